@@ -33,18 +33,19 @@ Rect RectApplyAffineTransform(const Rect& rect, const AffineTransform& t)
 
 AffineTransform AffineTransformConcat(const AffineTransform& t1, const AffineTransform& t2)
 {
-    return {t1.a * t2.a + t1.b * t2.c,
-            t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,
-            t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-            t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+            t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
+            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 AffineTransform AffineTransformInvert(const AffineTransform& t)
 {
     const float det = 1.0f / (t.a * t.d - t.b * t.c);
-    return {t.d * det,  -t.b * det, -t.c * det, t.a * det, det * (t.c * t.ty - t.d * t.tx),
+    return {t.d * det,
+            -t.b * det,
+            -t.c * det,
+            t.a * det,
+            det * (t.c * t.ty - t.d * t.tx),
             det * (t.b * t.tx - t.a * t.ty)};
 }
 

@@ -62,19 +62,20 @@ void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat
     Vec3::cross(zaxis, xaxis, &yaxis);
     yaxis.normalize();
 
+    // clang-format off
     const float lookAt[16] = {xaxis.x, yaxis.x, zaxis.x, 0.0f,
                               xaxis.y, yaxis.y, zaxis.y, 0.0f,
                               xaxis.z, yaxis.z, zaxis.z, 0.0f,
                               -Vec3::dot(xaxis, eye), -Vec3::dot(yaxis, eye),
                               -Vec3::dot(zaxis, eye), 1.0f};
+    // clang-format on
     *dst = Mat4(lookAt);
 }
 
 void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
                         float targetZ, float upX, float upY, float upZ, Mat4* dst)
 {
-    createLookAt(Vec3(eyeX, eyeY, eyeZ), Vec3(targetX, targetY, targetZ), Vec3(upX, upY, upZ),
-                 dst);
+    createLookAt(Vec3(eyeX, eyeY, eyeZ), Vec3(targetX, targetY, targetZ), Vec3(upX, upY, upZ), dst);
 }
 
 void Mat4::createPerspective(float fieldOfView, float aspectRatio, float zNear, float zFar,
@@ -113,10 +114,12 @@ void Mat4::createRotation(const Quaternion& q, Mat4* dst)
     const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
     const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
     const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    // clang-format off
     const float rotation[16] = {1.0f - yy - zz, xy + wz,        xz - wy,        0.0f,
                                 xy - wz,        1.0f - xx - zz, yz + wx,        0.0f,
                                 xz + wy,        yz - wx,        1.0f - xx - yy, 0.0f,
                                 0.0f,           0.0f,           0.0f,           1.0f};
+    // clang-format on
     *dst = Mat4(rotation);
 }
 
@@ -212,6 +215,7 @@ bool Mat4::inverse()
     }
     const float* a = minors.a;
     const float* b = minors.b;
+    // clang-format off
     const float adjugate[16] = {
         m[5] * b[5] - m[6] * b[4] + m[7] * b[3],    -m[1] * b[5] + m[2] * b[4] - m[3] * b[3],
         m[13] * a[5] - m[14] * a[4] + m[15] * a[3], -m[9] * a[5] + m[10] * a[4] - m[11] * a[3],
@@ -221,6 +225,7 @@ bool Mat4::inverse()
         m[12] * a[4] - m[13] * a[2] + m[15] * a[0], -m[8] * a[4] + m[9] * a[2] - m[11] * a[0],
         -m[4] * b[3] + m[5] * b[1] - m[6] * b[0],   m[0] * b[3] - m[1] * b[1] + m[2] * b[0],
         -m[12] * a[3] + m[13] * a[1] - m[14] * a[0], m[8] * a[3] - m[9] * a[1] + m[10] * a[0]};
+    // clang-format on
     MathUtil::multiplyMatrix(adjugate, 1.0f / det, m);
     return true;
 }
@@ -281,10 +286,12 @@ Mat4 mat4FromRowBasisAndOrigin(const float* t)
     const float* row1 = t + 4;
     const float* row2 = t + 8;
     const float* origin = t + 12;
+    // clang-format off
     const float columns[16] = {row0[0],   row1[0],   row2[0],   0.0f,
                                row0[1],   row1[1],   row2[1],   0.0f,
                                row0[2],   row1[2],   row2[2],   0.0f,
                                origin[0], origin[1], origin[2], 0.0f};
+    // clang-format on
     return Mat4(columns);
 }
 

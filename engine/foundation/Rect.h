@@ -9,8 +9,7 @@ namespace engine {
 // is kept as given; nothing here normalises it.
 struct Rect {
     constexpr Rect() = default;
-    constexpr Rect(float x, float y, float width, float height)
-        : origin(x, y), size(width, height)
+    constexpr Rect(float x, float y, float width, float height) : origin(x, y), size(width, height)
     {
     }
     constexpr Rect(const Vec2& o, const Size& s) : origin(o), size(s) {}

@@ -5,12 +5,12 @@ namespace engine {
 // A 2D point or vector, in points.
 struct Vec2 {
     // Anchor points, as fractions of a node's content size.
-    static const Vec2 ANCHOR_BOTTOM_LEFT;   // (0, 0)
-    static const Vec2 ANCHOR_TOP_LEFT;      // (0, 1)
-    static const Vec2 ANCHOR_MIDDLE_LEFT;   // (0, 0.5)
-    static const Vec2 ANCHOR_MIDDLE;        // (0.5, 0.5)
-    static const Vec2 ANCHOR_MIDDLE_TOP;    // (0.5, 1)
-    static const Vec2 ANCHOR_MIDDLE_BOTTOM; // (0.5, 0)
+    static const Vec2 ANCHOR_BOTTOM_LEFT;    // (0, 0)
+    static const Vec2 ANCHOR_TOP_LEFT;       // (0, 1)
+    static const Vec2 ANCHOR_MIDDLE_LEFT;    // (0, 0.5)
+    static const Vec2 ANCHOR_MIDDLE;         // (0.5, 0.5)
+    static const Vec2 ANCHOR_MIDDLE_TOP;     // (0.5, 1)
+    static const Vec2 ANCHOR_MIDDLE_BOTTOM;  // (0.5, 0)
 
     constexpr Vec2() = default;
     constexpr Vec2(float xx, float yy) : x(xx), y(yy) {}
@@ -35,7 +35,10 @@ struct Vec2 {
     float y = 0.0f;
 };
 
-constexpr Vec2 operator*(float s, const Vec2& v) { return v * s; }
+constexpr Vec2 operator*(float s, const Vec2& v)
+{
+    return v * s;
+}
 
 inline constexpr Vec2 Vec2::ANCHOR_BOTTOM_LEFT{0.0f, 0.0f};
 inline constexpr Vec2 Vec2::ANCHOR_TOP_LEFT{0.0f, 1.0f};

@@ -66,12 +66,9 @@ struct EqualsCase {
 };
 // The bound is an absolute, strict FLT_EPSILON that does not grow with magnitude.
 const EqualsCase kEqualsCases[] = {
-    {0.0f, 0.0f, 0.0f, 0.0f, true},
-    {0.0f, 0.0f, 0x1p-23f, 0.0f, false},
-    {0.0f, 0.0f, 0x1p-24f, 0.0f, true},
-    {0.0f, 0.0f, 0.0f, -0x1p-24f, true},
-    {0.0f, 0.0f, 0.0f, -0x1p-23f, false},
-    {1000.0f, 0.0f, 1000.0001f, 0.0f, false},
+    {0.0f, 0.0f, 0.0f, 0.0f, true},       {0.0f, 0.0f, 0x1p-23f, 0.0f, false},
+    {0.0f, 0.0f, 0x1p-24f, 0.0f, true},   {0.0f, 0.0f, 0.0f, -0x1p-24f, true},
+    {0.0f, 0.0f, 0.0f, -0x1p-23f, false}, {1000.0f, 0.0f, 1000.0001f, 0.0f, false},
 };
 
 TEST(Geometry, FuzzyEqualityOfPointsSizesAndRects)
@@ -112,9 +109,9 @@ struct ContainsCase {
     bool inside;
 };
 const ContainsCase kContainsCases[] = {
-    {{0, 0}, true},        {{10, 10}, true},     {{10, 0}, true},     {{5, 10}, true},
-    {{5, 5}, true},        {{10.0001f, 5}, false}, {{-0.0001f, 5}, false}, {{5, 10.001f}, false},
-    {{5, -0.001f}, false},
+    {{0, 0}, true},         {{10, 10}, true},      {{10, 0}, true},
+    {{5, 10}, true},        {{5, 5}, true},        {{10.0001f, 5}, false},
+    {{-0.0001f, 5}, false}, {{5, 10.001f}, false}, {{5, -0.001f}, false},
 };
 
 TEST(Rect, ContainsPointIncludesAllFourEdges)
@@ -131,16 +128,16 @@ struct IntersectCase {
     bool intersects;
 };
 const IntersectCase kIntersectCases[] = {
-    {{10, 0, 5, 5}, true},       // shared edge on the right
-    {{10, 10, 1, 1}, true},      // shared corner
-    {{-5, -5, 5, 5}, true},      // shared corner, bottom left
-    {{2, 2, 3, 3}, true},        // inside
-    {{-5, -5, 20, 20}, true},    // around
-    {{5, 5, 10, 10}, true},      // overlapping
-    {{10.5f, 0, 1, 1}, false},   // right of
-    {{-2, 0, 1.5f, 1}, false},   // left of
-    {{0, 10.5f, 1, 1}, false},   // above
-    {{0, -3, 1, 2.5f}, false},   // below
+    {{10, 0, 5, 5}, true},      // shared edge on the right
+    {{10, 10, 1, 1}, true},     // shared corner
+    {{-5, -5, 5, 5}, true},     // shared corner, bottom left
+    {{2, 2, 3, 3}, true},       // inside
+    {{-5, -5, 20, 20}, true},   // around
+    {{5, 5, 10, 10}, true},     // overlapping
+    {{10.5f, 0, 1, 1}, false},  // right of
+    {{-2, 0, 1.5f, 1}, false},  // left of
+    {{0, 10.5f, 1, 1}, false},  // above
+    {{0, -3, 1, 2.5f}, false},  // below
 };
 
 TEST(Rect, IntersectionCountsTouchingEdgesAndCorners)
@@ -172,9 +169,8 @@ TEST(AffineTransform, BoundingRectOfTransformedCorners)
     for (const BoundsCase& c : kBoundsCases) {
         SCOPED_TRACE(c.name);
         const Rect bounds = engine::RectApplyAffineTransform(c.rect, c.transform);
-        EXPECT_TRUE(bounds.equals(c.expected))
-            << bounds.origin.x << ", " << bounds.origin.y << ", " << bounds.size.width << ", "
-            << bounds.size.height;
+        EXPECT_TRUE(bounds.equals(c.expected)) << bounds.origin.x << ", " << bounds.origin.y << ", "
+                                               << bounds.size.width << ", " << bounds.size.height;
     }
 }
 
@@ -187,8 +183,7 @@ TEST(AffineTransform, ConcatAppliesFirstThenSecondAndInvertUndoes)
     EXPECT_FLOAT_EQ(both.ty, 0.0f);
 
     const AffineTransform t{0.5f, 1.5f, -2.0f, 3.0f, 7.0f, -1.0f};
-    const AffineTransform id =
-        engine::AffineTransformConcat(t, engine::AffineTransformInvert(t));
+    const AffineTransform id = engine::AffineTransformConcat(t, engine::AffineTransformInvert(t));
     const float got[6] = {id.a, id.b, id.c, id.d, id.tx, id.ty};
     const float expected[6] = {1, 0, 0, 1, 0, 0};
     for (int i = 0; i < 6; ++i) {

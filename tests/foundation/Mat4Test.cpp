@@ -55,9 +55,10 @@ double referenceDeterminant(const Mat4& mat)
                 cols[n++] = c;
             }
         }
-        const double minor = at(1, cols[0]) * (at(2, cols[1]) * at(3, cols[2]) - at(2, cols[2]) * at(3, cols[1])) -
-                             at(1, cols[1]) * (at(2, cols[0]) * at(3, cols[2]) - at(2, cols[2]) * at(3, cols[0])) +
-                             at(1, cols[2]) * (at(2, cols[0]) * at(3, cols[1]) - at(2, cols[1]) * at(3, cols[0]));
+        const double minor =
+            at(1, cols[0]) * (at(2, cols[1]) * at(3, cols[2]) - at(2, cols[2]) * at(3, cols[1])) -
+            at(1, cols[1]) * (at(2, cols[0]) * at(3, cols[2]) - at(2, cols[2]) * at(3, cols[0])) +
+            at(1, cols[2]) * (at(2, cols[0]) * at(3, cols[1]) - at(2, cols[1]) * at(3, cols[0]));
         det += (skip % 2 == 0 ? 1.0 : -1.0) * at(0, skip) * minor;
     }
     return det;
@@ -232,11 +233,14 @@ TEST(Mat4, LookAtPutsTheTargetOnTheNegativeZAxis)
 {
     Mat4 view;
     Mat4::createLookAt(Vec3(3, 4, 10), Vec3(3, 4, 0), Vec3(0, 2, 0), &view);
-    expectMatrixNear(view, [] {
-        Mat4 t;
-        Mat4::createTranslation(-3, -4, -10, &t);
-        return t;
-    }(), 1e-6f);
+    expectMatrixNear(
+        view,
+        [] {
+            Mat4 t;
+            Mat4::createTranslation(-3, -4, -10, &t);
+            return t;
+        }(),
+        1e-6f);
 
     Mat4::createLookAt(5, 5, 5, 1, 2, 3, 0, 1, 0, &view);
     Vec3 target;

@@ -22,16 +22,16 @@ struct AxisAngle {
 };
 // Angles near pi make the trace small, so each diagonal branch of the extraction is reached.
 const AxisAngle kRotations[] = {
-    {{0, 0, 1}, 0.0f},     {{0, 0, 1}, kPi / 2},  {{1, 2, 3}, 0.7f},  {{-3, 1, 0.5f}, 2.5f},
-    {{1, 0, 0}, kPi},      {{0, 1, 0}, kPi},      {{0, 0, 1}, kPi},   {{1, 0.1f, 0}, 3.1f},
-    {{0.1f, 1, 0}, 3.1f},  {{0, 0.1f, 1}, 3.1f},  {{1, 1, 1}, -1.0f},
+    {{0, 0, 1}, 0.0f},    {{0, 0, 1}, kPi / 2}, {{1, 2, 3}, 0.7f},  {{-3, 1, 0.5f}, 2.5f},
+    {{1, 0, 0}, kPi},     {{0, 1, 0}, kPi},     {{0, 0, 1}, kPi},   {{1, 0.1f, 0}, 3.1f},
+    {{0.1f, 1, 0}, 3.1f}, {{0, 0.1f, 1}, 3.1f}, {{1, 1, 1}, -1.0f},
 };
 
 TEST(Quaternion, AxisAngleSurvivesTheRoundTripThroughAMatrix)
 {
     for (const AxisAngle& r : kRotations) {
-        SCOPED_TRACE(testing::Message() << r.axis.x << "," << r.axis.y << "," << r.axis.z << " @ "
-                                        << r.angle);
+        SCOPED_TRACE(testing::Message()
+                     << r.axis.x << "," << r.axis.y << "," << r.axis.z << " @ " << r.angle);
         const Quaternion q(r.axis, r.angle);
         Mat4 rotation;
         Mat4::createRotation(q, &rotation);
@@ -58,9 +58,9 @@ TEST(Quaternion, AxisAngleSurvivesTheRoundTripThroughAMatrix)
         EXPECT_NEAR(s.x, 2.0f, 1e-5f);
         EXPECT_NEAR(s.y, 3.0f, 1e-5f);
         EXPECT_NEAR(s.z, 0.5f, 1e-5f);
-        EXPECT_NEAR(std::fabs(fromFull.x * q.x + fromFull.y * q.y + fromFull.z * q.z +
-                              fromFull.w * q.w),
-                    1.0f, 1e-4f);
+        EXPECT_NEAR(
+            std::fabs(fromFull.x * q.x + fromFull.y * q.y + fromFull.z * q.z + fromFull.w * q.w),
+            1.0f, 1e-4f);
     }
 }
 
@@ -105,8 +105,8 @@ const NormalizeCase kNormalizeCases[] = {
 TEST(Quaternion, NormalizeHasItsOwnLowerBound)
 {
     for (const NormalizeCase& c : kNormalizeCases) {
-        SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z << ","
-                                        << c.in.w);
+        SCOPED_TRACE(testing::Message()
+                     << c.in.x << "," << c.in.y << "," << c.in.z << "," << c.in.w);
         Quaternion q = c.in;
         q.normalize();
         EXPECT_FLOAT_EQ(q.x, c.expected.x);
