@@ -61,28 +61,15 @@ TEST(MathUtil, MatrixProductMatchesReferenceWhateverTheOutputAliases)
         float a[16], b[16], dst[16], expected[16];
         fillRandom(rng, a, 16);
         fillRandom(rng, b, 16);
-        switch (alias) {
-            case Alias::None:
-                referenceProduct(a, b, expected);
-                MathUtil::multiplyMatrix(a, b, dst);
-                expectNear(dst, expected, 16);
-                break;
-            case Alias::IntoFirst:
-                referenceProduct(a, b, expected);
-                MathUtil::multiplyMatrix(a, b, a);
-                expectNear(a, expected, 16);
-                break;
-            case Alias::IntoSecond:
-                referenceProduct(a, b, expected);
-                MathUtil::multiplyMatrix(a, b, b);
-                expectNear(b, expected, 16);
-                break;
-            case Alias::SameInputsAndOutput:
-                referenceProduct(a, a, expected);
-                MathUtil::multiplyMatrix(a, a, a);
-                expectNear(a, expected, 16);
-                break;
-        }
+        float* first = a;
+        float* second = alias == Alias::SameInputsAndOutput ? a : b;
+        float* out = alias == Alias::IntoFirst             ? a
+                     : alias == Alias::IntoSecond          ? b
+                     : alias == Alias::SameInputsAndOutput ? a
+                                                           : dst;
+        referenceProduct(first, second, expected);
+        MathUtil::multiplyMatrix(first, second, out);
+        expectNear(out, expected, 16);
     }
 }
 
