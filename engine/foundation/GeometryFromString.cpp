@@ -13,6 +13,27 @@ float pieceToFloat(const std::string& piece)
 
 }  // namespace
 
+Vec2 PointFromString(const std::string& text)
+{
+    std::array<float, 2> numbers;
+    detail::parsePairText(text, numbers);
+    return Vec2(numbers[0], numbers[1]);
+}
+
+Size SizeFromString(const std::string& text)
+{
+    std::array<float, 2> numbers;
+    detail::parsePairText(text, numbers);
+    return Size(numbers[0], numbers[1]);
+}
+
+Rect RectFromString(const std::string& text)
+{
+    std::array<float, 4> numbers;
+    detail::parseRectText(text, numbers);
+    return Rect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
 bool splitWithForm(const std::string& content, std::vector<std::string>& pieces)
 {
     pieces.clear();

@@ -1,10 +1,20 @@
 #pragma once
 
+#include "engine/foundation/Rect.h"
+#include "engine/foundation/Size.h"
+#include "engine/foundation/Vec2.h"
+
 #include <array>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// Sprite-sheet geometry: "{x,y}", "{w,h}" and "{{x,y},{w,h}}". Spaces around the numbers are
+// ignored; any malformed text gives zeros.
+Vec2 PointFromString(const std::string& text);
+Size SizeFromString(const std::string& text);
+Rect RectFromString(const std::string& text);
 
 // Splits the text between the first "{" and the first "}" on "," into pieces. Succeeds only
 // with exactly two non-empty pieces and nothing nested; on failure pieces is empty.

@@ -39,6 +39,8 @@ TEST(GeometryFromString, PairParserRejectsMalformedText)
         EXPECT_EQ(engine::detail::parsePairText(c.text, out), c.ok);
         EXPECT_FLOAT_EQ(out[0], c.a);
         EXPECT_FLOAT_EQ(out[1], c.b);
+        EXPECT_TRUE(engine::PointFromString(c.text).equals(engine::Vec2(c.a, c.b)));
+        EXPECT_TRUE(engine::SizeFromString(c.text).equals(engine::Size(c.a, c.b)));
     }
 }
 
@@ -78,6 +80,8 @@ TEST(GeometryFromString, RectParserRejectsMalformedText)
         std::array<float, 4> out{9, 9, 9, 9};
         EXPECT_EQ(engine::detail::parseRectText(c.text, out), c.ok);
         EXPECT_EQ(out, c.rect);
+        EXPECT_TRUE(engine::RectFromString(c.text).equals(
+            engine::Rect(c.rect[0], c.rect[1], c.rect[2], c.rect[3])));
     }
 }
 
