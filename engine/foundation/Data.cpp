@@ -1,9 +1,9 @@
 #include "engine/foundation/Data.h"
 
-#include "engine/foundation/Log.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/foundation/Rect.h"
-#include "engine/foundation/Size.h"
-#include "engine/foundation/Vec2.h"
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/Rect.h"
+#include "engine/foundation/Size.h"
+#include "engine/foundation/Vec2.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/foundation/StringUtils.h"
 
-#include "engine/foundation/Log.h"
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace StringUtils {
@@ -31,17 +31,16 @@ bool inRanges(const CodeRange (&ranges)[N], char32_t c)
     return false;
 }
 
-constexpr CodeRange kSpaces[] = {{0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085},
-                                 {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
-                                 {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F},
-                                 {0x3000, 0x3000}};
+constexpr CodeRange kSpaces[] = {
+    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0}, {0x1680, 0x1680},
+    {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
 
-constexpr CodeRange kCJK[] = {{0x2E80, 0x2FDF}, {0x2FF0, 0x31BF}, {0x31C0, 0x4DFF},
-                              {0x4E00, 0x9FBF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF},
+constexpr CodeRange kCJK[] = {{0x2E80, 0x2FDF}, {0x2FF0, 0x31BF},  {0x31C0, 0x4DFF},
+                              {0x4E00, 0x9FBF}, {0xAC00, 0xD7AF},  {0xF900, 0xFAFF},
                               {0xFE30, 0xFE4F}, {0x1F004, 0x1F682}};
 
-constexpr CodeRange kNonBreaking[] = {{0x00A0, 0x00A0}, {0x2007, 0x2007}, {0x202F, 0x202F},
-                                      {0x2060, 0x2060}};
+constexpr CodeRange kNonBreaking[] = {
+    {0x00A0, 0x00A0}, {0x2007, 0x2007}, {0x202F, 0x202F}, {0x2060, 0x2060}};
 
 // Formats into text using at most limit bytes (terminator included); a fresh copy of the
 // argument list is used so the caller's list can be formatted again.

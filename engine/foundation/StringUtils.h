@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/ConvertUTF.h"
-
 #include <string>
+
+#include "engine/foundation/ConvertUTF.h"
 
 namespace engine {
 namespace StringUtils {

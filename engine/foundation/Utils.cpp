@@ -23,15 +23,15 @@ struct LanguageCode {
 
 // Checked in this order; the first match wins.
 constexpr LanguageCode kLanguageCodes[] = {
-    {"zh", LanguageType::CHINESE},   {"ja", LanguageType::JAPANESE},
-    {"fr", LanguageType::FRENCH},    {"it", LanguageType::ITALIAN},
-    {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},
-    {"nl", LanguageType::DUTCH},     {"ru", LanguageType::RUSSIAN},
-    {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE},
-    {"ko", LanguageType::KOREAN},    {"ar", LanguageType::ARABIC},
-    {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},
-    {"tr", LanguageType::TURKISH},   {"uk", LanguageType::UKRAINIAN},
-    {"ro", LanguageType::ROMANIAN},  {"bg", LanguageType::BULGARIAN},
+    {"zh", LanguageType::CHINESE},    {"ja", LanguageType::JAPANESE},
+    {"fr", LanguageType::FRENCH},     {"it", LanguageType::ITALIAN},
+    {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
+    {"nl", LanguageType::DUTCH},      {"ru", LanguageType::RUSSIAN},
+    {"hu", LanguageType::HUNGARIAN},  {"pt", LanguageType::PORTUGUESE},
+    {"ko", LanguageType::KOREAN},     {"ar", LanguageType::ARABIC},
+    {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},
+    {"tr", LanguageType::TURKISH},    {"uk", LanguageType::UKRAINIAN},
+    {"ro", LanguageType::ROMANIAN},   {"bg", LanguageType::BULGARIAN},
     {"be", LanguageType::BELARUSIAN},
 };
 

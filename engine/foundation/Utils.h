@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/LanguageType.h"
-
 #include <cstdint>
+
+#include "engine/foundation/LanguageType.h"
 
 namespace engine {
 namespace utils {

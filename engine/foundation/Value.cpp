@@ -1,15 +1,15 @@
 #include "engine/foundation/Value.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/foundation/StringUtils.h"
-#include "engine/foundation/Utils.h"
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtils.h"
+#include "engine/foundation/Utils.h"
 
 namespace engine {
 
@@ -364,8 +364,7 @@ std::string Value::asString() const
 ValueVector& Value::asValueVector()
 {
     if (type_ != Type::VECTOR) {
-        log("Value::asValueVector: value of type %d holds no vector",
-            static_cast<int>(type_));
+        log("Value::asValueVector: value of type %d holds no vector", static_cast<int>(type_));
         // Per thread, and emptied on every use, so a caller's writes go nowhere.
         thread_local ValueVector scratch;
         scratch.clear();
@@ -377,8 +376,7 @@ ValueVector& Value::asValueVector()
 const ValueVector& Value::asValueVector() const
 {
     if (type_ != Type::VECTOR) {
-        log("Value::asValueVector: value of type %d holds no vector",
-            static_cast<int>(type_));
+        log("Value::asValueVector: value of type %d holds no vector", static_cast<int>(type_));
         static const ValueVector empty;
         return empty;
     }
@@ -417,13 +415,14 @@ void dumpValue(const Value& v, int depth, std::string& out)
 {
     switch (v.type_) {
         case Value::Type::VECTOR:
-            dumpContainer(*v.payload_.vectorVal, depth, "[", "]",
-                          [](const Value&, int index) { return std::to_string(index); }, out);
+            dumpContainer(
+                *v.payload_.vectorVal, depth, "[", "]",
+                [](const Value&, int index) { return std::to_string(index); }, out);
             break;
         case Value::Type::MAP:
-            dumpContainer(*v.payload_.mapVal, depth, "{", "}",
-                          [](const ValueMap::value_type& entry, int) { return entry.first; },
-                          out);
+            dumpContainer(
+                *v.payload_.mapVal, depth, "{", "}",
+                [](const ValueMap::value_type& entry, int) { return entry.first; }, out);
             break;
         case Value::Type::INT_KEY_MAP:
             dumpContainer(

@@ -85,10 +85,10 @@ private:
         float floatVal;
         double doubleVal;
         bool boolVal;
-        std::string* strVal;             // owned
-        ValueVector* vectorVal;          // owned
-        ValueMap* mapVal;                // owned
-        ValueMapIntKey* intKeyMapVal;    // owned
+        std::string* strVal;           // owned
+        ValueVector* vectorVal;        // owned
+        ValueMap* mapVal;              // owned
+        ValueMapIntKey* intKeyMapVal;  // owned
     };
 
     friend void dumpValue(const Value& v, int depth, std::string& out);

@@ -1,7 +1,5 @@
 #include "engine/foundation/ZipUtils.h"
 
-#include "engine/foundation/Log.h"
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 
@@ -131,8 +131,8 @@ int64_t ZipUtils::inflateMemoryWithHint(unsigned char* in, int64_t inLength, uns
     if (in == nullptr || inLength <= 0 || static_cast<uint64_t>(inLength) > UINT_MAX) {
         return 0;
     }
-    int64_t bufferSize = outLengthHint > 0 ? std::min(outLengthHint, kMaxInflatedLength)
-                                           : kDefaultInflateHint;
+    int64_t bufferSize =
+        outLengthHint > 0 ? std::min(outLengthHint, kMaxInflatedLength) : kDefaultInflateHint;
     auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bufferSize)));
     if (buffer == nullptr) {
         return 0;
@@ -167,7 +167,8 @@ int64_t ZipUtils::inflateMemoryWithHint(unsigned char* in, int64_t inLength, uns
             break;
         }
         const int64_t grown = std::min(bufferSize * 2, kMaxInflatedLength);
-        auto* larger = static_cast<unsigned char*>(std::realloc(buffer, static_cast<size_t>(grown)));
+        auto* larger =
+            static_cast<unsigned char*>(std::realloc(buffer, static_cast<size_t>(grown)));
         if (larger == nullptr) {
             break;
         }

@@ -1,11 +1,11 @@
-#include "engine/foundation/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/Base64.h"
 
 namespace {
 
@@ -16,16 +16,9 @@ struct DecodeCase {
 };
 
 const DecodeCase kDecodeCases[] = {
-    {"QUJD", 0, "ABC"},
-    {"QUI=", 0, "AB"},
-    {"QQ==", 0, "A"},
-    {"Q=", 1, ""},
-    {"QUJDQ===", 1, "ABC"},
-    {"QUJDR", 0, "ABC"},
-    {"QU\r\nJ D", 0, "ABC"},
-    {"", 0, ""},
-    {"////", 0, "\xFF\xFF\xFF"},
-    {"QUJD=QUJD", 0, "ABC"},
+    {"QUJD", 0, "ABC"},          {"QUI=", 0, "AB"},       {"QQ==", 0, "A"},        {"Q=", 1, ""},
+    {"QUJDQ===", 1, "ABC"},      {"QUJDR", 0, "ABC"},     {"QU\r\nJ D", 0, "ABC"}, {"", 0, ""},
+    {"////", 0, "\xFF\xFF\xFF"}, {"QUJD=QUJD", 0, "ABC"},
 };
 
 TEST(Base64, DecodeTable)
@@ -51,8 +44,9 @@ TEST(Base64, DecodeAllocOwnsResultOrReturnsNull)
 {
     unsigned char* out = nullptr;
     const std::string good = "SGVsbG8sIHdvcmxkIQ==";
-    const int length = engine::base64DecodeAlloc(reinterpret_cast<const unsigned char*>(good.data()),
-                                                 static_cast<unsigned int>(good.size()), &out);
+    const int length =
+        engine::base64DecodeAlloc(reinterpret_cast<const unsigned char*>(good.data()),
+                                  static_cast<unsigned int>(good.size()), &out);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(length)),
               "Hello, world!");

@@ -1,10 +1,10 @@
-#include "engine/foundation/Data.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "engine/foundation/Data.h"
 
 using engine::Data;
 

@@ -1,10 +1,10 @@
-#include "engine/foundation/GeometryFromString.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/GeometryFromString.h"
 
 namespace {
 
@@ -15,20 +15,11 @@ struct PairCase {
 };
 
 const PairCase kPairCases[] = {
-    {"{3,4}", true, 3, 4},
-    {"{ 3 , 4 }", true, 3, 4},
-    {"{-1.5,2e2}", true, -1.5f, 200},
-    {"{3,4}trailing", true, 3, 4},
-    {"{3,4,5}", false, 0, 0},
-    {"{3}", false, 0, 0},
-    {"{,4}", false, 0, 0},
-    {"{3,}", false, 0, 0},
-    {"{}", false, 0, 0},
-    {"3,4", false, 0, 0},
-    {"}3,4{", false, 0, 0},
-    {"{{3,4}", false, 0, 0},
-    {"{3,4", false, 0, 0},
-    {"", false, 0, 0},
+    {"{3,4}", true, 3, 4},         {"{ 3 , 4 }", true, 3, 4}, {"{-1.5,2e2}", true, -1.5f, 200},
+    {"{3,4}trailing", true, 3, 4}, {"{3,4,5}", false, 0, 0},  {"{3}", false, 0, 0},
+    {"{,4}", false, 0, 0},         {"{3,}", false, 0, 0},     {"{}", false, 0, 0},
+    {"3,4", false, 0, 0},          {"}3,4{", false, 0, 0},    {"{{3,4}", false, 0, 0},
+    {"{3,4", false, 0, 0},         {"", false, 0, 0},
 };
 
 TEST(GeometryFromString, PairParserRejectsMalformedText)

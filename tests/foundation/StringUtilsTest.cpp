@@ -1,9 +1,9 @@
-#include "engine/foundation/StringUtils.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/foundation/StringUtils.h"
+#include "tests/support/LogCapture.h"
 
 namespace StringUtils = engine::StringUtils;
 
@@ -16,8 +16,7 @@ TEST(StringUtils, FormatAnyLength)
         const std::string text(length, 'q');
         EXPECT_EQ(StringUtils::format("%s", text.c_str()), text);
         // Several arguments survive the second pass over the same list.
-        EXPECT_EQ(StringUtils::format("%d|%s|%.1f", 5, text.c_str(), 2.5),
-                  "5|" + text + "|2.5");
+        EXPECT_EQ(StringUtils::format("%d|%s|%.1f", 5, text.c_str(), 2.5), "5|" + text + "|2.5");
     }
     EXPECT_EQ(StringUtils::format("%d-%02d", 5, 7), "5-07");
 }
@@ -100,12 +99,12 @@ struct ClassCase {
 };
 
 const ClassCase kClassCases[] = {
-    {U'\t', true, false, false},     {U'\r', true, false, false},     {U' ', true, false, false},
-    {0x00A0, true, false, true},     {0x2007, true, false, true},     {0x200B, false, false, false},
-    {0x2060, false, false, true},    {0x3000, true, true, false},    {U'a', false, false, false},
-    {0x2E7F, false, false, false},   {0x2E80, false, true, false},    {0x2FE0, false, false, false},
-    {0x4E2D, false, true, false},    {0xAC00, false, true, false},    {0xD7B0, false, false, false},
-    {0x1F004, false, true, false},   {0x1F682, false, true, false},   {0x1F683, false, false, false},
+    {U'\t', true, false, false},   {U'\r', true, false, false},   {U' ', true, false, false},
+    {0x00A0, true, false, true},   {0x2007, true, false, true},   {0x200B, false, false, false},
+    {0x2060, false, false, true},  {0x3000, true, true, false},   {U'a', false, false, false},
+    {0x2E7F, false, false, false}, {0x2E80, false, true, false},  {0x2FE0, false, false, false},
+    {0x4E2D, false, true, false},  {0xAC00, false, true, false},  {0xD7B0, false, false, false},
+    {0x1F004, false, true, false}, {0x1F682, false, true, false}, {0x1F683, false, false, false},
 };
 
 TEST(StringUtils, CharacterClasses)

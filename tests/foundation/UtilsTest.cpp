@@ -1,8 +1,8 @@
-#include "engine/foundation/Utils.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/foundation/Utils.h"
 
 namespace utils = engine::utils;
 using engine::LanguageType;
@@ -15,9 +15,15 @@ struct AtofCase {
 };
 
 const AtofCase kAtofCases[] = {
-    {"1.123456789", 1.1234567}, {"3.14159265358", 3.1415926}, {"  42", 42.0},
-    {"abc", 0.0},               {"-0.5", -0.5},               {"12", 12.0},
-    {"1.23456789e3", 1234.5678}, {"2.5E-2", 0.025},            {"7.123456789e-1", 0.71234567},
+    {"1.123456789", 1.1234567},
+    {"3.14159265358", 3.1415926},
+    {"  42", 42.0},
+    {"abc", 0.0},
+    {"-0.5", -0.5},
+    {"12", 12.0},
+    {"1.23456789e3", 1234.5678},
+    {"2.5E-2", 0.025},
+    {"7.123456789e-1", 0.71234567},
 };
 
 TEST(Utils, AtofKeepsSevenFractionDigitsAndTheExponent)
@@ -34,9 +40,17 @@ TEST(Utils, AtofKeepsSevenFractionDigitsAndTheExponent)
 
 TEST(Utils, NextPowerOfTwo)
 {
-    const int32_t cases[][2] = {{1, 1},       {0, 0},      {2, 2},          {3, 4},
-                                {64, 64},     {65, 128},   {1025, 2048},    {-5, 0},
-                                {1 << 30, 1 << 30}, {(1 << 30) + 1, 0}, {INT32_MAX, 0},
+    const int32_t cases[][2] = {{1, 1},
+                                {0, 0},
+                                {2, 2},
+                                {3, 4},
+                                {64, 64},
+                                {65, 128},
+                                {1025, 2048},
+                                {-5, 0},
+                                {1 << 30, 1 << 30},
+                                {(1 << 30) + 1, 0},
+                                {INT32_MAX, 0},
                                 {INT32_MIN, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);

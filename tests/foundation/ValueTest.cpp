@@ -1,11 +1,11 @@
-#include "engine/foundation/Value.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "engine/foundation/Value.h"
+#include "tests/support/LogCapture.h"
 
 using engine::Value;
 using engine::ValueMap;

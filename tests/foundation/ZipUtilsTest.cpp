@@ -1,6 +1,3 @@
-#include "engine/foundation/ZipUtils.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,6 +5,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/ZipUtils.h"
+#include "tests/support/LogCapture.h"
 
 using engine::ZipUtils;
 
@@ -31,9 +31,9 @@ Bytes sampleData(size_t length, uint32_t seed = 1)
 Bytes deflateBytes(const Bytes& data, int windowBits)
 {
     z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8,
-                           Z_DEFAULT_STRATEGY),
-              Z_OK);
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
     Bytes out(deflateBound(&stream, data.size()));
     stream.next_in = const_cast<unsigned char*>(data.data());
     stream.avail_in = static_cast<uInt>(data.size());
