@@ -8,6 +8,26 @@
 
 namespace engine {
 
+namespace {
+
+std::function<bool(Timer*)> sameKey(const std::string& key)
+{
+    return [&key](Timer* timer) {
+        auto* keyed = dynamic_cast<TimerTargetCallback*>(timer);
+        return keyed != nullptr && keyed->getKey() == key;
+    };
+}
+
+std::function<bool(Timer*)> sameSelector(SchedulerSelector selector)
+{
+    return [selector](Timer* timer) {
+        auto* member = dynamic_cast<TimerTargetSelector*>(timer);
+        return member != nullptr && member->getSelector() == selector;
+    };
+}
+
+}  // namespace
+
 Scheduler::Scheduler()
 {
     functionsToPerform_.reserve(kReservedFunctions);
@@ -37,57 +57,71 @@ Scheduler::HashTimerEntry* Scheduler::findOrAddTimerTarget(void* target, bool pa
     return &*record;
 }
 
-void Scheduler::addTimer(HashTimerEntry& entry, Timer* timer)
+void Scheduler::scheduleTimer(void* target, bool paused, float interval, uint32_t repeat,
+                              float delay, const TimerMatch& sameTimer,
+                              const std::function<Timer*()>& makeTimer)
 {
-    refArrayAppendWithResize(entry.timers, timer);
+    HashTimerEntry* entry = findOrAddTimerTarget(target, paused);
+    if (entry == nullptr) {
+        return;
+    }
+    for (int64_t i = 0; i < entry->timers->count; ++i) {
+        auto* timer = static_cast<Timer*>(entry->timers->items[i]);
+        if (!timer->isExhausted() && sameTimer(timer)) {
+            timer->setupTimerWithInterval(interval, repeat, delay);
+            return;
+        }
+    }
+    Timer* timer = makeTimer();
+    if (timer == nullptr) {
+        dropTimerTargetIfEmpty(target);
+        return;
+    }
+    refArrayAppendWithResize(entry->timers, timer);
     // The list holds the timer now (or could not take it); the creation reference goes.
     timer->release();
+}
+
+void Scheduler::unscheduleFirst(void* target, const TimerMatch& sameTimer)
+{
+    auto found = timerTable_.find(target);
+    if (found == timerTable_.end()) {
+        return;
+    }
+    HashTimerEntry& entry = *found->second;
+    for (int64_t i = 0; i < entry.timers->count; ++i) {
+        if (sameTimer(static_cast<Timer*>(entry.timers->items[i]))) {
+            removeTimerAt(entry, i);
+            dropTimerTargetIfEmpty(target);
+            return;
+        }
+    }
 }
 
 void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval,
                          uint32_t repeat, float delay, bool paused, const std::string& key)
 {
-    HashTimerEntry* entry = findOrAddTimerTarget(target, paused);
-    if (entry == nullptr) {
-        return;
-    }
-    for (int64_t i = 0; i < entry->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(entry->timers->items[i]);
-        if (timer != nullptr && !timer->isExhausted() && timer->getKey() == key) {
-            timer->setupTimerWithInterval(interval, repeat, delay);
-            return;
+    auto make = [&]() -> Timer* {
+        auto* timer = new (std::nothrow) TimerTargetCallback(this);
+        if (timer != nullptr) {
+            timer->initWithCallback(target, callback, key, interval, repeat, delay);
         }
-    }
-    auto* timer = new (std::nothrow) TimerTargetCallback(this);
-    if (timer == nullptr) {
-        dropTimerTargetIfEmpty(target);
-        return;
-    }
-    timer->initWithCallback(target, callback, key, interval, repeat, delay);
-    addTimer(*entry, timer);
+        return timer;
+    };
+    scheduleTimer(target, paused, interval, repeat, delay, sameKey(key), make);
 }
 
 void Scheduler::schedule(SchedulerSelector selector, Ref* target, float interval,
                          uint32_t repeat, float delay, bool paused)
 {
-    HashTimerEntry* entry = findOrAddTimerTarget(target, paused);
-    if (entry == nullptr) {
-        return;
-    }
-    for (int64_t i = 0; i < entry->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(entry->timers->items[i]);
-        if (timer != nullptr && !timer->isExhausted() && timer->getSelector() == selector) {
-            timer->setupTimerWithInterval(interval, repeat, delay);
-            return;
+    auto make = [&]() -> Timer* {
+        auto* timer = new (std::nothrow) TimerTargetSelector(this);
+        if (timer != nullptr) {
+            timer->initWithSelector(target, selector, interval, repeat, delay);
         }
-    }
-    auto* timer = new (std::nothrow) TimerTargetSelector(this);
-    if (timer == nullptr) {
-        dropTimerTargetIfEmpty(target);
-        return;
-    }
-    timer->initWithSelector(target, selector, interval, repeat, delay);
-    addTimer(*entry, timer);
+        return timer;
+    };
+    scheduleTimer(target, paused, interval, repeat, delay, sameSelector(selector), make);
 }
 
 void Scheduler::schedule(SchedulerSelector selector, Ref* target, float interval, bool paused)
@@ -100,19 +134,7 @@ void Scheduler::unschedule(const std::string& key, void* target)
     if (target == nullptr || key.empty()) {
         return;
     }
-    auto found = timerTable_.find(target);
-    if (found == timerTable_.end()) {
-        return;
-    }
-    HashTimerEntry& entry = *found->second;
-    for (int64_t i = 0; i < entry.timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(entry.timers->items[i]);
-        if (timer != nullptr && timer->getKey() == key) {
-            removeTimerAt(entry, i);
-            dropTimerTargetIfEmpty(target);
-            return;
-        }
-    }
+    unscheduleFirst(target, sameKey(key));
 }
 
 void Scheduler::unschedule(SchedulerSelector selector, Ref* target)
@@ -120,35 +142,14 @@ void Scheduler::unschedule(SchedulerSelector selector, Ref* target)
     if (target == nullptr || selector == nullptr) {
         return;
     }
-    auto found = timerTable_.find(target);
-    if (found == timerTable_.end()) {
-        return;
-    }
-    HashTimerEntry& entry = *found->second;
-    for (int64_t i = 0; i < entry.timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(entry.timers->items[i]);
-        if (timer != nullptr && timer->getSelector() == selector) {
-            removeTimerAt(entry, i);
-            dropTimerTargetIfEmpty(target);
-            return;
-        }
-    }
+    unscheduleFirst(target, sameSelector(selector));
 }
 
 void Scheduler::removeTimer(void* target, Timer* timer)
 {
     // By identity rather than by key: a timer with an empty key or a null selector must still
     // go once it has fired as often as asked.
-    auto found = timerTable_.find(target);
-    if (found == timerTable_.end()) {
-        return;
-    }
-    HashTimerEntry& entry = *found->second;
-    int64_t index = refArrayIndexOf(entry.timers, timer);
-    if (index != -1) {
-        removeTimerAt(entry, index);
-        dropTimerTargetIfEmpty(target);
-    }
+    unscheduleFirst(target, [timer](Timer* candidate) { return candidate == timer; });
 }
 
 void Scheduler::removeTimerAt(HashTimerEntry& entry, int64_t index)

@@ -107,8 +107,15 @@ private:
     };
     using TimerTargets = std::list<HashTimerEntry>;
 
+    using TimerMatch = std::function<bool(Timer*)>;
+
     HashTimerEntry* findOrAddTimerTarget(void* target, bool paused);
-    void addTimer(HashTimerEntry& entry, Timer* timer);
+    // Restarts the first live timer of the target that matches, or adds the one makeTimer
+    // builds (null when memory cannot be had).
+    void scheduleTimer(void* target, bool paused, float interval, uint32_t repeat, float delay,
+                       const TimerMatch& sameTimer, const std::function<Timer*()>& makeTimer);
+    // Removes the first timer of the target that matches.
+    void unscheduleFirst(void* target, const TimerMatch& sameTimer);
     // Removes the timer at the index; a timer being updated is kept alive and marked aborted.
     void removeTimerAt(HashTimerEntry& entry, int64_t index);
     // Called by an exhausted timer.

@@ -138,19 +138,7 @@ public:
     }
 
     // Releases every element, first to last; capacity is kept.
-    void clear()
-    {
-        std::vector<T> released;
-        released.swap(data_);
-        for (T object : released) {
-            object->release();
-        }
-        // Keep the capacity unless a destructor refilled the vector meanwhile.
-        if (data_.empty()) {
-            released.clear();
-            data_.swap(released);
-        }
-    }
+    void clear() { releaseAll(true); }
 
     iterator begin() { return data_.begin(); }
     iterator end() { return data_.end(); }
@@ -167,12 +155,19 @@ private:
         }
     }
 
-    void releaseAll()
+    // The elements leave the vector before the first release, so destructors that run meanwhile
+    // see it empty.
+    void releaseAll(bool keepCapacity = false)
     {
         std::vector<T> released;
         released.swap(data_);
         for (T object : released) {
             object->release();
+        }
+        // A destructor may have refilled the vector meanwhile; then its storage stays.
+        if (keepCapacity && data_.empty()) {
+            released.clear();
+            data_.swap(released);
         }
     }
 
