@@ -1,0 +1,159 @@
+#include "engine/audio/AudioData.h"
+#include "tests/audio/WaveBuilder.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+using namespace engine::audio;
+using audiotest::WaveSpec;
+
+namespace {
+
+struct WaveCase {
+    const char* name;
+    WaveSpec spec;
+    bool accepted;
+    int format;
+    size_t bytes;
+    const char* logText;  // part of the refusal's log line
+};
+
+WaveSpec spec(uint16_t channels, uint16_t bits)
+{
+    WaveSpec s;
+    s.channels = channels;
+    s.bits = bits;
+    return s;
+}
+
+WaveSpec with(WaveSpec s, void (*change)(WaveSpec&))
+{
+    change(s);
+    return s;
+}
+
+const WaveCase kWaveCases[] = {
+    {"mono 8", spec(1, 8), true, kFormatMono8, 8, ""},
+    {"mono 16", spec(1, 16), true, kFormatMono16, 16, ""},
+    {"stereo 8", spec(2, 8), true, kFormatStereo8, 16, ""},
+    {"stereo 16", spec(2, 16), true, kFormatStereo16, 32, ""},
+    {"odd chunk skipped", with(spec(1, 16), [](WaveSpec& s) { s.extraChunk = true; }), true,
+     kFormatMono16, 16, ""},
+    // A data length beyond the file reads what is there, in whole frames.
+    {"data length lies", with(spec(2, 16), [](WaveSpec& s) { s.claimedDataSize = 0x7FFFFFF0; }),
+     true, kFormatStereo16, 32, ""},
+    {"24-bit", spec(1, 24), false, 0, 0, "24-bit"},
+    {"three channels", spec(3, 16), false, 0, 0, "3 channels"},
+    {"float samples", with(spec(1, 16), [](WaveSpec& s) { s.formatTag = 3; }), false, 0, 0,
+     "not linear PCM"},
+    {"big-endian", with(spec(1, 16), [](WaveSpec& s) { s.riff = "RIFX"; }), false, 0, 0,
+     "big-endian"},
+    {"not RIFF", with(spec(1, 16), [](WaveSpec& s) { s.riff = "OggS"; }), false, 0, 0,
+     "not a RIFF"},
+    {"data first", with(spec(1, 16), [](WaveSpec& s) { s.dataBeforeFormat = true; }), false, 0, 0,
+     "before the format"},
+    {"no frames", with(spec(1, 16), [](WaveSpec& s) { s.frames = 0; }), false, 0, 0,
+     "no sample frames"},
+    {"zero rate", with(spec(1, 16), [](WaveSpec& s) { s.frequency = 0; }), false, 0, 0,
+     "sample rate"},
+};
+
+TEST(AudioData, WaveParserCaseTable)
+{
+    for (const WaveCase& c : kWaveCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> image = audiotest::buildWave(c.spec);
+        testsupport::LogCapture capture;
+        AudioData data;
+        ASSERT_EQ(parseWaveAudioData(image.data(), image.size(), data), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(data.format, c.format);
+            EXPECT_EQ(data.bytes.size(), c.bytes);
+            EXPECT_EQ(data.frequency, 8000);
+            EXPECT_EQ(data.bytes.front(), 0);
+            EXPECT_TRUE(capture.lines().empty());
+        } else {
+            EXPECT_EQ(capture.count(c.logText), 1);
+        }
+    }
+}
+
+TEST(AudioData, EveryTruncationIsRefusedOrReadWithinTheImage)
+{
+    std::vector<uint8_t> image = audiotest::buildWave(spec(2, 16));
+    testsupport::LogCapture capture;
+    for (size_t cut = 0; cut < image.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        // A copy of exactly cut bytes, so that reading past it is caught by the sanitizers.
+        std::vector<uint8_t> shortImage(image.begin(), image.begin() + static_cast<long>(cut));
+        AudioData data;
+        if (parseWaveAudioData(shortImage.data(), shortImage.size(), data)) {
+            EXPECT_EQ(data.bytes.size() % 4, 0u);
+            EXPECT_LE(data.bytes.size(), cut);
+        }
+    }
+}
+
+class AudioFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/parvolux-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::string path = dir_ + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return path;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(AudioFiles, ReaderIsChosenByExtension)
+{
+    std::vector<uint8_t> wave = audiotest::buildWave(spec(1, 16));
+    struct Case {
+        const char* name;
+        bool read;
+    } cases[] = {{"CLICK.WAV", true}, {"click.wav", true}, {"click", true}, {"music.mp3", false},
+                 {"music.caf", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = write(c.name, wave);
+        testsupport::LogCapture capture;
+        AudioData data;
+        EXPECT_EQ(readOpenALAudioData(path, data), c.read);
+        EXPECT_EQ(capture.contains("no decoder"), !c.read);
+    }
+    AudioData data;
+    EXPECT_FALSE(readOpenALAudioData(dir_ + "/missing.wav", data));
+}
+
+TEST(AudioData, DurationFollowsTheFormat)
+{
+    struct Case {
+        int format;
+        int64_t size;
+        float seconds;
+    } cases[] = {{kFormatStereo16, 176400, 1.0f},
+                 {kFormatMono16, 88200, 1.0f},
+                 {kFormatStereo8, 88200, 1.0f},
+                 {kFormatMono8, 22050, 0.5f},
+                 {0x1234, 1000, 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(audioDurationInSeconds(c.format, c.size, 44100), c.seconds);
+    }
+}
+
+}  // namespace
