@@ -47,6 +47,20 @@ const TableCase kCases[] = {
      false, "not valid UTF-8"},
 };
 
+const char kTwoLanguages[] = "# list\n0 en english English\n3 fr french Français\n";
+
+// Lays out a language list with an English and a French table and runs the tool on it.
+ToolRun runOnTables(const TempDir& dir, const std::string& english, const std::string& french,
+                    const std::vector<std::string>& commandAndArgs)
+{
+    writeText(dir.file("languages.txt"), kTwoLanguages);
+    writeText(dir.file("english.strings"), english);
+    writeText(dir.file("french.strings"), french);
+    std::vector<std::string> args{commandAndArgs.front(), dir.file("languages.txt")};
+    args.insert(args.end(), commandAndArgs.begin() + 1, commandAndArgs.end());
+    return runTool(PARVOLUX_STRINGTOOL, args);
+}
+
 }  // namespace
 
 TEST(StringTable, CheckerComparesEveryLanguageWithEnglish)
@@ -54,10 +68,7 @@ TEST(StringTable, CheckerComparesEveryLanguageWithEnglish)
     for (const TableCase& c : kCases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        writeText(dir.file("languages.txt"), "0 en english English\n1 fr french Français\n");
-        writeText(dir.file("english.strings"), kEnglish);
-        writeText(dir.file("french.strings"), c.other);
-        const ToolRun run = runTool(PARVOLUX_STRINGTOOL, {"check", dir.file("languages.txt")});
+        const ToolRun run = runOnTables(dir, kEnglish, c.other, {"check"});
         EXPECT_EQ(run.exitCode == 0, c.accepted) << run.errors;
         if (!c.accepted) {
             EXPECT_NE(run.errors.find(dir.file("french.strings")), std::string::npos) << run.errors;
@@ -69,11 +80,9 @@ TEST(StringTable, CheckerComparesEveryLanguageWithEnglish)
 TEST(StringTable, CompiledTablesHoldTheTextsAndTheLanguageList)
 {
     TempDir dir;
-    writeText(dir.file("languages.txt"), "# list\n0 en english English\n3 fr french Français\n");
-    writeText(dir.file("english.strings"), "a_b = Tom & Jerry <3\\nsecond line\nback = C:\\\\dir\n");
-    writeText(dir.file("french.strings"), "a_b = Tom & Jerry <3\\nseconde ligne\nback = C:\\\\dossier\n");
-    const ToolRun run =
-        runTool(PARVOLUX_STRINGTOOL, {"compile", dir.file("languages.txt"), dir.file("out"), "loc"});
+    const ToolRun run = runOnTables(dir, "a_b = Tom & Jerry <3\\nsecond line\nback = C:\\\\dir\n",
+                                    "a_b = Tom & Jerry <3\\nseconde ligne\nback = C:\\\\dossier\n",
+                                    {"compile", dir.file("out"), "loc"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const PlistNode list = readPlist(dir.file("out/localizes.plist"));
@@ -93,11 +102,8 @@ TEST(StringTable, CompiledTablesHoldTheTextsAndTheLanguageList)
 TEST(StringTable, CompileWritesNothingWhenATableIsWrong)
 {
     TempDir dir;
-    writeText(dir.file("languages.txt"), "0 en english English\n1 fr french Français\n");
-    writeText(dir.file("english.strings"), "n = %d moves\n");
-    writeText(dir.file("french.strings"), "n = %s coups\n");
     const ToolRun run =
-        runTool(PARVOLUX_STRINGTOOL, {"compile", dir.file("languages.txt"), dir.file("out"), "loc"});
+        runOnTables(dir, "n = %d moves\n", "n = %s coups\n", {"compile", dir.file("out"), "loc"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(readTree(dir.path()).count("out/localizes.plist") == 0);
 }

@@ -34,6 +34,25 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+// Calls handle(line, number) for each line that is neither blank nor a "#" comment, trimmed.
+template <typename Handler>
+bool forEachContentLine(const std::string& path, Handler handle)
+{
+    std::string text;
+    if (!readTextFile(path, &text)) {
+        return false;
+    }
+    int lineNumber = 0;
+    for (const std::string& raw : splitLines(text)) {
+        ++lineNumber;
+        const std::string line = trim(raw);
+        if (!line.empty() && line[0] != '#') {
+            handle(line, lineNumber);
+        }
+    }
+    return true;
+}
+
 bool isKeyCharacter(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '-';
@@ -87,20 +106,10 @@ std::string joinSpecifiers(const std::vector<std::string>& specifiers)
 
 bool parseLanguageList(const std::string& path, std::vector<LanguageEntry>* languages)
 {
-    std::string text;
-    if (!readTextFile(path, &text)) {
-        return false;
-    }
     bool ok = true;
     std::set<int> ids;
     std::set<std::string> files;
-    int lineNumber = 0;
-    for (const std::string& raw : splitLines(text)) {
-        ++lineNumber;
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    const bool read = forEachContentLine(path, [&](const std::string& line, int lineNumber) {
         std::istringstream in(line);
         LanguageEntry entry;
         std::string idText;
@@ -112,39 +121,29 @@ bool parseLanguageList(const std::string& path, std::vector<LanguageEntry>* lang
         if (idText.empty() || *end != '\0' || id < 0 || entry.name.empty()) {
             reportLine(path, lineNumber, "expected: ID SUFFIX FILE NAME");
             ok = false;
-            continue;
+            return;
         }
         entry.id = static_cast<int>(id);
         if (!ids.insert(entry.id).second || !files.insert(entry.fileName).second) {
             reportLine(path, lineNumber, "language id or file named twice");
             ok = false;
-            continue;
+            return;
         }
         languages->push_back(entry);
-    }
-    if (ok && languages->empty()) {
+    });
+    if (read && ok && languages->empty()) {
         reportError(path, "no languages listed");
         ok = false;
     }
-    return ok;
+    return read && ok;
 }
 
 bool parseStringTable(const std::string& path, StringTable* table)
 {
     table->path = path;
-    std::string text;
-    if (!readTextFile(path, &text)) {
-        return false;
-    }
     bool ok = true;
     std::map<std::string, int> firstLine;
-    int lineNumber = 0;
-    for (const std::string& raw : splitLines(text)) {
-        ++lineNumber;
-        const std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    const bool read = forEachContentLine(path, [&](const std::string& line, int lineNumber) {
         const std::size_t equals = line.find('=');
         StringEntry entry;
         entry.line = lineNumber;
@@ -156,7 +155,7 @@ bool parseStringTable(const std::string& path, StringTable* table)
         if (!validKey) {
             reportLine(path, lineNumber, "expected: key = text");
             ok = false;
-            continue;
+            return;
         }
         std::string error;
         std::vector<char32_t> codePoints;
@@ -164,19 +163,19 @@ bool parseStringTable(const std::string& path, StringTable* table)
         if (rawText.empty()) {
             reportLine(path, lineNumber, "key " + entry.key + " has no text");
             ok = false;
-            continue;
+            return;
         }
         if (!unescape(rawText, &entry.text, &error) || !decodeUtf8(entry.text, &codePoints)) {
             reportLine(path, lineNumber,
                        "key " + entry.key + ": " + (error.empty() ? "not valid UTF-8" : error));
             ok = false;
-            continue;
+            return;
         }
         std::vector<std::string> specifiers;
         if (!printfSpecifiers(entry.text, &specifiers, &error)) {
             reportLine(path, lineNumber, "key " + entry.key + ": " + error);
             ok = false;
-            continue;
+            return;
         }
         const auto known = firstLine.emplace(entry.key, lineNumber);
         if (!known.second) {
@@ -184,11 +183,11 @@ bool parseStringTable(const std::string& path, StringTable* table)
                        "key " + entry.key + " already given on line " +
                            std::to_string(known.first->second));
             ok = false;
-            continue;
+            return;
         }
         table->entries.push_back(entry);
-    }
-    return ok;
+    });
+    return read && ok;
 }
 
 bool printfSpecifiers(const std::string& text, std::vector<std::string>* specifiers,
