@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace engine {
 namespace audio {
 
@@ -149,19 +151,20 @@ bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out)
 
 bool readWaveAudioData(const std::string& path, AudioData& out)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    // The file's own size bounds everything read from it; a folder or device is refused.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("readWaveAudioData: no file at %s", path.c_str());
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         log("readWaveAudioData: cannot open %s", path.c_str());
         return false;
     }
-    std::streamoff length = file.tellg();
-    if (length < 0) {
-        log("readWaveAudioData: cannot size %s", path.c_str());
-        return false;
-    }
-    std::vector<uint8_t> image(static_cast<size_t>(length));
-    file.seekg(0);
-    if (!image.empty() && !file.read(reinterpret_cast<char*>(image.data()), length)) {
+    std::vector<uint8_t> image(static_cast<size_t>(info.st_size));
+    if (!image.empty() &&
+        !file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
         log("readWaveAudioData: cannot read %s", path.c_str());
         return false;
     }

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 using namespace engine::audio;
@@ -101,23 +98,11 @@ TEST(AudioData, EveryTruncationIsRefusedOrReadWithinTheImage)
 
 class AudioFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/parvolux-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
-        std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-        return path;
+        return dir_.write(name, bytes);
     }
-
-    std::string dir_;
+    audiotest::TempDir dir_;
 };
 
 TEST_F(AudioFiles, ReaderIsChosenByExtension)
@@ -128,6 +113,8 @@ TEST_F(AudioFiles, ReaderIsChosenByExtension)
         bool read;
     } cases[] = {{"CLICK.WAV", true}, {"click.wav", true}, {"click", true}, {"music.mp3", false},
                  {"music.caf", false}};
+    AudioData folder;
+    EXPECT_FALSE(readOpenALAudioData(dir_.path, folder));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = write(c.name, wave);
@@ -137,7 +124,7 @@ TEST_F(AudioFiles, ReaderIsChosenByExtension)
         EXPECT_EQ(capture.contains("no decoder"), !c.read);
     }
     AudioData data;
-    EXPECT_FALSE(readOpenALAudioData(dir_ + "/missing.wav", data));
+    EXPECT_FALSE(readOpenALAudioData(dir_.path + "/missing.wav", data));
 }
 
 TEST(AudioData, DurationFollowsTheFormat)

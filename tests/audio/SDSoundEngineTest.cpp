@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <cstdlib>
-#include <fstream>
 #include <set>
 
 using namespace engine::audio;
@@ -211,27 +209,13 @@ TEST_F(SoundEngine, InterruptGroupAppliesItsStateToLaterMembers)
 
 class SoundFiles : public SoundEngine {
 protected:
-    void SetUp() override
-    {
-        SoundEngine::SetUp();
-        char pattern[] = "/tmp/parvolux-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     std::string writeWave(const std::string& name, uint16_t bits = 16)
     {
         audiotest::WaveSpec spec;
         spec.bits = bits;
-        std::vector<uint8_t> bytes = audiotest::buildWave(spec);
-        std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-        return path;
+        return dir_.write(name, audiotest::buildWave(spec));
     }
-
-    std::string dir_;
+    audiotest::TempDir dir_;
 };
 
 TEST_F(SoundFiles, BufferManagerKeepsOneBufferPerFileAndReusesFreedIds)
@@ -250,7 +234,7 @@ TEST_F(SoundFiles, BufferManagerKeepsOneBufferPerFileAndReusesFreedIds)
 
     testsupport::LogCapture capture;
     EXPECT_EQ(buffers.bufferForFile(broken, true), -1);
-    EXPECT_EQ(buffers.bufferForFile(dir_ + "/missing.wav", true), -1);
+    EXPECT_EQ(buffers.bufferForFile(dir_.path + "/missing.wav", true), -1);
     // The id refused twice is the one handed out next.
     std::string touched = writeWave("touched.wav");
     EXPECT_EQ(buffers.bufferForFile(touched, true), 2);
@@ -259,7 +243,7 @@ TEST_F(SoundFiles, BufferManagerKeepsOneBufferPerFileAndReusesFreedIds)
     EXPECT_FALSE(engine_.validateBufferId(clickId));
     std::string again = writeWave("again.wav");
     EXPECT_EQ(buffers.bufferForFile(again, true), clickId);
-    buffers.releaseBufferForFile(dir_ + "/never-loaded.wav");
+    buffers.releaseBufferForFile(dir_.path + "/never-loaded.wav");
 }
 
 TEST_F(SoundFiles, AsynchronousLoadReportsProgressAndCompletion)
@@ -273,7 +257,7 @@ TEST_F(SoundFiles, AsynchronousLoadReportsProgressAndCompletion)
         done.notify_all();
     });
     engine_.loadBuffersAsynchronously(
-        {{writeWave("a.wav"), 5}, {writeWave("b.wav"), 70}, {dir_ + "/missing.wav", 6}});
+        {{writeWave("a.wav"), 5}, {writeWave("b.wav"), 70}, {dir_.path + "/missing.wav", 6}});
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(60), [&] { return complete; }));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,5 +81,30 @@ inline std::vector<uint8_t> buildWave(const WaveSpec& s)
     }
     return out;
 }
+
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+struct TempDir {
+    TempDir()
+    {
+        char pattern[] = "/tmp/parvolux-audio-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~TempDir()
+    {
+        if (!path.empty()) {
+            std::system(("rm -rf '" + path + "'").c_str());
+        }
+    }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::string file = path + "/" + name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return file;
+    }
+    std::string path;
+};
 
 }  // namespace audiotest
