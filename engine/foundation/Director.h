@@ -7,6 +7,7 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vector.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/Scene.h"
 
 #include <chrono>
 #include <cstdint>

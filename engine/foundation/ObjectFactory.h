@@ -35,7 +35,12 @@ public:
     static void destroyInstance();
 
     void registerType(const TInfo& info);
-    bool isRegistered(const std::string& type) const { return typeMap_.count(type) != 0; }
+    // The record under the name, or null.
+    const TInfo* findType(const std::string& type) const
+    {
+        auto found = typeMap_.find(type);
+        return found != typeMap_.end() ? &found->second : nullptr;
+    }
 
     virtual ~ObjectFactory();
 
