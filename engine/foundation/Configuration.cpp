@@ -132,28 +132,34 @@ bool Configuration::gatherGPUInfo()
     clearGLErrors();
     valueDict_["gl.max_samples_allowed"] = Value(maxSamplesAllowed_);
 
-    supportsETC1_ = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    valueDict_["gl.supports_ETC1"] = Value(supportsETC1_);
-    supportsS3TC_ = checkForGLExtension("GL_EXT_texture_compression_s3tc");
-    valueDict_["gl.supports_S3TC"] = Value(supportsS3TC_);
-    supportsATITC_ = checkForGLExtension("GL_AMD_compressed_ATC_texture");
-    valueDict_["gl.supports_ATITC"] = Value(supportsATITC_);
-    supportsPVRTC_ = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-    valueDict_["gl.supports_PVRTC"] = Value(supportsPVRTC_);
     supportsNPOT_ = true;
-    valueDict_["gl.supports_NPOT"] = Value(supportsNPOT_);
-    supportsBGRA8888_ = checkForGLExtension("GL_IMG_texture_format_BGRA8888");
-    valueDict_["gl.supports_BGRA8888"] = Value(supportsBGRA8888_);
-    supportsDiscardFramebuffer_ = checkForGLExtension("GL_EXT_discard_framebuffer");
-    valueDict_["gl.supports_discard_framebuffer"] = Value(supportsDiscardFramebuffer_);
-    supportsShareableVAO_ = checkForGLExtension("GL_OES_vertex_array_object");
-    valueDict_["gl.supports_vertex_array_object"] = Value(supportsShareableVAO_);
-    supportsOESMapBuffer_ = checkForGLExtension("GL_OES_mapbuffer");
-    valueDict_["gl.supports_OES_map_buffer"] = Value(supportsOESMapBuffer_);
-    supportsOESDepth24_ = checkForGLExtension("GL_OES_depth24");
-    valueDict_["gl.supports_OES_depth24"] = Value(supportsOESDepth24_);
-    supportsOESPackedDepthStencil_ = checkForGLExtension("GL_OES_packed_depth_stencil");
-    valueDict_["gl.supports_OES_packed_depth_stencil"] = Value(supportsOESPackedDepthStencil_);
+    const struct {
+        const char* key;
+        const char* extension;  // null: not tested
+        bool Configuration::*field;
+    } capabilities[] = {
+        {"gl.supports_ETC1", "GL_OES_compressed_ETC1_RGB8_texture", &Configuration::supportsETC1_},
+        {"gl.supports_S3TC", "GL_EXT_texture_compression_s3tc", &Configuration::supportsS3TC_},
+        {"gl.supports_ATITC", "GL_AMD_compressed_ATC_texture", &Configuration::supportsATITC_},
+        {"gl.supports_PVRTC", "GL_IMG_texture_compression_pvrtc", &Configuration::supportsPVRTC_},
+        {"gl.supports_NPOT", nullptr, &Configuration::supportsNPOT_},
+        {"gl.supports_BGRA8888", "GL_IMG_texture_format_BGRA8888",
+         &Configuration::supportsBGRA8888_},
+        {"gl.supports_discard_framebuffer", "GL_EXT_discard_framebuffer",
+         &Configuration::supportsDiscardFramebuffer_},
+        {"gl.supports_vertex_array_object", "GL_OES_vertex_array_object",
+         &Configuration::supportsShareableVAO_},
+        {"gl.supports_OES_map_buffer", "GL_OES_mapbuffer", &Configuration::supportsOESMapBuffer_},
+        {"gl.supports_OES_depth24", "GL_OES_depth24", &Configuration::supportsOESDepth24_},
+        {"gl.supports_OES_packed_depth_stencil", "GL_OES_packed_depth_stencil",
+         &Configuration::supportsOESPackedDepthStencil_},
+    };
+    for (const auto& capability : capabilities) {
+        if (capability.extension != nullptr) {
+            this->*capability.field = checkForGLExtension(capability.extension);
+        }
+        valueDict_[capability.key] = Value(this->*capability.field);
+    }
     return true;
 }
 

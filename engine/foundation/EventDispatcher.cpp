@@ -1,6 +1,5 @@
 #include "engine/foundation/EventDispatcher.h"
 
-#include "engine/foundation/Assert.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Event.h"
 #include "engine/foundation/EventCustom.h"
@@ -102,19 +101,30 @@ EventDispatcher::~EventDispatcher()
 
 // ---- registration
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
+bool EventDispatcher::canRegister(EventListener* listener, const char* operation) const
 {
-    if (listener == nullptr || node == nullptr) {
-        assertFailed("EventDispatcher::addEventListenerWithSceneGraphPriority: null listener or node");
-        return;
+    if (listener == nullptr) {
+        log("EventDispatcher::%s: the listener is null", operation);
+        return false;
     }
     if (!listener->checkAvailable()) {
-        return;
+        return false;
     }
     if (listener->isRegistered()) {
-        log("EventDispatcher::addEventListenerWithSceneGraphPriority: listener %s is registered "
-            "already",
+        log("EventDispatcher::%s: listener %s is registered already", operation,
             listener->getListenerID().c_str());
+        return false;
+    }
+    return true;
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
+{
+    if (node == nullptr) {
+        log("EventDispatcher::addEventListenerWithSceneGraphPriority: the node is null");
+        return;
+    }
+    if (!canRegister(listener, "addEventListenerWithSceneGraphPriority")) {
         return;
     }
     listener->setAssociatedNode(node);
@@ -125,22 +135,12 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority)
 {
-    if (listener == nullptr) {
-        assertFailed("EventDispatcher::addEventListenerWithFixedPriority: null listener");
-        return;
-    }
     if (fixedPriority == 0) {
         log("EventDispatcher::addEventListenerWithFixedPriority: priority 0 is reserved for "
             "scene-graph listeners");
         return;
     }
-    if (!listener->checkAvailable()) {
-        return;
-    }
-    if (listener->isRegistered()) {
-        log("EventDispatcher::addEventListenerWithFixedPriority: listener %s is registered "
-            "already",
-            listener->getListenerID().c_str());
+    if (!canRegister(listener, "addEventListenerWithFixedPriority")) {
         return;
     }
     listener->setAssociatedNode(nullptr);

@@ -88,6 +88,8 @@ private:
     // Returns true when the walk must stop.
     using ListenerStep = std::function<bool(EventListener*)>;
 
+    // Whether the listener may be registered now; says why not when it is registered already.
+    bool canRegister(EventListener* listener, const char* operation) const;
     void addEventListener(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
