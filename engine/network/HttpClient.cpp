@@ -1,5 +1,6 @@
 #include "engine/network/HttpClient.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/CookieStore.h"
@@ -77,7 +78,11 @@ void HttpClient::destroyInstance()
     gClient = nullptr;
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient()
+{
+    Director* director = Director::getInstance();
+    scheduler_ = director != nullptr ? director->getScheduler() : nullptr;
+}
 
 HttpClient::~HttpClient()
 {

@@ -41,7 +41,8 @@ public:
     // The limit, in seconds, for connecting and for a stalled transfer.
     void setTimeout(int seconds);
     int getTimeout();
-    // Where answers are handed to the main thread; none: answers wait undelivered.
+    // Where answers are handed to the main thread: the director's scheduler unless another is
+    // set; none: answers wait undelivered.
     void setScheduler(Scheduler* scheduler);
     // Turns cookies on, kept in a store that is written to this file when the client goes.
     void setCookieFilename(const std::string& filename);
@@ -78,7 +79,7 @@ private:
     std::thread thread_;
     int timeoutForConnect_ = kDefaultTimeout;
     std::mutex timeoutForConnectMutex_;
-    Scheduler* scheduler_ = nullptr;  // weak: its owner outlives the client
+    Scheduler* scheduler_ = nullptr;  // weak: the director's, or the one set; outlives the client
     std::mutex schedulerMutex_;
 
     std::deque<Job> requestQueue_;
