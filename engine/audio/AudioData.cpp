@@ -1,22 +1,22 @@
 #include "engine/audio/AudioData.h"
 
-#include "engine/foundation/Log.h"
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 
-#include <sys/stat.h>
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace audio {
 
 namespace {
 
-constexpr size_t kRiffHeaderSize = 12;   // "RIFF", length, "WAVE"
-constexpr size_t kChunkHeaderSize = 8;   // four-letter id, little-endian length
-constexpr size_t kFmtMinimumSize = 16;   // the PCM format block
+constexpr size_t kRiffHeaderSize = 12;  // "RIFF", length, "WAVE"
+constexpr size_t kChunkHeaderSize = 8;  // four-letter id, little-endian length
+constexpr size_t kFmtMinimumSize = 16;  // the PCM format block
 constexpr size_t kFmtExtensibleSize = 40;
 constexpr uint16_t kWaveFormatPcm = 1;
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
@@ -144,7 +144,8 @@ bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out)
         return false;
     }
     out.bytes.assign(data, data + dataSize);
-    out.format = kFormatMono8 + (format.channels > 1 ? 2 : 0) + (format.bitsPerSample == 16 ? 1 : 0);
+    out.format =
+        kFormatMono8 + (format.channels > 1 ? 2 : 0) + (format.bitsPerSample == 16 ? 1 : 0);
     out.frequency = static_cast<int>(format.frequency);
     return true;
 }
@@ -163,8 +164,8 @@ bool readWaveAudioData(const std::string& path, AudioData& out)
         return false;
     }
     std::vector<uint8_t> image(static_cast<size_t>(info.st_size));
-    if (!image.empty() &&
-        !file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
+    if (!image.empty() && !file.read(reinterpret_cast<char*>(image.data()),
+                                     static_cast<std::streamsize>(image.size()))) {
         log("readWaveAudioData: cannot read %s", path.c_str());
         return false;
     }

@@ -44,9 +44,10 @@ void AudioNotificationCenter::removeObserver(const void* observer)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     auto& entries = registry();
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [observer](const Registration& r) { return r.observer == observer; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(),
+                       [observer](const Registration& r) { return r.observer == observer; }),
+        entries.end());
 }
 
 void AudioNotificationCenter::post(const std::string& name)

@@ -7,8 +7,8 @@ namespace engine {
 namespace audio {
 
 // Names of the notifications the audio objects post to each other.
-extern const char* const kSDNBadAlContext;           // a sound failed to start without a context
-extern const char* const kSDNAsynchLoadComplete;     // an asynchronous buffer load finished
+extern const char* const kSDNBadAlContext;        // a sound failed to start without a context
+extern const char* const kSDNAsynchLoadComplete;  // an asynchronous buffer load finished
 extern const char* const kSDNAudioManagerInitialised;
 
 // A small process-wide registry of named notifications. Observers run on the posting thread,

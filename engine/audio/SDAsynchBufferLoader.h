@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/audio/SDSoundEngine.h"
-
 #include <vector>
+
+#include "engine/audio/SDSoundEngine.h"
 
 namespace engine {
 namespace audio {

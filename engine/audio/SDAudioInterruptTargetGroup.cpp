@@ -21,8 +21,7 @@ void SDAudioInterruptTargetGroup::addAudioInterruptTarget(
     children_.push_back(std::move(target));
 }
 
-void SDAudioInterruptTargetGroup::removeAudioInterruptTarget(
-    const SDAudioInterruptProtocol* target)
+void SDAudioInterruptTargetGroup::removeAudioInterruptTarget(const SDAudioInterruptProtocol* target)
 {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [target](const std::shared_ptr<SDAudioInterruptProtocol>& c) {

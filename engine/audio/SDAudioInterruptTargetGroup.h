@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/audio/SDAudioInterruptProtocol.h"
-
 #include <memory>
 #include <vector>
+
+#include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
 namespace audio {

@@ -1,12 +1,12 @@
 #include "engine/audio/SDAudioManager.h"
 
+#include <mutex>
+#include <thread>
+
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/foundation/Log.h"
-
-#include <mutex>
-#include <thread>
 
 namespace engine {
 namespace audio {
@@ -113,7 +113,8 @@ SDAudioManager::SDAudioManager(int mode) : mode_(mode)
     backgroundMusic_ = audioSourceChannels_[kBackgroundMusicChannel].get();
     backgroundMusic_->setBackgroundMusic(true);
     backgroundMusic_->setDelegate(this);
-    AudioNotificationCenter::addObserver(kSDNBadAlContext, this, [this]() { badAlContextHandler(); });
+    AudioNotificationCenter::addObserver(kSDNBadAlContext, this,
+                                         [this]() { badAlContextHandler(); });
 }
 
 SDAudioManager::~SDAudioManager()

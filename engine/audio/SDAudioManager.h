@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/audio/AudioSession.h"
-#include "engine/audio/SDLongAudioSource.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/audio/AudioSession.h"
+#include "engine/audio/SDLongAudioSource.h"
 
 namespace engine {
 namespace audio {
@@ -86,7 +86,7 @@ public:
     int mode() const { return mode_; }
 
 private:
-    std::unique_ptr<SDSoundEngine> soundEngine_;     // owned
+    std::unique_ptr<SDSoundEngine> soundEngine_;      // owned
     std::unique_ptr<SDBufferManager> bufferManager_;  // owned
     std::vector<std::unique_ptr<SDLongAudioSource>> audioSourceChannels_;
     SDLongAudioSource* backgroundMusic_ = nullptr;  // weak: channel 0

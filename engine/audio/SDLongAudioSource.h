@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/audio/SDAudioInterruptProtocol.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
 namespace audio {
@@ -64,9 +64,9 @@ private:
     void releasePlayer();
     void applyVolume();
 
-    SDSoundEngine* engine_;                   // weak: the audio manager owns both
-    SDBufferManager* buffers_;                // weak: likewise
-    std::shared_ptr<SDSoundSource> player_;   // owned; null without a loaded file
+    SDSoundEngine* engine_;                  // weak: the audio manager owns both
+    SDBufferManager* buffers_;               // weak: likewise
+    std::shared_ptr<SDSoundSource> player_;  // owned; null without a loaded file
     std::string audioSourceFilePath_;
     int64_t numberOfLoops_ = 0;
     float volume_ = 1.0f;

@@ -1,10 +1,10 @@
 #include "engine/audio/SDPropertyModifier.h"
 
+#include <cmath>
+
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SDSoundSource.h"
-
-#include <cmath>
 
 namespace engine {
 namespace audio {
@@ -37,9 +37,8 @@ float SDFloatInterpolator::interpolate(float t) const
                 if (t == 0.0f) {
                     return start;
                 }
-                return start +
-                       range * (std::pow(2.0f, kExponentialSteepness * (t - 1.0f)) -
-                                kExponentialOffset);
+                return start + range * (std::pow(2.0f, kExponentialSteepness * (t - 1.0f)) -
+                                        kExponentialOffset);
             }
             return start + range * (1.0f - std::pow(2.0f, -kExponentialSteepness * t));
         default:
@@ -138,8 +137,8 @@ void SDSoundEngineFader::stopTarget()
     target_->stopAllSounds();
 }
 
-SDLongAudioSourceFader::SDLongAudioSourceFader(SDLongAudioSource* target, int type,
-                                               float startVal, float endVal)
+SDLongAudioSourceFader::SDLongAudioSourceFader(SDLongAudioSource* target, int type, float startVal,
+                                               float endVal)
     : SDPropertyModifier(type, startVal, endVal), target_(target)
 {
 }

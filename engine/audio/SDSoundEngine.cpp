@@ -1,16 +1,16 @@
 #include "engine/audio/SDSoundEngine.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAsynchBufferLoader.h"
 #include "engine/audio/SDSoundSource.h"
 #include "engine/audio/SDUtilities.h"
 #include "engine/foundation/Log.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
-
-#include <algorithm>
 
 namespace engine {
 namespace audio {

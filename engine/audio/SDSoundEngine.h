@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/audio/SDAudioInterruptProtocol.h"
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
 namespace audio {
@@ -32,7 +32,7 @@ public:
     static constexpr uint32_t kSDNoSource = 0xFEEDFAC;
     static constexpr int kMaxSources = 32;
     static constexpr int kInitialBufferTotal = 64;
-    static constexpr int kBufferGrowth = 16;       // records added at a time
+    static constexpr int kBufferGrowth = 16;              // records added at a time
     static constexpr float kDefaultMixerRate = 44100.0f;  // in Hz
 
     // Brings OpenAL up once; a failed bring-up leaves an engine that is not functioning.
@@ -154,13 +154,13 @@ private:
     int stopSource(uint32_t sourceName);
     int rewindSource(uint32_t sourceName);
 
-    std::unique_ptr<Native> native_;  // owned
-    std::vector<BufferRecord> buffers_;        // guarded by bufferMutex_
+    std::unique_ptr<Native> native_;     // owned
+    std::vector<BufferRecord> buffers_;  // guarded by bufferMutex_
     std::vector<SourceRecord> sources_ = std::vector<SourceRecord>(kMaxSources);
     std::vector<SourceGroup> sourceGroups_;
     float preMuteGain_ = 1.0f;
-    mutable std::mutex bufferMutex_;  // serialises loads; guards buffers_ and attachments
-    std::mutex asynchMutex_;          // serialises starting asynchronous loads
+    mutable std::mutex bufferMutex_;          // serialises loads; guards buffers_ and attachments
+    std::mutex asynchMutex_;                  // serialises starting asynchronous loads
     std::vector<std::thread> loaderThreads_;  // joined by the destructor
     bool mute_ = false;
     bool enabled_ = true;

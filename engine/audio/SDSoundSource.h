@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/audio/SDAudioInterruptProtocol.h"
-
 #include <cstdint>
+
+#include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
 namespace audio {

@@ -1,8 +1,8 @@
 #include "engine/audio/SDUtilities.h"
 
-#include <mutex>
-
 #include <unistd.h>
+
+#include <mutex>
 
 namespace engine {
 namespace audio {

@@ -1,11 +1,11 @@
 #include "engine/audio/SimpleAudioEngine.h"
 
-#include "engine/audio/SDUtilities.h"
-#include "engine/audio/SimpleAudioEngineImpl.h"
-
 #include <algorithm>
 #include <new>
 #include <string>
+
+#include "engine/audio/SDUtilities.h"
+#include "engine/audio/SimpleAudioEngineImpl.h"
 
 namespace engine {
 namespace audio {
@@ -138,8 +138,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
     }
 }
 
-unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch,
-                                           float pan, float gain)
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan,
+                                           float gain)
 {
     std::string path = fullPath(filePath);
     return startedEngine()->playEffect(path, loop, pitch, pan, gain);

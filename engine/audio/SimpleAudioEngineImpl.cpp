@@ -1,10 +1,10 @@
 #include "engine/audio/SimpleAudioEngineImpl.h"
 
+#include <mutex>
+
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
-
-#include <mutex>
 
 namespace engine {
 namespace audio {

@@ -12,10 +12,10 @@ struct CookieEntry {
     std::string domain;
     bool tailmatch = false;  // also sent to the domain's subdomains
     std::string path;
-    bool secure = false;     // sent over https only
+    bool secure = false;  // sent over https only
     std::string name;
     std::string value;
-    std::string expires;     // seconds since 1970 in decimal; "0" for a session cookie
+    std::string expires;  // seconds since 1970 in decimal; "0" for a session cookie
 };
 
 // Cookies kept per domain (at most one each) and written to a cookie file. Not thread-safe:
@@ -33,8 +33,8 @@ public:
     bool saveToFile() const;
 
     // Reads a Set-Cookie value received for the URL; false when it holds no name=value pair.
-    static bool parseSetCookie(const std::string& headerValue, const std::string& url,
-                               int64_t now, CookieEntry& out);
+    static bool parseSetCookie(const std::string& headerValue, const std::string& url, int64_t now,
+                               CookieEntry& out);
 
     const std::vector<CookieEntry>& entries() const { return entries_; }
     const std::string& cookieFilename() const { return cookieFilename_; }

@@ -28,8 +28,8 @@ Downloader::~Downloader()
     impl_->doDestroy();
 }
 
-std::shared_ptr<const DownloadTask> Downloader::createDownloadDataTask(const std::string& url,
-                                                                       const std::string& identifier)
+std::shared_ptr<const DownloadTask> Downloader::createDownloadDataTask(
+    const std::string& url, const std::string& identifier)
 {
     auto task = std::make_shared<DownloadTask>();
     task->requestUrl = url;

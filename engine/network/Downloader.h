@@ -24,9 +24,9 @@ struct DownloadTask {
 };
 
 struct DownloaderHints {
-    uint32_t countOfMaxProcessingTasks = 6;  // transfers running at once
-    uint32_t timeoutInSeconds = 45;          // connect and stall limit; 0: the library's own
-    std::string tempFileNameSuffix = ".tmp"; // names the partial file kept for resuming
+    uint32_t countOfMaxProcessingTasks = 6;   // transfers running at once
+    uint32_t timeoutInSeconds = 45;           // connect and stall limit; 0: the library's own
+    std::string tempFileNameSuffix = ".tmp";  // names the partial file kept for resuming
 };
 
 // Errors passed to the finish callback.

@@ -1,12 +1,12 @@
 #include "engine/network/DownloaderImpl.h"
 
-#include "engine/foundation/Log.h"
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include <sys/stat.h>
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace network {
@@ -82,12 +82,12 @@ struct DownloaderImpl::Transfer {
     std::unique_ptr<HttpAsynConnection> connection;
     HttpTransferRequest request;
     bool fileTask = false;
-    std::string destination;  // the file's final place
-    std::string tempPath;     // where it grows; also the resume data
-    FILE* file = nullptr;     // owned while running
-    bool restarted = false;   // the server ignored the resume offset; the file started over
-    int writeError = 0;       // errno of a failed write
-    int64_t bytesWritten = 0; // in the file, resume data included
+    std::string destination;   // the file's final place
+    std::string tempPath;      // where it grows; also the resume data
+    FILE* file = nullptr;      // owned while running
+    bool restarted = false;    // the server ignored the resume offset; the file started over
+    int writeError = 0;        // errno of a failed write
+    int64_t bytesWritten = 0;  // in the file, resume data included
 };
 
 DownloaderImpl::DownloaderImpl(DownloaderOwner* outer, const DownloaderHints& hints)
@@ -170,8 +170,7 @@ void DownloaderImpl::start(Transfer* transfer)
 
 void DownloaderImpl::startWaiting()
 {
-    while (!taskQueue_.empty() &&
-           running_ < static_cast<int>(hints_.countOfMaxProcessingTasks)) {
+    while (!taskQueue_.empty() && running_ < static_cast<int>(hints_.countOfMaxProcessingTasks)) {
         Transfer* next = taskQueue_.front();
         taskQueue_.pop_front();
         start(next);
@@ -241,7 +240,8 @@ void DownloaderImpl::finished(Transfer* transfer)
 {
     HttpAsynConnection& connection = *transfer->connection;
     const DownloadTask& task = *transfer->wrapper.get();
-    if (transfer->file != nullptr && std::fclose(transfer->file) != 0 && transfer->writeError == 0) {
+    if (transfer->file != nullptr && std::fclose(transfer->file) != 0 &&
+        transfer->writeError == 0) {
         transfer->writeError = errno;
     }
     transfer->file = nullptr;
@@ -265,8 +265,8 @@ void DownloaderImpl::finished(Transfer* transfer)
         } else {
             DownloadTaskWrapper& wrapper = transfer->wrapper;
             std::vector<unsigned char> data(static_cast<size_t>(wrapper.bytesReceived()));
-            int64_t copied = wrapper.transferDataToBuffer(data.data(),
-                                                          static_cast<int64_t>(data.size()));
+            int64_t copied =
+                wrapper.transferDataToBuffer(data.data(), static_cast<int64_t>(data.size()));
             data.resize(static_cast<size_t>(copied));
             outer_->onFinish(task, kDownloadErrorNone, 0, std::string(), data);
         }

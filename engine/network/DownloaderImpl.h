@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/network/Downloader.h"
-#include "engine/network/HttpAsynConnection.h"
-
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/network/Downloader.h"
+#include "engine/network/HttpAsynConnection.h"
 
 namespace engine {
 namespace network {
@@ -66,7 +66,7 @@ private:
     DownloaderOwner* outer_;  // weak: the owner; null after doDestroy
     DownloaderHints hints_;
     std::string documentsPath_;
-    std::deque<Transfer*> taskQueue_;  // waiting transfers, oldest first
+    std::deque<Transfer*> taskQueue_;    // waiting transfers, oldest first
     std::vector<Transfer*> endedEarly_;  // could not be started; reported by the next update
     std::map<HttpAsynConnection*, std::unique_ptr<Transfer>> taskDict_;
     int running_ = 0;

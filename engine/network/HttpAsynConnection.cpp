@@ -1,13 +1,13 @@
 #include "engine/network/HttpAsynConnection.h"
 
-#include "engine/foundation/Log.h"
-
 #include <curl/curl.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace network {
@@ -32,8 +32,8 @@ std::string derToPem(const std::string& der)
     std::string encoded;
     size_t i = 0;
     for (; i + 2 < der.size(); i += 3) {
-        uint32_t n = (static_cast<uint8_t>(der[i]) << 16) | (static_cast<uint8_t>(der[i + 1]) << 8) |
-                     static_cast<uint8_t>(der[i + 2]);
+        uint32_t n = (static_cast<uint8_t>(der[i]) << 16) |
+                     (static_cast<uint8_t>(der[i + 1]) << 8) | static_cast<uint8_t>(der[i + 2]);
         encoded += kAlphabet[(n >> 18) & 63];
         encoded += kAlphabet[(n >> 12) & 63];
         encoded += kAlphabet[(n >> 6) & 63];
@@ -61,21 +61,36 @@ std::string derToPem(const std::string& der)
 const char* standardStatusText(int64_t code)
 {
     switch (code) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 206: return "Partial Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 416: return "Range Not Satisfiable";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 416:
+            return "Range Not Satisfiable";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "";
     }
 }
 
@@ -173,8 +188,8 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
 
     for (const auto& header : request.headers) {
         // "Name;" is the library's way of sending a header whose value is empty.
-        std::string line = header.second.empty() ? header.first + ";"
-                                                 : header.first + ":" + header.second;
+        std::string line =
+            header.second.empty() ? header.first + ";" : header.first + ":" + header.second;
         curl_slist* grown = curl_slist_append(native_->headers, line.c_str());
         if (grown != nullptr) {
             native_->headers = grown;
@@ -329,8 +344,7 @@ void HttpAsynConnection::Group::remove(HttpAsynConnection* connection)
     }
 }
 
-void HttpAsynConnection::Group::perform(
-    const std::function<void(HttpAsynConnection*)>& onFinished)
+void HttpAsynConnection::Group::perform(const std::function<void(HttpAsynConnection*)>& onFinished)
 {
     if (native_->multi == nullptr) {
         return;

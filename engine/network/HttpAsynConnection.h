@@ -15,7 +15,7 @@ struct HttpTransferRequest {
     std::string url;
     std::string method;  // "GET", "POST", "PUT", "DELETE"; empty: the library's default
     std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<char> body;  // sent when method is POST or PUT and it is not empty
+    std::vector<char> body;   // sent when method is POST or PUT and it is not empty
     long timeoutSeconds = 0;  // connect and idle limit; 0: the library's default
     // A DER certificate file that becomes the only trust anchor; empty: the system's roots.
     std::string anchorCertificatePath;

@@ -1,18 +1,18 @@
 #include "engine/network/HttpClient.h"
 
-#include "engine/foundation/Director.h"
-#include "engine/foundation/Log.h"
-#include "engine/foundation/Scheduler.h"
-#include "engine/network/CookieStore.h"
-#include "engine/network/HttpRequest.h"
-#include "engine/network/HttpResponse.h"
+#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
 
-#include <strings.h>
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/network/CookieStore.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
 
 namespace engine {
 namespace network {
@@ -56,9 +56,9 @@ std::string anchorCertificatePath(const std::string& caFile)
     }
     size_t dot = caFile.find_last_of('.');
     size_t slash = caFile.find_last_of('/');
-    std::string base =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? caFile.substr(0, dot)
-                                                                                : caFile;
+    std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? caFile.substr(0, dot)
+                           : caFile;
     return base + ".der";
 }
 

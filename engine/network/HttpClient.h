@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/network/HttpAsynConnection.h"
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+
+#include "engine/network/HttpAsynConnection.h"
 
 namespace engine {
 
@@ -28,8 +28,8 @@ class HttpResponse;
 // thread when the answer is delivered.
 class HttpClient {
 public:
-    static constexpr int kDefaultTimeout = 30;         // in seconds
-    static constexpr size_t kErrorBufferSize = 256;    // error texts are cut to fit, with NUL
+    static constexpr int kDefaultTimeout = 30;       // in seconds
+    static constexpr size_t kErrorBufferSize = 256;  // error texts are cut to fit, with NUL
 
     static HttpClient* getInstance();
     // Stops the network thread after the transfer in progress and frees the client; answers

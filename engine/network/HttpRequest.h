@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/Ref.h"
 
 namespace engine {
 namespace network {

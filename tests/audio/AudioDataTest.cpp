@@ -1,62 +1,62 @@
-#include "engine/audio/AudioData.h"
-#include "tests/audio/WaveBuilder.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/audio/AudioData.h"
+#include "tests/audio/WaveBuilder.h"
+#include "tests/support/LogCapture.h"
+
 using namespace engine::audio;
-using audiotest::WaveSpec;
+using audiotest::WaveShape;
 
 namespace {
 
 struct WaveCase {
     const char* name;
-    WaveSpec spec;
+    WaveShape shape;
     bool accepted;
     int format;
     size_t bytes;
     const char* logText;  // part of the refusal's log line
 };
 
-WaveSpec spec(uint16_t channels, uint16_t bits)
+WaveShape shape(uint16_t channels, uint16_t bits)
 {
-    WaveSpec s;
+    WaveShape s;
     s.channels = channels;
     s.bits = bits;
     return s;
 }
 
-WaveSpec with(WaveSpec s, void (*change)(WaveSpec&))
+WaveShape with(WaveShape s, void (*change)(WaveShape&))
 {
     change(s);
     return s;
 }
 
 const WaveCase kWaveCases[] = {
-    {"mono 8", spec(1, 8), true, kFormatMono8, 8, ""},
-    {"mono 16", spec(1, 16), true, kFormatMono16, 16, ""},
-    {"stereo 8", spec(2, 8), true, kFormatStereo8, 16, ""},
-    {"stereo 16", spec(2, 16), true, kFormatStereo16, 32, ""},
-    {"odd chunk skipped", with(spec(1, 16), [](WaveSpec& s) { s.extraChunk = true; }), true,
+    {"mono 8", shape(1, 8), true, kFormatMono8, 8, ""},
+    {"mono 16", shape(1, 16), true, kFormatMono16, 16, ""},
+    {"stereo 8", shape(2, 8), true, kFormatStereo8, 16, ""},
+    {"stereo 16", shape(2, 16), true, kFormatStereo16, 32, ""},
+    {"odd chunk skipped", with(shape(1, 16), [](WaveShape& s) { s.extraChunk = true; }), true,
      kFormatMono16, 16, ""},
     // A data length beyond the file reads what is there, in whole frames.
-    {"data length lies", with(spec(2, 16), [](WaveSpec& s) { s.claimedDataSize = 0x7FFFFFF0; }),
+    {"data length lies", with(shape(2, 16), [](WaveShape& s) { s.claimedDataSize = 0x7FFFFFF0; }),
      true, kFormatStereo16, 32, ""},
-    {"24-bit", spec(1, 24), false, 0, 0, "24-bit"},
-    {"three channels", spec(3, 16), false, 0, 0, "3 channels"},
-    {"float samples", with(spec(1, 16), [](WaveSpec& s) { s.formatTag = 3; }), false, 0, 0,
+    {"24-bit", shape(1, 24), false, 0, 0, "24-bit"},
+    {"three channels", shape(3, 16), false, 0, 0, "3 channels"},
+    {"float samples", with(shape(1, 16), [](WaveShape& s) { s.formatTag = 3; }), false, 0, 0,
      "not linear PCM"},
-    {"big-endian", with(spec(1, 16), [](WaveSpec& s) { s.riff = "RIFX"; }), false, 0, 0,
+    {"big-endian", with(shape(1, 16), [](WaveShape& s) { s.riff = "RIFX"; }), false, 0, 0,
      "big-endian"},
-    {"not RIFF", with(spec(1, 16), [](WaveSpec& s) { s.riff = "OggS"; }), false, 0, 0,
+    {"not RIFF", with(shape(1, 16), [](WaveShape& s) { s.riff = "OggS"; }), false, 0, 0,
      "not a RIFF"},
-    {"data first", with(spec(1, 16), [](WaveSpec& s) { s.dataBeforeFormat = true; }), false, 0, 0,
+    {"data first", with(shape(1, 16), [](WaveShape& s) { s.dataBeforeFormat = true; }), false, 0, 0,
      "before the format"},
-    {"no frames", with(spec(1, 16), [](WaveSpec& s) { s.frames = 0; }), false, 0, 0,
+    {"no frames", with(shape(1, 16), [](WaveShape& s) { s.frames = 0; }), false, 0, 0,
      "no sample frames"},
-    {"zero rate", with(spec(1, 16), [](WaveSpec& s) { s.frequency = 0; }), false, 0, 0,
+    {"zero rate", with(shape(1, 16), [](WaveShape& s) { s.frequency = 0; }), false, 0, 0,
      "sample rate"},
 };
 
@@ -64,7 +64,7 @@ TEST(AudioData, WaveParserCaseTable)
 {
     for (const WaveCase& c : kWaveCases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> image = audiotest::buildWave(c.spec);
+        std::vector<uint8_t> image = audiotest::buildWave(c.shape);
         testsupport::LogCapture capture;
         AudioData data;
         ASSERT_EQ(parseWaveAudioData(image.data(), image.size(), data), c.accepted);
@@ -82,7 +82,7 @@ TEST(AudioData, WaveParserCaseTable)
 
 TEST(AudioData, EveryTruncationIsRefusedOrReadWithinTheImage)
 {
-    std::vector<uint8_t> image = audiotest::buildWave(spec(2, 16));
+    std::vector<uint8_t> image = audiotest::buildWave(shape(2, 16));
     testsupport::LogCapture capture;
     for (size_t cut = 0; cut < image.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -107,11 +107,14 @@ protected:
 
 TEST_F(AudioFiles, ReaderIsChosenByExtension)
 {
-    std::vector<uint8_t> wave = audiotest::buildWave(spec(1, 16));
+    std::vector<uint8_t> wave = audiotest::buildWave(shape(1, 16));
     struct Case {
         const char* name;
         bool read;
-    } cases[] = {{"CLICK.WAV", true}, {"click.wav", true}, {"click", true}, {"music.mp3", false},
+    } cases[] = {{"CLICK.WAV", true},
+                 {"click.wav", true},
+                 {"click", true},
+                 {"music.mp3", false},
                  {"music.caf", false}};
     AudioData folder;
     EXPECT_FALSE(readOpenALAudioData(dir_.path, folder));

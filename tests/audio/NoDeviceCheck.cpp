@@ -1,10 +1,10 @@
-#include "engine/audio/SDBufferManager.h"
-#include "engine/audio/SDSoundEngine.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "engine/audio/SDBufferManager.h"
+#include "engine/audio/SDSoundEngine.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 

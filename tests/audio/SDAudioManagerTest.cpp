@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "engine/audio/AudioSession.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDLongAudioSource.h"
@@ -5,10 +9,6 @@
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace engine::audio;
 
@@ -31,10 +31,10 @@ class AudioManager : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        audiotest::WaveSpec spec;
-        spec.frames = 8000;
-        music_ = dir_.write("music.wav", audiotest::buildWave(spec));
-        other_ = dir_.write("other.wav", audiotest::buildWave(spec));
+        audiotest::WaveShape shape;
+        shape.frames = 8000;
+        music_ = dir_.write("music.wav", audiotest::buildWave(shape));
+        other_ = dir_.write("other.wav", audiotest::buildWave(shape));
     }
     void TearDown() override
     {
@@ -69,8 +69,8 @@ TEST_F(AudioManager, ResumeAfterPauseDependsOnModeAndMute)
         int mode;
         bool muted;
         bool playsAgain;
-    } cases[] = {{1, false, true}, {2, false, false}, {3, false, true},
-                 {4, false, true}, {3, true, false}};
+    } cases[] = {
+        {1, false, true}, {2, false, false}, {3, false, true}, {4, false, true}, {3, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " muted " << c.muted);
         SDAudioManager* manager = managerWithMode(c.mode);

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <set>
+
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAudioInterruptTargetGroup.h"
@@ -6,11 +11,6 @@
 #include "engine/audio/SDSoundSource.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <set>
 
 using namespace engine::audio;
 
@@ -211,9 +211,9 @@ class SoundFiles : public SoundEngine {
 protected:
     std::string writeWave(const std::string& name, uint16_t bits = 16)
     {
-        audiotest::WaveSpec spec;
-        spec.bits = bits;
-        return dir_.write(name, audiotest::buildWave(spec));
+        audiotest::WaveShape shape;
+        shape.bits = bits;
+        return dir_.write(name, audiotest::buildWave(shape));
     }
     audiotest::TempDir dir_;
 };

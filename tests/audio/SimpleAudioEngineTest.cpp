@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/SimpleAudioEngineImpl.h"
 #include "tests/audio/WaveBuilder.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine::audio;
 
@@ -16,7 +16,7 @@ class AudioFacade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        click_ = dir_.write("click.wav", audiotest::buildWave(audiotest::WaveSpec()));
+        click_ = dir_.write("click.wav", audiotest::buildWave(audiotest::WaveShape()));
         std::string folder = dir_.path;
         SDUtilities::setPathResolver([folder](const std::string& name) {
             std::string path = folder + "/" + name;

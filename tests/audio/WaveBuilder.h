@@ -9,7 +9,7 @@
 namespace audiotest {
 
 // Builds RIFF/WAVE images for the tests.
-struct WaveSpec {
+struct WaveShape {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t frequency = 8000;
@@ -17,7 +17,7 @@ struct WaveSpec {
     uint32_t frames = 8;
     int32_t claimedDataSize = -1;  // -1: the real size
     bool dataBeforeFormat = false;
-    bool extraChunk = false;       // an odd-sized "LIST" chunk before the data
+    bool extraChunk = false;  // an odd-sized "LIST" chunk before the data
     const char* riff = "RIFF";
 };
 
@@ -38,7 +38,7 @@ inline void putId(std::vector<uint8_t>& v, const char* id)
     v.insert(v.end(), id, id + 4);
 }
 
-inline std::vector<uint8_t> buildWave(const WaveSpec& s)
+inline std::vector<uint8_t> buildWave(const WaveShape& s)
 {
     std::vector<uint8_t> fmt;
     putId(fmt, "fmt ");

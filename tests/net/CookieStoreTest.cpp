@@ -1,6 +1,6 @@
-#include "engine/network/CookieStore.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/network/CookieStore.h"
 
 using engine::network::CookieEntry;
 using engine::network::CookieStore;
@@ -83,9 +83,9 @@ TEST(CookieStore, OneEntryPerDomain)
 TEST(CookieStore, SetCookieValuesAreRead)
 {
     CookieEntry entry;
-    ASSERT_TRUE(CookieStore::parseSetCookie(
-        "id=42; Domain=.example.org; Path=/app; Secure; Max-Age=60", "https://www.example.org/x",
-        kNow, entry));
+    ASSERT_TRUE(
+        CookieStore::parseSetCookie("id=42; Domain=.example.org; Path=/app; Secure; Max-Age=60",
+                                    "https://www.example.org/x", kNow, entry));
     EXPECT_EQ(entry.domain, "example.org");
     EXPECT_EQ(entry.path, "/app");
     EXPECT_TRUE(entry.secure);
@@ -98,8 +98,8 @@ TEST(CookieStore, SetCookieValuesAreRead)
     EXPECT_EQ(entry.path, "/dir");
 
     EXPECT_FALSE(CookieStore::parseSetCookie("novalue", "http://example.org/", kNow, entry));
-    EXPECT_FALSE(CookieStore::parseSetCookie("a=b; Domain=other.test", "http://example.org/",
-                                             kNow, entry));
+    EXPECT_FALSE(
+        CookieStore::parseSetCookie("a=b; Domain=other.test", "http://example.org/", kNow, entry));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-#include "engine/foundation/Scheduler.h"
-#include "engine/network/Downloader.h"
-#include "engine/network/DownloaderImpl.h"
-#include "tests/net/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include "engine/foundation/Scheduler.h"
+#include "engine/network/Downloader.h"
+#include "engine/network/DownloaderImpl.h"
+#include "tests/net/TestServer.h"
 
 using namespace engine;
 using namespace engine::network;
@@ -158,7 +158,8 @@ TEST_F(Downloads, FileTaskResumesFromItsPartialFile)
     makeDownloader(2);
     std::system(("mkdir -p '" + dir_ + "/Documents/level'").c_str());
     std::string target = dir_ + "/Documents/level/a.bin";
-    std::ofstream(target + ".tmp", std::ios::binary) << nettest::TestServer::fileContent().substr(0, 400);
+    std::ofstream(target + ".tmp", std::ios::binary)
+        << nettest::TestServer::fileContent().substr(0, 400);
     downloader_->createDownloadFileTask(server.url("/file"), "level/a.bin", "resumed");
     waitForFinishes(1);
     EXPECT_EQ(finished_[0].errorCode, kDownloadErrorNone) << finished_[0].errorStr;

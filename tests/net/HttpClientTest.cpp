@@ -1,15 +1,15 @@
-#include "engine/foundation/Scheduler.h"
-#include "engine/network/HttpClient.h"
-#include "engine/network/HttpRequest.h"
-#include "engine/network/HttpResponse.h"
-#include "tests/net/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include "engine/foundation/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "tests/net/TestServer.h"
 
 using namespace engine;
 using namespace engine::network;
@@ -153,8 +153,7 @@ TEST_F(Http, TwoRequestsAreAnsweredInOrderOnTheMainThread)
 TEST_F(Http, HeaderLinesSplitAtTheFirstColonAndBodiesGoWithPost)
 {
     nettest::TestServer server;
-    send(server.url("/echo"), "", HttpRequest::Type::POST, {"X-Mode:fast", "Accept: */*"},
-         "a=1");
+    send(server.url("/echo"), "", HttpRequest::Type::POST, {"X-Mode:fast", "Accept: */*"}, "a=1");
     waitForAnswers(1);
     EXPECT_EQ(answers_[0].body, "mode=[fast] accept=[ */*] cookie=[] body=[a=1]");
     std::vector<nettest::SeenRequest> seen = server.seen();
@@ -180,7 +179,8 @@ TEST_F(Http, CallbackObjectTakesPrecedenceOverTargetAndSelector)
     int callbackCalls = 0;
     auto* request = new HttpRequest();
     request->setUrl(server.url("/hello"));
-    request->setResponseCallback(target, static_cast<SEL_HttpResponse>(&CountingTarget::onResponse));
+    request->setResponseCallback(target,
+                                 static_cast<SEL_HttpResponse>(&CountingTarget::onResponse));
     EXPECT_EQ(target->getReferenceCount(), 2u);
     request->setResponseCallback([&](HttpClient*, HttpResponse*) { ++callbackCalls; });
     client_->send(request);
@@ -229,8 +229,8 @@ protected:
             {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
              "-nodes", "-keyout", dir_ + "/key.pem", "-out", dir_ + "/server.pem", "-days", "2",
              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}));
-        ASSERT_TRUE(nettest::runProgram({"openssl", "x509", "-in", dir_ + "/server.pem",
-                                         "-outform", "der", "-out", dir_ + "/server.der"}));
+        ASSERT_TRUE(nettest::runProgram({"openssl", "x509", "-in", dir_ + "/server.pem", "-outform",
+                                         "der", "-out", dir_ + "/server.der"}));
     }
     static void TearDownTestSuite() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 

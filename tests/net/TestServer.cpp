@@ -1,21 +1,20 @@
 #include "tests/net/TestServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -87,8 +86,7 @@ TestServer::~TestServer()
 
 std::string TestServer::url(const std::string& path, const std::string& host) const
 {
-    return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_) +
-           path;
+    return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_) + path;
 }
 
 void TestServer::openGate()
@@ -144,7 +142,8 @@ void TestServer::serve(int socket)
     auto readSome = [&](char* buffer, int size) -> int {
         pollfd poller = {socket, POLLIN, 0};
         while (!stopping_) {
-            if ((ssl != nullptr && SSL_pending(ssl) > 0) || poll(&poller, 1, kPollMilliseconds) > 0) {
+            if ((ssl != nullptr && SSL_pending(ssl) > 0) ||
+                poll(&poller, 1, kPollMilliseconds) > 0) {
                 return ssl != nullptr ? SSL_read(ssl, buffer, size)
                                       : static_cast<int>(recv(socket, buffer, size, 0));
             }
