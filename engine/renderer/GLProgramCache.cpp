@@ -125,8 +125,12 @@ bool GLProgramCache::init()
     if (!loadDefaultGLPrograms()) {
         return false;
     }
-    renderHost().addCustomEventListener(kConfigLoadedEvent,
-                                        [this] { reloadDefaultGLProgramsRelativeToLights(); });
+    // The listener may outlive this cache: it reaches the cache only while one exists.
+    renderHost().addCustomEventListener(kConfigLoadedEvent, [] {
+        if (sharedCache != nullptr) {
+            sharedCache->reloadDefaultGLProgramsRelativeToLights();
+        }
+    });
     return true;
 }
 

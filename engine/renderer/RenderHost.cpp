@@ -1,5 +1,6 @@
 #include "engine/renderer/RenderHost.h"
 
+#include "engine/renderer/DirectorRenderHost.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLExtensions.h"
 
@@ -78,7 +79,7 @@ void RenderHost::gatherCapabilities()
 
 RenderHost& renderHost()
 {
-    static RenderHost defaultHost;
+    static DirectorRenderHost defaultHost;
     return currentHost != nullptr ? *currentHost : defaultHost;
 }
 

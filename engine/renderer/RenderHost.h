@@ -83,7 +83,7 @@ private:
     Scheduler* scheduler_ = nullptr;  // weak: set by whoever owns the scheduler
 };
 
-// The host in use; a default one exists from the start.
+// The host in use; by default the Director's (standalone answers while there is none).
 RenderHost& renderHost();
 // Installs a host (null restores the default one) and returns the previous one.
 RenderHost* setRenderHost(RenderHost* host);

@@ -71,6 +71,7 @@ public:
     ~Renderer();
 
     void initGLView();
+    bool isGLViewAssigned() const { return glViewAssigned_; }
 
     void addCommand(RenderCommand* command);
     void addCommand(RenderCommand* command, int renderQueue);
