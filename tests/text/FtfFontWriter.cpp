@@ -188,6 +188,15 @@ std::vector<uint8_t> writeFont(const FontSpec& spec)
     tables["post"] = post.data();
     tables["FTFH"] = encodeHeader(spec.header);
     tables["FTFG"] = glyphData.data();
+    if (!spec.kerning.empty()) {
+        const uint32_t pairs = static_cast<uint32_t>(spec.kerning.size());
+        Bytes kern;
+        kern.u16(0).u16(1).u16(0).u16(14 + 6 * pairs).u16(1).u16(pairs).u16(6).u16(0).u16(0);
+        for (const FontSpec::KernPair& pair : spec.kerning) {
+            kern.u16(pair.left).u16(pair.right).u16(static_cast<uint16_t>(pair.value));
+        }
+        tables["kern"] = kern.data();
+    }
     return writeSfnt(tables);
 }
 

@@ -74,9 +74,15 @@ struct FontSpec {
     int ascender = 800;
     int descender = -224;
     uint16_t glyphDataFormat = 0x4654;
+    struct KernPair {
+        uint16_t left, right;  // glyph indices
+        int16_t value;         // font units
+    };
+    std::vector<KernPair> kerning;  // written as a 'kern' table when not empty
 };
 
-// A whole TrueType container: head, hhea, maxp, hmtx, cmap, loca, glyf, post, FTFH, FTFG.
+// A whole TrueType container: head, hhea, maxp, hmtx, cmap, loca, glyf, post, FTFH, FTFG
+// and kern.
 std::vector<uint8_t> writeFont(const FontSpec& spec);
 
 // Raw sfnt container around the given tables (tag -> bytes).
