@@ -10,6 +10,7 @@
 #include "engine/text/FontFreeType.h"
 #include "engine/text/TextServices.h"
 #include "tests/support/LogCapture.h"
+#include "tests/text/FakeFontFiles.h"
 #include "tests/text/FtfFontWriter.h"
 
 using engine::FontFreeType;
@@ -20,30 +21,6 @@ namespace TextServices = engine::TextServices;
 namespace {
 
 const char* const kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-// Serves generated fonts by name and counts how often each file is read.
-class FakeFiles {
-public:
-    FakeFiles()
-    {
-        previous_ = TextServices::setFileReader([this](const std::string& path) {
-            reads[path] += 1;
-            engine::Data data;
-            auto found = files.find(path);
-            if (found != files.end()) {
-                data.copy(found->second.data(), static_cast<int64_t>(found->second.size()));
-            }
-            return data;
-        });
-    }
-    ~FakeFiles() { TextServices::setFileReader(previous_); }
-
-    std::map<std::string, std::vector<uint8_t>> files;
-    std::map<std::string, int> reads;
-
-private:
-    TextServices::FileReader previous_;
-};
 
 // Square glyphs for 'A' and 'B' (see FtfFontWriter) with the pair A, B kerned by -128 units.
 std::vector<uint8_t> squareFont()
@@ -67,7 +44,7 @@ protected:
 
 TEST_F(FontFreeTypeTest, KerningArrayHasOneEntryPerCharacter)
 {
-    FakeFiles fake;
+    texttest::FakeFontFiles fake;
     fake.files["square.ttf"] = squareFont();
     // 32 pixels per em: below 25 the library damps kerning.
     FontFreeType* font = FontFreeType::create("square.ttf", 32, GlyphCollection::DYNAMIC, nullptr);
@@ -88,7 +65,7 @@ TEST_F(FontFreeTypeTest, KerningArrayHasOneEntryPerCharacter)
 
 TEST_F(FontFreeTypeTest, FontsOfOneFileShareOneLoad)
 {
-    FakeFiles fake;
+    texttest::FakeFontFiles fake;
     fake.files["square.ttf"] = squareFont();
     {
         engine::AutoreleasePool inner("inner");
@@ -105,7 +82,7 @@ TEST_F(FontFreeTypeTest, FontsOfOneFileShareOneLoad)
 
 TEST_F(FontFreeTypeTest, MissingOrBrokenFilesMakeNoFont)
 {
-    FakeFiles fake;
+    texttest::FakeFontFiles fake;
     fake.files["junk.ttf"] = {1, 2, 3, 4};
     testsupport::LogCapture log;
     EXPECT_EQ(FontFreeType::create("absent.ttf", 16, GlyphCollection::DYNAMIC, nullptr), nullptr);
@@ -171,7 +148,7 @@ TEST_F(FontFreeTypeTest, OutlineGlyphsCarryOutlineAndGlyphChannels)
 
 TEST_F(FontFreeTypeTest, FtfFontsRenderThroughTheFontObject)
 {
-    FakeFiles fake;
+    texttest::FakeFontFiles fake;
     fake.files["square.ttf"] = squareFont();
     FontFreeType* font = FontFreeType::create("square.ttf", 16, GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
