@@ -1,5 +1,8 @@
 #include "engine/text/TextServices.h"
 
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -25,12 +28,6 @@ FileReader& reader()
 {
     static FileReader current;
     return current;
-}
-
-float& contentScale()
-{
-    static float scale = 1.0f;
-    return scale;
 }
 
 }  // namespace
@@ -66,11 +63,19 @@ std::string fullPathFromRelativeFile(const std::string& filename, const std::str
     return relativeFile.substr(0, slash + 1) + filename;
 }
 
-float getContentScaleFactor() { return contentScale(); }
+float getContentScaleFactor()
+{
+    Director* director = Director::getInstanceIfExists();
+    return director != nullptr ? director->getContentScaleFactor() : 1.0f;
+}
 
-void setContentScaleFactor(float scale) { contentScale() = scale; }
-
-void dispatchCustomEvent(const std::string&, void*) {}
+void dispatchCustomEvent(const std::string& eventName, void* userData)
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director != nullptr && director->getEventDispatcher() != nullptr) {
+        director->getEventDispatcher()->dispatchCustomEvent(eventName, userData);
+    }
+}
 
 }  // namespace TextServices
 }  // namespace engine

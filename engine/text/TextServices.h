@@ -23,8 +23,8 @@ std::string fullPathForFilename(const std::string& filename);
 // Resolves filename next to relativeFile (the folder of a .fnt or .plist file).
 std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
 
+// The director's, or 1 before there is a director.
 float getContentScaleFactor();
-void setContentScaleFactor(float scale);
 
 void dispatchCustomEvent(const std::string& eventName, void* userData);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Director.h"
 #include "engine/text/DistanceMap.h"
 #include "engine/text/FontFreeType.h"
 #include "engine/text/TextServices.h"
@@ -117,11 +118,11 @@ TEST_F(FontFreeTypeTest, GlyphBitmapsBelongToTheCaller)
 
 TEST_F(FontFreeTypeTest, OutlineGlyphsCarryOutlineAndGlyphChannels)
 {
-    TextServices::setContentScaleFactor(2);
+    engine::Director::getInstance()->setContentScaleFactor(2);
     FontFreeType* outlined =
         FontFreeType::create(kLiberation, 12, GlyphCollection::DYNAMIC, nullptr, false, 2);
     FontFreeType* plain = FontFreeType::create(kLiberation, 12, GlyphCollection::DYNAMIC, nullptr);
-    TextServices::setContentScaleFactor(1);
+    engine::Director::getInstance()->setContentScaleFactor(1);
     ASSERT_NE(outlined, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_FLOAT_EQ(outlined->getOutlineSize(), 4);  // points x content scale
