@@ -84,7 +84,11 @@ TEST(FontAtlasPacker, GlyphsAreCheckedByTheirOwnSize)
 
 class FontAtlasTest : public testing::Test {
 protected:
-    void TearDown() override { FontFreeType::shutdownFreeType(); }
+    void TearDown() override
+    {
+        pool_.clear();  // fonts go before the library
+        FontFreeType::shutdownFreeType();
+    }
     engine::AutoreleasePool pool_{"atlas tests"};
 };
 

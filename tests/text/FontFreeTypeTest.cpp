@@ -39,7 +39,11 @@ std::vector<uint8_t> squareFont()
 
 class FontFreeTypeTest : public testing::Test {
 protected:
-    void TearDown() override { FontFreeType::shutdownFreeType(); }
+    void TearDown() override
+    {
+        pool_.clear();  // fonts go before the library
+        FontFreeType::shutdownFreeType();
+    }
     engine::AutoreleasePool pool_{"font tests"};
 };
 
