@@ -6,11 +6,11 @@
 #include "engine/text/DistanceMap.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FtfFace.h"
+#include "engine/text/OutlineRaster.h"
 #include "engine/text/TextServices.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_BITMAP_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_STROKER_H
@@ -383,21 +383,8 @@ std::unique_ptr<uint8_t[]> FontFreeType::getGlyphBitmapWithOutline(uint32_t glyp
         FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
         FT_BBox box;
         FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &box);
-        const long width = (box.xMax - box.xMin) >> 6, rows = (box.yMax - box.yMin) >> 6;
-        if (width > 0 && rows > 0) {
-            result.reset(new (std::nothrow) uint8_t[size_t(width * rows)]());
-        }
+        result = rasterizeOutline(library().handle, *outline, box);
         if (result != nullptr) {
-            FT_Bitmap target;
-            FT_Bitmap_Init(&target);
-            target.width = static_cast<unsigned>(width);
-            target.rows = static_cast<unsigned>(rows);
-            target.pitch = static_cast<int>(width);
-            target.buffer = result.get();
-            target.num_grays = 256;
-            target.pixel_mode = FT_PIXEL_MODE_GRAY;
-            FT_Outline_Translate(outline, -box.xMin, -box.yMin);
-            if (FT_Outline_Get_Bitmap(library().handle, outline, &target) != 0) result.reset();
             bbox[0] = box.xMin;
             bbox[1] = box.yMin;
             bbox[2] = box.xMax;

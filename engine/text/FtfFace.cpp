@@ -1,14 +1,14 @@
 #include "engine/text/FtfFace.h"
 
+#include "engine/text/OutlineRaster.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
-#include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -133,21 +133,8 @@ int FtfFace::renderGlyph(uint32_t glyphIndex, GlyphImage& out) const
     if (width <= 0 || rows <= 0) return FtfError::kOk;
     if (width > kMaxImageSide || rows > kMaxImageSide) return FtfError::kInvalidComposite;
 
-    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size_t(width) * size_t(rows)]);
-    if (pixels == nullptr) return FtfError::kInvalidComposite;
-    std::memset(pixels.get(), 0, size_t(width) * size_t(rows));
-    FT_Bitmap target;
-    FT_Bitmap_Init(&target);
-    target.width = static_cast<unsigned>(width);
-    target.rows = static_cast<unsigned>(rows);
-    target.pitch = static_cast<int>(width);
-    target.buffer = pixels.get();
-    target.num_grays = 256;
-    target.pixel_mode = FT_PIXEL_MODE_GRAY;
-    FT_Outline_Translate(&outline, -box.xMin, -box.yMin);
-    if (FT_Outline_Get_Bitmap(face_->glyph->library, &outline, &target) != 0) {
-        return FtfError::kInvalidGlyphFormat;
-    }
+    std::unique_ptr<uint8_t[]> pixels = rasterizeOutline(face_->glyph->library, outline, box);
+    if (pixels == nullptr) return FtfError::kInvalidGlyphFormat;
     out.pixels = std::move(pixels);
     out.width = static_cast<int>(width);
     out.rows = static_cast<int>(rows);

@@ -10,6 +10,7 @@
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/FontFreeType.h"
+#include "tests/text/FontTestFixture.h"
 
 using engine::FontAtlas;
 using engine::FontAtlasCache;
@@ -17,7 +18,7 @@ using engine::TTFConfig;
 
 namespace {
 
-const char* const kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const kLiberation = texttest::kLiberationSans;
 
 class FontAtlasCacheTest : public testing::Test {
 protected:

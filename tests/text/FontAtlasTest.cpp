@@ -8,6 +8,7 @@
 #include "engine/text/FontAtlasPacker.h"
 #include "engine/text/FontFreeType.h"
 #include "tests/support/LogCapture.h"
+#include "tests/text/FontTestFixture.h"
 
 using engine::FontAtlas;
 using engine::FontAtlasPacker;
@@ -17,7 +18,7 @@ using engine::GlyphCollection;
 
 namespace {
 
-const char* const kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const kLiberation = texttest::kLiberationSans;
 constexpr int kPage = FontAtlasPacker::kPageSize;
 
 struct Upload {
@@ -82,15 +83,7 @@ TEST(FontAtlasPacker, GlyphsAreCheckedByTheirOwnSize)
     EXPECT_EQ(slot.y, 0);
 }
 
-class FontAtlasTest : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        pool_.clear();  // fonts go before the library
-        FontFreeType::shutdownFreeType();
-    }
-    engine::AutoreleasePool pool_{"atlas tests"};
-};
+using FontAtlasTest = texttest::FontTest;
 
 // Every drawable definition lies inside its page and no two on one page overlap.
 void expectPackedCleanly(const FontAtlas& atlas, const std::u32string& text)

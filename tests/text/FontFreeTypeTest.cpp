@@ -11,6 +11,7 @@
 #include "engine/text/FontFreeType.h"
 #include "engine/text/TextServices.h"
 #include "tests/support/LogCapture.h"
+#include "tests/text/FontTestFixture.h"
 #include "tests/text/FakeFontFiles.h"
 #include "tests/text/FtfFontWriter.h"
 
@@ -21,7 +22,7 @@ namespace TextServices = engine::TextServices;
 
 namespace {
 
-const char* const kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const kLiberation = texttest::kLiberationSans;
 
 // Square glyphs for 'A' and 'B' (see FtfFontWriter) with the pair A, B kerned by -128 units.
 std::vector<uint8_t> squareFont()
@@ -37,15 +38,7 @@ std::vector<uint8_t> squareFont()
     return ftftest::writeFont(spec);
 }
 
-class FontFreeTypeTest : public testing::Test {
-protected:
-    void TearDown() override
-    {
-        pool_.clear();  // fonts go before the library
-        FontFreeType::shutdownFreeType();
-    }
-    engine::AutoreleasePool pool_{"font tests"};
-};
+using FontFreeTypeTest = texttest::FontTest;
 
 TEST_F(FontFreeTypeTest, KerningArrayHasOneEntryPerCharacter)
 {
