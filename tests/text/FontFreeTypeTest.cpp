@@ -27,15 +27,15 @@ const char* const kLiberation = texttest::kLiberationSans;
 // Square glyphs for 'A' and 'B' (see FtfFontWriter) with the pair A, B kerned by -128 units.
 std::vector<uint8_t> squareFont()
 {
-    ftftest::FontSpec spec;
+    ftftest::FontLayout layout;
     ftftest::Bytes square;
     ftftest::writeContour(square, ftftest::square(0, 0, 512, 512), 2, false);
-    spec.records = {{}, square.data(), square.data()};
-    spec.header.glyphCount = 3;
-    spec.cmap = {{'A', 1}, {'B', 2}};
-    spec.advances = {512, 640, 640};
-    spec.kerning = {{1, 2, -128}};
-    return ftftest::writeFont(spec);
+    layout.records = {{}, square.data(), square.data()};
+    layout.header.glyphCount = 3;
+    layout.cmap = {{'A', 1}, {'B', 2}};
+    layout.advances = {512, 640, 640};
+    layout.kerning = {{1, 2, -128}};
+    return ftftest::writeFont(layout);
 }
 
 using FontFreeTypeTest = texttest::FontTest;

@@ -39,17 +39,17 @@ private:
 
 // 'A' is a square from (0, 0) to (512, 512) in format units (y down from the ascender);
 // 'B' references it moved right by 512 units; glyph 0 is empty.
-ftftest::FontSpec squareFont()
+ftftest::FontLayout squareFont()
 {
-    ftftest::FontSpec spec;
+    ftftest::FontLayout layout;
     ftftest::Bytes square, moved;
     ftftest::writeContour(square, ftftest::square(0, 0, 512, 512), 2, false);
     ftftest::writeReference(moved, 1, 1, 0x10, {512}, 2, 2, false);
-    spec.records = {{}, square.data(), moved.data()};
-    spec.header.glyphCount = 3;
-    spec.cmap = {{'A', 1}, {'B', 2}};
-    spec.advances = {512, 640, 1024};
-    return spec;
+    layout.records = {{}, square.data(), moved.data()};
+    layout.header.glyphCount = 3;
+    layout.cmap = {{'A', 1}, {'B', 2}};
+    layout.advances = {512, 640, 1024};
+    return layout;
 }
 
 TEST(FtfFace, RendersGeneratedGlyphsThroughTheLibrary)
@@ -92,7 +92,7 @@ TEST(FtfFace, RendersGeneratedGlyphsThroughTheLibrary)
 
 TEST(FtfFace, OtherFacesAndBrokenTablesAreTold)
 {
-    ftftest::FontSpec plain = squareFont();
+    ftftest::FontLayout plain = squareFont();
     plain.glyphDataFormat = 0;
     FreeTypeFace stock(ftftest::writeFont(plain));
     ASSERT_NE(stock.get(), nullptr);
@@ -100,7 +100,7 @@ TEST(FtfFace, OtherFacesAndBrokenTablesAreTold)
     EXPECT_EQ(FtfFace::ftf_init_face(stock.get(), error), nullptr);
     EXPECT_EQ(error, FtfError::kOk);
 
-    ftftest::FontSpec broken = squareFont();
+    ftftest::FontLayout broken = squareFont();
     broken.header.unitsPerEm = 1000;
     FreeTypeFace bad(ftftest::writeFont(broken));
     ASSERT_NE(bad.get(), nullptr);

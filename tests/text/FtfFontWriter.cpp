@@ -25,20 +25,20 @@ Bytes& Bytes::append(const std::vector<uint8_t>& more)
     return *this;
 }
 
-std::vector<uint8_t> encodeHeader(const HeaderSpec& spec)
+std::vector<uint8_t> encodeHeader(const HeaderFields& layout)
 {
     Bytes out;
-    out.u32(spec.version).u32(spec.glyphCount).u16(spec.unitsPerEm).u8(spec.shift);
-    out.u8(static_cast<uint32_t>((spec.valueWidth << 4) | spec.coordWidth));
-    out.u16(static_cast<uint32_t>(spec.originX)).u16(static_cast<uint32_t>(spec.originY));
-    out.u8(static_cast<uint32_t>(spec.minPpem)).u8(static_cast<uint32_t>(spec.maxPpem));
-    out.append(spec.ppemModes);
-    out.u32(static_cast<uint32_t>(spec.glyphHints.size()));
-    if (!spec.glyphHints.empty()) out.u32(spec.firstHinted).append(spec.glyphHints);
+    out.u32(layout.version).u32(layout.glyphCount).u16(layout.unitsPerEm).u8(layout.shift);
+    out.u8(static_cast<uint32_t>((layout.valueWidth << 4) | layout.coordWidth));
+    out.u16(static_cast<uint32_t>(layout.originX)).u16(static_cast<uint32_t>(layout.originY));
+    out.u8(static_cast<uint32_t>(layout.minPpem)).u8(static_cast<uint32_t>(layout.maxPpem));
+    out.append(layout.ppemModes);
+    out.u32(static_cast<uint32_t>(layout.glyphHints.size()));
+    if (!layout.glyphHints.empty()) out.u32(layout.firstHinted).append(layout.glyphHints);
     return out.data();
 }
 
-void writeContour(Bytes& out, const ContourSpec& part, int coordWidth, bool more)
+void writeContour(Bytes& out, const ContourItem& part, int coordWidth, bool more)
 {
     out.u8(0x80 | (more ? 0x40 : 0));
     out.u8(static_cast<uint32_t>(part.anchors.size()));
@@ -66,9 +66,9 @@ void writeReference(Bytes& out, uint32_t glyph, int indexBytes, uint8_t mask,
     out.append(editBytes);
 }
 
-ContourSpec square(int x0, int y0, int x1, int y1)
+ContourItem square(int x0, int y0, int x1, int y1)
 {
-    ContourSpec part;
+    ContourItem part;
     part.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     part.tags = {1, 1, 1, 1};  // the part's last point always ends its contour
     return part;
@@ -141,24 +141,24 @@ std::vector<uint8_t> writeSfnt(const std::map<std::string, std::vector<uint8_t>>
     return out.data();
 }
 
-std::vector<uint8_t> writeFont(const FontSpec& spec)
+std::vector<uint8_t> writeFont(const FontLayout& layout)
 {
-    const uint32_t glyphs = static_cast<uint32_t>(spec.records.size());
+    const uint32_t glyphs = static_cast<uint32_t>(layout.records.size());
     const int unitsPerEm = 1024;
     std::map<std::string, std::vector<uint8_t>> tables;
 
     Bytes head;
     head.u32(0x00010000).u32(0x00010000).u32(0).u32(0x5F0F3CF5).u16(0).u16(unitsPerEm);
     head.u32(0).u32(0).u32(0).u32(0);
-    head.u16(0).u16(static_cast<uint32_t>(spec.descender)).u16(unitsPerEm);
-    head.u16(static_cast<uint32_t>(spec.ascender));
-    head.u16(0).u16(8).u16(2).u16(1).u16(spec.glyphDataFormat);
+    head.u16(0).u16(static_cast<uint32_t>(layout.descender)).u16(unitsPerEm);
+    head.u16(static_cast<uint32_t>(layout.ascender));
+    head.u16(0).u16(8).u16(2).u16(1).u16(layout.glyphDataFormat);
     tables["head"] = head.data();
 
-    const uint32_t metrics = static_cast<uint32_t>(std::max<size_t>(1, spec.advances.size()));
+    const uint32_t metrics = static_cast<uint32_t>(std::max<size_t>(1, layout.advances.size()));
     Bytes hhea;
-    hhea.u32(0x00010000).u16(static_cast<uint32_t>(spec.ascender));
-    hhea.u16(static_cast<uint32_t>(spec.descender)).u16(0).u16(unitsPerEm);
+    hhea.u32(0x00010000).u16(static_cast<uint32_t>(layout.ascender));
+    hhea.u16(static_cast<uint32_t>(layout.descender)).u16(0).u16(unitsPerEm);
     hhea.u16(0).u16(0).u16(unitsPerEm).u16(1).u16(0).u16(0);
     hhea.u16(0).u16(0).u16(0).u16(0).u16(0).u16(metrics);
     tables["hhea"] = hhea.data();
@@ -170,13 +170,13 @@ std::vector<uint8_t> writeFont(const FontSpec& spec)
 
     Bytes hmtx;
     for (uint32_t i = 0; i < metrics; ++i) {
-        hmtx.u16(spec.advances.empty() ? unitsPerEm / 2 : spec.advances[i]).u16(0);
+        hmtx.u16(layout.advances.empty() ? unitsPerEm / 2 : layout.advances[i]).u16(0);
     }
     tables["hmtx"] = hmtx.data();
-    tables["cmap"] = cmapTable(spec.cmap);
+    tables["cmap"] = cmapTable(layout.cmap);
 
     Bytes loca, glyphData;
-    for (const std::vector<uint8_t>& record : spec.records) {
+    for (const std::vector<uint8_t>& record : layout.records) {
         loca.u32(static_cast<uint32_t>(glyphData.size()));
         glyphData.append(record);
     }
@@ -186,13 +186,13 @@ std::vector<uint8_t> writeFont(const FontSpec& spec)
     Bytes post;
     post.u32(0x00030000).u32(0).u16(0).u16(0).u32(0).u32(0).u32(0).u32(0).u32(0);
     tables["post"] = post.data();
-    tables["FTFH"] = encodeHeader(spec.header);
+    tables["FTFH"] = encodeHeader(layout.header);
     tables["FTFG"] = glyphData.data();
-    if (!spec.kerning.empty()) {
-        const uint32_t pairs = static_cast<uint32_t>(spec.kerning.size());
+    if (!layout.kerning.empty()) {
+        const uint32_t pairs = static_cast<uint32_t>(layout.kerning.size());
         Bytes kern;
         kern.u16(0).u16(1).u16(0).u16(14 + 6 * pairs).u16(1).u16(pairs).u16(6).u16(0).u16(0);
-        for (const FontSpec::KernPair& pair : spec.kerning) {
+        for (const FontLayout::KernPair& pair : layout.kerning) {
             kern.u16(pair.left).u16(pair.right).u16(static_cast<uint16_t>(pair.value));
         }
         tables["kern"] = kern.data();

@@ -24,7 +24,7 @@ private:
     std::vector<uint8_t> data_;
 };
 
-struct HeaderSpec {
+struct HeaderFields {
     uint32_t version = 0x00010000;
     uint32_t glyphCount = 4;
     uint32_t unitsPerEm = 1024;
@@ -40,7 +40,7 @@ struct HeaderSpec {
     std::vector<uint8_t> glyphHints;  // per-glyph hint bytes from firstHinted
 };
 
-std::vector<uint8_t> encodeHeader(const HeaderSpec& spec);
+std::vector<uint8_t> encodeHeader(const HeaderFields& layout);
 
 struct Pt {
     int x, y;
@@ -48,14 +48,14 @@ struct Pt {
 
 // One contour-part item: anchors, outline points (relative to their anchor when there are
 // anchors), a tag per point (anchors first) and the anchor of each outline point.
-struct ContourSpec {
+struct ContourItem {
     std::vector<Pt> anchors;
     std::vector<Pt> points;
     std::vector<uint8_t> tags;
     std::vector<uint8_t> anchorOf;
 };
 
-void writeContour(Bytes& out, const ContourSpec& part, int coordWidth, bool more);
+void writeContour(Bytes& out, const ContourItem& part, int coordWidth, bool more);
 
 // A reference item without edits unless editBytes is given (then mask bit 7 is set).
 void writeReference(Bytes& out, uint32_t glyph, int indexBytes, uint8_t mask,
@@ -64,10 +64,10 @@ void writeReference(Bytes& out, uint32_t glyph, int indexBytes, uint8_t mask,
 
 // A closed square contour of four on-curve points, absolute, in font units (y down from the
 // ascender, as the format counts).
-ContourSpec square(int x0, int y0, int x1, int y1);
+ContourItem square(int x0, int y0, int x1, int y1);
 
-struct FontSpec {
-    HeaderSpec header;
+struct FontLayout {
+    HeaderFields header;
     std::vector<std::vector<uint8_t>> records;  // glyph records; index = glyph index
     std::map<uint16_t, uint16_t> cmap;          // character -> glyph
     std::vector<uint16_t> advances;             // font units, one per glyph (last repeats)
@@ -83,7 +83,7 @@ struct FontSpec {
 
 // A whole TrueType container: head, hhea, maxp, hmtx, cmap, loca, glyf, post, FTFH, FTFG
 // and kern.
-std::vector<uint8_t> writeFont(const FontSpec& spec);
+std::vector<uint8_t> writeFont(const FontLayout& layout);
 
 // Raw sfnt container around the given tables (tag -> bytes).
 std::vector<uint8_t> writeSfnt(const std::map<std::string, std::vector<uint8_t>>& tables);

@@ -12,7 +12,7 @@ using engine::FtfPoint;
 using engine::FtfScale;
 namespace FtfError = engine::FtfError;
 using ftftest::Bytes;
-using ftftest::ContourSpec;
+using ftftest::ContourItem;
 
 namespace {
 
@@ -31,7 +31,7 @@ FtfScale scale16()
 }
 
 struct Fixture {
-    ftftest::HeaderSpec header;
+    ftftest::HeaderFields header;
     std::vector<std::vector<uint8_t>> records;
 
     int init(FtfGlyphDecoder& decoder) const
@@ -73,7 +73,7 @@ std::vector<uint8_t> referenceRecord(uint32_t glyph, uint8_t mask, std::vector<i
 // Anchor at (256, 256) with three outline points around it, the first anchor snappable on x.
 std::vector<uint8_t> anchoredRecord()
 {
-    ContourSpec part;
+    ContourItem part;
     part.anchors = {{256, 256}};
     part.points = {{-64, -64}, {64, -64}, {64, 64}};
     part.tags = {0x01, 1, 1, 1};
@@ -190,7 +190,7 @@ TEST(FtfGlyphDecoder, CopyEditWithoutNeighbourIsRefused)
 {
     // A one-point part: the copy edit of point 0 has no neighbour to copy from.
     Bytes single;
-    ContourSpec part;
+    ContourItem part;
     part.points = {{0, 0}};
     part.tags = {1};
     ftftest::writeContour(single, part, kW, false);
@@ -235,30 +235,30 @@ TEST(FtfGlyphDecoder, ExponentialReferencesAreCapped)
 
 struct HeaderCase {
     const char* name;
-    void (*change)(ftftest::HeaderSpec&);
+    void (*change)(ftftest::HeaderFields&);
     int error;
 };
 
 const HeaderCase kHeaderCases[] = {
-    {"valid", [](ftftest::HeaderSpec&) {}, FtfError::kOk},
-    {"units per em not a power of two", [](ftftest::HeaderSpec& h) { h.unitsPerEm = 1000; },
+    {"valid", [](ftftest::HeaderFields&) {}, FtfError::kOk},
+    {"units per em not a power of two", [](ftftest::HeaderFields& h) { h.unitsPerEm = 1000; },
      FtfError::kInvalidPpem},
-    {"units per em not 1 << k", [](ftftest::HeaderSpec& h) { h.shift = 9; },
+    {"units per em not 1 << k", [](ftftest::HeaderFields& h) { h.shift = 9; },
      FtfError::kInvalidPpem},
-    {"version", [](ftftest::HeaderSpec& h) { h.version = 0x00020000; },
+    {"version", [](ftftest::HeaderFields& h) { h.version = 0x00020000; },
      FtfError::kInvalidVersion},
-    {"value width 3", [](ftftest::HeaderSpec& h) { h.valueWidth = 3; },
+    {"value width 3", [](ftftest::HeaderFields& h) { h.valueWidth = 3; },
      FtfError::kInvalidGlyphFormat},
-    {"coordinate width 0", [](ftftest::HeaderSpec& h) { h.coordWidth = 0; },
+    {"coordinate width 0", [](ftftest::HeaderFields& h) { h.coordWidth = 0; },
      FtfError::kInvalidGlyphFormat},
     {"maximum ppem below minimum",
-     [](ftftest::HeaderSpec& h) {
+     [](ftftest::HeaderFields& h) {
          h.minPpem = 9;
          h.maxPpem = 8;
      },
      FtfError::kInvalidPpem},
     {"per-ppem table shorter than its range",
-     [](ftftest::HeaderSpec& h) {
+     [](ftftest::HeaderFields& h) {
          h.maxPpem = 200;
          h.ppemModes = {};
      },
@@ -346,7 +346,7 @@ TEST(FtfGlyphDecoder, ChoosesHintModesByPpemAndGlyph)
         fixture.header.ppemModes = {0x80, 0x00, 0x30};
         fixture.header.firstHinted = 0;
         fixture.header.glyphHints = c.glyphHints;
-        ContourSpec part;
+        ContourItem part;
         part.anchors = {{200, 0}};
         part.points = {{0, 0}};
         part.tags = {0x01, 1};
