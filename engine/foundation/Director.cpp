@@ -20,9 +20,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
-#include "engine/text/BMFontConfiguration.h"
-#include "engine/text/FontAtlasCache.h"
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/BMFontConfiguration.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 
 #include <algorithm>
 #include <new>

@@ -1,13 +1,13 @@
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/FontFreeType.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
-#include "engine/text/DistanceMap.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FtfFace.h"
-#include "engine/text/OutlineRaster.h"
-#include "engine/text/TextServices.h"
+#include "engine/scene/DistanceMap.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/FtfFace.h"
+#include "engine/scene/OutlineRaster.h"
+#include "engine/scene/TextServices.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

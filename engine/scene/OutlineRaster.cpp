@@ -1,4 +1,4 @@
-#include "engine/text/OutlineRaster.h"
+#include "engine/scene/OutlineRaster.h"
 
 #include FT_BITMAP_H
 

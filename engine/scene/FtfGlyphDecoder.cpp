@@ -1,4 +1,4 @@
-#include "engine/text/FtfGlyphDecoder.h"
+#include "engine/scene/FtfGlyphDecoder.h"
 
 #include <algorithm>
 #include <utility>

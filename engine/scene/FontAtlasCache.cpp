@@ -1,9 +1,9 @@
-#include "engine/text/FontAtlasCache.h"
+#include "engine/scene/FontAtlasCache.h"
 
 #include "engine/foundation/StringUtils.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FontFreeType.h"
-#include "engine/text/TextServices.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontFreeType.h"
+#include "engine/scene/TextServices.h"
 
 #include <map>
 #include <utility>

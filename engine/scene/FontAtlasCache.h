@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/text/TTFConfig.h"
+#include "engine/scene/TTFConfig.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "engine/text/DistanceMap.h"
+#include "engine/scene/DistanceMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/foundation/Ref.h"
-#include "engine/text/FontAtlasPacker.h"
+#include "engine/scene/FontAtlasPacker.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "engine/text/TextServices.h"
+#include "engine/scene/TextServices.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to engine/text: the font library's types appear only in the text layer's sources.
+// Internal to the font sources: the font library's types appear nowhere else.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H

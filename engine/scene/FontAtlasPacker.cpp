@@ -1,4 +1,4 @@
-#include "engine/text/FontAtlasPacker.h"
+#include "engine/scene/FontAtlasPacker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "engine/text/BMFontConfiguration.h"
+#include "engine/scene/BMFontConfiguration.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/text/TextServices.h"
+#include "engine/scene/TextServices.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/foundation/Rect.h"
-#include "engine/text/Font.h"
-#include "engine/text/TTFConfig.h"
+#include "engine/scene/Font.h"
+#include "engine/scene/TTFConfig.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "engine/text/FtfFace.h"
+#include "engine/scene/FtfFace.h"
 
-#include "engine/text/OutlineRaster.h"
+#include "engine/scene/OutlineRaster.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

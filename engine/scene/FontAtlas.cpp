@@ -1,9 +1,9 @@
-#include "engine/text/FontAtlas.h"
+#include "engine/scene/FontAtlas.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/text/Font.h"
-#include "engine/text/FontFreeType.h"
-#include "engine/text/TextServices.h"
+#include "engine/scene/Font.h"
+#include "engine/scene/FontFreeType.h"
+#include "engine/scene/TextServices.h"
 
 #include <iconv.h>
 

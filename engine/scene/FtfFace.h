@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/text/FtfGlyphDecoder.h"
+#include "engine/scene/FtfGlyphDecoder.h"
 
 #include <cstdint>
 #include <memory>
