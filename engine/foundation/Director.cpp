@@ -26,6 +26,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/scene/BMFontConfiguration.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 
 #include <algorithm>
 #include <new>
@@ -568,6 +571,9 @@ void Director::reset()
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
+    FNTConfigPurgeCache();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     destroyTextureCache();
     // The user defaults follow here once they exist.
     GL::invalidateStateCache();
