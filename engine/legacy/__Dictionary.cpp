@@ -122,8 +122,8 @@ bool __Dictionary::acceptKeyType(KeyType type, const char* operation)
         keyType_ = type;
     }
     if (keyType_ != type) {
-        log("__Dictionary::%s: refusing a %s key in a dictionary of %s keys", operation,
-            type == KeyType::INT ? "integer" : "text",
+        log("__Dictionary::%s: refusing %s key in a dictionary of %s keys", operation,
+            type == KeyType::INT ? "an integer" : "a text",
             keyType_ == KeyType::INT ? "integer" : "text");
         return false;
     }
