@@ -30,8 +30,9 @@ void atitcDecodeBlock(const uint8_t* block, uint8_t* tile, int kind)
     const uint8_t* colourPart = kind == ATC_RGB ? block : block + 8;
     const uint16_t w0 = readLE16(colourPart);
     const uint16_t w1 = readLE16(colourPart + 2);
-    // c0 is 1:5:5:5 (the top bit selects the palette), c1 is 5:6:5.
-    const int c0[3] = {expand5((w0 >> 10) & 0x1F), expand6((w0 >> 4) & 0x3F),
+    // c0 is 1:5:5:5 (the top bit selects the palette), c1 is 5:6:5. c0's green widens to six
+    // bits with a zero low bit, so none of blue's bits leak into it.
+    const int c0[3] = {expand5((w0 >> 10) & 0x1F), expand6(((w0 >> 5) & 0x1F) << 1),
                        expand5(w0 & 0x1F)};
     const int c1[3] = {expand5((w1 >> 11) & 0x1F), expand6((w1 >> 5) & 0x3F),
                        expand5(w1 & 0x1F)};
