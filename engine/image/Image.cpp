@@ -4,7 +4,7 @@
 #include "engine/foundation/ZipUtils.h"
 #include "engine/image/ETC1.h"
 #include "engine/image/TGALoader.h"
-#include "engine/image/TextureCapabilities.h"
+#include "engine/foundation/TextureCapabilities.h"
 #include "engine/platform/FileUtils.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "engine/image/PVRTC.h"
 #include "engine/image/S3TC.h"
 #include "engine/image/TGALoader.h"
-#include "engine/image/TextureCapabilities.h"
+#include "engine/foundation/TextureCapabilities.h"
 
 #include <cstdlib>
 #include <cstring>

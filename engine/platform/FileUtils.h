@@ -104,7 +104,42 @@ public:
 
     virtual std::string getNewFilename(const std::string& filename);
 
+    // ---- asynchronous twins: each runs its synchronous operation on the task pool's file
+    // worker, one at a time in call order, and hands the result to the callback on the main
+    // thread (at a scheduler update). Arguments are copied at the call; an empty callback is
+    // allowed. Names are resolved on the calling thread where the synchronous read would.
+    virtual void getStringFromFile(const std::string& path,
+                                   std::function<void(std::string)> callback);
+    virtual void getDataFromFile(const std::string& filename, std::function<void(Data)> callback);
+    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                   std::function<void(bool)> callback);
+    virtual void writeDataToFile(Data data, const std::string& fullPath,
+                                 std::function<void(bool)> callback);
+    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath,
+                                     std::function<void(bool)> callback);
+    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                        std::function<void(bool)> callback);
+    virtual void isFileExist(const std::string& filename, std::function<void(bool)> callback);
+    virtual void isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback);
+    virtual void createDirectory(const std::string& dirPath, std::function<void(bool)> callback);
+    virtual void removeDirectory(const std::string& dirPath, std::function<void(bool)> callback);
+    // Removes exactly the path given, like its synchronous twin.
+    virtual void removeFile(const std::string& filepath, std::function<void(bool)> callback);
+    virtual void renameFile(const std::string& path, const std::string& oldname,
+                            const std::string& name, std::function<void(bool)> callback);
+    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                            std::function<void(bool)> callback);
+    virtual void getFileSize(const std::string& filepath, std::function<void(int64_t)> callback);
+    virtual void listFilesAsync(const std::string& dirPath,
+                                std::function<void(std::vector<std::string>)> callback);
+    virtual void listFilesRecursivelyAsync(const std::string& dirPath,
+                                           std::function<void(std::vector<std::string>)> callback);
+
 protected:
+    // Runs action on the file worker and delivers its result to callback on the main thread.
+    template <typename Result, typename Action>
+    static void performOperationOffthread(Action action, std::function<void(Result)> callback);
+
     FileUtils();
     virtual bool init();
 

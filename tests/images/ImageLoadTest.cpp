@@ -1,12 +1,13 @@
 #include "ImageFixtures.h"
 #include "engine/image/Image.h"
 #include "engine/image/TGALoader.h"
-#include "engine/image/TextureCapabilities.h"
+#include "engine/foundation/TextureCapabilities.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <functional>
+#include <vector>
 
 using engine::Image;
 using engine::PixelFormat;
@@ -23,9 +24,11 @@ const unsigned char* bytesOf(const Bytes& b)
 struct Loaded {
     Image* image = new Image();
     bool ok = false;
+    // Decoded from an exactly sized copy, so a read past the end is caught under ASan.
     explicit Loaded(const Bytes& bytes)
     {
-        ok = image->initWithImageData(bytesOf(bytes), static_cast<int64_t>(bytes.size()));
+        const std::vector<unsigned char> exact(bytes.begin(), bytes.end());
+        ok = image->initWithImageData(exact.data(), static_cast<int64_t>(exact.size()));
     }
     ~Loaded() { image->release(); }
 };
