@@ -5,7 +5,6 @@
 #include "engine/image/ETC1.h"
 #include "engine/image/TGALoader.h"
 #include "engine/foundation/TextureCapabilities.h"
-#include "engine/platform/FileUtils.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -84,26 +83,6 @@ void Image::adoptPixels(unsigned char* pixels, int64_t length, int width, int he
     height_ = height;
     renderFormat_ = format;
     hasPremultipliedAlpha_ = premultiplied;
-}
-
-bool Image::initWithImageFile(const std::string& path)
-{
-    filePath_ = FileUtils::getInstance()->fullPathForFilename(path);
-    const Data data = FileUtils::getInstance()->getDataFromFile(filePath_);
-    if (data.isNull()) {
-        return false;
-    }
-    return initWithImageData(data.getBytes(), data.getSize());
-}
-
-bool Image::initWithImageFileThreadSafe(const std::string& fullPath)
-{
-    filePath_ = fullPath;
-    const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
-    if (data.isNull()) {
-        return false;
-    }
-    return initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, int64_t length)

@@ -24,8 +24,6 @@ constexpr int64_t kDDSHeaderBytes = 128;
 constexpr int64_t kKTXHeaderBytes = 64;
 constexpr int64_t kKTXImageSizeBytes = 4;  // the size field before each KTX level
 
-constexpr uint32_t kPVR2TypePVRTC2 = 0x18;
-constexpr uint32_t kPVR2TypePVRTC4 = 0x19;
 constexpr uint32_t kPVR2TypeBGRA8888 = 0x1A;
 
 constexpr uint32_t kGLATCRGB = 0x8C92;

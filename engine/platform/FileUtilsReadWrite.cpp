@@ -4,16 +4,15 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/foundation/ZipUtils.h"
 #include "engine/platform/PropertyList.h"
 #include "engine/platform/ResizableBuffer.h"
+#include "engine/platform/ZipEntry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unzip.h>
 
 #include <atomic>
 #include <cerrno>
@@ -29,7 +28,6 @@ constexpr size_t kMaxPathBytes = 4096;      // including the terminator
 constexpr size_t kMaxEntryNameBytes = 256;  // including the terminator
 constexpr int kRemoveWalkDescriptors = 64;
 constexpr int kTemporaryNameAttempts = 16;
-constexpr size_t kZipNameBufferBytes = 260;
 
 std::atomic<unsigned> temporaryCounter{0};
 
@@ -147,43 +145,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath,
     if (zipFilePath.empty()) {
         return nullptr;
     }
-    unzFile zip = unzOpen64(getInstance()->pathForFopen(zipFilePath).c_str());
-    if (zip == nullptr) {
-        return nullptr;
-    }
-    unsigned char* bytes = nullptr;
-    char name[kZipNameBufferBytes];
-    unz_file_info64 info;
-    if (unzLocateFile(zip, filename.c_str(), 1) == UNZ_OK &&
-        unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) ==
-            UNZ_OK &&
-        info.uncompressed_size > 0 &&
-        info.uncompressed_size <= static_cast<uint64_t>(ZipUtils::kMaxInflatedLength) &&
-        unzOpenCurrentFile(zip) == UNZ_OK) {
-        const auto expected = static_cast<size_t>(info.uncompressed_size);
-        bytes = static_cast<unsigned char*>(std::malloc(expected));
-        size_t total = 0;
-        while (bytes != nullptr && total < expected) {
-            const size_t chunk = expected - total < (1u << 30) ? expected - total : (1u << 30);
-            const int read = unzReadCurrentFile(zip, bytes + total, static_cast<unsigned>(chunk));
-            if (read <= 0) {
-                break;
-            }
-            total += static_cast<size_t>(read);
-        }
-        // Closing checks the CRC; an entry that ends early or late, or fails it, is refused.
-        const bool whole = total == expected && unzCloseCurrentFile(zip) == UNZ_OK;
-        if (whole) {
-            if (size != nullptr) {
-                *size = static_cast<int64_t>(expected);
-            }
-        } else {
-            std::free(bytes);
-            bytes = nullptr;
-        }
-    }
-    unzClose(zip);
-    return bytes;
+    return readZipEntry(getInstance()->pathForFopen(zipFilePath), filename, size);
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const unsigned char* bytes,
