@@ -15,6 +15,8 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -23,6 +25,7 @@
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -165,6 +168,7 @@ Director::~Director()
     if (eventDispatcher_ != nullptr) {
         eventDispatcher_->release();
     }
+    Image::setTextureCapabilities(nullptr);
     Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
     gDirector = nullptr;
@@ -206,8 +210,9 @@ void Director::setDefaultValues()
     } else if (pngFormat == "rgba5551") {
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
     }
-    // "engine.texture.pvrv2_has_alpha_premultiplied" goes to the image defaults once the image
-    // class exists; nothing reads it before.
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+    Image::setTextureCapabilities(config);
 }
 
 void Director::setGLDefaultValues()
@@ -575,6 +580,7 @@ void Director::reset()
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
+    FileUtils::destroyInstance();
     // The user defaults follow here once they exist.
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
@@ -609,13 +615,16 @@ void Director::restartDirector()
 
 void Director::initTextureCache()
 {
-    // The texture cache is created here once it exists.
+    textureCache_ = new (std::nothrow) TextureCache();
 }
 
 void Director::destroyTextureCache()
 {
-    // Waits for the texture cache's loader thread, then releases the cache, once it exists.
-    textureCache_ = nullptr;
+    if (textureCache_ != nullptr) {
+        textureCache_->waitForQuit();
+        textureCache_->release();
+        textureCache_ = nullptr;
+    }
 }
 
 // ---- sizes
