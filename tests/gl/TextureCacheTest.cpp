@@ -221,8 +221,11 @@ TEST_F(TextureCacheTest, DestroyingTheCacheRemovesItsStep)
     const std::string path = writeTga("pending.tga");
     cache->addImageAsync(path, nullptr);
     cache->waitForQuit();
+    auto* replacement = new TextureCache();  // made first, so it cannot take the old address
     cache->release();
-    cache = new TextureCache();
-    // A tick after the cache went must not reach it.
-    scheduler.update(0.016f);
+    cache = replacement;
+    // Ticks after the cache went must not reach it.
+    for (int i = 0; i < 3; ++i) {
+        scheduler.update(0.016f);
+    }
 }
