@@ -232,6 +232,8 @@ TEST_F(NodeTest, TimersAndUpdatesStayPausedUntilTheNodeRuns)
 {
     Scene* scene = Scene::create();
     TracingNode* node = TracingNode::create("n", &trace);
+    scene->retain();  // kept across frames that drain the autorelease pool
+    node->retain();
     node->scheduleUpdate();
     runScene(Scene::create());
     frame();
@@ -245,6 +247,8 @@ TEST_F(NodeTest, TimersAndUpdatesStayPausedUntilTheNodeRuns)
     node->unscheduleUpdate();
     frame();
     EXPECT_EQ(node->updates, before);
+    node->release();
+    scene->release();
 }
 
 // ---- transforms
