@@ -16,7 +16,13 @@
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -126,7 +132,7 @@ bool Director::init()
     initTextureCache();
     initMatrixStack();
     renderer_ = new (std::nothrow) Renderer();
-    // The render-state default block is created here once the GL state layer exists.
+    RenderState::StateBlock::initialize();
     return eventDispatcher_ != nullptr && renderer_ != nullptr;
 }
 
@@ -191,13 +197,22 @@ void Director::setDefaultValues()
         projection_ = Projection::CUSTOM;
     }
 
-    // "engine.texture.pixel_format_for_png" and "engine.texture.pvrv2_has_alpha_premultiplied"
-    // go to the texture and image defaults once those classes exist; nothing reads them before.
+    const std::string pngFormat =
+        config->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+    // "engine.texture.pvrv2_has_alpha_premultiplied" goes to the image defaults once the image
+    // class exists; nothing reads it before.
 }
 
 void Director::setGLDefaultValues()
 {
-    // The default blend function is set through the GL state cache once it exists.
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderer_->setDepthTest(false);
     setProjection(projection_);
 }
@@ -298,7 +313,7 @@ void Director::drawScene()
     }
 
     renderer_->clear();
-    // Frame buffers other than the screen are cleared here once they exist.
+    FrameBuffer::clearAllFBOs();
 
     dispatchDirectorEvent(eventBeforeDraw_);
 
@@ -551,15 +566,18 @@ void Director::reset()
 
     // Worker threads go first: they may still be using the caches below. The text caches
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
-    // the animation and sprite-frame caches and the GL program caches are purged here in that
-    // order once they exist; the file layer goes only after the task pool and the texture
-    // loader have been joined.
+    // the animation and sprite-frame caches are purged here in that order once they exist;
+    // the file layer goes only after the task pool and the texture loader have been joined.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
-    // The user defaults, the GL state cache and the render-state default block follow here.
+    // The user defaults follow here once they exist.
+    GL::invalidateStateCache();
+    RenderState::StateBlock::finalize();
 }
 
 void Director::purgeDirector()
@@ -578,6 +596,7 @@ void Director::purgeDirector()
 void Director::restartDirector()
 {
     reset();
+    RenderState::StateBlock::initialize();
     initTextureCache();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::kPrioritySystem, false);
     PoolManager* pools = PoolManager::getInstance();
