@@ -45,7 +45,8 @@ void DirectorCaller::startMainLoop()
 {
     stopMainLoop();
     linkRunning_ = true;
-    nextFrameTime_ = now() + frameDuration();
+    // The link's first refresh comes at once; initLastDisplayTime gives it a one-frame delta.
+    nextFrameTime_ = now();
 }
 
 void DirectorCaller::stopMainLoop() { linkRunning_ = false; }

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace engine {
 
@@ -648,8 +650,11 @@ bool TextRenderer::render(const char* text, const TextStyle& style, TextBitmap* 
                stroke.get());
 
     // The fill lies over the stroke; both are premultiplied by their coverage and alpha.
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     const size_t count = static_cast<size_t>(width) * height;
+    auto* pixels = static_cast<uint8_t*>(std::malloc(count * 4));
+    if (pixels == nullptr) {
+        return false;
+    }
     for (size_t i = 0; i < count; ++i) {
         const unsigned fillAlpha = (fill.at(i) * style.fill[3] + 127) / 255;
         const unsigned strokeCover = stroke ? stroke->at(i) : 0;
@@ -662,7 +667,7 @@ bool TextRenderer::render(const char* text, const TextStyle& style, TextBitmap* 
         }
         px[3] = static_cast<uint8_t>(fillAlpha + strokeAlpha);
     }
-    out->pixels = std::move(pixels);
+    out->pixels.fastSet(pixels, static_cast<int64_t>(count * 4));
     out->width = width;
     out->height = height;
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/foundation/Data.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -25,7 +26,7 @@ struct TextStyle {
 
 // Premultiplied RGBA, rows top to bottom.
 struct TextBitmap {
-    std::vector<uint8_t> pixels;
+    Data pixels;
     unsigned width = 0;
     unsigned height = 0;
 };

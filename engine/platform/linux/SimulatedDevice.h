@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/platform/LaunchOptions.h"
+
+namespace engine {
+
+// The device this run simulates, as the launch options chose it; read by the application and
+// the device services. Main thread.
+class SimulatedDevice {
+public:
+    static const LaunchOptions& options();
+    static void setOptions(const LaunchOptions& options);
+    // Whether a GL context is current on this thread, so GL limits can be asked.
+    static bool hasCurrentContext();
+};
+
+}  // namespace engine
