@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -32,23 +33,26 @@ const char* const kSystemFontDirectories[] = {
     "/usr/share/fonts/truetype/dejavu",
 };
 
-// Stand-ins for scripts the named face lacks, tried in order, each as a list of candidate files.
-// Thai comes first (only Thai faces have it), then CJK, then a face with broad symbol coverage.
+// Stand-ins for scripts the named face lacks, tried in order. Each lists candidate files: the
+// bundle's own (a Thai bold face, a CJK subset) and the system's fuller ones.
 struct FallbackEntry {
-    const char* regular;
-    const char* bold;
-    bool cjk;  // a collection whose face index follows the CJK variant
+    std::vector<const char*> regular;
+    std::vector<const char*> bold;
 };
 const FallbackEntry kFallbacks[] = {
-    {"Loma.ttf", "Loma-Bold.ttf", false},
-    {"ThaiBold.ttf", "ThaiBold.ttf", false},
-    {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc", true},
-    {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", false},
+    {{"ThaiBold.ttf", "Loma.ttf"}, {"ThaiBold.ttf", "Loma-Bold.ttf"}},
+    {{"NotoSansCJK-Subset.otf", "NotoSansCJK-Regular.ttc"},
+     {"NotoSansCJK-Subset.otf", "NotoSansCJK-Bold.ttc"}},
+    {{"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
 };
 
-// Face indices inside the Noto CJK collections.
-int cjkFaceIndex(FontLibrary::CjkVariant variant)
+// Face indices inside the Noto CJK collections; other files hold one face.
+int faceIndex(const std::string& path, FontLibrary::CjkVariant variant)
 {
+    const bool collection = path.size() > 4 && path.compare(path.size() - 4, 4, ".ttc") == 0;
+    if (!collection) {
+        return 0;
+    }
     switch (variant) {
         case FontLibrary::CjkVariant::kJapanese:
             return 0;
@@ -178,27 +182,41 @@ std::string FontLibrary::mappedFileName(const std::string& baseName)
 
 std::string FontLibrary::findFile(const std::string& fileName) const
 {
-    auto known = paths_.find(fileName);
+    std::string path = findInFontDirectory(fileName);
+    return path.empty() ? findInSystem(fileName) : path;
+}
+
+std::string FontLibrary::findInFontDirectory(const std::string& fileName) const
+{
+    if (fontDirectory_.empty()) {
+        return std::string();
+    }
+    const std::string key = "font:" + fileName;
+    auto known = paths_.find(key);
     if (known != paths_.end()) {
         return known->second;
     }
-    std::string& found = paths_[fileName];
-    if (!fontDirectory_.empty()) {
-        std::string path = fontDirectory_;
-        if (path.back() != '/') {
-            path += '/';
-        }
-        path += fileName;
-        if (fileExists(path)) {
-            found = path;
-            return found;
-        }
+    std::string path = fontDirectory_;
+    if (path.back() != '/') {
+        path += '/';
     }
+    path += fileName;
+    return paths_[key] = fileExists(path) ? path : std::string();
+}
+
+std::string FontLibrary::findInSystem(const std::string& fileName) const
+{
+    const std::string key = "system:" + fileName;
+    auto known = paths_.find(key);
+    if (known != paths_.end()) {
+        return known->second;
+    }
+    std::string& found = paths_[key];
     for (const char* dir : kSystemFontDirectories) {
         std::string path = std::string(dir) + "/" + fileName;
         if (fileExists(path)) {
             found = path;
-            return found;
+            break;
         }
     }
     return found;
@@ -274,10 +292,19 @@ FontFace* FontLibrary::faceForName(const std::string& fontName)
 FontFace* FontLibrary::fallbackFor(char32_t codepoint, bool bold, CjkVariant variant)
 {
     for (const FallbackEntry& entry : kFallbacks) {
-        const std::string path = findFile(bold ? entry.bold : entry.regular);
-        FontFace* face = load(path, entry.cjk ? cjkFaceIndex(variant) : 0);
-        if (face != nullptr && face->hasGlyph(codepoint)) {
-            return face;
+        const std::vector<const char*>& names = bold ? entry.bold : entry.regular;
+        // The bundle's files first, then the system's: a subset may lack what a full face has.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char* name : names) {
+                const std::string path = pass == 0 ? findInFontDirectory(name) : findInSystem(name);
+                if (path.empty()) {
+                    continue;
+                }
+                FontFace* face = load(path, faceIndex(path, variant));
+                if (face != nullptr && face->hasGlyph(codepoint)) {
+                    return face;
+                }
+            }
         }
     }
     return nullptr;

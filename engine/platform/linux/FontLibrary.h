@@ -76,7 +76,10 @@ public:
 private:
     FontLibrary();
     ~FontLibrary();
+    // The font folder's file, else the system's; empty when neither has it.
     std::string findFile(const std::string& fileName) const;
+    std::string findInFontDirectory(const std::string& fileName) const;
+    std::string findInSystem(const std::string& fileName) const;
     FontFace* load(const std::string& path, int index);
 
     mutable std::mutex mutex_;
@@ -84,7 +87,7 @@ private:
     std::string fontDirectory_;
     std::map<std::string, std::unique_ptr<FontFace>> faces_;  // by path and face index
     std::map<std::string, FontFace*> byName_;                 // weak: owned by faces_
-    mutable std::map<std::string, std::string> paths_;        // file name -> found path or ""
+    mutable std::map<std::string, std::string> paths_;        // where a file was found, or ""
 };
 
 }  // namespace engine
