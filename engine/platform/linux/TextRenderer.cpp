@@ -432,8 +432,7 @@ public:
         FT_Done_Glyph(glyph);
     }
 
-    uint8_t at(size_t i) const { return data_[i]; }
-    bool empty() const { return data_.empty(); }
+    const uint8_t* data() const { return data_.data(); }
 
 private:
     unsigned width_;
@@ -651,16 +650,21 @@ bool TextRenderer::render(const char* text, const TextStyle& style, TextBitmap* 
 
     // The fill lies over the stroke; both are premultiplied by their coverage and alpha.
     const size_t count = static_cast<size_t>(width) * height;
-    auto* pixels = static_cast<uint8_t*>(std::malloc(count * 4));
+    auto* pixels = static_cast<uint8_t*>(std::calloc(count, 4));
     if (pixels == nullptr) {
         return false;
     }
+    const uint8_t* fillCover = fill.data();
+    const uint8_t* strokeCover = stroke ? stroke->data() : nullptr;
     for (size_t i = 0; i < count; ++i) {
-        const unsigned fillAlpha = (fill.at(i) * style.fill[3] + 127) / 255;
-        const unsigned strokeCover = stroke ? stroke->at(i) : 0;
-        const unsigned strokeAlpha =
-            (strokeCover * style.strokeColor[3] + 127) / 255 * (255 - fillAlpha) / 255;
-        uint8_t* px = &pixels[i * 4];
+        const unsigned fc = fillCover[i];
+        const unsigned sc = strokeCover != nullptr ? strokeCover[i] : 0;
+        if ((fc | sc) == 0) {
+            continue;  // most of a text bitmap is empty
+        }
+        const unsigned fillAlpha = (fc * style.fill[3] + 127) / 255;
+        const unsigned strokeAlpha = (sc * style.strokeColor[3] + 127) / 255 * (255 - fillAlpha) / 255;
+        uint8_t* px = pixels + i * 4;
         for (int c = 0; c < 3; ++c) {
             px[c] = static_cast<uint8_t>(premultiply(style.fill[c], fillAlpha) +
                                          premultiply(style.strokeColor[c], strokeAlpha));
