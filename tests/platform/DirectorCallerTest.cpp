@@ -157,3 +157,14 @@ TEST_F(DriverFixture, StoppedLoopRunsNoFrame)
     caller->run();
     EXPECT_TRUE(dts.empty());
 }
+
+TEST_F(DriverFixture, EndingDuringAFrameLeavesTheLoopSafely)
+{
+    caller->setAnimationInterval(1.0 / 60);
+    // The director's purge ends the view, which destroys the driver, inside the frame.
+    onFrame = [] { DirectorCaller::destroy(); };
+    caller->run();
+    EXPECT_EQ(1u, dts.size());
+    caller = DirectorCaller::sharedDirectorCaller();
+    EXPECT_FALSE(caller->isMainLoopRunning());
+}

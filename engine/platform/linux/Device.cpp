@@ -14,7 +14,7 @@ namespace {
 // Screen densities at scale 1, in dots per inch; the simulated devices are all 2x.
 constexpr int kPhoneDensity = 163;
 constexpr int kTabletDensity = 132;
-constexpr int kScreenScale = 2;
+constexpr int kScreenScale = static_cast<int>(SimulatedDevice::kScreenScale);
 // Texture side assumed when no GL context is current to ask, in pixels.
 constexpr unsigned kFallbackMaxTextureSize = 2048;
 

@@ -23,11 +23,18 @@ DirectorCaller* DirectorCaller::sharedDirectorCaller()
 
 void DirectorCaller::destroy()
 {
-    if (s_sharedDirectorCaller != nullptr) {
-        s_sharedDirectorCaller->stopMainLoop();
-        delete s_sharedDirectorCaller;
-        s_sharedDirectorCaller = nullptr;
+    DirectorCaller* caller = s_sharedDirectorCaller;
+    if (caller == nullptr) {
+        return;
     }
+    s_sharedDirectorCaller = nullptr;
+    caller->stopMainLoop();
+    if (caller->running_) {
+        caller->quit();
+        caller->destroyWhenDone_ = true;
+        return;
+    }
+    delete caller;
 }
 
 DirectorCaller::DirectorCaller() = default;
@@ -96,6 +103,16 @@ void DirectorCaller::doCaller(double timestamp)
 void DirectorCaller::run()
 {
     quitRequested_ = false;
+    running_ = true;
+    runFrames();
+    running_ = false;
+    if (destroyWhenDone_) {
+        delete this;  // nothing of this object is touched after this line
+    }
+}
+
+void DirectorCaller::runFrames()
+{
     while (!quitRequested_) {
         if (!linkRunning_ || !appActive_ || host_ == nullptr) {
             if (host_ == nullptr) {

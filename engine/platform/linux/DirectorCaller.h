@@ -27,7 +27,8 @@ public:
     static constexpr double kIdleWait = 0.1;
 
     static DirectorCaller* sharedDirectorCaller();
-    // Stops the loop and deletes the shared instance.
+    // Stops the loop and deletes the shared instance; called from inside run() (the director
+    // ending during a frame), the loop is left first and the instance goes when run() returns.
     static void destroy();
 
     // Both are weak: the host outlives the driver's run.
@@ -61,6 +62,7 @@ public:
 
 private:
     DirectorCaller();
+    void runFrames();
     double frameDuration() const { return interval_ / kDisplayRate; }
     double now() const;
 
@@ -70,6 +72,8 @@ private:
     bool appActive_ = true;
     bool linkRunning_ = false;
     bool quitRequested_ = false;
+    bool running_ = false;          // inside run()
+    bool destroyWhenDone_ = false;  // destroy() came while running
     double lastDisplayTime_ = 0.0;  // seconds, the previous frame's timestamp
     double nextFrameTime_ = 0.0;    // seconds, when the link fires next
 };

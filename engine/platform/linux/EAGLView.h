@@ -50,6 +50,9 @@ public:
     void becomeFirstResponder();
     void resignFirstResponder();
 
+    // Handles the events already queued, without waiting.
+    void pumpEvents() { dispatchEvents(false, 0); }
+
     double now() override;
     void waitEvents(double seconds) override;
 

@@ -8,6 +8,9 @@ namespace engine {
 // the device services. Main thread.
 class SimulatedDevice {
 public:
+    // Screen pixels per point of every simulated device.
+    static constexpr float kScreenScale = 2.0f;
+
     static const LaunchOptions& options();
     static void setOptions(const LaunchOptions& options);
     // Whether a GL context is current on this thread, so GL limits can be asked.
