@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 using namespace engine;
@@ -272,4 +277,24 @@ TEST(Device, BitmapNeverExceedsTheTextureLimit)
     EXPECT_EQ(256u, bitmap.width);
     EXPECT_EQ(256u, bitmap.height);
     EXPECT_EQ(256 * 256 * 4, bitmap.pixels.getSize());
+}
+
+TEST(Device, TheFontFolderComesBeforeTheSystemFonts)
+{
+    char folder[] = "/tmp/parvolux-fonts-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string stand = std::string(folder) + "/LiberationSans-Regular.ttf";
+    {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        std::ofstream out(stand, std::ios::binary);
+        out << in.rdbuf();
+    }
+    const int system = render("Moves 42", definition("Helvetica", 30)).width;
+    TextRenderer::setFontDirectory(folder);
+    const int bundled = render("Moves 42", definition("Helvetica", 30)).width;
+    TextRenderer::setFontDirectory("");
+    std::remove(stand.c_str());
+    rmdir(folder);
+    EXPECT_NE(system, bundled);  // DejaVu Sans is wider than Liberation Sans
+    EXPECT_EQ(system, render("Moves 42", definition("Helvetica", 30)).width);
 }
