@@ -4,7 +4,7 @@ namespace engine {
 
 // A broken caller contract never stops the program: the message is logged as
 // "Assert failed: <message>" and the caller goes on with its documented fallback.
-// No script engine is ever registered, so nothing else gets a say first.
+// A registered script engine is offered the failure first; none is in this program.
 void assertFailed(const char* message);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/PoolManager.h"
+#include "engine/foundation/ScriptEngineManager.h"
 
 #include <atomic>
 
@@ -29,7 +30,15 @@ Ref& Ref::operator=(const Ref& /*other*/)
     return *this;
 }
 
-Ref::~Ref() = default;
+Ref::~Ref()
+{
+    // Inert unless a script engine is registered; none is in this program.
+    ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
+    if (engine != nullptr &&
+        (scriptId_ != 0 || engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked)) {
+        engine->forgetObject(this);
+    }
+}
 
 Ref* Ref::retain()
 {
@@ -41,6 +50,10 @@ void Ref::release()
 {
     --refCount_;
     if (refCount_ == 0) {
+        ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
+        if (engine != nullptr && engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked) {
+            engine->objectFreed(this);
+        }
         delete this;
     }
 }

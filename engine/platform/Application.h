@@ -16,8 +16,13 @@ public:
     // Calls applicationDidFinishLaunching and, when it succeeds, starts the frame driver and runs
     // frames until the program is told to end. Returns the process exit status.
     int run();
+    // The whole start-up: reads the launch options (see LaunchOptions), makes the window for the
+    // simulated device with the game's context attributes, hands it to the director and runs.
+    int run(int argc, const char* const* argv);
 
     void setAnimationInterval(float interval) override;
+    // The reason does not change how frames are driven.
+    void setAnimationIntervalForReason(float interval, SetIntervalReason reason) override;
 
     LanguageType getCurrentLanguage() override;
     const char* getCurrentLanguageCode() override;
@@ -36,6 +41,8 @@ public:
 protected:
     Application();
     ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 };
 
 }  // namespace engine

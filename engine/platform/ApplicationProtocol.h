@@ -6,6 +6,13 @@
 
 namespace engine {
 
+// Why the frame interval changes; the frame driver may treat the director's pause apart.
+enum class SetIntervalReason : int {
+    BY_GAME = 0,
+    BY_ENGINE = 1,
+    BY_DIRECTOR_PAUSE = 4,
+};
+
 // What the engine asks of and tells the application: the game's launch, background and
 // foreground handlers, the frame interval and the platform's facts.
 class ApplicationProtocol {
@@ -23,6 +30,7 @@ public:
 
     // Seconds per frame.
     virtual void setAnimationInterval(float interval) = 0;
+    virtual void setAnimationIntervalForReason(float interval, SetIntervalReason reason) = 0;
     // The game sets the GL context attributes here, before the view is made.
     virtual void initGLContextAttrs() {}
 

@@ -1,11 +1,15 @@
 #include "engine/platform/Application.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/foundation/PoolManager.h"
 #include "engine/foundation/Utils.h"
+#include "engine/foundation/Director.h"
+#include "engine/platform/LaunchOptions.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/FrameAutomation.h"
+#include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "engine/platform/linux/TextRenderer.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,26 +25,41 @@ namespace engine {
 
 namespace {
 
-Application* s_sharedApplication = nullptr;
+// Exit statuses of run().
+constexpr int kExitFailure = 1;
+constexpr int kExitBadArguments = 2;
 
 // The desktop's language settings, most specific first.
 const char* const kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
 
-}  // namespace
-
-ApplicationProtocol::~ApplicationProtocol()
+// The platform's own view, when the director has one.
+GLViewImpl* currentView()
 {
-    if (s_sharedApplication == this) {
-        s_sharedApplication = nullptr;
-    }
-    PoolManager::destroyInstance();
+    Director* director = Director::getInstanceIfExists();
+    return director != nullptr ? dynamic_cast<GLViewImpl*>(director->getOpenGLView()) : nullptr;
 }
 
-Application::Application() { s_sharedApplication = this; }
+}  // namespace
 
-Application::~Application() = default;
-
-Application* Application::getInstance() { return s_sharedApplication; }
+int Application::run(int argc, const char* const* argv)
+{
+    LaunchOptions options;
+    std::string error;
+    if (!LaunchOptions::parse(argc, argv, &options, &error)) {
+        log("Application::run: %s", error.c_str());
+        return kExitBadArguments;
+    }
+    SimulatedDevice::setOptions(options);
+    TextRenderer::setFontDirectory(SimulatedDevice::bundleDirectory() + "font/");
+    initGLContextAttrs();
+    GLViewImpl* view = GLViewImpl::create();
+    Director* director = view != nullptr ? Director::getInstance() : nullptr;
+    if (director == nullptr) {
+        return kExitFailure;
+    }
+    director->setOpenGLView(view);
+    return run();
+}
 
 int Application::run()
 {
@@ -48,12 +67,33 @@ int Application::run()
         return 0;
     }
     DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
-    if (caller == nullptr) {
-        return 1;
+    FrameAutomation automation;
+    if (caller == nullptr || !automation.init(SimulatedDevice::options())) {
+        return kExitFailure;
     }
+    automation.attach(currentView());
+    caller->setFrameFunction([&automation](float dt) {
+        Director* director = Director::getInstanceIfExists();
+        // Without a view there is nothing to draw into: the frame is skipped.
+        if (director == nullptr || director->getOpenGLView() == nullptr) {
+            return;
+        }
+        if (GLViewImpl* view = currentView()) {
+            view->makeCurrent();
+        }
+        director->mainLoop(dt);
+        automation.afterFrame();
+    });
     caller->startMainLoop();
     caller->run();
-    return 0;
+    // The loop is over; nothing may call back into this frame's automation.
+    if (GLViewImpl* view = currentView()) {
+        view->setBeforePresent(nullptr);
+    }
+    if (DirectorCaller* remaining = DirectorCaller::existingInstance()) {
+        remaining->setFrameFunction(nullptr);
+    }
+    return automation.exitStatus();
 }
 
 void Application::setAnimationInterval(float interval)

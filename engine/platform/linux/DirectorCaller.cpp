@@ -21,6 +21,8 @@ DirectorCaller* DirectorCaller::sharedDirectorCaller()
     return s_sharedDirectorCaller;
 }
 
+DirectorCaller* DirectorCaller::existingInstance() { return s_sharedDirectorCaller; }
+
 void DirectorCaller::destroy()
 {
     DirectorCaller* caller = s_sharedDirectorCaller;

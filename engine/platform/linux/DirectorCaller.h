@@ -27,6 +27,8 @@ public:
     static constexpr double kIdleWait = 0.1;
 
     static DirectorCaller* sharedDirectorCaller();
+    // The shared instance if there is one; never makes one.
+    static DirectorCaller* existingInstance();
     // Stops the loop and deletes the shared instance; called from inside run() (the director
     // ending during a frame), the loop is left first and the instance goes when run() returns.
     static void destroy();
