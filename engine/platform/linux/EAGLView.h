@@ -22,7 +22,7 @@ public:
         int height = 960;
         bool headless = false;  // SDL's offscreen driver; implies the virtual clock
         std::string title = "Parvolux";
-        ES2Renderer::Format format;
+        GLContextAttrs format;
     };
 
     // True when no display can be reached, so a window could only be made headless.

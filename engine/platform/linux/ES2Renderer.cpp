@@ -61,7 +61,7 @@ GLExtensions& glExtensions()
     return extensions;
 }
 
-void ES2Renderer::requestFormat(const Format& format)
+void ES2Renderer::requestFormat(const GLContextAttrs& format)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -73,8 +73,8 @@ void ES2Renderer::requestFormat(const Format& format)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, format.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, format.samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format.samples);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, format.multisamplingCount > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, format.multisamplingCount);
 }
 
 std::unique_ptr<ES2Renderer> ES2Renderer::create(SDL_Window* window)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/platform/GLView.h"
+
 #include <memory>
 
 struct SDL_Window;
@@ -10,18 +12,8 @@ namespace engine {
 // takes the place of the renderer-made colour and depth buffers.
 class ES2Renderer {
 public:
-    struct Format {
-        int redBits = 8;
-        int greenBits = 8;
-        int blueBits = 8;
-        int alphaBits = 8;
-        int depthBits = 24;
-        int stencilBits = 8;
-        int samples = 0;
-    };
-
     // Sets the GL attributes SDL reads when the window is made; call before creating it.
-    static void requestFormat(const Format& format);
+    static void requestFormat(const GLContextAttrs& format);
     // Null, logged, when no ES 2 context can be made on the window.
     static std::unique_ptr<ES2Renderer> create(SDL_Window* window);
     ~ES2Renderer();

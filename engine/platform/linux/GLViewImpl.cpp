@@ -22,9 +22,7 @@ GLViewImpl* GLViewImpl::create()
     options.width = launch.frameWidth;
     options.height = launch.frameHeight;
     options.headless = launch.headless;
-    convertAttrs(&options.format.redBits, &options.format.greenBits, &options.format.blueBits,
-                 &options.format.alphaBits, &options.format.depthBits,
-                 &options.format.stencilBits, &options.format.samples);
+    options.format = convertAttrs();
     std::unique_ptr<EAGLView> view = EAGLView::create(options);
     if (view == nullptr) {
         return nullptr;
@@ -41,19 +39,6 @@ GLViewImpl* GLViewImpl::createWithEAGLView(std::unique_ptr<EAGLView> view)
     }
     delete glView;
     return nullptr;
-}
-
-void GLViewImpl::convertAttrs(int* redBits, int* greenBits, int* blueBits, int* alphaBits,
-                              int* depthBits, int* stencilBits, int* samples)
-{
-    const GLContextAttrs attrs = getGLContextAttrs();
-    *redBits = attrs.redBits;
-    *greenBits = attrs.greenBits;
-    *blueBits = attrs.blueBits;
-    *alphaBits = attrs.alphaBits;
-    *depthBits = attrs.depthBits;
-    *stencilBits = attrs.stencilBits;
-    *samples = attrs.multisamplingCount;
 }
 
 GLViewImpl::GLViewImpl() = default;

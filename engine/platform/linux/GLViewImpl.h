@@ -23,9 +23,9 @@ public:
     static GLViewImpl* create();
     // Wraps a window made by the caller (owned from now on).
     static GLViewImpl* createWithEAGLView(std::unique_ptr<EAGLView> view);
-    // What the process-wide context attributes ask of the window.
-    static void convertAttrs(int* redBits, int* greenBits, int* blueBits, int* alphaBits,
-                             int* depthBits, int* stencilBits, int* samples);
+    // What the process-wide context attributes ask of the window: the same bits, since SDL
+    // takes them as they are.
+    static GLContextAttrs convertAttrs() { return getGLContextAttrs(); }
 
     void end() override;
     bool isOpenGLReady() override { return eaglView_ != nullptr; }
