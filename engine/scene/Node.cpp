@@ -711,10 +711,15 @@ void Node::sortAllChildren()
     if (!reorderChildDirty_) {
         return;
     }
-    std::sort(children_.begin(), children_.end(),
-              [](const Node* a, const Node* b) { return a->orderingKey_ < b->orderingKey_; });
+    sortByOrderingKey(children_);
     reorderChildDirty_ = false;
     eventDispatcher_->setDirtyForNode(this);
+}
+
+void Node::sortByOrderingKey(Vector<Node*>& nodes)
+{
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->orderingKey_ < b->orderingKey_; });
 }
 
 Scene* Node::getScene() const
@@ -1014,10 +1019,23 @@ void Node::setOpacity(uint8_t opacity)
     updateCascadeOpacity();
 }
 
-void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+void Node::applyParentOpacity(uint8_t parentOpacity)
 {
     displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255.0);
     updateColor();
+}
+
+void Node::applyParentColor(const Color3B& parentColor)
+{
+    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255.0);
+    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255.0);
+    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255.0);
+    updateColor();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    applyParentOpacity(parentOpacity);
     if (cascadeOpacityEnabled_) {
         for (Node* child : children_) {
             child->updateDisplayedOpacity(displayedOpacity_);
@@ -1063,10 +1081,7 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
-    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255.0);
-    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255.0);
-    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255.0);
-    updateColor();
+    applyParentColor(parentColor);
     if (cascadeColorEnabled_) {
         for (Node* child : children_) {
             child->updateDisplayedColor(displayedColor_);

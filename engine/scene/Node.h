@@ -349,6 +349,11 @@ protected:
     void enterIfRunning(Node* child);
     // Detaching from any of a node's lists: exit calls, cleanup, parent cleared.
     void leaveParent(Node* child, bool doCleanup);
+    // Ascending by ordering key: z-order, then arrival.
+    static void sortByOrderingKey(Vector<Node*>& nodes);
+    // Displayed value = real value x parent value / 255, then updateColor; children untouched.
+    void applyParentOpacity(uint8_t parentOpacity);
+    void applyParentColor(const Color3B& parentColor);
 
     Director* director_;  // weak: the director outlives every node
 
