@@ -20,6 +20,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/scene/BMFontConfiguration.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 
 #include <algorithm>
 #include <new>
@@ -552,6 +555,9 @@ void Director::reset()
     // order once they exist; the file layer goes only after the task pool and the texture
     // loader have been joined.
     AsyncTaskPool::destroyInstance();
+    FNTConfigPurgeCache();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     destroyTextureCache();
     // The user defaults, the GL state cache and the render-state default block follow here.
 }
