@@ -1,11 +1,11 @@
 #include "engine/foundation/ActionManager.h"
 
+#include <iterator>
+#include <vector>
+
 #include "engine/foundation/Action.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RefArray.h"
-
-#include <iterator>
-#include <vector>
 
 namespace engine {
 
@@ -301,8 +301,7 @@ void ActionManager::update(float dt)
             // The count is read again each time: steps add and remove actions.
             for (element->actionIndex = 0; element->actionIndex < element->actions->count;
                  ++element->actionIndex) {
-                auto* action =
-                    static_cast<Action*>(element->actions->items[element->actionIndex]);
+                auto* action = static_cast<Action*>(element->actions->items[element->actionIndex]);
                 element->currentAction = action;
                 if (action == nullptr) {
                     continue;

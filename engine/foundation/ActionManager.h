@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-#include "engine/foundation/Vector.h"
-#include "engine/scene/Node.h"
-
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+
+#include "engine/foundation/Ref.h"
+#include "engine/foundation/Vector.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -72,7 +72,7 @@ private:
 
     Elements elements_;  // in first-action order
     std::unordered_map<const Node*, Elements::iterator> table_;
-    Elements deleted_;                     // unlinked, waiting to let go of their references
+    Elements deleted_;                      // unlinked, waiting to let go of their references
     HashElement* currentTarget_ = nullptr;  // the element being updated
     bool currentTargetSalvaged_ = false;    // it lost its actions during its own turn
     bool updating_ = false;

@@ -1,13 +1,11 @@
 #include "engine/scene/Menu.h"
 
+#include <new>
+
 #include "engine/foundation/Director.h"
-#include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
-
-#include <new>
 
 namespace engine {
 
@@ -52,20 +50,10 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items)
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    if (listener == nullptr) {
-        return false;
-    }
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* touch, Event* event) {
-        return onTouchBegan(touch, event);
-    };
-    listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-    listener->onTouchCancelled = [this](Touch* touch, Event* event) {
-        onTouchCancelled(touch, event);
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    // One swallowing one-by-one listener bound to this menu's touch handlers.
+    setTouchMode(kTouchModeOneByOne);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
     return true;
 }
 
@@ -171,8 +159,7 @@ MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera)
             continue;
         }
         const Rect rect(Vec2(), item->getContentSize());
-        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), rect,
-                                nullptr)) {
+        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), rect, nullptr)) {
             return item;
         }
     }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "engine/foundation/Vector.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/MenuItem.h"
-
-#include <initializer_list>
-#include <string>
 
 namespace engine {
 

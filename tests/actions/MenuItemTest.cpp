@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
 #include "engine/foundation/ActionManager.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "tests/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 using namespace engine;
 
@@ -31,7 +31,9 @@ TEST_F(MenuItemTest, ToggleCyclesAndTheCallbackSeesTheNewIndex)
 {
     std::vector<unsigned int> seen;
     MenuItemToggle* toggle = MenuItemToggle::createWithCallback(
-        [&](Ref* sender) { seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()); },
+        [&](Ref* sender) {
+            seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex());
+        },
         spriteItem(10, 10), spriteItem(30, 20), spriteItem(50, 40), nullptr);
     ASSERT_EQ(toggle->getSubItems().size(), 3);
     EXPECT_EQ(toggle->getSelectedIndex(), 0u);

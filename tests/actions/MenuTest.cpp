@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "tests/actions/ActionTestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 using namespace engine;
 
