@@ -82,16 +82,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
         element->currentActionSalvaged = true;
     }
     refArrayRemoveAll(element->actions);
-    // Looked up again: the released actions' destructors may have removed the element.
-    element = findElement(target);
-    if (element == nullptr) {
-        return;
-    }
-    if (element == currentTarget_) {
-        currentTargetSalvaged_ = true;
-    } else {
-        deleteHashElement(element);
-    }
+    deleteElementIfEmpty(target);
 }
 
 void ActionManager::removeAction(Action* action)
@@ -253,8 +244,13 @@ void ActionManager::removeActionAtIndex(int64_t index, HashElement* element)
     }
     Node* target = element->target;
     refArrayRemoveAt(element->actions, index, true);
-    // Looked up again: the released action's destructor may have removed the element.
-    element = findElement(target);
+    deleteElementIfEmpty(target);
+}
+
+void ActionManager::deleteElementIfEmpty(Node* target)
+{
+    // Looked up again: released actions' destructors may have removed the element.
+    HashElement* element = findElement(target);
     if (element == nullptr || element->actions->count > 0) {
         return;
     }

@@ -65,6 +65,9 @@ private:
 
     HashElement* findElement(const Node* target) const;
     void removeActionAtIndex(int64_t index, HashElement* element);
+    // The element of a target left without actions goes, at the end of its turn when it is
+    // the one being updated.
+    void deleteElementIfEmpty(Node* target);
     // Unlinks the element at once; its target and remaining actions are let go when no walk
     // is running, so their destructors never meet a half-walked list.
     void deleteHashElement(HashElement* element);
