@@ -1,9 +1,9 @@
 #include "engine/foundation/Action.h"
 
+#include <new>
+
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/foundation/StringUtils.h"
-
-#include <new>
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "engine/foundation/Clonable.h"
 #include "engine/foundation/Ref.h"
-
-#include <string>
 
 namespace engine {
 

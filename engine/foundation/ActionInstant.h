@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/Action.h"
-
 #include <functional>
+
+#include "engine/foundation/Action.h"
 
 namespace engine {
 

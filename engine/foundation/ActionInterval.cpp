@@ -1,12 +1,12 @@
 #include "engine/foundation/ActionInterval.h"
 
-#include "engine/foundation/ActionInstant.h"
-#include "engine/foundation/Log.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
+
+#include "engine/foundation/ActionInstant.h"
+#include "engine/foundation/Log.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/Action.h"
-
 #include <initializer_list>
+
+#include "engine/foundation/Action.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #include "engine/foundation/ActionManager.h"
 
+#include <iterator>
+#include <vector>
+
 #include "engine/foundation/Action.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RefArray.h"
-
-#include <iterator>
-#include <vector>
 
 namespace engine {
 
@@ -82,16 +82,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
         element->currentActionSalvaged = true;
     }
     refArrayRemoveAll(element->actions);
-    // Looked up again: the released actions' destructors may have removed the element.
-    element = findElement(target);
-    if (element == nullptr) {
-        return;
-    }
-    if (element == currentTarget_) {
-        currentTargetSalvaged_ = true;
-    } else {
-        deleteHashElement(element);
-    }
+    deleteElementIfEmpty(target);
 }
 
 void ActionManager::removeAction(Action* action)
@@ -253,8 +244,13 @@ void ActionManager::removeActionAtIndex(int64_t index, HashElement* element)
     }
     Node* target = element->target;
     refArrayRemoveAt(element->actions, index, true);
-    // Looked up again: the released action's destructor may have removed the element.
-    element = findElement(target);
+    deleteElementIfEmpty(target);
+}
+
+void ActionManager::deleteElementIfEmpty(Node* target)
+{
+    // Looked up again: released actions' destructors may have removed the element.
+    HashElement* element = findElement(target);
     if (element == nullptr || element->actions->count > 0) {
         return;
     }
@@ -301,8 +297,7 @@ void ActionManager::update(float dt)
             // The count is read again each time: steps add and remove actions.
             for (element->actionIndex = 0; element->actionIndex < element->actions->count;
                  ++element->actionIndex) {
-                auto* action =
-                    static_cast<Action*>(element->actions->items[element->actionIndex]);
+                auto* action = static_cast<Action*>(element->actions->items[element->actionIndex]);
                 element->currentAction = action;
                 if (action == nullptr) {
                     continue;

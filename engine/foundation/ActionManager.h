@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-#include "engine/foundation/Vector.h"
-#include "engine/scene/Node.h"
-
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+
+#include "engine/foundation/Ref.h"
+#include "engine/foundation/Vector.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -65,6 +65,9 @@ private:
 
     HashElement* findElement(const Node* target) const;
     void removeActionAtIndex(int64_t index, HashElement* element);
+    // The element of a target left without actions goes, at the end of its turn when it is
+    // the one being updated.
+    void deleteElementIfEmpty(Node* target);
     // Unlinks the element at once; its target and remaining actions are let go when no walk
     // is running, so their destructors never meet a half-walked list.
     void deleteHashElement(HashElement* element);
@@ -72,7 +75,7 @@ private:
 
     Elements elements_;  // in first-action order
     std::unordered_map<const Node*, Elements::iterator> table_;
-    Elements deleted_;                     // unlinked, waiting to let go of their references
+    Elements deleted_;                      // unlinked, waiting to let go of their references
     HashElement* currentTarget_ = nullptr;  // the element being updated
     bool currentTargetSalvaged_ = false;    // it lost its actions during its own turn
     bool updating_ = false;

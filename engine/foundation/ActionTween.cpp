@@ -1,9 +1,9 @@
 #include "engine/foundation/ActionTween.h"
 
+#include <new>
+
 #include "engine/foundation/Log.h"
 #include "engine/scene/Node.h"
-
-#include <new>
 
 namespace engine {
 

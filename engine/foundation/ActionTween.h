@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/ActionInterval.h"
-
 #include <string>
+
+#include "engine/foundation/ActionInterval.h"
 
 namespace engine {
 

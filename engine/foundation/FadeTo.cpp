@@ -1,8 +1,8 @@
 #include "engine/foundation/FadeTo.h"
 
-#include "engine/scene/Node.h"
-
 #include <new>
+
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -10,24 +10,6 @@ namespace {
 
 constexpr uint8_t kOpaque = 255;
 constexpr uint8_t kTransparent = 0;
-
-// Holding the fade it reads keeps a reversed fade safe when its origin is dropped first.
-void replaceRetained(FadeTo*& slot, FadeTo* fade)
-{
-    if (fade != nullptr) {
-        fade->retain();
-    }
-    if (slot != nullptr) {
-        slot->release();
-    }
-    slot = fade;
-}
-
-// A reversed fade returns to where the fade it was made from began.
-uint8_t targetOpacity(const FadeTo* reversedFade, uint8_t otherwise)
-{
-    return reversedFade != nullptr ? reversedFade->getStartOpacity() : otherwise;
-}
 
 }  // namespace
 
@@ -52,6 +34,28 @@ FadeTo* FadeTo::clone() const
 FadeTo* FadeTo::reverse() const
 {
     return nullptr;
+}
+
+FadeTo::~FadeTo()
+{
+    setReversedFade(nullptr);
+}
+
+// Holding the fade it reads keeps a reversed fade safe when its origin is dropped first.
+void FadeTo::setReversedFade(FadeTo* fade)
+{
+    if (fade != nullptr) {
+        fade->retain();
+    }
+    if (reversedFade_ != nullptr) {
+        reversedFade_->release();
+    }
+    reversedFade_ = fade;
+}
+
+uint8_t FadeTo::targetOpacity(uint8_t otherwise) const
+{
+    return reversedFade_ != nullptr ? reversedFade_->getStartOpacity() : otherwise;
 }
 
 void FadeTo::startWithTarget(Node* target)
@@ -82,16 +86,6 @@ FadeIn* FadeIn::create(float duration)
     return fade;
 }
 
-FadeIn::~FadeIn()
-{
-    replaceRetained(reversedFade_, nullptr);
-}
-
-void FadeIn::setReverseAction(FadeTo* fade)
-{
-    replaceRetained(reversedFade_, fade);
-}
-
 FadeIn* FadeIn::clone() const
 {
     return FadeIn::create(duration_);
@@ -101,14 +95,14 @@ FadeTo* FadeIn::reverse() const
 {
     FadeOut* fade = FadeOut::create(duration_);
     if (fade != nullptr) {
-        fade->setReverseAction(const_cast<FadeIn*>(this));
+        fade->setReversedFade(const_cast<FadeIn*>(this));
     }
     return fade;
 }
 
 void FadeIn::startWithTarget(Node* target)
 {
-    toOpacity_ = targetOpacity(reversedFade_, kOpaque);
+    toOpacity_ = targetOpacity(kOpaque);
     FadeTo::startWithTarget(target);
 }
 
@@ -125,16 +119,6 @@ FadeOut* FadeOut::create(float duration)
     return fade;
 }
 
-FadeOut::~FadeOut()
-{
-    replaceRetained(reversedFade_, nullptr);
-}
-
-void FadeOut::setReverseAction(FadeTo* fade)
-{
-    replaceRetained(reversedFade_, fade);
-}
-
 FadeOut* FadeOut::clone() const
 {
     return FadeOut::create(duration_);
@@ -144,14 +128,14 @@ FadeTo* FadeOut::reverse() const
 {
     FadeIn* fade = FadeIn::create(duration_);
     if (fade != nullptr) {
-        fade->setReverseAction(const_cast<FadeOut*>(this));
+        fade->setReversedFade(const_cast<FadeOut*>(this));
     }
     return fade;
 }
 
 void FadeOut::startWithTarget(Node* target)
 {
-    toOpacity_ = targetOpacity(reversedFade_, kTransparent);
+    toOpacity_ = targetOpacity(kTransparent);
     FadeTo::startWithTarget(target);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/ActionInterval.h"
-
 #include <cstdint>
+
+#include "engine/foundation/ActionInterval.h"
 
 namespace engine {
 
@@ -19,13 +19,23 @@ public:
     void update(float progress) override;
 
     uint8_t getStartOpacity() const { return fromOpacity_; }
+    // For a fade made by reversing the opposite fade: it returns to where that one began.
+    // Retained; only FadeIn and FadeOut read it.
+    void setReversedFade(FadeTo* fade);
 
 protected:
     FadeTo() = default;
-    ~FadeTo() override = default;
+    ~FadeTo() override;
+
+    // The reversed fade's start opacity when there is one, else the given value.
+    uint8_t targetOpacity(uint8_t otherwise) const;
 
     uint8_t toOpacity_ = 0;
     uint8_t fromOpacity_ = 0;
+
+private:
+    // retained: only FadeIn and FadeOut made by reverse set it; read when they start
+    FadeTo* reversedFade_ = nullptr;
 };
 
 // Fades to 255, or back to where the fade out it was reversed from began.
@@ -38,15 +48,9 @@ public:
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-    // The fade whose start opacity this one returns to; retained.
-    void setReverseAction(FadeTo* fade);
-
 protected:
     FadeIn() = default;
-    ~FadeIn() override;
-
-private:
-    FadeTo* reversedFade_ = nullptr;  // retained
+    ~FadeIn() override = default;
 };
 
 // Fades to 0, or back to where the fade in it was reversed from began.
@@ -59,15 +63,9 @@ public:
     FadeTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-    // The fade whose start opacity this one returns to; retained.
-    void setReverseAction(FadeTo* fade);
-
 protected:
     FadeOut() = default;
-    ~FadeOut() override;
-
-private:
-    FadeTo* reversedFade_ = nullptr;  // retained
+    ~FadeOut() override = default;
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #include "engine/foundation/MoveBy.h"
 
-#include "engine/scene/Node.h"
-
 #include <new>
+
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -11,8 +11,7 @@ namespace {
 // a + (b - c) * scale, per component.
 Vec3 offsetBy(const Vec3& a, const Vec3& b, const Vec3& c, float scale)
 {
-    return Vec3(a.x + (b.x - c.x) * scale, a.y + (b.y - c.y) * scale,
-                a.z + (b.z - c.z) * scale);
+    return Vec3(a.x + (b.x - c.x) * scale, a.y + (b.y - c.y) * scale, a.z + (b.z - c.z) * scale);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "engine/foundation/RotateBy.h"
 
-#include "engine/scene/Node.h"
-
 #include <new>
+
+#include "engine/scene/Node.h"
 
 namespace engine {
 

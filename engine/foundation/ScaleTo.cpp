@@ -1,8 +1,8 @@
 #include "engine/foundation/ScaleTo.h"
 
-#include "engine/scene/Node.h"
-
 #include <new>
+
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/scene/MenuItem.h"
 
+#include <new>
+
 #include "engine/foundation/Log.h"
 #include "engine/foundation/ScaleTo.h"
 #include "engine/foundation/StringUtils.h"
-
-#include <new>
 
 namespace engine {
 
@@ -41,8 +41,8 @@ Item* finishCreate(Item* item)
 // TextHAlignment::LEFT, TextVAlignment::TOP) once engine/scene/Label exists.
 Node* createSystemFontLabel(const std::string& text, const std::string& fontName, int fontSize)
 {
-    log("MenuItemFont: no system-font label for \"%s\" (%s, %d)", text.c_str(),
-        fontName.c_str(), fontSize);
+    log("MenuItemFont: no system-font label for \"%s\" (%s, %d)", text.c_str(), fontName.c_str(),
+        fontSize);
     return nullptr;
 }
 
@@ -367,8 +367,8 @@ void MenuItemToggle::setSelectedIndex(unsigned int index)
         return;
     }
     if (index >= static_cast<unsigned int>(subItems_.size())) {
-        log("MenuItemToggle::setSelectedIndex: index %u is past the last of %td sub-items",
-            index, subItems_.size());
+        log("MenuItemToggle::setSelectedIndex: index %u is past the last of %td sub-items", index,
+            subItems_.size());
         return;
     }
     selectedIndex_ = index;

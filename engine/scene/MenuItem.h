@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/foundation/Color.h"
-#include "engine/foundation/Vector.h"
-#include "engine/scene/Node.h"
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+
+#include "engine/foundation/Color.h"
+#include "engine/foundation/Vector.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "engine/foundation/ActionInstant.h"
-#include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/ActionManager.h"
-#include "tests/actions/ActionTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/foundation/ActionInstant.h"
+#include "engine/foundation/ActionInterval.h"
+#include "engine/foundation/ActionManager.h"
+#include "tests/actions/ActionTestSupport.h"
 
 using namespace engine;
 using testsupport::Probe;

@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/ActionManager.h"
@@ -6,40 +11,18 @@
 #include "tests/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 using namespace engine;
 using testsupport::Probe;
 
 namespace {
 
-class ActionTest : public testsupport::DirectorFixture {
+class ActionTest : public testsupport::ActionFixture {
 public:
-    void SetUp() override
-    {
-        DirectorFixture::SetUp();
-        manager = director->getActionManager();
-        node = Node::create();
-        node->retain();
-    }
-    void TearDown() override
-    {
-        manager->removeAllActions();
-        node->release();
-        DirectorFixture::TearDown();
-    }
-
     Action* run(Action* action)
     {
         manager->addAction(action, node, false);
         return action;
     }
-
-    ActionManager* manager = nullptr;
-    Node* node = nullptr;
 };
 
 struct TimingCase {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/foundation/ActionInterval.h"
-#include "engine/scene/Node.h"
-#include "tests/support/DirectorFixture.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/foundation/ActionInterval.h"
+#include "engine/foundation/ActionManager.h"
+#include "engine/scene/Node.h"
+#include "tests/support/DirectorFixture.h"
 
 namespace testsupport {
 
@@ -57,6 +58,28 @@ public:
     }
 
     std::function<void()> onDestroy;
+};
+
+// The director's action manager and one node kept across frames; the manager is stepped by
+// hand.
+class ActionFixture : public DirectorFixture {
+protected:
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        manager = director->getActionManager();
+        node = engine::Node::create();
+        node->retain();
+    }
+    void TearDown() override
+    {
+        manager->removeAllActions();
+        node->release();
+        DirectorFixture::TearDown();
+    }
+
+    engine::ActionManager* manager = nullptr;
+    engine::Node* node = nullptr;
 };
 
 }  // namespace testsupport

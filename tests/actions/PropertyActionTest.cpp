@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/ActionManager.h"
 #include "engine/foundation/FadeTo.h"
@@ -7,28 +9,12 @@
 #include "tests/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 
-#include <gtest/gtest.h>
-
 using namespace engine;
 
 namespace {
 
-class PropertyActionTest : public testsupport::DirectorFixture {
+class PropertyActionTest : public testsupport::ActionFixture {
 public:
-    void SetUp() override
-    {
-        DirectorFixture::SetUp();
-        manager = director->getActionManager();
-        node = Node::create();
-        node->retain();
-    }
-    void TearDown() override
-    {
-        manager->removeAllActions();
-        node->release();
-        DirectorFixture::TearDown();
-    }
-
     // Steps the manager until nothing runs on the node (at most a few seconds of frames).
     void runToEnd(float dt = 0.1f)
     {
@@ -37,9 +23,6 @@ public:
         }
         ASSERT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
     }
-
-    ActionManager* manager = nullptr;
-    Node* node = nullptr;
 };
 
 struct MoveCase {
@@ -52,7 +35,8 @@ struct MoveCase {
 const MoveCase kMoveCases[] = {
     {"two moves add up", []() -> ActionInterval* { return MoveBy::create(1.0f, Vec2(100, 0)); },
      []() -> ActionInterval* { return MoveBy::create(1.0f, Vec2(0, 50)); }, Vec2(110, 70)},
-    {"a move displaces a move-to", []() -> ActionInterval* { return MoveTo::create(1.0f, Vec2(200, 0)); },
+    {"a move displaces a move-to",
+     []() -> ActionInterval* { return MoveTo::create(1.0f, Vec2(200, 0)); },
      []() -> ActionInterval* { return MoveBy::create(1.0f, Vec2(0, 30)); }, Vec2(200, 30)},
 };
 
