@@ -9,9 +9,8 @@
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/GLApi.h"
 #include "engine/renderer/Renderer.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -460,7 +459,7 @@ void ScrollView::beginClipping()
     }
     const Rect frame = getViewRect();
     if (!glView->isScissorEnabled()) {
-        glEnable(GL_SCISSOR_TEST);
+        gl().enable(GL_SCISSOR_TEST);
         glView->setScissorInPoints(frame.origin.x, frame.origin.y, frame.size.width,
                                    frame.size.height);
         return;
@@ -484,7 +483,7 @@ void ScrollView::endClipping()
         glView->setScissorInPoints(parentScissorRect_.origin.x, parentScissorRect_.origin.y,
                                    parentScissorRect_.size.width, parentScissorRect_.size.height);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        gl().disable(GL_SCISSOR_TEST);
     }
 }
 
