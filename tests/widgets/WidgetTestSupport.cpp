@@ -147,6 +147,17 @@ std::vector<std::string> RecordingDelegate::cellCalls() const
     return out;
 }
 
+std::vector<std::string> RecordingDelegate::touchCalls() const
+{
+    std::vector<std::string> out;
+    for (const std::string& call : calls) {
+        if (call != "scroll" && call.rfind("recycle", 0) != 0) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
 std::vector<long> usedIndices(const extension::TableView* table)
 {
     std::vector<long> out;

@@ -121,6 +121,8 @@ public:
 
     // The calls other than "scroll".
     std::vector<std::string> cellCalls() const;
+    // Highlights, unhighlights and taps only.
+    std::vector<std::string> touchCalls() const;
 
     std::vector<std::string> calls;
 
