@@ -15,6 +15,8 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -165,6 +167,7 @@ Director::~Director()
     if (eventDispatcher_ != nullptr) {
         eventDispatcher_->release();
     }
+    Image::setTextureCapabilities(nullptr);
     Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
     gDirector = nullptr;
@@ -206,8 +209,9 @@ void Director::setDefaultValues()
     } else if (pngFormat == "rgba5551") {
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
     }
-    // "engine.texture.pvrv2_has_alpha_premultiplied" goes to the image defaults once the image
-    // class exists; nothing reads it before.
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+    Image::setTextureCapabilities(config);
 }
 
 void Director::setGLDefaultValues()
@@ -575,6 +579,7 @@ void Director::reset()
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
+    FileUtils::destroyInstance();
     // The user defaults follow here once they exist.
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
