@@ -60,6 +60,11 @@ void applyInterpolatedAlpha(const uint8_t* alphaPart, uint8_t* tile)
     }
 }
 
+bool isPowerOfTwo(int64_t v)
+{
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
 bool decodeBlockImage(const uint8_t* data, size_t length, uint8_t* out, int width, int height,
                       int kind, BlockDecoder decodeBlock)
 {

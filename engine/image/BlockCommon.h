@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces shared by the S3TC and ATC decoders: both walk 4x4 blocks of 8 or 16 bytes and both
-// carry the same two alpha encodings. Private to engine/image.
+// Pieces shared by the block decoders and container readers: the S3TC and ATC block walk and
+// alpha encodings, and little-endian field reads. Private to engine/image.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,7 @@ size_t blockBytes(int kind);
 
 uint16_t readLE16(const uint8_t* p);
 uint32_t readLE32(const uint8_t* p);
+bool isPowerOfTwo(int64_t v);
 
 // Writes the alpha channel of a decoded tile from the 8-byte alpha part of a block.
 void applyExplicitAlpha(const uint8_t* alphaPart, uint8_t* tile);

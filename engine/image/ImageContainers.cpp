@@ -5,6 +5,7 @@
 #include "engine/image/Image.h"
 
 #include "engine/image/ATITC.h"
+#include "engine/image/BlockCommon.h"
 #include "engine/image/ETC1.h"
 #include "engine/image/PVRTC.h"
 #include "engine/image/S3TC.h"
@@ -16,6 +17,9 @@
 #include <map>
 
 namespace engine {
+
+using blockcodec::isPowerOfTwo;
+using blockcodec::readLE32;
 
 namespace {
 
@@ -54,20 +58,9 @@ const std::map<uint64_t, PixelFormat> kPVR3Formats = {
     {0x000008080000616CULL, PixelFormat::AI88},
 };
 
-uint32_t readLE32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 uint64_t readLE64(const unsigned char* p)
 {
     return static_cast<uint64_t>(readLE32(p)) | (static_cast<uint64_t>(readLE32(p + 4)) << 32);
-}
-
-bool isPowerOfTwo(int64_t v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
 }
 
 int halve(int v)

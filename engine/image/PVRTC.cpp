@@ -1,6 +1,11 @@
 #include "engine/image/PVRTC.h"
 
+#include "engine/image/BlockCommon.h"
+
 namespace engine {
+
+using blockcodec::isPowerOfTwo;
+using blockcodec::readLE32;
 
 namespace {
 
@@ -21,17 +26,6 @@ struct Block {
     int holeMode = kAllStored;  // 2 bpp: how the unstored checkerboard pixels are filled
     uint8_t values[kBlockHeight * kMaxBlockWidth] = {};  // raw 0..3, rows of blockWidth
 };
-
-uint32_t readLE32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-bool isPowerOfTwo(int v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
 
 // Colour A: the low half of the colour word; its lowest bit is the modulation mode, so blue
 // has one bit less than colour B.

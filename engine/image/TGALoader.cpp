@@ -1,5 +1,6 @@
 #include "engine/image/TGALoader.h"
 
+#include "engine/image/BlockCommon.h"
 #include "engine/image/Image.h"
 
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <new>
 
 namespace engine {
+
+using blockcodec::readLE16;
 
 namespace {
 
@@ -18,11 +21,6 @@ constexpr uint8_t kTypeRunLengthTrueColour = 10;
 constexpr uint8_t kDescriptorTopDown = 0x20;
 constexpr uint8_t kDescriptorAlphaBits = 0x0F;
 constexpr uint8_t kRunPacket = 0x80;
-
-uint16_t readLE16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // Where the pixels start: after the header, the image ID and any colour map.
 size_t pixelDataOffset(const uint8_t* bytes)

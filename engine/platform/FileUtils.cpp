@@ -15,16 +15,6 @@ namespace {
 FileUtils* sharedFileUtils = nullptr;
 std::atomic<bool> popupNotify{true};
 
-bool endsWithSlash(const std::string& path)
-{
-    return !path.empty() && path.back() == '/';
-}
-
-std::string withTrailingSlash(const std::string& path)
-{
-    return path.empty() || endsWithSlash(path) ? path : path + "/";
-}
-
 }  // namespace
 
 FileUtils* FileUtils::getInstance()
@@ -62,6 +52,11 @@ void FileUtils::purgeCachedEntries()
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     fullPathCache_.clear();
     fullPathCacheDir_.clear();
+}
+
+std::string FileUtils::withTrailingSlash(const std::string& path)
+{
+    return path.empty() || path.back() == '/' ? path : path + "/";
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path) const

@@ -32,6 +32,8 @@ public:
 
     static FileUtils* getInstance();
     static void destroyInstance();
+    // The path with a "/" appended unless it is empty or already ends in one.
+    static std::string withTrailingSlash(const std::string& path);
 
     virtual ~FileUtils();
 
@@ -160,6 +162,7 @@ protected:
                                     size_t size);
     // A name read from a data file that stays inside the folder it is joined to.
     static bool isContainedRelativeName(const std::string& name);
+
 
     mutable std::recursive_mutex mutex_;
     ValueMap filenameLookupDict_;

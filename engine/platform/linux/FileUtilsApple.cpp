@@ -12,11 +12,6 @@ namespace engine {
 
 namespace {
 
-std::string withTrailingSlash(const std::string& path)
-{
-    return path.empty() || path.back() == '/' ? path : path + "/";
-}
-
 bool pathExists(const std::string& path)
 {
     struct stat st;
@@ -38,7 +33,7 @@ std::string defaultBundlePath()
             }
         }
     }
-    return withTrailingSlash(PARVOLUX_BUILD_BUNDLE_DIR);
+    return FileUtils::withTrailingSlash(PARVOLUX_BUILD_BUNDLE_DIR);
 }
 
 std::string defaultDocumentsPath()
@@ -51,7 +46,7 @@ std::string defaultDocumentsPath()
         const char* home = std::getenv("HOME");
         base = std::string(home != nullptr ? home : "") + "/.local/share";
     }
-    return withTrailingSlash(base) + "parvolux/Documents/";
+    return FileUtils::withTrailingSlash(base) + "parvolux/Documents/";
 }
 
 }  // namespace
