@@ -461,6 +461,7 @@ TEST_F(NodeTest, ComponentsAreNamedUpdatedWhenEnabledAndRemovedCleanly)
     runScene(scene);
 
     CountingComponent* first = CountingComponent::create("c");
+    first->retain();  // looked at after the node lets it go
     CountingComponent* twin = CountingComponent::create("c");
     CountingComponent* off = CountingComponent::create("off");
     EXPECT_TRUE(node->addComponent(first));
@@ -480,6 +481,7 @@ TEST_F(NodeTest, ComponentsAreNamedUpdatedWhenEnabledAndRemovedCleanly)
     const int updates = node->updates;
     frame();
     EXPECT_EQ(node->updates, updates) << "the update the components asked for is gone";
+    first->release();
 }
 
 TEST_F(NodeTest, RemovingComponentsKeepsTheNodesOwnUpdate)
