@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,7 @@ class HarnessApplication : public Application {
 public:
     std::vector<std::string> events;
     int backgrounds = 0;
+    std::function<void()> onLaunched;
 
     bool applicationDidFinishLaunching() override
     {
@@ -81,6 +84,9 @@ public:
         };
         director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
         director->runWithScene(Scene::create());
+        if (onLaunched) {
+            onLaunched();
+        }
         return true;
     }
     void applicationDidEnterBackground() override { ++backgrounds; }
@@ -199,4 +205,25 @@ TEST(GLViewImpl, BadArgumentsStopBeforeAnyWindow)
     HarnessApplication app;
     EXPECT_EQ(2, runHarness(app, {"--frames", "none"}));
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());
+}
+
+TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
+{
+    HarnessApplication app;
+    int frames = 0;
+    app.onLaunched = [&frames] {
+        Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [&frames](EventCustom*) {
+                if (++frames == 3) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+            });
+    };
+    EXPECT_EQ(0, runHarness(app, {}));
+    EXPECT_EQ(1, app.backgrounds);
+    EXPECT_EQ(nullptr, Director::getInstanceIfExists());
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 5);
 }
