@@ -1,4 +1,15 @@
-#include "engine/platform/linux/GLViewImpl.h"
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventCustom.h"
@@ -8,22 +19,9 @@
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/Scene.h"
-
-#include <GLES2/gl2.h>
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <png.h>
-
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
 
 using namespace engine;
 
@@ -158,8 +156,8 @@ TEST(GLViewImpl, ScreenshotOfTheLastFrame)
 {
     const std::string shot = temporaryPath("shot.png");
     HarnessApplication app;
-    EXPECT_EQ(0, runHarness(app, {"--frames", "3", "--size", "64x96", "--screenshot",
-                                  shot.c_str()}));
+    EXPECT_EQ(0,
+              runHarness(app, {"--frames", "3", "--size", "64x96", "--screenshot", shot.c_str()}));
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());  // ended in order
     Png png;
     ASSERT_TRUE(readPng(shot, &png));
@@ -183,7 +181,9 @@ TEST(GLViewImpl, ScriptDrivesTouchesKeysAndShots)
         out << "tap 100 200\n"
                "drag 10 20 30 40 2\n"
                "key escape\n"
-               "shot " << shot << "\n"
+               "shot "
+            << shot
+            << "\n"
                "expect-log nothing logs this\n";
     }
     HarnessApplication app;

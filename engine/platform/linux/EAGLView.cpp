@@ -1,7 +1,5 @@
 #include "engine/platform/linux/EAGLView.h"
 
-#include "engine/foundation/Log.h"
-
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 
@@ -159,13 +159,25 @@ EAGLView::~EAGLView()
     }
 }
 
-int EAGLView::getWidth() const { return renderer_->backingWidth(); }
+int EAGLView::getWidth() const
+{
+    return renderer_->backingWidth();
+}
 
-int EAGLView::getHeight() const { return renderer_->backingHeight(); }
+int EAGLView::getHeight() const
+{
+    return renderer_->backingHeight();
+}
 
-bool EAGLView::makeCurrent() { return renderer_->makeCurrent(); }
+bool EAGLView::makeCurrent()
+{
+    return renderer_->makeCurrent();
+}
 
-void EAGLView::swapBuffers() { renderer_->swapBuffers(); }
+void EAGLView::swapBuffers()
+{
+    renderer_->swapBuffers();
+}
 
 bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
 {
@@ -192,7 +204,10 @@ bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
     return true;
 }
 
-void EAGLView::setInputSink(InputSink* sink) { forwarder_->target = sink; }
+void EAGLView::setInputSink(InputSink* sink)
+{
+    forwarder_->target = sink;
+}
 
 void EAGLView::becomeFirstResponder()
 {
