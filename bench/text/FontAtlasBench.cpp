@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/foundation/AutoreleasePool.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontFreeType.h"
 
 namespace {
 

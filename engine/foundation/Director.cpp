@@ -15,14 +15,16 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
-#include "engine/text/BMFontConfiguration.h"
-#include "engine/text/FontAtlasCache.h"
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/BMFontConfiguration.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 
 #include <algorithm>
 #include <new>
@@ -159,6 +161,7 @@ Director::~Director()
     if (eventDispatcher_ != nullptr) {
         eventDispatcher_->release();
     }
+    Image::setTextureCapabilities(nullptr);
     Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
     gDirector = nullptr;
@@ -191,8 +194,10 @@ void Director::setDefaultValues()
         projection_ = Projection::CUSTOM;
     }
 
-    // "engine.texture.pixel_format_for_png" and "engine.texture.pvrv2_has_alpha_premultiplied"
-    // go to the texture and image defaults once those classes exist; nothing reads them before.
+    // "engine.texture.pixel_format_for_png" goes to the texture defaults once textures exist.
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+    Image::setTextureCapabilities(config);
 }
 
 void Director::setGLDefaultValues()
@@ -559,6 +564,7 @@ void Director::reset()
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
+    FileUtils::destroyInstance();
     // The user defaults, the GL state cache and the render-state default block follow here.
 }
 

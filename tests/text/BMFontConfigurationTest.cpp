@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/AutoreleasePool.h"
-#include "engine/text/BMFontConfiguration.h"
+#include "engine/scene/BMFontConfiguration.h"
 #include "tests/support/LogCapture.h"
 #include "tests/text/FakeFontFiles.h"
 

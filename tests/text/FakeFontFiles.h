@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/TextServices.h"
+#include "engine/scene/TextServices.h"
 
 namespace texttest {
 

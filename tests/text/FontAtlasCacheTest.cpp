@@ -7,9 +7,9 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FontAtlasCache.h"
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 #include "tests/text/FontTestFixture.h"
 
 using engine::FontAtlas;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/foundation/AutoreleasePool.h"
-#include "engine/text/FontAtlas.h"
-#include "engine/text/FontAtlasPacker.h"
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontAtlasPacker.h"
+#include "engine/scene/FontFreeType.h"
 #include "tests/support/LogCapture.h"
 #include "tests/text/FontTestFixture.h"
 

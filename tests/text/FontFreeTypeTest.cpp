@@ -7,9 +7,9 @@
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
-#include "engine/text/DistanceMap.h"
-#include "engine/text/FontFreeType.h"
-#include "engine/text/TextServices.h"
+#include "engine/scene/DistanceMap.h"
+#include "engine/scene/FontFreeType.h"
+#include "engine/scene/TextServices.h"
 #include "tests/support/LogCapture.h"
 #include "tests/text/FontTestFixture.h"
 #include "tests/text/FakeFontFiles.h"

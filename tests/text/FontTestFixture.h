@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/AutoreleasePool.h"
-#include "engine/text/FontFreeType.h"
+#include "engine/scene/FontFreeType.h"
 
 namespace texttest {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/text/FtfFace.h"
+#include "engine/scene/FtfFace.h"
 #include "tests/text/FtfFontWriter.h"
 
 using engine::FtfFace;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/FtfGlyphDecoder.h"
+#include "engine/scene/FtfGlyphDecoder.h"
 #include "tests/text/FtfFontWriter.h"
 
 using engine::FtfGlyphDecoder;
