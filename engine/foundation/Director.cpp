@@ -18,6 +18,7 @@
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -564,8 +565,10 @@ void Director::reset()
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
+    // The user defaults write through the file layer, so they go before it.
+    UserDefault::destroyInstance();
     FileUtils::destroyInstance();
-    // The user defaults, the GL state cache and the render-state default block follow here.
+    // The GL state cache and the render-state default block follow here.
 }
 
 void Director::purgeDirector()
