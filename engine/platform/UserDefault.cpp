@@ -23,6 +23,37 @@ UserDefault* s_userDefault = nullptr;
 constexpr const char* kValuesSection = "values";
 constexpr const char* kDataSection = "data";
 
+// How each kind is read from the legacy file's text (only data can fail).
+bool toBool(const char* text, bool* value)
+{
+    *value = std::strcmp(text, "true") == 0;
+    return true;
+}
+
+bool toInt(const char* text, int* value)
+{
+    *value = std::atoi(text);
+    return true;
+}
+
+bool toFloat(const char* text, float* value)
+{
+    *value = static_cast<float>(std::atof(text));
+    return true;
+}
+
+bool toDouble(const char* text, double* value)
+{
+    *value = std::atof(text);
+    return true;
+}
+
+bool toString(const char* text, std::string* value)
+{
+    *value = text;
+    return true;
+}
+
 // False when the text is not base64 or holds no bytes.
 bool decodeBase64(const char* text, Data* out)
 {
@@ -241,82 +272,55 @@ const Value* UserDefault::find(const char* key) const
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
 {
-    bool migrated = false;
-    auto convert = [](const char* text, bool* value) {
-        *value = std::strcmp(text, "true") == 0;
-        return true;
-    };
+    bool value = false;
     if (migrateLegacy(
-            *this, key, convert, [this](const char* k, bool v) { setBoolForKey(k, v); },
-            &migrated)) {
-        return migrated;
+            *this, key, toBool, [this](const char* k, bool v) { setBoolForKey(k, v); }, &value)) {
+        return value;
     }
-    const Value* value = find(key);
-    return value != nullptr ? value->asBool() : defaultValue;
+    return readStored(key, defaultValue, &Value::asBool);
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
-    int migrated = 0;
-    auto convert = [](const char* text, int* value) {
-        *value = std::atoi(text);
-        return true;
-    };
+    int value = 0;
     if (migrateLegacy(
-            *this, key, convert, [this](const char* k, int v) { setIntegerForKey(k, v); },
-            &migrated)) {
-        return migrated;
+            *this, key, toInt, [this](const char* k, int v) { setIntegerForKey(k, v); }, &value)) {
+        return value;
     }
-    const Value* value = find(key);
-    return value != nullptr ? value->asInt() : defaultValue;
+    return readStored(key, defaultValue, &Value::asInt);
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue)
 {
-    float migrated = 0.0f;
-    auto convert = [](const char* text, float* value) {
-        *value = static_cast<float>(std::atof(text));
-        return true;
-    };
+    float value = 0.0f;
     if (migrateLegacy(
-            *this, key, convert, [this](const char* k, float v) { setFloatForKey(k, v); },
-            &migrated)) {
-        return migrated;
+            *this, key, toFloat, [this](const char* k, float v) { setFloatForKey(k, v); },
+            &value)) {
+        return value;
     }
-    const Value* value = find(key);
-    return value != nullptr ? value->asFloat() : defaultValue;
+    return readStored(key, defaultValue, &Value::asFloat);
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 {
-    double migrated = 0.0;
-    auto convert = [](const char* text, double* value) {
-        *value = std::atof(text);
-        return true;
-    };
+    double value = 0.0;
     if (migrateLegacy(
-            *this, key, convert, [this](const char* k, double v) { setDoubleForKey(k, v); },
-            &migrated)) {
-        return migrated;
+            *this, key, toDouble, [this](const char* k, double v) { setDoubleForKey(k, v); },
+            &value)) {
+        return value;
     }
-    const Value* value = find(key);
-    return value != nullptr ? value->asDouble() : defaultValue;
+    return readStored(key, defaultValue, &Value::asDouble);
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue)
 {
-    std::string migrated;
-    auto convert = [](const char* text, std::string* value) {
-        *value = text;
-        return true;
-    };
+    std::string value;
     if (migrateLegacy(
-            *this, key, convert,
-            [this](const char* k, const std::string& v) { setStringForKey(k, v); }, &migrated)) {
-        return migrated;
+            *this, key, toString,
+            [this](const char* k, const std::string& v) { setStringForKey(k, v); }, &value)) {
+        return value;
     }
-    const Value* value = find(key);
-    return value != nullptr ? value->asString() : defaultValue;
+    return readStored(key, defaultValue, &Value::asString);
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)

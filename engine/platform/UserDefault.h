@@ -58,6 +58,13 @@ private:
     void store(const char* key, const Value& value, bool isData);
     bool save();
     const Value* find(const char* key) const;
+    // The stored value converted by the reader, or the default when the key holds none.
+    template <typename T>
+    T readStored(const char* key, const T& defaultValue, T (Value::*read)() const) const
+    {
+        const Value* value = find(key);
+        return value != nullptr ? (value->*read)() : defaultValue;
+    }
 
     std::string storePath_;
     ValueMap values_;  // key -> boolean, number or string
