@@ -1,9 +1,9 @@
-#include "engine/platform/Device.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/platform/Device.h"
 
 using namespace engine;
 
@@ -25,8 +25,8 @@ const LabelSpec kScreen[] = {
     {"Fixed Block", "Helvetica-Bold", 24, 0, 0, false},
     {"Moves: 12 / 18", "Helvetica", 16, 0, 0, false},
     {"Puzzle 147", "Helvetica-Bold", 20, 0, 0, true},
-    {"Slide the red block out through the exit. Blocks move only along their length.",
-     "Helvetica", 14, 260, 0, false},
+    {"Slide the red block out through the exit. Blocks move only along their length.", "Helvetica",
+     14, 260, 0, false},
     {"Beginner", "Helvetica", 18, 140, 30, false},
     {"สวัสดีครับ", "Helvetica", 18, 0, 0, false},
     {"日本語のテキスト", "Helvetica", 18, 0, 0, false},

@@ -20,8 +20,8 @@ std::string base64Encode(const unsigned char* in, size_t length)
     out.reserve((length + 2) / 3 * kCharsPerGroup);
     for (size_t i = 0; i < length; i += 3) {
         const size_t left = length - i;
-        const unsigned group = (in[i] << 16) | (left > 1 ? in[i + 1] << 8 : 0) |
-                               (left > 2 ? in[i + 2] : 0);
+        const unsigned group =
+            (in[i] << 16) | (left > 1 ? in[i + 1] << 8 : 0) | (left > 2 ? in[i + 2] : 0);
         out += kAlphabet[(group >> 18) & 0x3F];
         out += kAlphabet[(group >> 12) & 0x3F];
         out += left > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=';

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/platform/ApplicationProtocol.h"
-
 #include <string>
+
+#include "engine/platform/ApplicationProtocol.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/LanguageType.h"
-
 #include <string>
+
+#include "engine/foundation/LanguageType.h"
 
 namespace engine {
 

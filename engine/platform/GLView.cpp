@@ -1,5 +1,12 @@
 #include "engine/platform/GLView.h"
 
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventTouch.h"
@@ -7,13 +14,6 @@
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
-
-#include <GLES2/gl2.h>
-
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <new>
 
 namespace engine {
 
@@ -53,9 +53,15 @@ void dispatch(EventTouch& event)
 
 }  // namespace
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs)
+{
+    s_glContextAttrs = attrs;
+}
 
-GLContextAttrs GLView::getGLContextAttrs() { return s_glContextAttrs; }
+GLContextAttrs GLView::getGLContextAttrs()
+{
+    return s_glContextAttrs;
+}
 
 GLView::GLView() = default;
 
@@ -131,9 +137,9 @@ void GLView::updateDesignResolutionSize()
     }
     const float viewPortWidth = designResolutionSize_.width * scaleX_;
     const float viewPortHeight = designResolutionSize_.height * scaleY_;
-    viewPortRect_ = Rect((screenSize_.width - viewPortWidth) / 2.0f,
-                         (screenSize_.height - viewPortHeight) / 2.0f, viewPortWidth,
-                         viewPortHeight);
+    viewPortRect_ =
+        Rect((screenSize_.width - viewPortWidth) / 2.0f,
+             (screenSize_.height - viewPortHeight) / 2.0f, viewPortWidth, viewPortHeight);
 
     Director* director = Director::getInstanceIfExists();
     if (director != nullptr) {
@@ -160,7 +166,10 @@ void GLView::setScissorInPoints(float x, float y, float w, float h)
               static_cast<GLsizei>(std::max(0.0f, top - bottom)));
 }
 
-bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+bool GLView::isScissorEnabled()
+{
+    return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
 
 Rect GLView::getScissorRect() const
 {

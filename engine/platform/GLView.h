@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
-
-#include <cstdint>
-#include <string>
 
 namespace engine {
 
@@ -120,8 +120,7 @@ protected:
 
 private:
     // Ended and cancelled touches leave their slots the same way.
-    void handleTouchesOfEndOrCancel(int eventCode, int num, intptr_t ids[], float xs[],
-                                    float ys[]);
+    void handleTouchesOfEndOrCancel(int eventCode, int num, intptr_t ids[], float xs[], float ys[]);
     Vec2 toDesign(float x, float y) const;
 
     bool multipleTouchEnabled_ = false;

@@ -1,14 +1,13 @@
-#include "engine/platform/linux/AccelerometerDispatcher.h"
+#include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/foundation/EventAcceleration.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerAcceleration.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/linux/AccelerometerDispatcher.h"
 #include "tests/support/DirectorFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 using namespace engine;
 
@@ -17,8 +16,8 @@ class AccelerometerTest : public testsupport::DirectorFixture {};
 TEST_F(AccelerometerTest, SamplesTurnWithTheInterfaceOrientation)
 {
     std::vector<Acceleration> received;
-    auto* listener = EventListenerAcceleration::create(
-        [&](Acceleration* a, Event*) { received.push_back(*a); });
+    auto* listener =
+        EventListenerAcceleration::create([&](Acceleration* a, Event*) { received.push_back(*a); });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     using O = AccelerometerDispatcher::Orientation;
     struct Case {

@@ -1,10 +1,9 @@
-#include "engine/platform/Application.h"
+#include <gtest/gtest.h>
 
+#include "engine/platform/Application.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -41,9 +40,9 @@ TEST(Application, LanguageCodeComesFromTheLocale)
         const char* locale;
         const char* code;
     };
-    const Case cases[] = {{"pt_BR.UTF-8", "pt"}, {"pt", "pt"},       {"de_DE@euro", "de"},
-                          {"zh-Hans", "zh"},     {"C", "en"},        {"POSIX", "en"},
-                          {"", "en"},            {"fr_CA:fr:en", "fr"}, {"fil_PH", "fi"}};
+    const Case cases[] = {
+        {"pt_BR.UTF-8", "pt"}, {"pt", "pt"}, {"de_DE@euro", "de"},  {"zh-Hans", "zh"}, {"C", "en"},
+        {"POSIX", "en"},       {"", "en"},   {"fr_CA:fr:en", "fr"}, {"fil_PH", "fi"}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.code, Application::languageCodeFromLocale(c.locale)) << c.locale;
     }

@@ -1,9 +1,4 @@
-#include "engine/platform/Device.h"
-#include "engine/platform/linux/FontLibrary.h"
-#include "engine/platform/linux/TextRenderer.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "engine/platform/Device.h"
+#include "engine/platform/linux/FontLibrary.h"
+#include "engine/platform/linux/TextRenderer.h"
 
 using namespace engine;
 
@@ -66,8 +65,8 @@ struct Rendered {
 Rendered render(const char* text, const FontDefinition& d, unsigned alignment = 0x11)
 {
     Rendered r;
-    r.data = Device::getTextureDataForText(text, d, alignment, &r.width, &r.height,
-                                           &r.premultiplied);
+    r.data =
+        Device::getTextureDataForText(text, d, alignment, &r.width, &r.height, &r.premultiplied);
     return r;
 }
 
@@ -140,8 +139,8 @@ TEST(Device, AlignmentCodesPlaceTheText)
     };
     // The text block is about 33 x 23: left 16, centre 100, right 184; top 11, middle 50,
     // bottom 88 (ink sits a little above the block's centre, over the descender).
-    const Case cases[] = {{0x11, 16, 11}, {0x33, 100, 50}, {0x22, 184, 88}, {0x13, 100, 11},
-                          {0x31, 16, 50}, {0x12, 184, 11}};
+    const Case cases[] = {{0x11, 16, 11},  {0x33, 100, 50}, {0x22, 184, 88},
+                          {0x13, 100, 11}, {0x31, 16, 50},  {0x12, 184, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.code);
         const Rendered r = render("abc", definition("Helvetica", 20, 200, 100), c.code);

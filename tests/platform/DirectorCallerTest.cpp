@@ -1,9 +1,9 @@
-#include "engine/platform/linux/DirectorCaller.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
+
+#include "engine/platform/linux/DirectorCaller.h"
 
 using namespace engine;
 
@@ -60,10 +60,14 @@ TEST(DirectorCaller, IntervalsRoundToDisplayRefreshesAndNeverReachZero)
         double seconds;
         int refreshes;
     };
-    const Case cases[] = {{1.0 / 60, 1},          {static_cast<float>(1.0 / 60), 1},
-                          {1.0 / 30, 2},          {0.25, 15},
-                          {static_cast<float>(1.0 / 30), 2}, {0.0, 1},
-                          {1.0 / 240, 1},         {-1.0, 1}};
+    const Case cases[] = {{1.0 / 60, 1},
+                          {static_cast<float>(1.0 / 60), 1},
+                          {1.0 / 30, 2},
+                          {0.25, 15},
+                          {static_cast<float>(1.0 / 30), 2},
+                          {0.0, 1},
+                          {1.0 / 240, 1},
+                          {-1.0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(c.refreshes, DirectorCaller::intervalForSeconds(c.seconds));

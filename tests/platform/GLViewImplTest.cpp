@@ -1,4 +1,16 @@
-#include "engine/platform/linux/GLViewImpl.h"
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventCustom.h"
@@ -7,21 +19,11 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/Scene.h"
-
-#include <GLES2/gl2.h>
-#include <gtest/gtest.h>
-#include <png.h>
-
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <string>
-#include <vector>
 
 using namespace engine;
 
@@ -57,9 +59,12 @@ class HarnessApplication : public Application {
 public:
     std::vector<std::string> events;
     int backgrounds = 0;
+    std::function<void()> onLaunched;
+    std::string writablePath;
 
     bool applicationDidFinishLaunching() override
     {
+        writablePath = FileUtils::getInstance()->getWritablePath();
         Director* director = Director::getInstance();
         director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
         director->getEventDispatcher()->addCustomEventListener(
@@ -81,6 +86,9 @@ public:
         };
         director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
         director->runWithScene(Scene::create());
+        if (onLaunched) {
+            onLaunched();
+        }
         return true;
     }
     void applicationDidEnterBackground() override { ++backgrounds; }
@@ -152,8 +160,8 @@ TEST(GLViewImpl, ScreenshotOfTheLastFrame)
 {
     const std::string shot = temporaryPath("shot.png");
     HarnessApplication app;
-    EXPECT_EQ(0, runHarness(app, {"--frames", "3", "--size", "64x96", "--screenshot",
-                                  shot.c_str()}));
+    EXPECT_EQ(0,
+              runHarness(app, {"--frames", "3", "--size", "64x96", "--screenshot", shot.c_str()}));
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());  // ended in order
     Png png;
     ASSERT_TRUE(readPng(shot, &png));
@@ -177,7 +185,9 @@ TEST(GLViewImpl, ScriptDrivesTouchesKeysAndShots)
         out << "tap 100 200\n"
                "drag 10 20 30 40 2\n"
                "key escape\n"
-               "shot " << shot << "\n"
+               "shot "
+            << shot
+            << "\n"
                "expect-log nothing logs this\n";
     }
     HarnessApplication app;
@@ -199,4 +209,25 @@ TEST(GLViewImpl, BadArgumentsStopBeforeAnyWindow)
     HarnessApplication app;
     EXPECT_EQ(2, runHarness(app, {"--frames", "none"}));
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());
+}
+
+TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
+{
+    HarnessApplication app;
+    int frames = 0;
+    app.onLaunched = [&frames] {
+        Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [&frames](EventCustom*) {
+                if (++frames == 3) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+            });
+    };
+    EXPECT_EQ(0, runHarness(app, {}));
+    EXPECT_EQ(1, app.backgrounds);
+    EXPECT_EQ(nullptr, Director::getInstanceIfExists());
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 5);
 }

@@ -1,17 +1,16 @@
-#include "engine/platform/GLView.h"
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Touch.h"
+#include "engine/platform/GLView.h"
 #include "tests/support/DirectorFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <new>
-#include <string>
-#include <vector>
 
 using namespace engine;
 
@@ -64,7 +63,8 @@ TEST(GLView, ResolutionPoliciesAgainstTheDesignSize)
         {1536, 2048, P::FIXED_HEIGHT, pad, pad, 360, 480, Rect(0, 0, 1536, 2048)},
         {1536, 2048, P::SHOW_ALL, pad, pad, 320, 480,
          Rect((1536 - 320 * pad) / 2, 0, 320 * pad, 2048)},
-        {1536, 2048, P::FIXED_WIDTH, 4.8f, 4.8f, 320, 427, Rect(0, (2048 - 427 * 4.8f) / 2, 1536, 427 * 4.8f)},
+        {1536, 2048, P::FIXED_WIDTH, 4.8f, 4.8f, 320, 427,
+         Rect(0, (2048 - 427 * 4.8f) / 2, 1536, 427 * 4.8f)},
     };
     for (const PolicyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameWidth << "x" << c.frameHeight << " policy "
@@ -193,12 +193,12 @@ TEST_F(TouchSlotTest, FifteenSlotsFreedSlotsReusedUnknownIdsIgnored)
         std::vector<int> slots;
     };
     const Step steps[] = {
-        {"move", {115}, false, {}},          // the sixteenth finger never got a slot
+        {"move", {115}, false, {}},  // the sixteenth finger never got a slot
         {"end", {115}, false, {}},
-        {"move", {999}, false, {}},          // never down
-        {"begin", {100}, false, {}},         // already down
+        {"move", {999}, false, {}},   // never down
+        {"begin", {100}, false, {}},  // already down
         {"end", {103}, true, {3}},
-        {"begin", {200}, true, {3}},         // takes the freed slot
+        {"begin", {200}, true, {3}},  // takes the freed slot
         {"cancel", {200, 104, 999}, true, {3, 4}},
         {"begin", {201, 202}, true, {3, 4}},
     };

@@ -1,8 +1,8 @@
-#include "engine/platform/LaunchOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/platform/LaunchOptions.h"
 
 using namespace engine;
 
@@ -59,8 +59,8 @@ TEST(LaunchOptions, AutomationSwitches)
 TEST(LaunchOptions, MalformedValuesAreRefusedAndLeaveTheOptions)
 {
     const std::vector<std::vector<const char*>> bad = {
-        {"--device", "watch"}, {"--size", "640"},    {"--size", "0x960"}, {"--size", "ax9"},
-        {"--frames", "0"},     {"--frames", "12x"},  {"--frames"},        {"--script"},
+        {"--device", "watch"}, {"--size", "640"},   {"--size", "0x960"}, {"--size", "ax9"},
+        {"--frames", "0"},     {"--frames", "12x"}, {"--frames"},        {"--script"},
     };
     for (const auto& args : bad) {
         LaunchOptions options;

@@ -1,11 +1,10 @@
-#include "engine/platform/ScriptRunner.h"
-
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/platform/ScriptRunner.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -62,21 +61,27 @@ TEST(ScriptRunner, StepsFallOnTheirFrames)
 {
     ScriptRunner runner;
     std::string error;
-    ASSERT_TRUE(runner.load("# a comment\n"
-                            "tap 10 20\n"
-                            "\n"
-                            "wait 2   # trailing comment\n"
-                            "drag 0 0 30 60 3\n"
-                            "shot out dir/a b.png\n"
-                            "key escape\n",
-                            &error))
+    ASSERT_TRUE(
+        runner.load("# a comment\n"
+                    "tap 10 20\n"
+                    "\n"
+                    "wait 2   # trailing comment\n"
+                    "drag 0 0 30 60 3\n"
+                    "shot out dir/a b.png\n"
+                    "key escape\n",
+                    &error))
         << error;
     RecordingTarget target;
     EXPECT_EQ(ScriptRunner::State::kDone, runFrames(runner, target, 100));
-    const std::vector<std::string> expected = {
-        "0:down 10 20", "1:up 10 20",                                          // tap
-        "4:down 0 0",   "5:move 10 20", "6:move 20 40", "7:move 30 60", "8:up 30 60",  // drag
-        "9:shot out dir/a b.png", "9:back"};
+    const std::vector<std::string> expected = {"0:down 10 20",
+                                               "1:up 10 20",  // tap
+                                               "4:down 0 0",
+                                               "5:move 10 20",
+                                               "6:move 20 40",
+                                               "7:move 30 60",
+                                               "8:up 30 60",  // drag
+                                               "9:shot out dir/a b.png",
+                                               "9:back"};
     EXPECT_EQ(expected, target.calls);
 }
 
@@ -114,8 +119,9 @@ TEST(ScriptRunner, FailedShotEndsTheScript)
 
 TEST(ScriptRunner, MalformedLinesAreRefusedWithTheirNumber)
 {
-    const char* bad[] = {"tap 1\n", "tap 1 2 3\n", "tap x 2\n", "drag 0 0 1 1 0\n",
-                         "key enter\n", "wait -1\n", "shot\n", "jump 1 2\n", "tap 1 nan\n"};
+    const char* bad[] = {"tap 1\n",          "tap 1 2 3\n", "tap x 2\n",
+                         "drag 0 0 1 1 0\n", "key enter\n", "wait -1\n",
+                         "shot\n",           "jump 1 2\n",  "tap 1 nan\n"};
     for (const char* text : bad) {
         ScriptRunner runner;
         ASSERT_TRUE(runner.load("wait 1\n", nullptr));

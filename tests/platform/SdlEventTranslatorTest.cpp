@@ -1,10 +1,10 @@
-#include "engine/platform/linux/SdlEventTranslator.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/platform/linux/SdlEventTranslator.h"
 
 using namespace engine;
 
@@ -34,8 +34,7 @@ private:
     }
 };
 
-SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT,
-                      Uint32 which = 0)
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0)
 {
     SDL_Event e{};
     e.type = type;

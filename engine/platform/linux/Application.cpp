@@ -1,16 +1,5 @@
 #include "engine/platform/Application.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/foundation/Utils.h"
-#include "engine/foundation/Director.h"
-#include "engine/platform/LaunchOptions.h"
-#include "engine/platform/linux/DirectorCaller.h"
-#include "engine/platform/linux/EAGLView.h"
-#include "engine/platform/linux/FrameAutomation.h"
-#include "engine/platform/linux/GLViewImpl.h"
-#include "engine/platform/linux/SimulatedDevice.h"
-#include "engine/platform/linux/TextRenderer.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -18,6 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Utils.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/FileUtilsApple.h"
+#include "engine/platform/linux/FrameAutomation.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+#include "engine/platform/linux/TextRenderer.h"
 
 extern char** environ;
 
@@ -50,7 +53,12 @@ int Application::run(int argc, const char* const* argv)
         return kExitBadArguments;
     }
     SimulatedDevice::setOptions(options);
-    TextRenderer::setFontDirectory(SimulatedDevice::bundleDirectory() + "font/");
+    const std::string bundle = SimulatedDevice::bundleDirectory();
+    if (auto* files = dynamic_cast<FileUtilsApple*>(FileUtils::getInstance())) {
+        files->setBundlePath(bundle);
+        files->setDocumentsPath(PlatformFolders::documents());
+    }
+    TextRenderer::setFontDirectory(bundle + "font/");
     initGLContextAttrs();
     GLViewImpl* view = GLViewImpl::create();
     Director* director = view != nullptr ? Director::getInstance() : nullptr;
@@ -150,7 +158,10 @@ ApplicationProtocol::Platform Application::getTargetPlatform()
     return SimulatedDevice::options().targetPlatform() == 5 ? Platform::IPAD : Platform::IPHONE;
 }
 
-std::string Application::getVersion() { return PARVOLUX_VERSION; }
+std::string Application::getVersion()
+{
+    return PARVOLUX_VERSION;
+}
 
 bool Application::isOpenableURL(const std::string& url)
 {
@@ -164,7 +175,8 @@ bool Application::isOpenableURL(const std::string& url)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     auto startsWith = [&](const char* prefix) {
-        return lower.compare(0, std::strlen(prefix), prefix) == 0 && url.size() > std::strlen(prefix);
+        return lower.compare(0, std::strlen(prefix), prefix) == 0 &&
+               url.size() > std::strlen(prefix);
     };
     return startsWith("http://") || startsWith("https://") || startsWith("mailto:");
 }

@@ -1,11 +1,10 @@
 #include "engine/platform/Device.h"
 
+#include <GLES2/gl2.h>
+
 #include "engine/platform/linux/AccelerometerDispatcher.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/platform/linux/TextRenderer.h"
-
-#include <GLES2/gl2.h>
-
 
 namespace engine {
 
@@ -33,7 +32,10 @@ unsigned maxTextureSize()
     return queried != 0 ? queried : kFallbackMaxTextureSize;
 }
 
-unsigned toPixels(float length) { return length > 0.0f ? static_cast<unsigned>(length) : 0u; }
+unsigned toPixels(float length)
+{
+    return length > 0.0f ? static_cast<unsigned>(length) : 0u;
+}
 
 }  // namespace
 

@@ -21,7 +21,10 @@ DirectorCaller* DirectorCaller::sharedDirectorCaller()
     return s_sharedDirectorCaller;
 }
 
-DirectorCaller* DirectorCaller::existingInstance() { return s_sharedDirectorCaller; }
+DirectorCaller* DirectorCaller::existingInstance()
+{
+    return s_sharedDirectorCaller;
+}
 
 void DirectorCaller::destroy()
 {
@@ -58,7 +61,10 @@ void DirectorCaller::startMainLoop()
     nextFrameTime_ = now();
 }
 
-void DirectorCaller::stopMainLoop() { linkRunning_ = false; }
+void DirectorCaller::stopMainLoop()
+{
+    linkRunning_ = false;
+}
 
 int DirectorCaller::intervalForSeconds(double seconds)
 {
@@ -86,9 +92,15 @@ void DirectorCaller::appDidBecomeActive()
     appActive_ = true;
 }
 
-void DirectorCaller::appDidBecomeInactive() { appActive_ = false; }
+void DirectorCaller::appDidBecomeInactive()
+{
+    appActive_ = false;
+}
 
-void DirectorCaller::initLastDisplayTime() { lastDisplayTime_ = now() - interval_ / kDisplayRate; }
+void DirectorCaller::initLastDisplayTime()
+{
+    lastDisplayTime_ = now() - interval_ / kDisplayRate;
+}
 
 void DirectorCaller::doCaller(double timestamp)
 {

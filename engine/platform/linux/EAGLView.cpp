@@ -1,15 +1,16 @@
 #include "engine/platform/linux/EAGLView.h"
 
-#include "engine/foundation/Log.h"
-
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 
@@ -61,6 +62,28 @@ public:
     }
 };
 
+void EAGLView::fitToScreen(int* width, int* height) const
+{
+    SDL_Rect usable{};
+    if (headless_ || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 ||
+        usable.h <= 0) {
+        return;
+    }
+    // Room for the window's frame, in screen coordinates.
+    constexpr int kDecoration = 48;
+    const double scale = std::min(static_cast<double>(usable.w) / *width,
+                                  static_cast<double>(usable.h - kDecoration) / *height);
+    if (scale >= 1.0 || scale <= 0.0) {
+        return;
+    }
+    const int fittedWidth = static_cast<int>(*width * scale);
+    const int fittedHeight = static_cast<int>(*height * scale);
+    log("EAGLView: the %dx%d frame is shown at %dx%d to fit the screen", *width, *height,
+        fittedWidth, fittedHeight);
+    *width = fittedWidth;
+    *height = fittedHeight;
+}
+
 bool EAGLView::isDisplayMissing()
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -91,13 +114,15 @@ bool EAGLView::init(const Options& options)
     }
     videoStarted_ = true;
     ES2Renderer::requestFormat(options.format);
+    int width = options.width;
+    int height = options.height;
+    fitToScreen(&width, &height);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
                          (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window_ == nullptr) {
-        log("EAGLView::init: cannot create a %dx%d window (%s)", options.width, options.height,
-            SDL_GetError());
+        log("EAGLView::init: cannot create a %dx%d window (%s)", width, height, SDL_GetError());
         return false;
     }
     renderer_ = ES2Renderer::create(window_);
@@ -107,9 +132,8 @@ bool EAGLView::init(const Options& options)
     // On a high-density screen the window is made smaller so the drawable has the frame's pixels.
     int drawableWidth = renderer_->backingWidth();
     int drawableHeight = renderer_->backingHeight();
-    if (drawableWidth > options.width && drawableHeight > options.height) {
-        SDL_SetWindowSize(window_, options.width * options.width / drawableWidth,
-                          options.height * options.height / drawableHeight);
+    if (drawableWidth > width && drawableHeight > height) {
+        SDL_SetWindowSize(window_, width * width / drawableWidth, height * height / drawableHeight);
     }
     forwarder_ = std::make_unique<ForwardingSink>();
     translator_ = std::make_unique<SdlEventTranslator>(forwarder_.get());
@@ -135,13 +159,25 @@ EAGLView::~EAGLView()
     }
 }
 
-int EAGLView::getWidth() const { return renderer_->backingWidth(); }
+int EAGLView::getWidth() const
+{
+    return renderer_->backingWidth();
+}
 
-int EAGLView::getHeight() const { return renderer_->backingHeight(); }
+int EAGLView::getHeight() const
+{
+    return renderer_->backingHeight();
+}
 
-bool EAGLView::makeCurrent() { return renderer_->makeCurrent(); }
+bool EAGLView::makeCurrent()
+{
+    return renderer_->makeCurrent();
+}
 
-void EAGLView::swapBuffers() { renderer_->swapBuffers(); }
+void EAGLView::swapBuffers()
+{
+    renderer_->swapBuffers();
+}
 
 bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
 {
@@ -168,7 +204,10 @@ bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
     return true;
 }
 
-void EAGLView::setInputSink(InputSink* sink) { forwarder_->target = sink; }
+void EAGLView::setInputSink(InputSink* sink)
+{
+    forwarder_->target = sink;
+}
 
 void EAGLView::becomeFirstResponder()
 {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/platform/linux/DirectorCaller.h"
-#include "engine/platform/linux/ES2Renderer.h"
-#include "engine/platform/linux/SdlEventTranslator.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/ES2Renderer.h"
+#include "engine/platform/linux/SdlEventTranslator.h"
 
 struct SDL_Window;
 
@@ -59,6 +59,9 @@ public:
 private:
     EAGLView() = default;
     bool init(const Options& options);
+    // A window larger than the screen is shown scaled down, keeping its shape; the art then
+    // draws into the smaller frame at the same design size.
+    void fitToScreen(int* width, int* height) const;
     void dispatchEvents(bool wait, int timeoutMs);
 
     class ForwardingSink;

@@ -1,14 +1,14 @@
 #include "engine/platform/linux/ES2Renderer.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/platform/GLExtensions.h"
-
 #include <EGL/egl.h>
 #include <SDL.h>
 
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/GLExtensions.h"
 
 namespace engine {
 
@@ -124,7 +124,10 @@ bool ES2Renderer::makeCurrent()
     return SDL_GL_MakeCurrent(window_, context_) == 0;
 }
 
-void ES2Renderer::swapBuffers() { SDL_GL_SwapWindow(window_); }
+void ES2Renderer::swapBuffers()
+{
+    SDL_GL_SwapWindow(window_);
+}
 
 int ES2Renderer::backingWidth() const
 {

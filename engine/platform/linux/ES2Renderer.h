@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/platform/GLView.h"
-
 #include <memory>
+
+#include "engine/platform/GLView.h"
 
 struct SDL_Window;
 

@@ -1,13 +1,13 @@
 #include "engine/platform/linux/FontLibrary.h"
 
-#include "engine/foundation/Log.h"
-
 #include <hb-ft.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
+
+#include "engine/foundation/Log.h"
 
 namespace engine {
 
@@ -64,7 +64,10 @@ int faceIndex(const std::string& path, FontLibrary::CjkVariant variant)
     return 2;
 }
 
-bool fileExists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+bool fileExists(const std::string& path)
+{
+    return access(path.c_str(), R_OK) == 0;
+}
 
 constexpr float k26_6 = 64.0f;  // FreeType's fixed-point unit per pixel
 
@@ -103,9 +106,15 @@ bool FontFace::setPixelSize(float pixels)
 }
 
 // FreeType's own size metrics are rounded to whole pixels; lines are laid out unrounded.
-float FontFace::ascent() const { return face_->ascender * pixels_ / face_->units_per_EM; }
+float FontFace::ascent() const
+{
+    return face_->ascender * pixels_ / face_->units_per_EM;
+}
 
-float FontFace::descent() const { return -face_->descender * pixels_ / face_->units_per_EM; }
+float FontFace::descent() const
+{
+    return -face_->descender * pixels_ / face_->units_per_EM;
+}
 
 float FontFace::lineGap() const
 {
@@ -264,7 +273,8 @@ FontFace* FontLibrary::faceForName(const std::string& fontName)
     if (path.empty() && !base.empty() && mapped.empty()) {
         // A font file of the bundle, named with or without its folder and extension.
         const size_t slash = fontName.find_last_of('/');
-        const std::string fileName = slash == std::string::npos ? fontName : fontName.substr(slash + 1);
+        const std::string fileName =
+            slash == std::string::npos ? fontName : fontName.substr(slash + 1);
         if (fileName != base) {
             path = findFile(fileName);
         }

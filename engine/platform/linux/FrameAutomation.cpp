@@ -93,8 +93,8 @@ void FrameAutomation::afterFrame()
     }
     ++framesDrawn_;
     const bool framesDone = options_.frames > 0 && framesDrawn_ >= options_.frames;
-    const bool scriptDone = scripted_ && options_.frames == 0 &&
-                            script_.state() != ScriptRunner::State::kRunning;
+    const bool scriptDone =
+        scripted_ && options_.frames == 0 && script_.state() != ScriptRunner::State::kRunning;
     if (framesDone || scriptDone || failed_) {
         finish();
     }

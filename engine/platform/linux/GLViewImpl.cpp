@@ -1,5 +1,8 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
+#include <cstring>
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
@@ -9,9 +12,6 @@
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/SimulatedDevice.h"
-
-#include <cstring>
-#include <new>
 
 namespace engine {
 
@@ -114,9 +114,15 @@ bool GLViewImpl::setContentScaleFactor(float scaleFactor)
     return true;
 }
 
-float GLViewImpl::getContentScaleFactor() const { return SimulatedDevice::kScreenScale; }
+float GLViewImpl::getContentScaleFactor() const
+{
+    return SimulatedDevice::kScreenScale;
+}
 
-bool GLViewImpl::makeCurrent() { return eaglView_ != nullptr && eaglView_->makeCurrent(); }
+bool GLViewImpl::makeCurrent()
+{
+    return eaglView_ != nullptr && eaglView_->makeCurrent();
+}
 
 void GLViewImpl::scriptTouch(int phase, float x, float y)
 {
@@ -136,14 +142,20 @@ void GLViewImpl::scriptTouch(int phase, float x, float y)
     }
 }
 
-void GLViewImpl::touchBegan(intptr_t id, float x, float y) { handleTouchesBegin(1, &id, &x, &y); }
+void GLViewImpl::touchBegan(intptr_t id, float x, float y)
+{
+    handleTouchesBegin(1, &id, &x, &y);
+}
 
 void GLViewImpl::touchMoved(intptr_t id, float x, float y)
 {
     handleTouchesMoveWithoutForce(1, &id, &x, &y);
 }
 
-void GLViewImpl::touchEnded(intptr_t id, float x, float y) { handleTouchesEnd(1, &id, &x, &y); }
+void GLViewImpl::touchEnded(intptr_t id, float x, float y)
+{
+    handleTouchesEnd(1, &id, &x, &y);
+}
 
 void GLViewImpl::touchCancelled(intptr_t id, float x, float y)
 {
@@ -216,6 +228,9 @@ void GLViewImpl::textInput(const char* utf8)
     IMEDispatcher::sharedDispatcher()->dispatchInsertText(utf8, std::strlen(utf8));
 }
 
-void GLViewImpl::deleteBackward() { IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); }
+void GLViewImpl::deleteBackward()
+{
+    IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
 
 }  // namespace engine

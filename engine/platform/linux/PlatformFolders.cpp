@@ -1,14 +1,14 @@
 #include "engine/platform/PlatformFolders.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/platform/linux/SimulatedDevice.h"
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 
 namespace engine {
 
@@ -36,12 +36,11 @@ std::string xdgFolder(const char* variable, const char* fallbackUnderHome)
     return home() + "/" + fallbackUnderHome;
 }
 
-std::string ensure(std::string path)
+std::string withSlash(std::string path)
 {
     if (path.back() != '/') {
         path += '/';
     }
-    PlatformFolders::makeFolder(path);
     return path;
 }
 
@@ -62,14 +61,14 @@ std::string folder(const char* dataDirName, const char* xdgVariable, const char*
     if (path.empty()) {
         path = xdgFolder(xdgVariable, xdgDefault) + "/" + kAppFolder + below;
     }
-    return ensure(path);
+    return withSlash(path);
 }
 
 }  // namespace
 
 bool PlatformFolders::makeFolder(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
             log("PlatformFolders::makeFolder: cannot make %s", part.c_str());
@@ -88,15 +87,24 @@ std::string PlatformFolders::documents()
     return folder("Documents", "XDG_DATA_HOME", ".local/share", "/Documents");
 }
 
-std::string PlatformFolders::cloud() { return folder("Cloud", "XDG_DATA_HOME", ".local/share", "/Cloud"); }
+std::string PlatformFolders::cloud()
+{
+    return folder("Cloud", "XDG_DATA_HOME", ".local/share", "/Cloud");
+}
 
 std::string PlatformFolders::appGroup()
 {
     return folder("AppGroup", "XDG_DATA_HOME", ".local/share", "/AppGroup");
 }
 
-std::string PlatformFolders::caches() { return folder("Caches", "XDG_CACHE_HOME", ".cache", ""); }
+std::string PlatformFolders::caches()
+{
+    return folder("Caches", "XDG_CACHE_HOME", ".cache", "");
+}
 
-std::string PlatformFolders::config() { return folder("Config", "XDG_CONFIG_HOME", ".config", ""); }
+std::string PlatformFolders::config()
+{
+    return folder("Config", "XDG_CONFIG_HOME", ".config", "");
+}
 
 }  // namespace engine

@@ -16,9 +16,15 @@ LaunchOptions& current()
 
 }  // namespace
 
-const LaunchOptions& SimulatedDevice::options() { return current(); }
+const LaunchOptions& SimulatedDevice::options()
+{
+    return current();
+}
 
-void SimulatedDevice::setOptions(const LaunchOptions& options) { current() = options; }
+void SimulatedDevice::setOptions(const LaunchOptions& options)
+{
+    current() = options;
+}
 
 std::string SimulatedDevice::bundleDirectory()
 {
@@ -29,7 +35,8 @@ std::string SimulatedDevice::bundleDirectory()
         if (length > 0) {
             std::string path(executable, static_cast<size_t>(length));
             path = path.substr(0, path.find_last_of('/'));  // .../bin
-            const std::string installed = path.substr(0, path.find_last_of('/')) + "/share/parvolux";
+            const std::string installed =
+                path.substr(0, path.find_last_of('/')) + "/share/parvolux";
             if (access(installed.c_str(), R_OK) == 0) {
                 dir = installed;
             }
@@ -44,6 +51,9 @@ std::string SimulatedDevice::bundleDirectory()
     return dir;
 }
 
-bool SimulatedDevice::hasCurrentContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+bool SimulatedDevice::hasCurrentContext()
+{
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
 
 }  // namespace engine

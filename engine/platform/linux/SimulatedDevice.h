@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/platform/LaunchOptions.h"
-
 #include <string>
+
+#include "engine/platform/LaunchOptions.h"
 
 namespace engine {
 

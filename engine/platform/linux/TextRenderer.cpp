@@ -1,8 +1,8 @@
 #include "engine/platform/linux/TextRenderer.h"
 
-#include "engine/platform/linux/FontLibrary.h"
-
 #include <ft2build.h>
+
+#include "engine/platform/linux/FontLibrary.h"
 #include FT_GLYPH_H
 #include FT_STROKER_H
 #include <hb.h>
@@ -61,7 +61,10 @@ bool decodeUtf8(const char* text, std::vector<char32_t>* out)
     return true;
 }
 
-bool isParagraphEnd(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+bool isParagraphEnd(char32_t c)
+{
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
 
 // Spaces hang at the end of a line and allow a break after them.
 bool isBreakingSpace(char32_t c)
@@ -75,7 +78,10 @@ bool isCjk(char32_t c)
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-bool isKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF); }
+bool isKana(char32_t c)
+{
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
+}
 
 bool isHangul(char32_t c)
 {
@@ -95,8 +101,8 @@ bool isClosingMark(char32_t c)
 
 bool isOpeningMark(char32_t c)
 {
-    static const char32_t kOpening[] = {0xFF08, 0xFF3B, 0xFF5B, 0x300C, 0x300E,
-                                        0x3010, 0x3014, 0x3008, 0x300A, 0x3018, 0x3016};
+    static const char32_t kOpening[] = {0xFF08, 0xFF3B, 0xFF5B, 0x300C, 0x300E, 0x3010,
+                                        0x3014, 0x3008, 0x300A, 0x3018, 0x3016};
     return std::find(std::begin(kOpening), std::end(kOpening), c) != std::end(kOpening);
 }
 
@@ -337,7 +343,8 @@ void Layout::breakLines(float wrapWidth)
             int lastBreak = -1;
             for (; i < n; ++i) {
                 const Unit& u = units[i];
-                if (wrapWidth > 0.0f && !u.space && i > start && x + u.advance > wrapWidth + kFitSlack) {
+                if (wrapWidth > 0.0f && !u.space && i > start &&
+                    x + u.advance > wrapWidth + kFitSlack) {
                     if (lastBreak >= start) {
                         i = lastBreak + 1;
                     }
@@ -356,8 +363,8 @@ void Layout::breakLines(float wrapWidth)
 void Layout::addLine(int paragraph, int unitStart, int unitEnd)
 {
     const Paragraph& p = paragraphs_[paragraph];
-    Line line{paragraph, unitStart, unitEnd, 0.0f, primary_->ascent(), primary_->descent(),
-              primary_->lineGap()};
+    Line line{paragraph,           unitStart,          unitEnd, 0.0f, primary_->ascent(),
+              primary_->descent(), primary_->lineGap()};
     int visibleEnd = unitEnd;
     while (visibleEnd > unitStart && p.units[visibleEnd - 1].space) {
         --visibleEnd;
@@ -521,7 +528,8 @@ void shrinkToFit(Layout& layout, const TextStyle& style, float constraintWidth,
     float actualWidth = constraintWidth + 1.0f;
     float actualHeight = constraintHeight + 1.0f;
     int size = static_cast<int>(style.fontSize) + 1;
-    while (actualWidth > constraintWidth + kFitSlack || actualHeight > constraintHeight + kFitSlack) {
+    while (actualWidth > constraintWidth + kFitSlack ||
+           actualHeight > constraintHeight + kFitSlack) {
         --size;
         if (size < 0) {
             actualWidth = 0.0f;
@@ -556,7 +564,10 @@ void shrinkToFit(Layout& layout, const TextStyle& style, float constraintWidth,
     *height = std::ceil(actualHeight);
 }
 
-uint8_t premultiply(uint8_t channel, unsigned alpha) { return static_cast<uint8_t>((channel * alpha + 127) / 255); }
+uint8_t premultiply(uint8_t channel, unsigned alpha)
+{
+    return static_cast<uint8_t>((channel * alpha + 127) / 255);
+}
 
 }  // namespace
 
@@ -663,7 +674,8 @@ bool TextRenderer::render(const char* text, const TextStyle& style, TextBitmap* 
             continue;  // most of a text bitmap is empty
         }
         const unsigned fillAlpha = (fc * style.fill[3] + 127) / 255;
-        const unsigned strokeAlpha = (sc * style.strokeColor[3] + 127) / 255 * (255 - fillAlpha) / 255;
+        const unsigned strokeAlpha =
+            (sc * style.strokeColor[3] + 127) / 255 * (255 - fillAlpha) / 255;
         uint8_t* px = pixels + i * 4;
         for (int c = 0; c < 3; ++c) {
             px[c] = static_cast<uint8_t>(premultiply(style.fill[c], fillAlpha) +
