@@ -4,11 +4,10 @@
 
 namespace engine {
 
-// Nodes that show a text.
+// The text side of a node that shows a string; a secondary base beside Node.
 class LabelProtocol {
 public:
     virtual ~LabelProtocol() = default;
-
     virtual void setString(const std::string& text) = 0;
     virtual const std::string& getString() const = 0;
 };
