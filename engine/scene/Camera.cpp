@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/renderer/GLApi.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -262,12 +263,17 @@ void Camera::clearBackground()
 void Camera::apply()
 {
     viewProjectionUpdated_ = transformUpdated_;
-    applyViewport();
+    gl().getIntegerv(GL_VIEWPORT, savedViewport_);
+    gl().viewport(static_cast<GLint>(gDefaultViewport.origin.x),
+                  static_cast<GLint>(gDefaultViewport.origin.y),
+                  static_cast<GLsizei>(gDefaultViewport.size.width),
+                  static_cast<GLsizei>(gDefaultViewport.size.height));
 }
 
-void Camera::applyViewport() {}
-
-void Camera::restore() {}
+void Camera::restore()
+{
+    gl().viewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
+}
 
 void Camera::onEnter()
 {

@@ -8,6 +8,7 @@
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/Touch.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -1445,13 +1446,44 @@ void Node::visit()
 
 GLProgram* Node::getGLProgram() const
 {
-    return nullptr;
+    return glProgramState_ != nullptr ? glProgramState_->getGLProgram() : nullptr;
 }
 
-void Node::setGLProgram(GLProgram* /*program*/) {}
+void Node::setGLProgram(GLProgram* program)
+{
+    if (glProgramState_ != nullptr && glProgramState_->getGLProgram() == program) {
+        return;
+    }
+    releaseGLProgramState();
+    if (program == nullptr) {
+        return;
+    }
+    glProgramState_ = GLProgramState::getOrCreateWithGLProgram(program);
+    if (glProgramState_ != nullptr) {
+        glProgramState_->retain();
+        glProgramState_->setNodeBinding(this);
+    }
+}
 
-void Node::setGLProgramState(GLProgramState* /*state*/) {}
+void Node::setGLProgramState(GLProgramState* state)
+{
+    if (state == glProgramState_) {
+        return;
+    }
+    releaseGLProgramState();
+    glProgramState_ = state;
+    if (glProgramState_ != nullptr) {
+        glProgramState_->retain();
+        glProgramState_->setNodeBinding(this);
+    }
+}
 
-void Node::releaseGLProgramState() {}
+void Node::releaseGLProgramState()
+{
+    if (glProgramState_ != nullptr) {
+        glProgramState_->release();
+        glProgramState_ = nullptr;
+    }
+}
 
 }  // namespace engine
