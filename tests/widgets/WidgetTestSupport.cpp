@@ -14,6 +14,7 @@ using namespace engine;
 namespace {
 constexpr float kWidth = 320.0f;   // points
 constexpr float kHeight = 480.0f;  // points
+constexpr int kMaxTextureSize = 4096;  // pixels
 }  // namespace
 
 TestGLView* TestGLView::create()
@@ -38,6 +39,7 @@ bool TestGLView::isScissorEnabled()
 
 void WidgetFixture::SetUp()
 {
+    host.setMaxTextureSize(kMaxTextureSize);
     director = Director::getInstance();
     ASSERT_NE(director, nullptr);
     view = TestGLView::create();

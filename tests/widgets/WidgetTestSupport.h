@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/widgets/TableView.h"
 #include "tests/gl/GLRecorder.h"
+#include "tests/gl/TestRenderHost.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ protected:
     void frames(int count);
 
     gltest::GLRecorder recorder;
+    gltest::TestRenderHost host;  // lets textures be made without a context
     engine::Director* director = nullptr;
     TestGLView* view = nullptr;    // retained
     engine::Scene* scene = nullptr;  // weak: the director runs it
