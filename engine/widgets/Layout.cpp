@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/GLApi.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"
 #include "engine/scene/DrawNode.h"
@@ -294,7 +295,7 @@ void Layout::onBeforeVisitScissor()
         const float top = std::min(box.getMaxY(), clippingOldRect_.getMaxY());
         box = Rect(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
     } else {
-        glEnable(GL_SCISSOR_TEST);
+        gl().enable(GL_SCISSOR_TEST);
     }
     if (box.size.width <= 0.0f || box.size.height <= 0.0f) {
         // An empty box at a fractional origin would still round to one pixel.
@@ -320,7 +321,7 @@ void Layout::onAfterVisitScissor()
                                        clippingOldRect_.size.width, clippingOldRect_.size.height);
         }
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        gl().disable(GL_SCISSOR_TEST);
     }
 }
 
