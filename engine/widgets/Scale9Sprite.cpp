@@ -162,11 +162,13 @@ bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Ve
         const Size size = texture->getContentSize();
         area = Rect(0.0f, 0.0f, size.width, size.height);
     }
+    // The shorter forms pass the rect's size, which is zero for the whole texture.
+    const Size untrimmed = untrimmedSize.equals(Size()) ? area.size : untrimmedSize;
     const float f = director_->getContentScaleFactor();
     SpriteFrame* frame = SpriteFrame::createWithTexture(
         texture, Rect(area.origin.x * f, area.origin.y * f, area.size.width * f,
                       area.size.height * f),
-        rotated, offset * f, untrimmedSize * f);
+        rotated, offset * f, untrimmed * f);
     const bool ok = frame != nullptr && Sprite::initWithSpriteFrame(frame);
     setupSlice9(texture, capInsets);
     return ok;
