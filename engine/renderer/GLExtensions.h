@@ -5,8 +5,9 @@
 
 namespace engine {
 
-// Entry points of the GL ES 2 extensions the engine uses. The platform fills them once a
-// context exists; each stays null when the driver lacks it, so callers test before use.
+// Entry points of the GL ES 2 extensions the renderer uses. They are not exported by every
+// GLES library, so the platform layer fills this table from its loader once a context exists
+// (see engine/platform/linux/GLExtensionLoader). Null entries mean the extension is absent.
 struct GLExtensions {
     PFNGLGENVERTEXARRAYSOESPROC genVertexArraysOES = nullptr;
     PFNGLBINDVERTEXARRAYOESPROC bindVertexArrayOES = nullptr;
@@ -25,7 +26,12 @@ struct GLExtensions {
     bool hasMapBuffer() const { return mapBufferOES != nullptr && unmapBufferOES != nullptr; }
 };
 
-// The process's entry points (all null before the first context).
+// The process-wide table (main thread).
 GLExtensions& glExtensions();
+
+// Fills the table through the given lookup (for example eglGetProcAddress); returns whether
+// every entry was found.
+using GLProcLookup = void* (*)(const char* name);
+bool loadGLExtensions(GLProcLookup lookup);
 
 }  // namespace engine
