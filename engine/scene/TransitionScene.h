@@ -4,12 +4,42 @@
 
 namespace engine {
 
-// A scene that carries the outgoing and the incoming scene while it runs; the director lets
-// it drive their enter and exit calls itself.
+// A scene that stands in for the outgoing and the incoming scene while the screen changes
+// from one to the other: it draws both, drives their enter and exit calls itself (the
+// director leaves them to it), keeps input off meanwhile, and at the end hands the incoming
+// scene to the director.
 class TransitionScene : public Scene {
+public:
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+
+    // Resets both scenes and replaces this transition by the incoming scene on the next tick.
+    void finish();
+    void hideOutShowIn();
+
+    Scene* getInScene() const { return inScene_; }
+    Scene* getOutScene() const { return outScene_; }
+    float getDuration() const { return duration_; }
+
 protected:
     TransitionScene() = default;
-    ~TransitionScene() override = default;
+    ~TransitionScene() override;
+
+    // False for a null incoming scene or one that is already running: the transition would
+    // hand the director the scene it replaces.
+    bool initWithDuration(float duration, Scene* scene);
+    virtual void sceneOrder();
+
+    Scene* inScene_ = nullptr;   // retained
+    Scene* outScene_ = nullptr;  // retained
+    float duration_ = 0.0f;      // seconds
+    bool isInSceneOnTop_ = false;
+    bool isSendCleanupToScene_ = false;  // the director's cleanup-on-switch when handed over
+
+private:
+    void setNewScene(float dt);
 };
 
 }  // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/scene/Menu.h"
+
+#include <new>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/StringUtils.h"
+#include "engine/foundation/Touch.h"
+#include "engine/scene/Camera.h"
+
+namespace engine {
+
+Menu* Menu::createWithArray(const Vector<MenuItem*>& items)
+{
+    auto* menu = new (std::nothrow) Menu();
+    if (menu != nullptr && menu->initWithArray(items)) {
+        menu->autorelease();
+        return menu;
+    }
+    delete menu;
+    return nullptr;
+}
+
+std::string Menu::getDescription() const
+{
+    return StringUtils::format("<Menu | Tag = %d>", getTag());
+}
+
+bool Menu::init()
+{
+    return initWithArray(Vector<MenuItem*>());
+}
+
+bool Menu::initWithArray(const Vector<MenuItem*>& items)
+{
+    if (!Layer::init()) {
+        return false;
+    }
+    enabled_ = true;
+    const Size& winSize = Director::getInstance()->getWinSize();
+    setContentSize(winSize);
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setPosition(winSize.width / 2.0f, winSize.height / 2.0f);
+    int z = 0;
+    for (MenuItem* item : items) {
+        addChild(item, z++);
+    }
+    selectedItem_ = nullptr;
+    state_ = IDLE;
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+
+    // One swallowing one-by-one listener bound to this menu's touch handlers.
+    setTouchMode(kTouchModeOneByOne);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    return true;
+}
+
+void Menu::removeChild(Node* child, bool cleanup)
+{
+    if (child != nullptr && child == selectedItem_) {
+        selectedItem_ = nullptr;
+    }
+    Layer::removeChild(child, cleanup);
+}
+
+void Menu::removeAllChildrenWithCleanup(bool cleanup)
+{
+    selectedItem_ = nullptr;
+    Layer::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Menu::onExit()
+{
+    if (state_ == TRACKING) {
+        takeSelectedItem();
+        state_ = IDLE;
+    }
+    Layer::onExit();
+}
+
+MenuItem* Menu::takeSelectedItem()
+{
+    MenuItem* item = selectedItem_;
+    selectedItem_ = nullptr;
+    if (item != nullptr) {
+        item->unselected();
+    }
+    return item;
+}
+
+bool Menu::onTouchBegan(Touch* touch, Event* /*event*/)
+{
+    const Camera* camera = Camera::getVisitingCamera();
+    if (state_ != IDLE || !isVisible() || !enabled_ || camera == nullptr) {
+        return false;
+    }
+    for (Node* ancestor = getParent(); ancestor != nullptr; ancestor = ancestor->getParent()) {
+        if (!ancestor->isVisible()) {
+            return false;
+        }
+    }
+    selectedItem_ = getItemForTouch(touch, camera);
+    if (selectedItem_ == nullptr) {
+        return false;
+    }
+    state_ = TRACKING;
+    selectedWithCamera_ = camera;
+    selectedItem_->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch, Event* /*event*/)
+{
+    MenuItem* item = getItemForTouch(touch, selectedWithCamera_);
+    if (item == selectedItem_) {
+        return;
+    }
+    if (selectedItem_ != nullptr) {
+        selectedItem_->unselected();
+    }
+    selectedItem_ = item;
+    if (selectedItem_ != nullptr) {
+        selectedItem_->selected();
+    }
+}
+
+void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
+{
+    // The callback may remove the item, the menu or both; they stay alive until it returns.
+    retain();
+    MenuItem* item = takeSelectedItem();
+    state_ = IDLE;
+    selectedWithCamera_ = nullptr;
+    if (item != nullptr) {
+        item->retain();
+        item->activate();
+        item->release();
+    }
+    release();
+}
+
+void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
+{
+    retain();
+    takeSelectedItem();
+    state_ = IDLE;
+    selectedWithCamera_ = nullptr;
+    release();
+}
+
+MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera)
+{
+    const Vec2 location = touch->getLocation();
+    for (Node* child : getChildren()) {
+        auto* item = dynamic_cast<MenuItem*>(child);
+        if (item == nullptr || !item->isVisible() || !item->isEnabled()) {
+            continue;
+        }
+        const Rect rect(Vec2(), item->getContentSize());
+        if (isScreenPointInRect(location, camera, item->getWorldToNodeTransform(), rect, nullptr)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void Menu::alignItemsVerticallyWithPadding(float padding)
+{
+    float height = -padding;
+    for (Node* child : getChildren()) {
+        height += child->getContentSize().height * child->getScaleY() + padding;
+    }
+    float y = height / 2.0f;
+    for (Node* child : getChildren()) {
+        const float childHeight = child->getContentSize().height * child->getScaleY();
+        child->setPosition(0.0f, y - childHeight / 2.0f);
+        y -= childHeight + padding;
+    }
+}
+
+void Menu::alignItemsHorizontallyWithPadding(float padding)
+{
+    float width = -padding;
+    for (Node* child : getChildren()) {
+        width += child->getContentSize().width * child->getScaleX() + padding;
+    }
+    float x = -width / 2.0f;
+    for (Node* child : getChildren()) {
+        const float childWidth = child->getContentSize().width * child->getScaleX();
+        child->setPosition(x + childWidth / 2.0f, 0.0f);
+        x += childWidth + padding;
+    }
+}
+
+}  // namespace engine

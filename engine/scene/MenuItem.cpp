@@ -1,0 +1,428 @@
+#include "engine/scene/MenuItem.h"
+
+#include <new>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/ScaleTo.h"
+#include "engine/foundation/StringUtils.h"
+
+namespace engine {
+
+namespace {
+
+// Seconds of a label item's zoom in and out.
+constexpr float kZoomDuration = 0.1f;
+// A pressed label item grows by this factor.
+constexpr float kZoomFactor = 1.2f;
+
+const Vec2 kCentre(0.5f, 0.5f);
+const Vec2 kBottomLeft(0.0f, 0.0f);
+
+int gFontSize = MenuItemFont::kDefaultFontSize;
+
+std::string& fontNameDefault()
+{
+    static std::string name = MenuItemFont::kDefaultFontName;
+    return name;
+}
+
+template <class Item>
+Item* finishCreate(Item* item)
+{
+    if (item != nullptr) {
+        item->autorelease();
+    }
+    return item;
+}
+
+// The one place that makes a text item's label: a system-font label, left and top aligned,
+// with no fixed dimensions.
+// TODO(labels): return Label::createWithSystemFont(text, fontName, fontSize, Size(),
+// TextHAlignment::LEFT, TextVAlignment::TOP) once engine/scene/Label exists.
+Node* createSystemFontLabel(const std::string& text, const std::string& fontName, int fontSize)
+{
+    log("MenuItemFont: no system-font label for \"%s\" (%s, %d)", text.c_str(), fontName.c_str(),
+        fontSize);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- MenuItem
+
+std::string MenuItem::getDescription() const
+{
+    return StringUtils::format("<MenuItem | tag = %d>", getTag());
+}
+
+bool MenuItem::initWithCallback(const Callback& callback)
+{
+    setAnchorPoint(kCentre);
+    callback_ = callback;
+    selected_ = false;
+    enabled_ = true;
+    return true;
+}
+
+void MenuItem::activate()
+{
+    if (enabled_ && callback_) {
+        callback_(this);
+    }
+}
+
+void MenuItem::selected()
+{
+    selected_ = true;
+}
+
+void MenuItem::unselected()
+{
+    selected_ = false;
+}
+
+void MenuItem::setEnabled(bool enabled)
+{
+    enabled_ = enabled;
+}
+
+bool MenuItem::replaceSlot(Node*& slot, Node* node)
+{
+    // Re-adding the node a slot already holds would first be refused as a child and then
+    // removed as the old one.
+    if (node == slot) {
+        return false;
+    }
+    if (node != nullptr) {
+        addChild(node);
+        node->setAnchorPoint(kBottomLeft);
+    }
+    if (slot != nullptr) {
+        removeChild(slot, true);
+    }
+    slot = node;
+    return true;
+}
+
+// ---- MenuItemLabel
+
+MenuItemLabel* MenuItemLabel::create(Node* label, const Callback& callback)
+{
+    auto* item = new (std::nothrow) MenuItemLabel();
+    if (item != nullptr) {
+        item->initWithLabel(label, callback);
+    }
+    return finishCreate(item);
+}
+
+bool MenuItemLabel::initWithLabel(Node* label, const Callback& callback)
+{
+    initWithCallback(callback);
+    originalScale_ = 1.0f;
+    colorBackup_ = Color3B::WHITE;
+    disabledColor_ = Color3B(126, 126, 126);
+    setLabel(label);
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void MenuItemLabel::setLabel(Node* label)
+{
+    if (replaceSlot(label_, label) && label != nullptr) {
+        setContentSize(label->getContentSize());
+    }
+}
+
+void MenuItemLabel::activate()
+{
+    if (!enabled_) {
+        return;
+    }
+    stopAllActions();
+    setScale(originalScale_);
+    MenuItem::activate();
+}
+
+void MenuItemLabel::selected()
+{
+    if (!enabled_) {
+        return;
+    }
+    MenuItem::selected();
+    // A zoom still running belongs to a quick release; the rest scale saved before it holds.
+    Action* zoom = getActionByTag(kZoomActionTag);
+    if (zoom != nullptr) {
+        stopAction(zoom);
+    } else {
+        originalScale_ = getScale();
+    }
+    Action* zoomIn = ScaleTo::create(kZoomDuration, originalScale_ * kZoomFactor);
+    zoomIn->setTag(kZoomActionTag);
+    runAction(zoomIn);
+}
+
+void MenuItemLabel::unselected()
+{
+    if (!enabled_) {
+        return;
+    }
+    MenuItem::unselected();
+    stopActionByTag(kZoomActionTag);
+    Action* zoomOut = ScaleTo::create(kZoomDuration, originalScale_);
+    zoomOut->setTag(kZoomActionTag);
+    runAction(zoomOut);
+}
+
+void MenuItemLabel::setEnabled(bool enabled)
+{
+    if (enabled_ != enabled) {
+        if (enabled) {
+            setColor(colorBackup_);
+        } else {
+            colorBackup_ = getColor();
+            setColor(disabledColor_);
+        }
+    }
+    MenuItem::setEnabled(enabled);
+}
+
+// ---- MenuItemFont
+
+const char* const MenuItemFont::kDefaultFontName = "Marker Felt";
+
+void MenuItemFont::setFontSize(int size)
+{
+    gFontSize = size;
+}
+
+int MenuItemFont::getFontSize()
+{
+    return gFontSize;
+}
+
+void MenuItemFont::setFontName(const std::string& name)
+{
+    fontNameDefault() = name;
+}
+
+const std::string& MenuItemFont::getFontName()
+{
+    return fontNameDefault();
+}
+
+MenuItemFont* MenuItemFont::create(const std::string& text, const Callback& callback)
+{
+    auto* item = new (std::nothrow) MenuItemFont();
+    if (item != nullptr) {
+        item->initWithString(text, callback);
+    }
+    return finishCreate(item);
+}
+
+bool MenuItemFont::initWithString(const std::string& text, const Callback& callback)
+{
+    fontName_ = fontNameDefault();
+    fontSize_ = gFontSize;
+    return initWithLabel(createSystemFontLabel(text, fontName_, fontSize_), callback);
+}
+
+// ---- MenuItemSprite
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled)
+{
+    return create(normal, selected, disabled, Callback());
+}
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const Callback& callback)
+{
+    return create(normal, selected, nullptr, callback);
+}
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
+                                       const Callback& callback)
+{
+    auto* item = new (std::nothrow) MenuItemSprite();
+    if (item != nullptr) {
+        item->initWithNormalSprite(normal, selected, disabled, callback);
+    }
+    return finishCreate(item);
+}
+
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                          const Callback& callback)
+{
+    initWithCallback(callback);
+    setNormalImage(normal);
+    setSelectedImage(selected);
+    setDisabledImage(disabled);
+    if (normalImage_ != nullptr) {
+        setContentSize(normalImage_->getContentSize());
+    }
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+    return true;
+}
+
+void MenuItemSprite::setNormalImage(Node* image)
+{
+    if (!replaceSlot(normalImage_, image)) {
+        return;
+    }
+    if (image != nullptr) {
+        setContentSize(image->getContentSize());
+    }
+    updateImagesVisibility();
+}
+
+void MenuItemSprite::setSelectedImage(Node* image)
+{
+    if (replaceSlot(selectedImage_, image)) {
+        updateImagesVisibility();
+    }
+}
+
+void MenuItemSprite::setDisabledImage(Node* image)
+{
+    if (replaceSlot(disabledImage_, image)) {
+        updateImagesVisibility();
+    }
+}
+
+void MenuItemSprite::selected()
+{
+    MenuItem::selected();
+    if (normalImage_ == nullptr) {
+        return;
+    }
+    if (disabledImage_ != nullptr) {
+        disabledImage_->setVisible(false);
+    }
+    if (selectedImage_ != nullptr) {
+        normalImage_->setVisible(false);
+        selectedImage_->setVisible(true);
+    } else {
+        normalImage_->setVisible(true);
+    }
+}
+
+void MenuItemSprite::unselected()
+{
+    MenuItem::unselected();
+    updateImagesVisibility();
+}
+
+void MenuItemSprite::setEnabled(bool enabled)
+{
+    if (enabled_ != enabled) {
+        MenuItem::setEnabled(enabled);
+        updateImagesVisibility();
+    }
+}
+
+void MenuItemSprite::updateImagesVisibility()
+{
+    const bool showDisabled = !enabled_ && disabledImage_ != nullptr;
+    if (normalImage_ != nullptr) {
+        normalImage_->setVisible(!showDisabled);
+    }
+    if (selectedImage_ != nullptr) {
+        selectedImage_->setVisible(false);
+    }
+    if (disabledImage_ != nullptr) {
+        disabledImage_->setVisible(showDisabled);
+    }
+}
+
+// ---- MenuItemToggle
+
+MenuItemToggle* MenuItemToggle::createWithList(const Callback& callback,
+                                               std::initializer_list<MenuItem*> items)
+{
+    auto* toggle = new (std::nothrow) MenuItemToggle();
+    if (toggle != nullptr) {
+        toggle->initWithCallback(callback, items);
+    }
+    return finishCreate(toggle);
+}
+
+bool MenuItemToggle::initWithCallback(const Callback& callback,
+                                      std::initializer_list<MenuItem*> items)
+{
+    MenuItem::initWithCallback(callback);
+    for (MenuItem* item : items) {
+        if (item == nullptr) {
+            break;
+        }
+        subItems_.pushBack(item);
+    }
+    selectedIndex_ = kNoIndex;
+    setSelectedIndex(0);
+    return true;
+}
+
+void MenuItemToggle::setSelectedIndex(unsigned int index)
+{
+    if (index == selectedIndex_ || subItems_.empty()) {
+        return;
+    }
+    if (index >= static_cast<unsigned int>(subItems_.size())) {
+        log("MenuItemToggle::setSelectedIndex: index %u is past the last of %td sub-items", index,
+            subItems_.size());
+        return;
+    }
+    selectedIndex_ = index;
+    if (selectedItem_ != nullptr) {
+        removeChild(selectedItem_, false);
+    }
+    selectedItem_ = subItems_.at(index);
+    addChild(selectedItem_);
+    const Size& size = selectedItem_->getContentSize();
+    setContentSize(size);
+    selectedItem_->setPosition(size.width / 2.0f, size.height / 2.0f);
+}
+
+void MenuItemToggle::activate()
+{
+    if (enabled_ && !subItems_.empty()) {
+        setSelectedIndex((selectedIndex_ + 1) % static_cast<unsigned int>(subItems_.size()));
+    }
+    MenuItem::activate();
+}
+
+void MenuItemToggle::selected()
+{
+    MenuItem::selected();
+    if (selectedItem_ != nullptr) {
+        selectedItem_->selected();
+    }
+}
+
+void MenuItemToggle::unselected()
+{
+    MenuItem::unselected();
+    if (selectedItem_ != nullptr) {
+        selectedItem_->unselected();
+    }
+}
+
+void MenuItemToggle::setEnabled(bool enabled)
+{
+    if (enabled_ == enabled) {
+        return;
+    }
+    MenuItem::setEnabled(enabled);
+    for (MenuItem* item : subItems_) {
+        item->setEnabled(enabled);
+    }
+}
+
+void MenuItemToggle::cleanup()
+{
+    for (MenuItem* item : subItems_) {
+        item->cleanup();
+    }
+    MenuItem::cleanup();
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/scene/TransitionScene.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Back to the untransformed state a scene runs in.
+void resetScene(Scene* scene, bool visible)
+{
+    scene->setVisible(visible);
+    scene->setPosition(0.0f, 0.0f);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->setAdditionalTransform(nullptr);
+}
+
+}  // namespace
+
+TransitionScene::~TransitionScene()
+{
+    if (inScene_ != nullptr) {
+        inScene_->release();
+    }
+    if (outScene_ != nullptr) {
+        outScene_->release();
+    }
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* scene)
+{
+    Director* director = Director::getInstance();
+    if (scene == nullptr) {
+        log("TransitionScene::initWithDuration: the incoming scene is null");
+        return false;
+    }
+    if (scene == director->getRunningScene()) {
+        log("TransitionScene::initWithDuration: the incoming scene %p is the running scene",
+            static_cast<void*>(scene));
+        return false;
+    }
+    if (!Scene::init()) {
+        return false;
+    }
+    duration_ = duration;
+    inScene_ = scene;
+    inScene_->retain();
+    outScene_ = director->getRunningScene();
+    if (outScene_ == nullptr) {
+        outScene_ = Scene::create();
+        if (outScene_ == nullptr) {
+            return false;
+        }
+        outScene_->onEnter();
+    }
+    outScene_->retain();
+    sceneOrder();
+    return true;
+}
+
+void TransitionScene::sceneOrder()
+{
+    isInSceneOnTop_ = true;
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    Scene::draw(renderer, transform, flags);
+    if (isInSceneOnTop_) {
+        outScene_->visit(renderer, transform, flags);
+        inScene_->visit(renderer, transform, flags);
+    } else {
+        inScene_->visit(renderer, transform, flags);
+        outScene_->visit(renderer, transform, flags);
+    }
+}
+
+void TransitionScene::onEnter()
+{
+    Scene::onEnter();
+    getEventDispatcher()->setEnabled(false);
+    outScene_->onExitTransitionDidStart();
+    inScene_->onEnter();
+}
+
+void TransitionScene::onExit()
+{
+    Scene::onExit();
+    getEventDispatcher()->setEnabled(true);
+    outScene_->onExit();
+    inScene_->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::cleanup()
+{
+    Scene::cleanup();
+    if (isSendCleanupToScene_) {
+        outScene_->cleanup();
+    }
+}
+
+void TransitionScene::finish()
+{
+    resetScene(inScene_, true);
+    resetScene(outScene_, false);
+    schedule(static_cast<SchedulerSelector>(&TransitionScene::setNewScene), 0.0f);
+}
+
+void TransitionScene::setNewScene(float /*dt*/)
+{
+    unschedule(static_cast<SchedulerSelector>(&TransitionScene::setNewScene));
+    Director* director = Director::getInstance();
+    isSendCleanupToScene_ = director->isSendCleanupToScene();
+    director->replaceScene(inScene_);
+    outScene_->setVisible(true);
+}
+
+void TransitionScene::hideOutShowIn()
+{
+    inScene_->setVisible(true);
+    outScene_->setVisible(false);
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/foundation/ActionManager.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Scene.h"
+#include "tests/actions/ActionTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine;
+
+namespace {
+
+class MenuItemTest : public testsupport::DirectorFixture {
+public:
+    Node* image(float width, float height)
+    {
+        Node* node = Node::create();
+        node->setContentSize(Size(width, height));
+        return node;
+    }
+    MenuItemSprite* spriteItem(float width = 40.0f, float height = 20.0f)
+    {
+        return MenuItemSprite::create(image(width, height), image(width, height),
+                                      image(width, height));
+    }
+};
+
+TEST_F(MenuItemTest, ToggleCyclesAndTheCallbackSeesTheNewIndex)
+{
+    std::vector<unsigned int> seen;
+    MenuItemToggle* toggle = MenuItemToggle::createWithCallback(
+        [&](Ref* sender) {
+            seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex());
+        },
+        spriteItem(10, 10), spriteItem(30, 20), spriteItem(50, 40), nullptr);
+    ASSERT_EQ(toggle->getSubItems().size(), 3);
+    EXPECT_EQ(toggle->getSelectedIndex(), 0u);
+    EXPECT_EQ(toggle->getContentSize().width, 10.0f);
+    for (int i = 0; i < 3; ++i) {
+        toggle->activate();
+    }
+    EXPECT_EQ(seen, (std::vector<unsigned int>{1, 2, 0}));
+    EXPECT_EQ(toggle->getChildrenCount(), 1);
+    EXPECT_EQ(toggle->getChildren().at(0), toggle->getSubItems().at(0));
+
+    // Shown sub-item sits at the toggle's centre; changing the index calls no callback.
+    toggle->setSelectedIndex(2);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(toggle->getContentSize().height, 40.0f);
+    EXPECT_TRUE(toggle->getSelectedItem()->getPosition().equals(Vec2(25, 20)));
+}
+
+TEST_F(MenuItemTest, ToggleRefusesAnIndexPastTheEndAndCopesWithoutSubItems)
+{
+    MenuItemToggle* toggle =
+        MenuItemToggle::createWithCallback(nullptr, spriteItem(), spriteItem(), nullptr);
+    toggle->setSelectedIndex(1);
+    testsupport::LogCapture capture;
+    toggle->setSelectedIndex(2);
+    EXPECT_EQ(capture.count("MenuItemToggle::setSelectedIndex"), 1);
+    EXPECT_EQ(toggle->getSelectedIndex(), 1u);
+    EXPECT_EQ(toggle->getSelectedItem(), toggle->getSubItems().at(1));
+
+    MenuItemToggle* empty = MenuItemToggle::createWithCallback(nullptr, nullptr);
+    empty->selected();
+    empty->activate();
+    empty->unselected();
+    EXPECT_EQ(empty->getSelectedItem(), nullptr);
+}
+
+TEST_F(MenuItemTest, SpriteImagesFollowSelectionAndEnabling)
+{
+    MenuItemSprite* item = spriteItem();
+    Node* normal = item->getNormalImage();
+    Node* selected = item->getSelectedImage();
+    Node* disabled = item->getDisabledImage();
+    struct Step {
+        const char* what;
+        void (*apply)(MenuItemSprite*);
+        bool normal, selected, disabled;
+    };
+    const Step steps[] = {
+        {"fresh", [](MenuItemSprite*) {}, true, false, false},
+        {"pressed", [](MenuItemSprite* i) { i->selected(); }, false, true, false},
+        {"released", [](MenuItemSprite* i) { i->unselected(); }, true, false, false},
+        {"disabled", [](MenuItemSprite* i) { i->setEnabled(false); }, false, false, true},
+        {"enabled", [](MenuItemSprite* i) { i->setEnabled(true); }, true, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(item);
+        EXPECT_EQ(normal->isVisible(), step.normal);
+        EXPECT_EQ(selected->isVisible(), step.selected);
+        EXPECT_EQ(disabled->isVisible(), step.disabled);
+    }
+}
+
+TEST_F(MenuItemTest, ImageSettersCompareWithTheirOwnSlot)
+{
+    MenuItemSprite* item = spriteItem();
+    Node* selected = item->getSelectedImage();
+    Node* disabled = item->getDisabledImage();
+    testsupport::LogCapture capture;
+    item->setSelectedImage(selected);
+    item->setDisabledImage(disabled);
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(item->getSelectedImage(), selected);
+    EXPECT_EQ(selected->getParent(), item);
+    EXPECT_EQ(disabled->getParent(), item);
+    EXPECT_EQ(item->getChildrenCount(), 3);
+
+    Node* other = image(60, 30);
+    item->setSelectedImage(other);
+    EXPECT_EQ(selected->getParent(), nullptr);
+    EXPECT_TRUE(other->getAnchorPoint().equals(Vec2(0, 0)));
+    EXPECT_EQ(item->getContentSize().width, 40.0f);  // only the normal image sizes the item
+}
+
+TEST_F(MenuItemTest, LabelItemZoomsAndReturnsToItsSavedScale)
+{
+    ActionManager* manager = director->getActionManager();
+    Node* label = image(80, 20);
+    MenuItemLabel* item = MenuItemLabel::create(label, nullptr);
+    item->retain();
+    Scene* scene = Scene::create();
+    scene->addChild(item);
+    runScene(scene);
+    item->setScale(0.5f);
+    EXPECT_EQ(item->getContentSize().width, 80.0f);
+    EXPECT_TRUE(label->getAnchorPoint().equals(Vec2(0, 0)));
+
+    item->selected();
+    manager->update(0.0f);
+    manager->update(0.05f);
+    EXPECT_GT(item->getScale(), 0.5f);
+    item->unselected();
+    // Pressed again during the zoom back: the saved scale holds.
+    item->selected();
+    item->unselected();
+    for (int i = 0; i < 5; ++i) {
+        manager->update(0.05f);
+    }
+    EXPECT_EQ(item->getScale(), 0.5f);
+
+    item->setColor(Color3B(10, 20, 30));
+    item->setEnabled(false);
+    EXPECT_EQ(item->getColor(), Color3B(126, 126, 126));
+    item->setEnabled(true);
+    EXPECT_EQ(item->getColor(), Color3B(10, 20, 30));
+
+    // Setting the label it already has keeps it.
+    item->setLabel(label);
+    EXPECT_EQ(label->getParent(), item);
+    manager->removeAllActionsFromTarget(item);
+    item->release();
+}
+
+}  // namespace
