@@ -1,0 +1,152 @@
+#include "engine/foundation/AsyncTaskPool.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+AsyncTaskPool* gInstance = nullptr;
+
+}  // namespace
+
+AsyncTaskPool* AsyncTaskPool::getInstance()
+{
+    if (gInstance == nullptr) {
+        Director* director = Director::getInstance();
+        if (director == nullptr || director->getScheduler() == nullptr) {
+            return nullptr;
+        }
+        gInstance = new (std::nothrow) AsyncTaskPool(director->getScheduler());
+    }
+    return gInstance;
+}
+
+void AsyncTaskPool::destroyInstance()
+{
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler) : scheduler_(scheduler)
+{
+    if (scheduler_ != nullptr) {
+        scheduler_->retain();
+    }
+    running_ = true;
+    for (auto& worker : threads_) {
+        worker.reset(new (std::nothrow) ThreadTasks(scheduler_));
+        if (worker == nullptr || !worker->start()) {
+            log("AsyncTaskPool: cannot start a worker thread");
+            running_ = false;
+            break;
+        }
+    }
+}
+
+AsyncTaskPool::~AsyncTaskPool()
+{
+    for (int i = kWorkerCount - 1; i >= 0; --i) {
+        threads_[i].reset();
+    }
+    if (scheduler_ != nullptr) {
+        scheduler_->release();
+    }
+}
+
+void AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
+                            const Task& task)
+{
+    if (!task) {
+        log("AsyncTaskPool::enqueue: the task is empty");
+        return;
+    }
+    const int index = static_cast<int>(type);
+    if (index < 0 || index >= kWorkerCount || threads_[index] == nullptr) {
+        log("AsyncTaskPool::enqueue: no worker for task type %d", index);
+        return;
+    }
+    threads_[index]->enqueue(task, callback, callbackParam);
+}
+
+void AsyncTaskPool::enqueue(TaskType type, const Task& task)
+{
+    enqueue(type, [](void*) {}, nullptr, task);
+}
+
+AsyncTaskPool::ThreadTasks::ThreadTasks(Scheduler* scheduler) : scheduler_(scheduler) {}
+
+bool AsyncTaskPool::ThreadTasks::start()
+{
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+AsyncTaskPool::ThreadTasks::~ThreadTasks()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        stop_ = true;
+        tasks_.clear();
+        taskCallbacks_.clear();
+    }
+    condition_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void AsyncTaskPool::ThreadTasks::enqueue(const Task& task, const TaskCallback& callback,
+                                         void* callbackParam)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (stop_) {
+            return;
+        }
+        tasks_.push_back(task);
+        taskCallbacks_.push_back(CallbackEntry{callback, callbackParam});
+    }
+    condition_.notify_one();
+}
+
+void AsyncTaskPool::ThreadTasks::run()
+{
+    for (;;) {
+        Task task;
+        CallbackEntry entry;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            condition_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+            if (tasks_.empty()) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            entry = std::move(taskCallbacks_.front());
+            tasks_.pop_front();
+            taskCallbacks_.pop_front();
+        }
+        task();
+        if (scheduler_ != nullptr) {
+            TaskCallback callback = std::move(entry.callback);
+            void* param = entry.param;
+            scheduler_->performFunctionInMainThread([callback, param] {
+                if (callback) {
+                    callback(param);
+                }
+            });
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+
+class Scheduler;
+
+// Runs blocking work off the main thread: one worker per task type, each with its own queue,
+// so work of one type never waits behind another. A task's completion callback runs on the
+// main thread through the scheduler's queue of functions (not while the director is paused).
+class AsyncTaskPool {
+public:
+    enum class TaskType : int {
+        TASK_IO = 0,
+        TASK_NETWORK = 1,
+        TASK_OTHER = 2,
+        TASK_MAX_TYPE = 3,
+    };
+
+    using Task = std::function<void()>;
+    using TaskCallback = std::function<void(void*)>;
+
+    // Created on first use (on the main thread) with the director's scheduler; null only
+    // when no memory can be had.
+    static AsyncTaskPool* getInstance();
+    // Joins the workers, type 2 first; queued tasks that have not started are dropped.
+    static void destroyInstance();
+
+    // The pool reports completions to the given scheduler, which must outlive it.
+    explicit AsyncTaskPool(Scheduler* scheduler);
+    ~AsyncTaskPool();
+    AsyncTaskPool(const AsyncTaskPool&) = delete;
+    AsyncTaskPool& operator=(const AsyncTaskPool&) = delete;
+
+    // Appends the task to its type's queue; the callback gets the argument on the main thread
+    // after the task has run. An empty task, or one for a stopping worker, is dropped.
+    void enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
+                 const Task& task);
+    void enqueue(TaskType type, const Task& task);
+
+    // Whether every worker thread was started.
+    bool isRunning() const { return running_; }
+
+private:
+    // One worker: its thread, its queue of tasks and of their callbacks.
+    class ThreadTasks {
+    public:
+        explicit ThreadTasks(Scheduler* scheduler);
+        // Drops what is queued, lets a running task finish, then joins.
+        ~ThreadTasks();
+        ThreadTasks(const ThreadTasks&) = delete;
+        ThreadTasks& operator=(const ThreadTasks&) = delete;
+
+        bool start();
+        void enqueue(const Task& task, const TaskCallback& callback, void* callbackParam);
+
+    private:
+        struct CallbackEntry {
+            TaskCallback callback;
+            void* param;
+        };
+
+        void run();
+
+        Scheduler* scheduler_;  // weak: outlives the pool
+        std::thread thread_;
+        std::deque<Task> tasks_;
+        std::deque<CallbackEntry> taskCallbacks_;
+        std::mutex queueMutex_;  // guards both queues and stop_
+        std::condition_variable condition_;
+        bool stop_ = false;
+    };
+
+    static constexpr int kWorkerCount = static_cast<int>(TaskType::TASK_MAX_TYPE);
+
+    Scheduler* scheduler_;  // retained
+    std::unique_ptr<ThreadTasks> threads_[kWorkerCount];
+    bool running_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/foundation/Ref.h"
+
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/foundation/ScriptEngineManager.h"
+
+#include <atomic>
+
+namespace engine {
+
+namespace {
+
+// Objects are also constructed on worker threads (loaders, the solver), so the id counter
+// must not lose increments even though counting itself is main-thread only.
+std::atomic<uint32_t> gObjectCounter{0};
+
+uint32_t nextObjectId()
+{
+    return gObjectCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+Ref::Ref() : objectId_(nextObjectId()) {}
+
+Ref::Ref(const Ref& /*other*/) : objectId_(nextObjectId()) {}
+
+Ref& Ref::operator=(const Ref& /*other*/)
+{
+    return *this;
+}
+
+Ref::~Ref()
+{
+    // Inert unless a script engine is registered; none is in this program.
+    ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
+    if (engine != nullptr &&
+        (scriptId_ != 0 || engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked)) {
+        engine->forgetObject(this);
+    }
+}
+
+Ref* Ref::retain()
+{
+    ++refCount_;
+    return this;
+}
+
+void Ref::release()
+{
+    --refCount_;
+    if (refCount_ == 0) {
+        ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
+        if (engine != nullptr && engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked) {
+            engine->objectFreed(this);
+        }
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease()
+{
+    PoolManager* manager = PoolManager::getInstance();
+    AutoreleasePool* pool = manager != nullptr ? manager->getCurrentPool() : nullptr;
+    if (pool != nullptr) {
+        pool->addObject(this);
+    }
+    return this;
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// Root of every reference-counted object. A new object holds one reference; create functions
+// hand that reference to the autorelease pool, which drops it at the end of the frame unless
+// someone retained the object. Counting is main-thread only.
+class Ref {
+public:
+    Ref* retain();
+    // Drops one reference and deletes the object when none is left.
+    void release();
+    // Hands one reference the caller holds to the current autorelease pool.
+    Ref* autorelease();
+
+    uint32_t getReferenceCount() const { return refCount_; }
+    // Process-wide creation number, 1 for the first object; increasing in construction order.
+    uint32_t getObjectId() const { return objectId_; }
+
+    // Filled only by a script engine binding the object; none is registered in this program.
+    int32_t getScriptId() const { return scriptId_; }
+    void* getScriptCounterpart() const { return scriptCounterpart_; }
+    bool isPinnedByScript() const { return pinnedByScript_; }
+
+    virtual ~Ref();
+
+protected:
+    Ref();
+    // A copy is a new object: its own count of 1 and its own id.
+    Ref(const Ref& other);
+    // Assigning object state leaves the count and the id alone.
+    Ref& operator=(const Ref& other);
+
+private:
+    uint32_t refCount_ = 1;
+    uint32_t objectId_ = 0;
+    int32_t scriptId_ = 0;
+    void* scriptCounterpart_ = nullptr;  // weak: owned by the script engine
+    bool pinnedByScript_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/foundation/Ref.h"
+#include "engine/foundation/Timer.h"
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+struct RefArray;
+
+// The single source of time-driven callbacks, ticked once per frame by its owner: per-frame
+// updates ordered by priority, timers grouped by target, and functions that other threads
+// hand to the main thread. Everything but performFunctionInMainThread is main-thread only.
+// Callbacks may schedule and unschedule anything, themselves included, while a tick runs.
+class Scheduler : public Ref {
+public:
+    // The repeat count of a timer that never runs out.
+    static constexpr uint32_t kRepeatForever = 0xFFFFFFFEu;
+    // The per-frame priority that runs before every other (the action manager's).
+    static constexpr int kPrioritySystem = INT_MIN;
+
+    Scheduler();
+    ~Scheduler() override;
+
+    // Multiplies every delta handed to update; 1 at construction.
+    float getTimeScale() const { return timeScale_; }
+    void setTimeScale(float timeScale) { timeScale_ = timeScale; }
+
+    // One tick: per-frame updates (negative, zero, positive priorities), then timers target by
+    // target in first-registration order, then the queued functions, in queue order.
+    void update(float dt);
+
+    // Calls the callback every interval seconds (0: every tick), repeat + 1 times or for ever
+    // (kRepeatForever), the first time after delay seconds. A live timer of the target with the
+    // same key is restarted with the new values instead of doubled. The paused flag applies
+    // only when the target has no timers yet.
+    void schedule(const SchedulerFunc& callback, void* target, float interval, uint32_t repeat,
+                  float delay, bool paused, const std::string& key);
+    // The same for a member of the target; a live timer with the same selector is restarted.
+    void schedule(SchedulerSelector selector, Ref* target, float interval, uint32_t repeat,
+                  float delay, bool paused);
+    // For ever, without delay.
+    void schedule(SchedulerSelector selector, Ref* target, float interval, bool paused);
+    // Nothing for a null target, an empty key or a null selector, or when nothing matches.
+    void unschedule(const std::string& key, void* target);
+    void unschedule(SchedulerSelector selector, Ref* target);
+
+    // One per-frame callback per target. Registering again with the same priority keeps the
+    // old callback; another priority replaces it. Equal priorities run in registration order.
+    void schedulePerFrame(const SchedulerFunc& callback, void* target, int priority,
+                          bool paused);
+    // Registers the target's update(float) as its per-frame callback.
+    template <class T>
+    void scheduleUpdate(T* target, int priority, bool paused)
+    {
+        schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
+    }
+    void unscheduleUpdate(void* target);
+
+    // Every timer and the per-frame update of the target.
+    void unscheduleAllForTarget(void* target);
+    // Every timer of every target, and per-frame updates whose priority is at least the given.
+    void unscheduleAllWithMinPriority(int minPriority);
+    void unscheduleAll();
+
+    void pauseTarget(void* target);
+    void resumeTarget(void* target);
+
+    // Callable from any thread: the function runs on the main thread at the end of the next
+    // tick, after those queued before it.
+    void performFunctionInMainThread(std::function<void()> function);
+
+    static constexpr size_t kReservedFunctions = 30;
+    static constexpr int64_t kTimerListCapacity = 10;
+
+private:
+    friend class TimerTargetSelector;
+    friend class TimerTargetCallback;
+
+    struct ListEntry {
+        SchedulerFunc callback;
+        void* target;
+        int priority;
+        bool paused;
+        bool markedForDeletion;  // unscheduled during a tick; freed at its end
+    };
+    using UpdateList = std::list<ListEntry>;
+    struct HashUpdateEntry {
+        UpdateList* list;
+        UpdateList::iterator entry;
+    };
+
+    struct HashTimerEntry {
+        void* target;
+        RefArray* timers;      // owned; one reference per Timer
+        int64_t timerIndex;    // the timer being updated, while this target is processed
+        Timer* currentTimer;   // weak: held by timers, or by an extra reference once aborted
+        bool paused;
+    };
+    using TimerTargets = std::list<HashTimerEntry>;
+
+    using TimerMatch = std::function<bool(Timer*)>;
+
+    HashTimerEntry* findOrAddTimerTarget(void* target, bool paused);
+    // Restarts the first live timer of the target that matches, or adds the one makeTimer
+    // builds (null when memory cannot be had).
+    void scheduleTimer(void* target, bool paused, float interval, uint32_t repeat, float delay,
+                       const TimerMatch& sameTimer, const std::function<Timer*()>& makeTimer);
+    // Removes the first timer of the target that matches.
+    void unscheduleFirst(void* target, const TimerMatch& sameTimer);
+    // Removes the timer at the index; a timer being updated is kept alive and marked aborted.
+    void removeTimerAt(HashTimerEntry& entry, int64_t index);
+    // Called by an exhausted timer.
+    void removeTimer(void* target, Timer* timer);
+    // Frees the target's record when its timer list is empty, or leaves that to the tick when
+    // the record is being processed.
+    void dropTimerTargetIfEmpty(void* target);
+    void removeTimerTarget(TimerTargets::iterator record);
+
+    void priorityIn(UpdateList& list, const SchedulerFunc& callback, void* target, int priority,
+                    bool paused);
+    void appendIn(UpdateList& list, const SchedulerFunc& callback, void* target, bool paused);
+    void runUpdates(UpdateList& list, float dt);
+    void runTimers(float dt);
+    void runFunctions();
+
+    float timeScale_ = 1.0f;
+    UpdateList negativeUpdates_;
+    UpdateList zeroUpdates_;
+    UpdateList positiveUpdates_;
+    std::unordered_map<void*, HashUpdateEntry> updateTable_;
+    std::vector<HashUpdateEntry> updateDeleteQueue_;  // entries unscheduled during a tick
+
+    TimerTargets timerTargets_;  // in first-registration order
+    std::unordered_map<void*, TimerTargets::iterator> timerTable_;
+    HashTimerEntry* currentTarget_ = nullptr;  // the record being processed by the tick
+    bool currentTargetSalvaged_ = false;       // its last timer went while it was processed
+    bool updateTableLocked_ = false;           // a tick is running
+
+    std::mutex performMutex_;  // guards functionsToPerform_ only
+    std::vector<std::function<void()>> functionsToPerform_;
+};
+
+}  // namespace engine

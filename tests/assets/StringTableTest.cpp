@@ -1,0 +1,145 @@
+#include "AssetTestSupport.h"
+
+#include "tools/stringtool/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace assettest;
+
+namespace {
+
+const char kEnglish[] =
+    "# reference\n"
+    "menu_play = Play\n"
+    "game_puzzle = Puzzle %d of %s\n"
+    "game_rate = 100%% sure, %.1f%%\n";
+
+struct TableCase {
+    const char* name;
+    const char* other;   // the second language's table
+    bool accepted;
+    const char* message; // part of the complaint when refused
+};
+
+const TableCase kCases[] = {
+    {"matching", "menu_play = Jouer\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%% sûr, %.1f%%\n",
+     true, ""},
+    {"missing key", "menu_play = Jouer\ngame_rate = 100%% sûr, %.1f%%\n", false,
+     "missing key game_puzzle"},
+    {"swapped specifiers",
+     "menu_play = Jouer\ngame_puzzle = %s : puzzle %d\ngame_rate = 100%% sûr, %.1f%%\n", false,
+     "key game_puzzle has specifiers %s %d where the reference has %d %s"},
+    {"lost specifier", "menu_play = Jouer\ngame_puzzle = Puzzle %d\ngame_rate = 100%% sûr, %.1f%%\n",
+     false, "key game_puzzle has specifiers %d where"},
+    {"lone percent", "menu_play = Jouer\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%, sûr %.1f%%\n",
+     false, "malformed printf specifier"},
+    {"extra key",
+     "menu_play = Jouer\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%% sûr, %.1f%%\nmenu_x = X\n",
+     false, "key menu_x is not in the reference"},
+    {"key twice",
+     "menu_play = Jouer\nmenu_play = Jouer\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%% sûr, %.1f%%\n",
+     false, "already given on line 1"},
+    {"no equals sign", "menu_play Jouer\n", false, "expected: key = text"},
+    {"invalid UTF-8", "menu_play = Jou\xff\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%% sûr, %.1f%%\n",
+     false, "not valid UTF-8"},
+};
+
+const char kTwoLanguages[] = "# list\n0 en english English\n3 fr french Français\n";
+
+// Lays out a language list with an English and a French table and runs the tool on it.
+ToolRun runOnTables(const TempDir& dir, const std::string& english, const std::string& french,
+                    const std::vector<std::string>& commandAndArgs)
+{
+    writeText(dir.file("languages.txt"), kTwoLanguages);
+    writeText(dir.file("english.strings"), english);
+    writeText(dir.file("french.strings"), french);
+    std::vector<std::string> args{commandAndArgs.front(), dir.file("languages.txt")};
+    args.insert(args.end(), commandAndArgs.begin() + 1, commandAndArgs.end());
+    return runTool(PARVOLUX_STRINGTOOL, args);
+}
+
+}  // namespace
+
+TEST(StringTable, CheckerComparesEveryLanguageWithEnglish)
+{
+    for (const TableCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ToolRun run = runOnTables(dir, kEnglish, c.other, {"check"});
+        EXPECT_EQ(run.exitCode == 0, c.accepted) << run.errors;
+        if (!c.accepted) {
+            EXPECT_NE(run.errors.find(dir.file("french.strings")), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        }
+    }
+}
+
+TEST(StringTable, CompiledTablesHoldTheTextsAndTheLanguageList)
+{
+    TempDir dir;
+    const ToolRun run = runOnTables(dir, "a_b = Tom & Jerry <3\\nsecond line\nback = C:\\\\dir\n",
+                                    "a_b = Tom & Jerry <3\\nseconde ligne\nback = C:\\\\dossier\n",
+                                    {"compile", dir.file("out"), "loc"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+    const PlistNode list = readPlist(dir.file("out/localizes.plist"));
+    EXPECT_EQ(list.at("Path").text, "loc");
+    const auto& languages = list.at("Localizes").elements;
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(languages[1].at("ID").text, "3");
+    EXPECT_EQ(languages[1].at("Name").text, "Français");
+    EXPECT_EQ(languages[1].at("Suffix").text, "fr");
+    EXPECT_EQ(languages[1].at("LocalizeFileName").text, "french");
+
+    const PlistNode french = readPlist(dir.file("out/loc/french.plist"));
+    EXPECT_EQ(french.at("a_b").text, "Tom & Jerry <3\nseconde ligne");
+    EXPECT_EQ(french.at("back").text, "C:\\dossier");
+}
+
+TEST(StringTable, CompileWritesNothingWhenATableIsWrong)
+{
+    TempDir dir;
+    const ToolRun run =
+        runOnTables(dir, "n = %d moves\n", "n = %s coups\n", {"compile", dir.file("out"), "loc"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(readTree(dir.path()).count("out/localizes.plist") == 0);
+}
+
+TEST(StringTable, SpecifiersAreReadAsPrintfReadsThem)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> specifiers;
+    };
+    const Case cases[] = {
+        {"no conversions", {}},
+        {"100%% done", {}},
+        {"%d/%s", {"%d", "%s"}},
+        {"%-5.2f then %lu then %1$s then %lld", {"%-5.2f", "%lu", "%1$s", "%lld"}},
+        {"%@ and %c", {"%@", "%c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> found;
+        std::string error;
+        ASSERT_TRUE(tools::printfSpecifiers(c.text, &found, &error)) << error;
+        EXPECT_EQ(found, c.specifiers);
+    }
+    std::vector<std::string> found;
+    std::string error;
+    EXPECT_FALSE(tools::printfSpecifiers("ends with %", &found, &error));
+    EXPECT_FALSE(tools::printfSpecifiers("%y", &found, &error));
+    // A space is a printf flag, so "50% off" holds the conversion "% o".
+    ASSERT_TRUE(tools::printfSpecifiers("50% off", &found, &error));
+    EXPECT_EQ(found, std::vector<std::string>{"% o"});
+}
+
+TEST(StringTable, ShippedTablesPassTheCheck)
+{
+    const ToolRun run = runTool(PARVOLUX_STRINGTOOL,
+                                {"check", std::string(PARVOLUX_TEST_ASSET_SOURCE_DIR) + "/strings/languages.txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}

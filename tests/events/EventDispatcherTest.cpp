@@ -1,0 +1,459 @@
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/EventTouch.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/foundation/Touch.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/DirectorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+class EventDispatcherTest : public testsupport::DirectorFixture {
+public:
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        dispatcher = director->getEventDispatcher();
+        scene = Scene::create();
+        runScene(scene);
+        touch = new Touch();
+        touch->setTouchInfo(0, 10.0f, 10.0f);
+        second = new Touch();
+        second->setTouchInfo(1, 20.0f, 20.0f);
+    }
+    void TearDown() override
+    {
+        touch->release();
+        second->release();
+        DirectorFixture::TearDown();
+    }
+
+    // A one-by-one listener that records its name for every phase it sees.
+    EventListenerTouchOneByOne* recorder(const std::string& name, bool claim = false,
+                                         bool swallow = false)
+    {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(swallow);
+        listener->onTouchBegan = [this, name, claim](Touch*, Event*) {
+            calls.push_back(name);
+            return claim;
+        };
+        listener->onTouchMoved = [this, name](Touch*, Event*) { calls.push_back(name + ":m"); };
+        listener->onTouchEnded = [this, name](Touch*, Event*) { calls.push_back(name + ":e"); };
+        return listener;
+    }
+
+    Node* addNode(Node* parent, int z)
+    {
+        Node* node = Node::create();
+        parent->addChild(node, z);
+        return node;
+    }
+
+    void dispatchTouches(EventTouch::EventCode code, std::vector<Touch*> touches)
+    {
+        EventTouch event;
+        event.setEventCode(code);
+        event.setTouches(touches);
+        dispatcher->dispatchEvent(&event);
+    }
+    void began() { dispatchTouches(EventTouch::EventCode::BEGAN, {touch}); }
+
+    std::string joined() const
+    {
+        std::string text;
+        for (const std::string& call : calls) {
+            text += text.empty() ? call : " " + call;
+        }
+        return text;
+    }
+
+    EventDispatcher* dispatcher = nullptr;
+    Scene* scene = nullptr;
+    Touch* touch = nullptr;
+    Touch* second = nullptr;
+    Node* outsideNode = nullptr;  // retained by the case that makes it
+    std::vector<std::string> calls;
+};
+
+// How each case builds its tree under the running scene; listeners are named by the node.
+struct OrderCase {
+    const char* description;
+    std::function<void(EventDispatcherTest&, Scene*)> build;
+    const char* expected;
+};
+
+TEST_F(EventDispatcherTest, TouchOrderFollowsDrawingOrderBetweenFixedPriorities)
+{
+    const OrderCase cases[] = {
+        {"later sibling of equal z is on top",
+         [](EventDispatcherTest& t, Scene* s) {
+             Node* a = t.addNode(s, 0);
+             Node* b = t.addNode(s, 0);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("a"), a);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("b"), b);
+         },
+         "f-5 f-1 b a f3"},
+        {"negative z draws behind its parent, non-negative in front",
+         [](EventDispatcherTest& t, Scene* s) {
+             Node* parent = t.addNode(s, 0);
+             Node* behind = t.addNode(parent, -1);
+             Node* front = t.addNode(parent, 2);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("behind"), behind);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("parent"), parent);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("front"), front);
+         },
+         "f-5 f-1 front parent behind f3"},
+        {"local z orders siblings whatever the arrival",
+         [](EventDispatcherTest& t, Scene* s) {
+             Node* high = t.addNode(s, 5);
+             Node* low = t.addNode(s, -3);
+             Node* mid = t.addNode(s, 0);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("high"), high);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("low"), low);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("mid"), mid);
+         },
+         "f-5 f-1 high mid low f3"},
+        {"a higher global z wins over tree position",
+         [](EventDispatcherTest& t, Scene* s) {
+             Node* raised = t.addNode(s, -5);
+             raised->setGlobalZOrder(1.0f);
+             Node* top = t.addNode(s, 5);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("raised"), raised);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("top"), top);
+         },
+         "f-5 f-1 raised top f3"},
+        {"a node outside the running scene sorts last and stays paused",
+         [](EventDispatcherTest& t, Scene* s) {
+             Node* inside = t.addNode(s, 0);
+             Node* outside = Node::create();
+             t.outsideNode = outside;
+             outside->retain();
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("outside"), outside);
+             t.dispatcher->addEventListenerWithSceneGraphPriority(t.recorder("inside"), inside);
+         },
+         "f-5 f-1 inside f3"},
+    };
+
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        calls.clear();
+        Scene* caseScene = Scene::create();
+        director->replaceScene(caseScene);
+        frame();
+        scene = caseScene;
+        c.build(*this, caseScene);
+        dispatcher->addEventListenerWithFixedPriority(recorder("f3"), 3);
+        dispatcher->addEventListenerWithFixedPriority(recorder("f-1"), -1);
+        dispatcher->addEventListenerWithFixedPriority(recorder("f-5"), -5);
+        began();
+        EXPECT_EQ(joined(), c.expected);
+        dispatcher->removeEventListenersForListenerID(EventListenerTouchOneByOne::LISTENER_ID);
+        if (outsideNode != nullptr) {
+            outsideNode->release();
+            outsideNode = nullptr;
+        }
+    }
+}
+
+TEST_F(EventDispatcherTest, EqualFixedPrioritiesKeepRegistrationOrder)
+{
+    dispatcher->addEventListenerWithFixedPriority(recorder("first"), 2);
+    dispatcher->addEventListenerWithFixedPriority(recorder("second"), 2);
+    dispatcher->addEventListenerWithFixedPriority(recorder("early"), -2);
+    began();
+    EXPECT_EQ(joined(), "early first second");
+}
+
+TEST_F(EventDispatcherTest, SwallowingClaimerHidesTouchFromLaterAndAllAtOnceListeners)
+{
+    Node* top = addNode(scene, 1);
+    Node* below = addNode(scene, 0);
+    auto* claimer = EventListenerTouchOneByOne::create();
+    claimer->setSwallowTouches(true);
+    claimer->onTouchBegan = [this](Touch* t, Event*) {
+        calls.push_back("top" + std::to_string(t->getId()));
+        return t == touch;
+    };
+    claimer->onTouchMoved = [this](Touch* t, Event*) {
+        calls.push_back("top:m" + std::to_string(t->getId()));
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(claimer, top);
+    auto* lower = EventListenerTouchOneByOne::create();
+    lower->onTouchBegan = [this](Touch* t, Event*) {
+        calls.push_back("below" + std::to_string(t->getId()));
+        return true;
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(lower, below);
+    auto* all = EventListenerTouchAllAtOnce::create();
+    std::vector<int> seen;
+    all->onTouchesBegan = [&seen](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) {
+            seen.push_back(t->getId());
+        }
+    };
+    dispatcher->addEventListenerWithFixedPriority(all, 1);
+
+    dispatchTouches(EventTouch::EventCode::BEGAN, {touch, second});
+    EXPECT_EQ(joined(), "top0 top1 below1");
+    EXPECT_EQ(seen, std::vector<int>{1});
+    ASSERT_EQ(claimer->getClaimedTouches().size(), 1u);
+
+    // Only claimers hear the rest of a touch; the end takes it out of the claimed list.
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::MOVED, {touch});
+    dispatchTouches(EventTouch::EventCode::ENDED, {touch});
+    EXPECT_EQ(joined(), "top:m0");
+    EXPECT_TRUE(claimer->getClaimedTouches().empty());
+}
+
+TEST_F(EventDispatcherTest, NonSwallowingClaimerLetsTheWalkGoOn)
+{
+    Node* top = addNode(scene, 1);
+    Node* below = addNode(scene, 0);
+    dispatcher->addEventListenerWithSceneGraphPriority(recorder("top", true, false), top);
+    dispatcher->addEventListenerWithSceneGraphPriority(recorder("below", true, false), below);
+    began();
+    dispatchTouches(EventTouch::EventCode::ENDED, {touch});
+    EXPECT_EQ(joined(), "top below top:e below:e");
+}
+
+TEST_F(EventDispatcherTest, SelfRemovalInBeganNeitherClaimsNorSwallows)
+{
+    Node* top = addNode(scene, 1);
+    Node* below = addNode(scene, 0);
+    auto* quitter = EventListenerTouchOneByOne::create();
+    quitter->setSwallowTouches(true);
+    quitter->onTouchBegan = [this, quitter](Touch*, Event*) {
+        calls.push_back("quitter");
+        dispatcher->removeEventListener(quitter);
+        return true;
+    };
+    quitter->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(quitter, top);
+    dispatcher->addEventListenerWithSceneGraphPriority(recorder("below"), below);
+    const unsigned int registeredCount = quitter->getReferenceCount();
+
+    began();
+    EXPECT_EQ(joined(), "quitter below");
+    EXPECT_TRUE(quitter->getClaimedTouches().empty());
+    EXPECT_FALSE(quitter->isRegistered());
+    // The dispatcher's reference was dropped when the dispatch ended.
+    EXPECT_EQ(quitter->getReferenceCount(), registeredCount - 1);
+    quitter->release();
+}
+
+TEST_F(EventDispatcherTest, ChangesDuringDispatchWaitForItsEnd)
+{
+    Node* first = addNode(scene, 2);
+    Node* second_ = addNode(scene, 1);
+    Node* third = addNode(scene, 0);
+    auto* late = recorder("late");
+    late->retain();
+    auto* victim = recorder("victim");
+    victim->retain();
+    auto* editor = EventListenerTouchOneByOne::create();
+    editor->onTouchBegan = [&](Touch*, Event*) {
+        calls.push_back("editor");
+        // Added now: not called in this dispatch. Removed now: not called any more.
+        dispatcher->addEventListenerWithSceneGraphPriority(late, first);
+        dispatcher->removeEventListener(victim);
+        dispatcher->removeEventListener(victim);
+        return false;
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(editor, second_);
+    dispatcher->addEventListenerWithSceneGraphPriority(victim, third);
+    const unsigned int victimCount = victim->getReferenceCount();
+    const unsigned int lateCount = late->getReferenceCount();
+
+    began();
+    EXPECT_EQ(joined(), "editor");
+    EXPECT_EQ(victim->getReferenceCount(), victimCount - 1);
+    EXPECT_EQ(late->getReferenceCount(), lateCount + 1);
+
+    calls.clear();
+    editor->onTouchBegan = [this](Touch*, Event*) {
+        calls.push_back("editor");
+        return false;
+    };
+    began();
+    EXPECT_EQ(joined(), "late editor");
+
+    dispatcher->removeEventListener(late);
+    EXPECT_EQ(late->getReferenceCount(), lateCount);
+    late->release();
+    victim->release();
+}
+
+TEST_F(EventDispatcherTest, NestedDispatchLeavesCleanupToTheOutermost)
+{
+    Node* node = addNode(scene, 0);
+    auto* outer = recorder("outer");
+    outer->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(outer, node);
+    auto* inner = dispatcher->addCustomEventListener("inner", [&](EventCustom*) {
+        calls.push_back("inner");
+        dispatcher->removeEventListener(outer);
+    });
+    inner->retain();
+    const unsigned int outerCount = outer->getReferenceCount();
+    const unsigned int innerCount = inner->getReferenceCount();
+    outer->onTouchBegan = [&](Touch*, Event*) {
+        calls.push_back("outer");
+        dispatcher->dispatchCustomEvent("inner");
+        // Still held by its list: the outer dispatch has not ended.
+        EXPECT_EQ(outer->getReferenceCount(), outerCount);
+        return false;
+    };
+
+    began();
+    EXPECT_EQ(joined(), "outer inner");
+    EXPECT_EQ(outer->getReferenceCount(), outerCount - 1);
+    calls.clear();
+    began();
+    EXPECT_TRUE(calls.empty());
+    outer->release();
+    dispatcher->removeEventListener(inner);
+    EXPECT_EQ(inner->getReferenceCount(), innerCount - 1);
+    inner->release();
+}
+
+TEST_F(EventDispatcherTest, StoppedEventIsDeliveredAgainOnTheNextDispatch)
+{
+    EventCustom event("again");
+    int calls_ = 0;
+    auto* stopper = dispatcher->addCustomEventListener("again", [&](EventCustom* e) {
+        ++calls_;
+        e->stopPropagation();
+    });
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("again", [&](EventCustom*) { ++calls_; }), 2);
+    dispatcher->dispatchEvent(&event);
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(calls_, 2);
+    EXPECT_TRUE(stopper->isRegistered());
+}
+
+TEST_F(EventDispatcherTest, RegisteredListenerCannotBeAddedTwice)
+{
+    Node* node = addNode(scene, 0);
+    auto* listener = recorder("once");
+    listener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    const unsigned int count = listener->getReferenceCount();
+    testsupport::LogCapture capture;
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    dispatcher->addEventListenerWithFixedPriority(listener, 4);
+    EXPECT_EQ(capture.count("registered already"), 2);
+    EXPECT_EQ(listener->getReferenceCount(), count);
+    began();
+    EXPECT_EQ(joined(), "once");
+    dispatcher->removeEventListener(listener);
+    listener->release();
+}
+
+TEST_F(EventDispatcherTest, ListenerSeenByTwoCamerasIsOfferedOnce)
+{
+    Camera* extra = Camera::create();
+    scene->addChild(extra);
+    ASSERT_EQ(scene->getCameras().size(), 2u);
+    Node* node = addNode(scene, 0);
+    dispatcher->addEventListenerWithSceneGraphPriority(recorder("seen"), node);
+    began();
+    EXPECT_EQ(joined(), "seen");
+}
+
+TEST_F(EventDispatcherTest, ClaimsAreDroppedWhenTheListenerStopsListening)
+{
+    struct DropCase {
+        const char* description;
+        std::function<void(EventDispatcher*, EventListenerTouchOneByOne*, Node*)> stop;
+    };
+    const DropCase cases[] = {
+        {"disabled", [](EventDispatcher*, EventListenerTouchOneByOne* l, Node*) {
+             l->setEnabled(false);
+         }},
+        {"paused with its node", [](EventDispatcher*, EventListenerTouchOneByOne*, Node* n) {
+             n->pause();
+         }},
+        {"removed", [](EventDispatcher* d, EventListenerTouchOneByOne* l, Node*) {
+             d->removeEventListener(l);
+         }},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        Node* node = addNode(scene, 0);
+        auto* listener = recorder("claimer", true);
+        listener->retain();
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+        began();
+        ASSERT_EQ(listener->getClaimedTouches().size(), 1u);
+        c.stop(dispatcher, listener, node);
+        EXPECT_TRUE(listener->getClaimedTouches().empty());
+        // A clone never inherits claims either.
+        listener->getClaimedTouches().push_back(touch);
+        EXPECT_TRUE(listener->clone()->getClaimedTouches().empty());
+        listener->getClaimedTouches().clear();
+        dispatcher->removeEventListener(listener);
+        listener->release();
+        node->removeFromParent();
+    }
+}
+
+TEST_F(EventDispatcherTest, DisabledDispatcherIgnoresEvents)
+{
+    int calls_ = 0;
+    dispatcher->addCustomEventListener("ping", [&](EventCustom*) { ++calls_; });
+    dispatcher->setEnabled(false);
+    dispatcher->dispatchCustomEvent("ping");
+    dispatcher->setEnabled(true);
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(calls_, 1);
+}
+
+TEST_F(EventDispatcherTest, RemoveAllKeepsInternalIds)
+{
+    int internal = 0;
+    int plain = 0;
+    dispatcher->addCustomEventListener("event_renderer_recreated", [&](EventCustom*) { ++internal; });
+    dispatcher->addCustomEventListener("config_file_loaded", [&](EventCustom*) { ++plain; });
+    dispatcher->removeAllEventListeners();
+    dispatcher->dispatchCustomEvent("event_renderer_recreated");
+    dispatcher->dispatchCustomEvent("config_file_loaded");
+    EXPECT_EQ(internal, 1);
+    EXPECT_EQ(plain, 0);
+}
+
+TEST_F(EventDispatcherTest, ListenerOfRemovedNodeIsReleased)
+{
+    Node* node = Node::create();
+    node->retain();
+    scene->addChild(node);
+    auto* listener = recorder("gone");
+    listener->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    node->removeFromParent();
+    node->release();
+    // The pool drops the node's last reference (and the listener's creation reference); the
+    // node's destructor removes its listeners, so only the test's own reference is left.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_FALSE(listener->isRegistered());
+    EXPECT_EQ(listener->getReferenceCount(), 1u);
+    listener->release();
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "tests/support/FakeGLView.h"
+
+#include <new>
+
+namespace testsupport {
+
+FakeGLView* FakeGLView::create(float width, float height)
+{
+    auto* view = new (std::nothrow) FakeGLView();
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->designSize_ = engine::Size(width, height);
+    view->autorelease();
+    return view;
+}
+
+void FakeGLView::setDesignResolutionSize(float width, float height,
+                                         engine::ResolutionPolicy policy)
+{
+    if (width == 0.0f || height == 0.0f) {
+        return;
+    }
+    designSize_ = engine::Size(width, height);
+    policy_ = policy;
+}
+
+void FakeGLView::record(const char* phase, int num, float xs[], float ys[])
+{
+    if (num < 1) {
+        return;
+    }
+    touchCalls.push_back(std::string(phase) + " " + std::to_string(static_cast<int>(xs[0])) +
+                         " " + std::to_string(static_cast<int>(ys[0])));
+    touchXs.push_back(xs[0]);
+    touchYs.push_back(ys[0]);
+}
+
+void FakeGLView::handleTouchesBegin(int num, intptr_t[], float xs[], float ys[])
+{
+    record("begin", num, xs, ys);
+}
+
+void FakeGLView::handleTouchesMoveWithoutForce(int num, intptr_t[], float xs[], float ys[])
+{
+    record("move", num, xs, ys);
+}
+
+void FakeGLView::handleTouchesEnd(int num, intptr_t[], float xs[], float ys[])
+{
+    record("end", num, xs, ys);
+}
+
+void FakeGLView::handleTouchesCancel(int num, intptr_t[], float xs[], float ys[])
+{
+    record("cancel", num, xs, ys);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// One language of the list file: "ID SUFFIX FILE NAME..." per line.
+struct LanguageEntry {
+    int id = 0;
+    std::string suffix;    // short language code; "en" is the reference every table is checked against
+    std::string fileName;  // base name of its table: FILE.strings in, FILE.plist out
+    std::string name;      // the language's own name, may hold spaces
+};
+
+struct StringEntry {
+    std::string key;
+    std::string text;  // escapes resolved
+    int line = 0;
+};
+
+// A table source: "key = text" lines, "#" comments, blank lines; in the text "\n", "\t" and
+// "\\" stand for a line feed, a tab and a backslash.
+struct StringTable {
+    std::string path;
+    std::vector<StringEntry> entries;  // file order
+};
+
+// Each parser reports every fault it finds as "file:line: ..." and returns false.
+bool parseLanguageList(const std::string& path, std::vector<LanguageEntry>* languages);
+bool parseStringTable(const std::string& path, StringTable* table);
+
+// The printf conversions of a text in order ("%%" is text, not a conversion); false with a
+// reason for a malformed one.
+bool printfSpecifiers(const std::string& text, std::vector<std::string>* specifiers,
+                      std::string* error);
+
+// Same keys and, per key, the same specifiers in the same order as the reference; reports
+// every difference against the table's file.
+bool checkAgainstReference(const StringTable& reference, const StringTable& table);
+
+}  // namespace tools
