@@ -27,12 +27,11 @@ bool Board::initWithSize(int width, int height)
     return true;
 }
 
-void Board::setContentSize(float width, float height)
+void Board::setContentSize(const engine::Size& size)
 {
-    contentWidth_ = width;
-    contentHeight_ = height;
-    cellWidth_ = width / static_cast<float>(width_);
-    cellHeight_ = height / static_cast<float>(height_);
+    contentSize_ = size;
+    cellWidth_ = size.width / static_cast<float>(width_);
+    cellHeight_ = size.height / static_cast<float>(height_);
 }
 
 void Board::clear()

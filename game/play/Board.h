@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Size.h"
+
 #include <utility>
 #include <vector>
 
@@ -36,9 +38,8 @@ public:
     bool initWithSize(int width, int height);
 
     // The board area in points; a cell is an even share of it.
-    void setContentSize(float width, float height);
-    float getContentWidth() const { return contentWidth_; }
-    float getContentHeight() const { return contentHeight_; }
+    void setContentSize(const engine::Size& size);
+    const engine::Size& getContentSize() const { return contentSize_; }
     float getCellWidth() const { return cellWidth_; }
     float getCellHeight() const { return cellHeight_; }
     int getWidth() const { return width_; }
@@ -71,7 +72,6 @@ private:
     float cellWidth_ = 0.0f;   // points
     float cellHeight_ = 0.0f;  // points
     bool dragging_ = false;
-    float contentWidth_ = 0.0f;   // points
-    float contentHeight_ = 0.0f;  // points
+    engine::Size contentSize_;  // points
     std::vector<unsigned char> cells_;  // column + width * row
 };

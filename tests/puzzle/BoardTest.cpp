@@ -28,7 +28,7 @@ private:
 std::unique_ptr<Board> makeBoard()
 {
     std::unique_ptr<Board> board(Board::create(6, 6));
-    board->setContentSize(300.0f, 240.0f);
+    board->setContentSize(engine::Size(300.0f, 240.0f));
     return board;
 }
 
