@@ -40,13 +40,19 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void searchAll(benchmark::State& state)
+// The boards, or none after marking the run as skipped.
+const std::vector<std::string>& boardsFor(benchmark::State& state)
 {
     const auto& boards = hardestBoards();
     if (boards.empty()) {
         state.SkipWithError("the committed puzzle collection cannot be read");
-        return;
     }
+    return boards;
+}
+
+void searchAll(benchmark::State& state)
+{
+    const auto& boards = boardsFor(state);
     for (auto _ : state) {
         for (const std::string& b : boards) {
             benchmark::DoNotOptimize(searchSolution(b, 5, 2).moves.size());
@@ -56,11 +62,7 @@ void searchAll(benchmark::State& state)
 
 void referenceAll(benchmark::State& state)
 {
-    const auto& boards = hardestBoards();
-    if (boards.empty()) {
-        state.SkipWithError("the committed puzzle collection cannot be read");
-        return;
-    }
+    const auto& boards = boardsFor(state);
     for (auto _ : state) {
         for (const std::string& b : boards) {
             benchmark::DoNotOptimize(ReferenceSolver::solve(b, 5, 2).size());
@@ -72,11 +74,7 @@ void referenceAll(benchmark::State& state)
 // search is.
 void searchVersusReference(benchmark::State& state)
 {
-    const auto& boards = hardestBoards();
-    if (boards.empty()) {
-        state.SkipWithError("the committed puzzle collection cannot be read");
-        return;
-    }
+    const auto& boards = boardsFor(state);
     double fast = 0.0;
     double plain = 0.0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "game/play/SolverSearch.h"
 
-#include <algorithm>
+#include "game/play/PositionIndex.h"
+
 #include <cstdint>
 
 using namespace boardcodes;
@@ -52,6 +53,14 @@ PackedBoard pack(const char* cells)
     return packed;
 }
 
+// Writes one cell's symbol into a packed position.
+void setCell(PackedBoard& packed, int index, uint64_t symbol)
+{
+    uint64_t& word = index < kCellsInLowWord ? packed.low : packed.high;
+    const int shift = kBitsPerCell * (index < kCellsInLowWord ? index : index - kCellsInLowWord);
+    word = (word & ~(uint64_t(7) << shift)) | symbol << shift;
+}
+
 void unpack(const PackedBoard& packed, char* cells)
 {
     uint64_t low = packed.low;
@@ -66,74 +75,53 @@ void unpack(const PackedBoard& packed, char* cells)
     }
 }
 
-uint64_t hashOf(const PackedBoard& packed)
-{
-    uint64_t h = packed.low * 0x9E3779B97F4A7C15ull ^ (packed.high + 0x632BE59BD9B4E019ull);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    return h;
-}
+struct PackedBoardHash {
+    uint64_t operator()(const PackedBoard& packed) const
+    {
+        uint64_t h = packed.low * 0x9E3779B97F4A7C15ull ^ (packed.high + 0x632BE59BD9B4E019ull);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return h;
+    }
+};
 
 // Every position met, in the order met (which is also the queue), with the position it was
 // reached from and the move that led here.
 class StateStore {
 public:
-    StateStore() : slots_(kInitialTableSize, 0) {}
+    StateStore() : index_(kInitialTableSize) {}
 
-    size_t size() const { return boards_.size(); }
-    const PackedBoard& board(size_t index) const { return boards_[index]; }
-    uint32_t parent(size_t index) const { return parents_[index]; }
-    MoveCode move(size_t index) const { return moves_[index]; }
+    size_t size() const { return index_.size(); }
+    const PackedBoard& board(size_t i) const { return index_.at(i); }
+    uint32_t parent(size_t i) const { return parents_[i]; }
+    MoveCode move(size_t i) const { return moves_[i]; }
 
-    // Adds the position unless it is known; false when it was known.
-    bool add(const PackedBoard& board, uint32_t parent, MoveCode move)
+    // Adds the position unless it is known.
+    void add(const PackedBoard& board, uint32_t parent, MoveCode move)
     {
-        if ((boards_.size() + 1) * 2 > slots_.size()) {
-            grow();
-        }
-        const size_t mask = slots_.size() - 1;
-        for (size_t slot = hashOf(board) & mask;; slot = (slot + 1) & mask) {
-            const uint32_t entry = slots_[slot];
-            if (entry == 0) {
-                boards_.push_back(board);
-                parents_.push_back(parent);
-                moves_.push_back(static_cast<uint16_t>(move));
-                slots_[slot] = static_cast<uint32_t>(boards_.size());
-                return true;
-            }
-            if (boards_[entry - 1] == board) {
-                return false;
-            }
+        bool added = false;
+        index_.insert(board, &added);
+        if (added) {
+            parents_.push_back(parent);
+            moves_.push_back(static_cast<uint16_t>(move));
         }
     }
 
 private:
-    void grow()
-    {
-        std::vector<uint32_t> slots(slots_.size() * 2, 0);
-        const size_t mask = slots.size() - 1;
-        for (size_t i = 0; i < boards_.size(); ++i) {
-            size_t slot = hashOf(boards_[i]) & mask;
-            while (slots[slot] != 0) {
-                slot = (slot + 1) & mask;
-            }
-            slots[slot] = static_cast<uint32_t>(i + 1);
-        }
-        slots_.swap(slots);
-    }
-
-    std::vector<PackedBoard> boards_;
+    PositionIndex<PackedBoard, PackedBoardHash> index_;
     std::vector<uint32_t> parents_;
     std::vector<uint16_t> moves_;
-    std::vector<uint32_t> slots_;  // index + 1 into boards_, 0 when free
 };
 
-// Generates the successors of one position; Sink::add(cells, move) receives each.
+// Generates the successors of one position; Sink::add(packed, move) receives each.
 template <typename Sink>
 class Expander {
 public:
-    Expander(Sink& sink, const char* cells) : sink_(sink), cells_(cells) {}
+    Expander(Sink& sink, const char* cells, const PackedBoard& packed)
+        : sink_(sink), cells_(cells), packed_(packed)
+    {
+    }
 
     // Only the first cell of a run (its top, or its left end) can bring a new successor:
     // every later anchor of the same run repeats the same slides, which the search drops.
@@ -173,59 +161,57 @@ public:
     }
 
 private:
-    // near: the block's cell next to the run; step +1 slides down, -1 up.
     void slideVertical(int column, int nearRow, int run, int step)
     {
-        char copy[kBoardCells];
-        std::copy(cells_, cells_ + kBoardCells, copy);
-        const char c = copy[column + kBoardSize * nearRow];
-        const int length = blockCharLength(c);
-        int near = nearRow;
-        int far = nearRow - step * (length - 1);
-        const int topRow = step > 0 ? far : near;
-        for (int distance = 1; distance <= run; ++distance) {
-            near += step;
-            copy[column + kBoardSize * near] = c;
-            copy[column + kBoardSize * far] = kEmpty;
-            far += step;
-            sink_.add(copy, makeMoveCode(column, topRow, step > 0 ? kMoveDown : kMoveUp, distance));
-        }
+        slide(column + kBoardSize * nearRow, kBoardSize, run, step, step > 0 ? kMoveDown : kMoveUp);
     }
 
-    // near: the block's cell next to the run; step +1 slides right, -1 left.
     void slideHorizontal(int nearColumn, int row, int run, int step)
     {
-        char copy[kBoardCells];
-        std::copy(cells_, cells_ + kBoardCells, copy);
-        const char c = copy[nearColumn + kBoardSize * row];
+        slide(nearColumn + kBoardSize * row, 1, run, step, step > 0 ? kMoveRight : kMoveLeft);
+    }
+
+    // Slides the block whose cell next to the run is `near` by 1 ... run cells; stride is 1
+    // along a row, 6 down a column; step +1 moves toward larger indices, -1 toward smaller.
+    void slide(int near, int stride, int run, int step, int direction)
+    {
+        PackedBoard packed = packed_;
+        const char c = cells_[near];
+        const uint64_t symbol = symbolOf(c);
         const int length = blockCharLength(c);
-        int near = nearColumn;
-        int far = nearColumn - step * (length - 1);
-        const int leftColumn = step > 0 ? far : near;
+        int far = near - step * stride * (length - 1);
+        const int topLeft = step > 0 ? far : near;
+        const int column = topLeft % kBoardSize;
+        const int row = topLeft / kBoardSize;
         for (int distance = 1; distance <= run; ++distance) {
-            near += step;
-            copy[near + kBoardSize * row] = c;
-            copy[far + kBoardSize * row] = kEmpty;
-            far += step;
-            sink_.add(copy,
-                      makeMoveCode(leftColumn, row, step > 0 ? kMoveRight : kMoveLeft, distance));
+            near += step * stride;
+            setCell(packed, near, symbol);
+            setCell(packed, far, 0);
+            far += step * stride;
+            sink_.add(packed, makeMoveCode(column, row, direction, distance));
         }
     }
 
     Sink& sink_;
     const char* cells_;
+    PackedBoard packed_;  // cells_ packed
 };
 
 struct StoreSink {
     StateStore& store;
     uint32_t parent;
-    void add(const char* cells, MoveCode move) { store.add(pack(cells), parent, move); }
+    void add(const PackedBoard& packed, MoveCode move)
+    {
+        store.add(packed, parent, move);
+    }
 };
 
 struct ListSink {
     std::vector<Successor>& list;
-    void add(const char* cells, MoveCode move)
+    void add(const PackedBoard& packed, MoveCode move)
     {
+        char cells[kBoardCells];
+        unpack(packed, cells);
         list.push_back(Successor{std::string(cells, kBoardCells), move});
     }
 };
@@ -269,7 +255,7 @@ SearchResult searchSolution(const std::string& board, int exitColumn, int exitRo
             return result;
         }
         StoreSink sink{store, static_cast<uint32_t>(next)};
-        Expander<StoreSink>(sink, cells).run();
+        Expander<StoreSink>(sink, cells, store.board(next)).run();
     }
     result.status = SearchStatus::kUnsolvable;
     result.statesSeen = store.size();
@@ -288,6 +274,6 @@ std::vector<Successor> listSuccessors(const std::string& board)
         return list;
     }
     ListSink sink{list};
-    Expander<ListSink>(sink, board.data()).run();
+    Expander<ListSink>(sink, board.data(), pack(board.data())).run();
     return list;
 }

@@ -4,81 +4,12 @@ using namespace boardcodes;
 
 namespace {
 
-uint64_t hashOf(uint64_t x)
-{
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53ull;
-    x ^= x >> 33;
-    return x;
-}
-
 uint64_t cellBit(int column, int row)
 {
     return uint64_t(1) << (column + kBoardSize * row);
 }
 
 }  // namespace
-
-PositionSet::PositionSet(size_t expected)
-{
-    size_t slots = 16;
-    while (slots < expected * 2) {
-        slots *= 2;
-    }
-    slots_.assign(slots, 0);
-    positions_.reserve(expected);
-}
-
-void PositionSet::grow()
-{
-    std::vector<uint32_t> slots(slots_.size() * 2, 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < positions_.size(); ++i) {
-        size_t slot = hashOf(positions_[i]) & mask;
-        while (slots[slot] != 0) {
-            slot = (slot + 1) & mask;
-        }
-        slots[slot] = static_cast<uint32_t>(i + 1);
-    }
-    slots_.swap(slots);
-}
-
-uint32_t PositionSet::insert(uint64_t position, bool* added)
-{
-    if ((positions_.size() + 1) * 2 > slots_.size()) {
-        grow();
-    }
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = hashOf(position) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t entry = slots_[slot];
-        if (entry == 0) {
-            positions_.push_back(position);
-            slots_[slot] = static_cast<uint32_t>(positions_.size());
-            *added = true;
-            return static_cast<uint32_t>(positions_.size() - 1);
-        }
-        if (positions_[entry - 1] == position) {
-            *added = false;
-            return entry - 1;
-        }
-    }
-}
-
-int64_t PositionSet::find(uint64_t position) const
-{
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = hashOf(position) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t entry = slots_[slot];
-        if (entry == 0) {
-            return -1;
-        }
-        if (positions_[entry - 1] == position) {
-            return entry - 1;
-        }
-    }
-}
 
 bool ClusterGraph::init(const std::vector<BlockSpec>& blocks)
 {

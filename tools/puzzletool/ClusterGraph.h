@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/play/BoardCodes.h"
+#include "game/play/PositionIndex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,22 +67,18 @@ private:
     Position start_ = 0;
 };
 
-// A set of 64-bit positions with insertion order, for cluster searches.
-class PositionSet {
-public:
-    explicit PositionSet(size_t expected = 1024);
-    // Index of the position, adding it when new; `added` says which.
-    uint32_t insert(uint64_t position, bool* added);
-    // Index or -1.
-    int64_t find(uint64_t position) const;
-    size_t size() const { return positions_.size(); }
-    uint64_t at(size_t index) const { return positions_[index]; }
-
-private:
-    void grow();
-    std::vector<uint64_t> positions_;
-    std::vector<uint32_t> slots_;  // index + 1, 0 when free
+struct PositionHash {
+    uint64_t operator()(uint64_t x) const
+    {
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53ull;
+        x ^= x >> 33;
+        return x;
+    }
 };
+using PositionSet = PositionIndex<uint64_t, PositionHash>;
 
 template <typename Visit>
 void ClusterGraph::forEachNeighbour(Position position, Visit&& visit) const

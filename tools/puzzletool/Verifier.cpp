@@ -42,11 +42,39 @@ std::string where(const Job& job)
            " puzzle " + std::to_string(job.index);
 }
 
-// Every non-goal block must matter: without it the puzzle needs fewer moves.
-std::string uselessBlock(const std::vector<BlockSpec>& blocks, int moves)
+// Which blocks the solution moves (first move first). Removing such a block can only shorten
+// the puzzle: the other moves stay legal and still reach the exit.
+std::vector<bool> movedBlocks(std::vector<BlockSpec> blocks, const std::vector<MoveCode>& moves)
 {
+    std::vector<bool> moved(blocks.size(), false);
+    for (MoveCode m : moves) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            BlockSpec& b = blocks[i];
+            if (b.column != moveCodeColumn(m) || b.row != moveCodeRow(m)) {
+                continue;
+            }
+            const int d = moveCodeDistance(m);
+            switch (moveCodeDirection(m)) {
+                case kMoveLeft: b.column -= d; break;
+                case kMoveRight: b.column += d; break;
+                case kMoveUp: b.row -= d; break;
+                default: b.row += d; break;
+            }
+            moved[i] = true;
+            break;
+        }
+    }
+    return moved;
+}
+
+// Every non-goal block must matter: without it the puzzle needs fewer moves. Only the blocks
+// the solution leaves in place need a search of their own.
+std::string uselessBlock(const std::vector<BlockSpec>& blocks, int moves,
+                         const std::vector<MoveCode>& solution)
+{
+    const std::vector<bool> moved = movedBlocks(blocks, solution);
     for (size_t i = 0; i < blocks.size(); ++i) {
-        if (blocks[i].goal != 0) {
+        if (blocks[i].goal != 0 || moved[i]) {
             continue;
         }
         std::vector<BlockSpec> without = blocks;
@@ -125,7 +153,7 @@ std::vector<std::string> checkPuzzle(const Job& job)
                            std::to_string(job.rule->highest));
     }
     if (job.rule->everyBlockMatters && moves > 0) {
-        const std::string useless = uselessBlock(blocks, moves);
+        const std::string useless = uselessBlock(blocks, moves, movesInPlayOrder(result));
         if (!useless.empty()) {
             failures.push_back(at + ": block " + useless + "can go without changing the minimum");
         }
