@@ -108,12 +108,12 @@ std::vector<std::string> verify(const Collection& c, const VerifyRules& rules)
 bool addUselessBlock(PuzzleEntry& p)
 {
     std::vector<BlockSpec> blocks = readBlockRecords(p.stored);
-    for (int column = 0; column < 6; ++column) {
-        for (int row = 0; row < 5; ++row) {
+    for (int cell = 0; cell < 36 * 2; ++cell) {
+        {
             BlockSpec b;
-            b.column = column;
-            b.row = row;
-            b.length = 2;
+            b.column = cell % 6;
+            b.row = (cell / 6) % 6;
+            b.length = cell < 36 ? 1 : 2;
             blocks.push_back(b);
             ClusterGraph graph;
             if (validateBlocks(blocks, nullptr) && graph.init(blocks) &&
@@ -218,7 +218,13 @@ TEST(PuzzleTool, VerifyCatchesBrokenCollections)
          [](Collection& c, VerifyRules&) { c.packs[3].puzzles[0].stored.pop_back(); },
          "written form"},
         {"useless block",
-         [](Collection& c, VerifyRules&) { ASSERT_TRUE(addUselessBlock(c.packs[1].puzzles[2])); },
+         [](Collection& c, VerifyRules&) {
+             bool added = false;
+             for (size_t i = 0; i < c.packs[1].puzzles.size() && !added; ++i) {
+                 added = addUselessBlock(c.packs[1].puzzles[i]);
+             }
+             ASSERT_TRUE(added);
+         },
          "without changing the minimum"},
         {"descending",
          [](Collection& c, VerifyRules&) {
