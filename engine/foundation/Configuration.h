@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/Ref.h"
+#include "engine/foundation/TextureCapabilities.h"
 #include "engine/foundation/Value.h"
 
 #include <string>
@@ -14,7 +15,7 @@ const char* engineVersion();
 
 // Build facts and GPU capabilities. The GPU facts are gathered when the director receives its
 // GL view; before that every capability reads false or 0.
-class Configuration : public Ref {
+class Configuration : public Ref, public TextureCapabilities {
 public:
     // Created (and initialised) on first use; null only when no memory can be had.
     static Configuration* getInstance();
@@ -35,13 +36,13 @@ public:
     int getMaxTextureSize() const { return maxTextureSize_; }
     int getMaxTextureUnits() const { return maxTextureUnits_; }
     int getMaxSamplesAllowed() const { return maxSamplesAllowed_; }
-    bool supportsNPOT() const { return supportsNPOT_; }
-    bool supportsPVRTC() const { return supportsPVRTC_; }
+    bool supportsNPOT() const override { return supportsNPOT_; }
+    bool supportsPVRTC() const override { return supportsPVRTC_; }
     // ETC1 and S3TC data are decoded in software, never uploaded compressed.
-    bool supportsETC() const { return false; }
-    bool supportsS3TC() const { return false; }
-    bool supportsATITC() const { return supportsATITC_; }
-    bool supportsBGRA8888() const { return supportsBGRA8888_; }
+    bool supportsETC() const override { return false; }
+    bool supportsS3TC() const override { return false; }
+    bool supportsATITC() const override { return supportsATITC_; }
+    bool supportsBGRA8888() const override { return supportsBGRA8888_; }
     bool supportsDiscardFramebuffer() const { return supportsDiscardFramebuffer_; }
     bool supportsShareableVAO() const { return supportsShareableVAO_; }
     bool supportsMapBuffer() const { return supportsOESMapBuffer_; }

@@ -15,11 +15,23 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/scene/BMFontConfiguration.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 
 #include <algorithm>
 #include <new>
@@ -123,7 +135,7 @@ bool Director::init()
     initTextureCache();
     initMatrixStack();
     renderer_ = new (std::nothrow) Renderer();
-    // The render-state default block is created here once the GL state layer exists.
+    RenderState::StateBlock::initialize();
     return eventDispatcher_ != nullptr && renderer_ != nullptr;
 }
 
@@ -156,6 +168,7 @@ Director::~Director()
     if (eventDispatcher_ != nullptr) {
         eventDispatcher_->release();
     }
+    Image::setTextureCapabilities(nullptr);
     Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
     gDirector = nullptr;
@@ -188,13 +201,23 @@ void Director::setDefaultValues()
         projection_ = Projection::CUSTOM;
     }
 
-    // "engine.texture.pixel_format_for_png" and "engine.texture.pvrv2_has_alpha_premultiplied"
-    // go to the texture and image defaults once those classes exist; nothing reads them before.
+    const std::string pngFormat =
+        config->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
+    Image::setPVRImagesHavePremultipliedAlpha(
+        config->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
+    Image::setTextureCapabilities(config);
 }
 
 void Director::setGLDefaultValues()
 {
-    // The default blend function is set through the GL state cache once it exists.
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderer_->setDepthTest(false);
     setProjection(projection_);
 }
@@ -295,7 +318,7 @@ void Director::drawScene()
     }
 
     renderer_->clear();
-    // Frame buffers other than the screen are cleared here once they exist.
+    FrameBuffer::clearAllFBOs();
 
     dispatchDirectorEvent(eventBeforeDraw_);
 
@@ -548,12 +571,19 @@ void Director::reset()
 
     // Worker threads go first: they may still be using the caches below. The text caches
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
-    // the animation and sprite-frame caches and the GL program caches are purged here in that
-    // order once they exist; the file layer goes only after the task pool and the texture
-    // loader have been joined.
+    // the animation and sprite-frame caches are purged here in that order once they exist;
+    // the file layer goes only after the task pool and the texture loader have been joined.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
+    FNTConfigPurgeCache();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     destroyTextureCache();
-    // The user defaults, the GL state cache and the render-state default block follow here.
+    FileUtils::destroyInstance();
+    // The user defaults follow here once they exist.
+    GL::invalidateStateCache();
+    RenderState::StateBlock::finalize();
 }
 
 void Director::purgeDirector()
@@ -572,6 +602,7 @@ void Director::purgeDirector()
 void Director::restartDirector()
 {
     reset();
+    RenderState::StateBlock::initialize();
     initTextureCache();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::kPrioritySystem, false);
     PoolManager* pools = PoolManager::getInstance();
@@ -584,13 +615,16 @@ void Director::restartDirector()
 
 void Director::initTextureCache()
 {
-    // The texture cache is created here once it exists.
+    textureCache_ = new (std::nothrow) TextureCache();
 }
 
 void Director::destroyTextureCache()
 {
-    // Waits for the texture cache's loader thread, then releases the cache, once it exists.
-    textureCache_ = nullptr;
+    if (textureCache_ != nullptr) {
+        textureCache_->waitForQuit();
+        textureCache_->release();
+        textureCache_ = nullptr;
+    }
 }
 
 // ---- sizes

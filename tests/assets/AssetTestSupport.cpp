@@ -16,22 +16,6 @@ extern char** environ;
 
 namespace assettest {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "parvolux-assets-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        path_ = pattern;
-    }
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    if (!path_.empty()) {
-        std::filesystem::remove_all(path_, ec);
-    }
-}
-
 ToolRun runTool(const std::string& program, const std::vector<std::string>& args)
 {
     ToolRun run;

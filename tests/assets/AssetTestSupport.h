@@ -1,25 +1,14 @@
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace assettest {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 struct ToolRun {
     int exitCode = -1;

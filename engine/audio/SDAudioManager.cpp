@@ -1,0 +1,388 @@
+#include "engine/audio/SDAudioManager.h"
+
+#include <mutex>
+#include <thread>
+
+#include "engine/audio/AudioNotifications.h"
+#include "engine/audio/SDBufferManager.h"
+#include "engine/audio/SDSoundEngine.h"
+#include "engine/foundation/Log.h"
+
+namespace engine {
+namespace audio {
+
+namespace {
+
+const char* const kWillResignActive = "UIApplicationWillResignActiveNotification";
+const char* const kDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
+const char* const kWillTerminate = "UIApplicationWillTerminateNotification";
+
+struct ClassState {
+    std::recursive_mutex mutex;
+    SDAudioManager* instance = nullptr;  // owned
+    int configuredMode = SDAudioManager::kModeAmbient;
+    bool configured = false;
+    int state = SDAudioManager::kStateNotInitialised;
+    std::thread initialiser;  // joined by sharedManager and end
+};
+
+ClassState& classState()
+{
+    static ClassState state;
+    return state;
+}
+
+void joinInitialiser(ClassState& state)
+{
+    if (state.initialiser.joinable() && state.initialiser.get_id() != std::this_thread::get_id()) {
+        state.initialiser.join();
+    }
+}
+
+}  // namespace
+
+SDAudioManager* SDAudioManager::sharedManager()
+{
+    ClassState& state = classState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (state.instance == nullptr) {
+        if (!state.configured) {
+            state.configuredMode = kModeAmbient;
+        }
+        state.instance = new SDAudioManager(state.configuredMode);
+        state.state = kStateInitialised;
+        AudioNotificationCenter::post(kSDNAudioManagerInitialised);
+    }
+    return state.instance;
+}
+
+int SDAudioManager::sharedManagerState()
+{
+    ClassState& state = classState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.state;
+}
+
+void SDAudioManager::configure(int mode)
+{
+    ClassState& state = classState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.configuredMode = mode;
+    state.configured = true;
+}
+
+void SDAudioManager::initAsynchronously(int mode)
+{
+    ClassState& state = classState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (state.state != kStateNotInitialised) {
+        return;
+    }
+    state.state = kStateInitialising;
+    configure(mode);
+    joinInitialiser(state);
+    state.initialiser = std::thread([]() { sharedManager(); });
+}
+
+void SDAudioManager::end()
+{
+    ClassState& state = classState();
+    std::thread initialiser;
+    {
+        std::lock_guard<std::recursive_mutex> lock(state.mutex);
+        initialiser.swap(state.initialiser);
+    }
+    if (initialiser.joinable()) {
+        initialiser.join();
+    }
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    delete state.instance;
+    state.instance = nullptr;
+    state.state = kStateNotInitialised;
+}
+
+SDAudioManager::SDAudioManager(int mode) : mode_(mode)
+{
+    setMode(mode);
+    soundEngine_.reset(new SDSoundEngine());
+    bufferManager_.reset(new SDBufferManager(soundEngine_.get()));
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        audioSourceChannels_.emplace_back(
+            new SDLongAudioSource(soundEngine_.get(), bufferManager_.get()));
+    }
+    backgroundMusic_ = audioSourceChannels_[kBackgroundMusicChannel].get();
+    backgroundMusic_->setBackgroundMusic(true);
+    backgroundMusic_->setDelegate(this);
+    AudioNotificationCenter::addObserver(kSDNBadAlContext, this,
+                                         [this]() { badAlContextHandler(); });
+}
+
+SDAudioManager::~SDAudioManager()
+{
+    AudioNotificationCenter::removeObserver(this);
+    if (backgroundMusic_ != nullptr) {
+        backgroundMusic_->stop();
+    }
+    audioSourceChannels_.clear();
+    bufferManager_.reset();
+    soundEngine_.reset();
+    audioSessionSetActive(false);
+}
+
+void SDAudioManager::setMode(int mode)
+{
+    mode_ = mode;
+    switch (mode) {
+        case kModeSoloAmbient:
+            audioSessionCategory_ = AudioSession::Category::SoloAmbient;
+            willPlayBackgroundMusic_ = true;
+            break;
+        case kModePlayback:
+            audioSessionCategory_ = AudioSession::Category::Playback;
+            willPlayBackgroundMusic_ = true;
+            break;
+        case kModePlayAndRecord:
+            audioSessionCategory_ = AudioSession::Category::PlayAndRecord;
+            willPlayBackgroundMusic_ = true;
+            break;
+        default:
+            audioSessionCategory_ = AudioSession::Category::Ambient;
+            willPlayBackgroundMusic_ = false;
+            break;
+    }
+    audioSessionSetCategory(audioSessionCategory_);
+}
+
+bool SDAudioManager::audioSessionSetCategory(AudioSession::Category category)
+{
+    return AudioSession::shared()->setCategory(category);
+}
+
+bool SDAudioManager::audioSessionSetActive(bool active)
+{
+    if (!AudioSession::shared()->setActive(active)) {
+        return false;
+    }
+    audioSessionActive_ = active;
+    return true;
+}
+
+bool SDAudioManager::isOtherAudioPlaying() const
+{
+    return AudioSession::shared()->isOtherAudioPlaying();
+}
+
+bool SDAudioManager::isDeviceMuted() const
+{
+    return AudioSession::shared()->currentRouteName().empty();
+}
+
+SDLongAudioSource* SDAudioManager::audioSourceForChannel(int channel) const
+{
+    if (channel < 0 || channel >= kChannelCount) {
+        return nullptr;
+    }
+    return audioSourceChannels_[static_cast<size_t>(channel)].get();
+}
+
+SDLongAudioSource* SDAudioManager::audioSourceLoad(const std::string& path, int channel)
+{
+    SDLongAudioSource* source = audioSourceForChannel(channel);
+    if (source != nullptr) {
+        source->load(path);
+    }
+    return source;
+}
+
+void SDAudioManager::preloadBackgroundMusic(const std::string& path)
+{
+    backgroundMusic_->load(path);
+}
+
+void SDAudioManager::playBackgroundMusic(const std::string& path, bool loop)
+{
+    backgroundMusic_->load(path);
+    backgroundMusic_->setNumberOfLoops(loop ? -1 : 0);
+    if (willPlayBackgroundMusic_ && !mute_) {
+        backgroundMusic_->play();
+    }
+}
+
+void SDAudioManager::stopBackgroundMusic()
+{
+    backgroundMusic_->stop();
+}
+
+void SDAudioManager::pauseBackgroundMusic()
+{
+    backgroundMusic_->pause();
+}
+
+void SDAudioManager::resumeBackgroundMusic()
+{
+    if (willPlayBackgroundMusic_ && !mute_ && backgroundMusic_->paused()) {
+        backgroundMusic_->resume();
+    }
+}
+
+void SDAudioManager::rewindBackgroundMusic()
+{
+    backgroundMusic_->rewind();
+}
+
+bool SDAudioManager::isBackgroundMusicPlaying() const
+{
+    return backgroundMusic_->isPlaying();
+}
+
+void SDAudioManager::setMute(bool mute)
+{
+    if (mute == mute_) {
+        return;
+    }
+    mute_ = mute;
+    soundEngine_->setMute(mute);
+    for (auto& channel : audioSourceChannels_) {
+        channel->setMute(mute);
+    }
+}
+
+void SDAudioManager::setEnabled(bool enabled)
+{
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    soundEngine_->setEnabled(enabled);
+    for (auto& channel : audioSourceChannels_) {
+        channel->setEnabled(enabled);
+    }
+}
+
+void SDAudioManager::setBackgroundMusicCompletionListener(void* listener,
+                                                          CompletionListener selector)
+{
+    backgroundMusicCompletionListener_ = listener;
+    backgroundMusicCompletionSelector_ = selector;
+}
+
+void SDAudioManager::sdAudioSourceDidFinishPlaying(SDLongAudioSource*)
+{
+    if (backgroundMusicCompletionSelector_ != nullptr) {
+        backgroundMusicCompletionSelector_(backgroundMusicCompletionListener_);
+    }
+}
+
+void SDAudioManager::setResignBehavior(int behavior, bool autoHandle)
+{
+    if (autoHandle && !isObservingAppEvents_) {
+        AudioNotificationCenter::addObserver(kWillResignActive, this,
+                                             [this]() { applicationWillResignActive(); });
+        AudioNotificationCenter::addObserver(kDidBecomeActive, this,
+                                             [this]() { applicationDidBecomeActive(); });
+        AudioNotificationCenter::addObserver(kWillTerminate, this,
+                                             [this]() { applicationWillTerminate(); });
+        isObservingAppEvents_ = true;
+    }
+    resignBehavior_ = behavior;
+}
+
+void SDAudioManager::applicationWillResignActive()
+{
+    resigned_ = true;
+    audioSessionSetCategory(AudioSession::Category::Ambient);
+    if (resignBehavior_ == kResignStop) {
+        for (auto& channel : audioSourceChannels_) {
+            channel->stop();
+        }
+    } else if (resignBehavior_ == kResignPause) {
+        for (auto& channel : audioSourceChannels_) {
+            if (channel->systemPaused()) {
+                continue;
+            }
+            if (channel->isPlaying()) {
+                channel->setSystemPaused(true);
+                channel->pause();
+            } else {
+                channel->stop();
+            }
+        }
+    }
+}
+
+void SDAudioManager::applicationDidBecomeActive()
+{
+    if (!resigned_) {
+        return;
+    }
+    resigned_ = false;
+    setMode(mode_);
+    if (resignBehavior_ == kResignPause && willPlayBackgroundMusic_) {
+        for (auto& channel : audioSourceChannels_) {
+            if (channel->systemPaused()) {
+                channel->resume();
+                channel->setSystemPaused(false);
+            }
+        }
+    }
+}
+
+void SDAudioManager::applicationWillTerminate()
+{
+    stopBackgroundMusic();
+}
+
+void SDAudioManager::handleInterruption(bool hasUserInfo, int type)
+{
+    if (!hasUserInfo) {
+        return;
+    }
+    if (type == 1) {
+        audioSessionInterrupted();
+    } else if (type == 0) {
+        audioSessionResumed();
+    } else {
+        log("Audio Session Interruption Notification case default.");
+    }
+}
+
+void SDAudioManager::audioSessionInterrupted()
+{
+    if (interrupted_) {
+        return;
+    }
+    interrupted_ = true;
+    audioSessionSetActive(false);
+    if (SDSoundEngine::isAnyContextCurrent()) {
+        SDSoundEngine::releaseCurrentContext();
+    }
+}
+
+// One attempt: the main thread never sleeps waiting for the session. A refused activation
+// is reported and leaves the manager interrupted, so the next resume or the next sound that
+// finds no context tries again.
+bool SDAudioManager::audioSessionResumed()
+{
+    if (!interrupted_) {
+        return true;
+    }
+    if (!audioSessionSetActive(true)) {
+        log("SDAudioManager::audioSessionResumed: the audio session could not be activated");
+        return false;
+    }
+    interrupted_ = false;
+    if (!SDSoundEngine::isAnyContextCurrent()) {
+        soundEngine_->restoreContext();
+    }
+    return true;
+}
+
+void SDAudioManager::badAlContextHandler()
+{
+    if (interrupted_ && !SDSoundEngine::isAnyContextCurrent()) {
+        audioSessionResumed();
+    }
+}
+
+}  // namespace audio
+}  // namespace engine

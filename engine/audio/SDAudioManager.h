@@ -1,0 +1,108 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSession.h"
+#include "engine/audio/SDLongAudioSource.h"
+
+namespace engine {
+namespace audio {
+
+class SDBufferManager;
+class SDSoundEngine;
+
+// The process-wide owner of the audio set-up: the session category, the sound engine and two
+// long-audio channels (channel 0 is the background music). Main thread only, except the
+// class operations, which are serialised by one lock.
+class SDAudioManager : public SDLongAudioSourceDelegate {
+public:
+    enum Mode { kModeSoloAmbient = 1, kModeAmbient = 2, kModePlayback = 3, kModePlayAndRecord = 4 };
+    enum State { kStateNotInitialised = 0, kStateInitialising = 1, kStateInitialised = 2 };
+    enum ResignBehavior { kResignNothing = 0, kResignPause = 1, kResignStop = 2 };
+    static constexpr int kChannelCount = 2;
+    static constexpr int kBackgroundMusicChannel = 0;
+
+    static SDAudioManager* sharedManager();
+    static int sharedManagerState();
+    static void configure(int mode);
+    // Creates the manager on a thread of its own; the next sharedManager or end waits for it.
+    static void initAsynchronously(int mode);
+    static void end();
+
+    explicit SDAudioManager(int mode);
+    ~SDAudioManager() override;
+    SDAudioManager(const SDAudioManager&) = delete;
+    SDAudioManager& operator=(const SDAudioManager&) = delete;
+
+    void setMode(int mode);
+    bool audioSessionSetCategory(AudioSession::Category category);
+    bool audioSessionSetActive(bool active);
+    bool isOtherAudioPlaying() const;
+    bool isDeviceMuted() const;
+
+    SDSoundEngine* soundEngine() const { return soundEngine_.get(); }
+    // The one buffer manager of the sound engine, shared by the channels and the effects so
+    // that buffer ids are handed out once.
+    SDBufferManager* bufferManager() const { return bufferManager_.get(); }
+    SDLongAudioSource* backgroundMusic() const { return backgroundMusic_; }
+    bool willPlayBackgroundMusic() const { return willPlayBackgroundMusic_; }
+    SDLongAudioSource* audioSourceForChannel(int channel) const;
+    SDLongAudioSource* audioSourceLoad(const std::string& path, int channel);
+
+    void preloadBackgroundMusic(const std::string& path);
+    void playBackgroundMusic(const std::string& path, bool loop);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+
+    bool mute() const { return mute_; }
+    void setMute(bool mute);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    using CompletionListener = void (*)(void* listener);
+    void setBackgroundMusicCompletionListener(void* listener, CompletionListener selector);
+    void sdAudioSourceDidFinishPlaying(SDLongAudioSource* source) override;
+
+    void setResignBehavior(int behavior, bool autoHandle);
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+
+    // The session's interruption report: type 1 began, 0 ended.
+    void handleInterruption(bool hasUserInfo, int type);
+    void audioSessionInterrupted();
+    // False when the session could not be activated again; the manager then stays
+    // interrupted, so a later attempt can try again.
+    bool audioSessionResumed();
+    void badAlContextHandler();
+
+    bool interrupted() const { return interrupted_; }
+    bool audioSessionActive() const { return audioSessionActive_; }
+    int mode() const { return mode_; }
+
+private:
+    std::unique_ptr<SDSoundEngine> soundEngine_;      // owned
+    std::unique_ptr<SDBufferManager> bufferManager_;  // owned
+    std::vector<std::unique_ptr<SDLongAudioSource>> audioSourceChannels_;
+    SDLongAudioSource* backgroundMusic_ = nullptr;  // weak: channel 0
+    AudioSession::Category audioSessionCategory_ = AudioSession::Category::Ambient;
+    int mode_ = kModeAmbient;
+    CompletionListener backgroundMusicCompletionSelector_ = nullptr;
+    void* backgroundMusicCompletionListener_ = nullptr;  // weak: not retained
+    bool willPlayBackgroundMusic_ = false;
+    bool mute_ = false;
+    bool resigned_ = false;
+    bool interrupted_ = false;
+    bool audioSessionActive_ = false;
+    bool enabled_ = true;
+    bool isObservingAppEvents_ = false;
+    int resignBehavior_ = kResignNothing;
+};
+
+}  // namespace audio
+}  // namespace engine

@@ -1,0 +1,790 @@
+#include "engine/audio/SDSoundEngine.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+
+#include "engine/audio/AudioData.h"
+#include "engine/audio/AudioNotifications.h"
+#include "engine/audio/SDAsynchBufferLoader.h"
+#include "engine/audio/SDSoundSource.h"
+#include "engine/audio/SDUtilities.h"
+#include "engine/foundation/Log.h"
+
+namespace engine {
+namespace audio {
+
+namespace {
+
+constexpr int32_t kBufferEmpty = 0;
+constexpr int32_t kBufferReady = 1;
+constexpr int32_t kBufferFailed = 2;
+constexpr float kGainProbe = 0.7f;  // read back to learn whether source gains can be queried
+
+std::mutex& mixerRateMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+float gMixerRate = SDSoundEngine::kDefaultMixerRate;  // guarded by mixerRateMutex()
+
+int alSourceIndex(int32_t status)
+{
+    return status >> 1;
+}
+
+bool isLocked(int32_t status)
+{
+    return (status & 1) != 0;
+}
+
+ALenum sourceParamName(int param)
+{
+    switch (param) {
+        case 0:
+            return AL_PITCH;
+        case 1:
+            return AL_GAIN;
+        default:
+            return AL_POSITION;
+    }
+}
+
+}  // namespace
+
+struct SDSoundEngine::Native {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+SDSoundEngine::SDSoundEngine() : native_(new Native())
+{
+    buffers_.resize(kInitialBufferTotal);
+    lazyInitOpenAL();
+}
+
+SDSoundEngine::~SDSoundEngine()
+{
+    for (std::thread& thread : loaderThreads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    shutDownOpenAL();
+}
+
+void SDSoundEngine::setMixerSampleRate(float rate)
+{
+    std::lock_guard<std::mutex> lock(mixerRateMutex());
+    gMixerRate = rate;
+}
+
+// Runs once per engine: a device that could not be brought up is closed and not asked again,
+// so a machine without audio does not pay for a failed open on every load.
+bool SDSoundEngine::lazyInitOpenAL()
+{
+    if (functioning_) {
+        return true;
+    }
+    if (!initOpenAL()) {
+        shutDownOpenAL();
+        return false;
+    }
+    return true;
+}
+
+bool SDSoundEngine::initOpenAL()
+{
+    float rate = kDefaultMixerRate;
+    {
+        std::lock_guard<std::mutex> lock(mixerRateMutex());
+        rate = gMixerRate;
+    }
+    native_->device = alcOpenDevice(nullptr);
+    if (native_->device == nullptr) {
+        log("SDSoundEngine::initOpenAL: no audio device; sounds stay silent");
+        return false;
+    }
+    const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(rate), 0};
+    native_->context = alcCreateContext(native_->device, attributes);
+    if (native_->context == nullptr) {
+        log("SDSoundEngine::initOpenAL: cannot create a context (error %d)",
+            alcGetError(native_->device));
+        return false;
+    }
+    if (alcMakeContextCurrent(native_->context) != ALC_TRUE) {
+        log("SDSoundEngine::initOpenAL: cannot make the context current");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        generateBuffers(0, buffers_.size());
+    }
+    generateSources();
+    alGetError();
+    if (sourceTotal_ == 0) {
+        log("SDSoundEngine::initOpenAL: no source could be made");
+        return false;
+    }
+
+    SourceGroup group;
+    for (int i = 0; i < sourceTotal_; ++i) {
+        group.sourceStatuses.push_back(i << 1);
+    }
+    sourceGroups_.assign(1, group);
+    functioning_ = true;
+    alGetListenerf(AL_GAIN, &preMuteGain_);
+    mute_ = false;
+    enabled_ = true;
+
+    ALuint probe = sources_[0].sourceId;
+    alSourcef(probe, AL_GAIN, 0.0f);
+    alSourcef(probe, AL_GAIN, kGainProbe);
+    ALfloat readBack = 0.0f;
+    alGetSourcef(probe, AL_GAIN, &readBack);
+    getGainWorks_ = readBack == kGainProbe;
+    alGetError();
+    return true;
+}
+
+// Undoes the bring-up, newest first; safe on a half-made or never-made set-up.
+void SDSoundEngine::shutDownOpenAL()
+{
+    if (native_->context != nullptr) {
+        alcMakeContextCurrent(native_->context);
+        for (SourceRecord& source : sources_) {
+            if (source.usable) {
+                alSourceStop(source.sourceId);
+                alSourcei(source.sourceId, AL_BUFFER, 0);
+                alDeleteSources(1, &source.sourceId);
+                lastErrorCode_ = alGetError();
+                source = SourceRecord();
+            }
+        }
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        for (BufferRecord& buffer : buffers_) {
+            if (buffer.bufferId != 0) {
+                alDeleteBuffers(1, &buffer.bufferId);
+                buffer.bufferId = 0;
+            }
+        }
+        alGetError();
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(native_->context);
+        native_->context = nullptr;
+    }
+    if (native_->device != nullptr) {
+        alcCloseDevice(native_->device);
+        native_->device = nullptr;
+    }
+    sourceGroups_.clear();
+    sourceTotal_ = 0;
+    functioning_ = false;
+}
+
+bool SDSoundEngine::generateBuffers(size_t first, size_t end)
+{
+    bool allMade = true;
+    for (size_t i = first; i < end; ++i) {
+        alGetError();
+        ALuint name = 0;
+        alGenBuffers(1, &name);
+        BufferRecord& record = buffers_[i];
+        record = BufferRecord();
+        if (alGetError() != AL_NO_ERROR) {
+            record.bufferState = kBufferFailed;
+            allMade = false;
+        } else {
+            record.bufferId = name;
+        }
+    }
+    return allMade;
+}
+
+void SDSoundEngine::generateSources()
+{
+    sourceTotal_ = 0;
+    alGetError();
+    for (int i = 0; i < kMaxSources; ++i) {
+        ALuint name = 0;
+        alGenSources(1, &name);
+        if (alGetError() != AL_NO_ERROR) {
+            break;
+        }
+        alSourcei(name, AL_BUFFER, 0);
+        sources_[i].usable = true;
+        sources_[i].sourceId = name;
+        sources_[i].attachedBufferId = 0;
+        ++sourceTotal_;
+    }
+    for (int i = sourceTotal_; i < kMaxSources; ++i) {
+        sources_[i] = SourceRecord();
+    }
+}
+
+bool SDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
+{
+    AudioData data;
+    if (!readOpenALAudioData(SDUtilities::fullPathFromRelativePath(filePath), data)) {
+        return loadBufferFromData(soundId, nullptr, 0, 0, 0);
+    }
+    return loadBufferFromData(soundId, data.bytes.data(), data.format,
+                              static_cast<int>(data.bytes.size()), data.frequency);
+}
+
+bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int format, int size,
+                                       int freq)
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (soundId < 0 || !functioning_) {
+        return false;
+    }
+    if (static_cast<size_t>(soundId) >= buffers_.size()) {
+        size_t oldTotal = buffers_.size();
+        size_t newTotal = oldTotal;
+        while (newTotal <= static_cast<size_t>(soundId)) {
+            newTotal += kBufferGrowth;
+        }
+        buffers_.resize(newTotal);
+        if (!generateBuffers(oldTotal, newTotal)) {
+            log("SDSoundEngine::loadBufferFromData: cannot grow the buffer table to %zu", newTotal);
+            return false;
+        }
+    }
+    BufferRecord& record = buffers_[static_cast<size_t>(soundId)];
+    if (soundData == nullptr || size <= 0) {
+        record.bufferState = kBufferFailed;
+        return false;
+    }
+    if (record.bufferState != kBufferEmpty && !unloadBufferLocked(soundId)) {
+        return false;
+    }
+    alGetError();
+    alBufferData(record.bufferId, format, soundData, size, freq);
+    int error = alGetError();
+    if (error != AL_NO_ERROR) {
+        lastErrorCode_ = error;
+        record.bufferState = kBufferFailed;
+        log("SDSoundEngine::loadBufferFromData: OpenAL refused buffer %d (error %d)", soundId,
+            error);
+        return false;
+    }
+    record.format = format;
+    record.sizeInBytes = size;
+    record.frequencyInHz = freq;
+    record.bufferState = kBufferReady;
+    return true;
+}
+
+void SDSoundEngine::loadBuffersAsynchronously(const std::vector<SDBufferLoadRequest>& requests)
+{
+    std::lock_guard<std::mutex> lock(asynchMutex_);
+    asynchLoadProgress_ = 0.0f;
+    loaderThreads_.emplace_back([this, requests]() {
+        SDAsynchBufferLoader loader(requests, this);
+        loader.main();
+    });
+}
+
+bool SDSoundEngine::unloadBuffer(int soundId)
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    return unloadBufferLocked(soundId);
+}
+
+bool SDSoundEngine::unloadBufferLocked(int soundId)
+{
+    if (soundId < 0 || static_cast<size_t>(soundId) >= buffers_.size() || !functioning_) {
+        return false;
+    }
+    BufferRecord& record = buffers_[static_cast<size_t>(soundId)];
+    for (SourceRecord& source : sources_) {
+        if (source.usable && record.bufferId != 0 && source.attachedBufferId == record.bufferId) {
+            alGetError();
+            alSourceStop(source.sourceId);
+            alSourcei(source.sourceId, AL_BUFFER, 0);
+            if (alGetError() == AL_NO_ERROR) {
+                source.attachedBufferId = 0;
+            }
+        }
+    }
+    alGetError();
+    if (record.bufferId != 0) {
+        alDeleteBuffers(1, &record.bufferId);
+        if (alGetError() != AL_NO_ERROR) {
+            record.bufferState = kBufferFailed;
+            return false;
+        }
+    }
+    ALuint name = 0;
+    alGenBuffers(1, &name);
+    if (alGetError() != AL_NO_ERROR) {
+        record.bufferId = 0;
+        record.bufferState = kBufferFailed;
+        return false;
+    }
+    record = BufferRecord();
+    record.bufferId = name;
+    return true;
+}
+
+bool SDSoundEngine::validateBufferIdLocked(int soundId) const
+{
+    return soundId >= 0 && static_cast<size_t>(soundId) < buffers_.size() &&
+           buffers_[static_cast<size_t>(soundId)].bufferState == kBufferReady;
+}
+
+bool SDSoundEngine::validateBufferId(int soundId) const
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    return validateBufferIdLocked(soundId);
+}
+
+float SDSoundEngine::bufferDurationInSeconds(int soundId) const
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (!validateBufferIdLocked(soundId)) {
+        return -1.0f;
+    }
+    const BufferRecord& record = buffers_[static_cast<size_t>(soundId)];
+    return audioDurationInSeconds(record.format, record.sizeInBytes, record.frequencyInHz);
+}
+
+int SDSoundEngine::bufferSizeInBytes(int soundId) const
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    return validateBufferIdLocked(soundId) ? buffers_[static_cast<size_t>(soundId)].sizeInBytes
+                                           : -1;
+}
+
+int SDSoundEngine::bufferFrequencyInHertz(int soundId) const
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    return validateBufferIdLocked(soundId) ? buffers_[static_cast<size_t>(soundId)].frequencyInHz
+                                           : -1;
+}
+
+int SDSoundEngine::bufferTotal() const
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    return static_cast<int>(buffers_.size());
+}
+
+bool SDSoundEngine::validGroup(int sourceGroupId) const
+{
+    return sourceGroupId >= 0 && static_cast<size_t>(sourceGroupId) < sourceGroups_.size();
+}
+
+// Walks the group once from where the last search stopped: an interruptible group hands its
+// sources out in rotation, cutting off the oldest sound when all are busy.
+uint32_t SDSoundEngine::sourceIndexForSourceGroup(int sourceGroupId)
+{
+    if (!validGroup(sourceGroupId)) {
+        return kSDNoSource;
+    }
+    SourceGroup& group = sourceGroups_[static_cast<size_t>(sourceGroupId)];
+    int total = static_cast<int>(group.sourceStatuses.size());
+    if (total == 0) {
+        return kSDNoSource;
+    }
+    group.currentIndex = group.nextIndex;
+    for (int step = 0; step < total; ++step) {
+        int position = group.currentIndex;
+        int32_t status = group.sourceStatuses[static_cast<size_t>(position)];
+        int sourceIndex = alSourceIndex(status);
+        if (!isLocked(status) &&
+            (!group.nonInterruptible || !isSourcePlaying(sources_[sourceIndex].sourceId))) {
+            group.nextIndex = position + 1 >= total ? 0 : position + 1;
+            return static_cast<uint32_t>(sourceIndex);
+        }
+        group.currentIndex = position + 1 >= total ? 0 : position + 1;
+    }
+    return kSDNoSource;
+}
+
+uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan,
+                                  float gain, bool loop)
+{
+    if (!enabled_ || !functioning_) {
+        return kSDPlayRefused;
+    }
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (!validateBufferIdLocked(soundId)) {
+        return kSDPlayRefused;
+    }
+    if (!validGroup(sourceGroupId)) {
+        return kSDNoSource;
+    }
+    if (sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced) {
+        return kSDPlayRefused;
+    }
+    uint32_t sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
+    if (sourceIndex == kSDNoSource) {
+        return kSDNoSource;
+    }
+    SourceRecord& source = sources_[sourceIndex];
+    ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
+    alGetError();
+    if (isSourcePlaying(source.sourceId)) {
+        alSourceStop(source.sourceId);
+    }
+    alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
+    alSourcef(source.sourceId, AL_PITCH, pitch);
+    alSourcei(source.sourceId, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcef(source.sourceId, AL_GAIN, gain);
+    alSource3f(source.sourceId, AL_POSITION, pan, 0.0f, 0.0f);
+    alSourcePlay(source.sourceId);
+    int error = alGetError();
+    lastErrorCode_ = error;
+    if (error != AL_NO_ERROR) {
+        if (alcGetCurrentContext() == nullptr) {
+            AudioNotificationCenter::post(kSDNBadAlContext);
+        }
+        return kSDNoSource;
+    }
+    source.attachedBufferId = bufferName;
+    return source.sourceId;
+}
+
+std::shared_ptr<SDSoundSource> SDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId)
+{
+    if (!functioning_) {
+        return nullptr;
+    }
+    uint32_t sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
+    if (sourceIndex == kSDNoSource) {
+        return nullptr;
+    }
+    int index = static_cast<int>(sourceIndex);
+    auto source = std::make_shared<SDSoundSource>(sources_[sourceIndex].sourceId, index, this);
+    lockSource(index, true);
+    if (!soundSourceAttachToBuffer(index, soundId)) {
+        return nullptr;  // dropping the object unlocks the source
+    }
+    source->soundId_ = soundId;
+    source->setPitch(1.0f);
+    source->setPan(0.0f);
+    source->setGain(1.0f);
+    source->setLooping(false);
+    return source;
+}
+
+void SDSoundEngine::lockSource(int sourceIndex, bool lock)
+{
+    for (SourceGroup& group : sourceGroups_) {
+        for (int32_t& status : group.sourceStatuses) {
+            if (alSourceIndex(status) == sourceIndex) {
+                status = lock ? (status | 1) : (status & ~1);
+                return;
+            }
+        }
+    }
+}
+
+bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (!validateBufferIdLocked(soundId)) {
+        return false;
+    }
+    SourceRecord& source = sources_[static_cast<size_t>(sourceIndex)];
+    ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
+    alGetError();
+    if (isSourcePlaying(source.sourceId)) {
+        alSourceStop(source.sourceId);
+    }
+    alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
+    int error = alGetError();
+    if (error != AL_NO_ERROR) {
+        lastErrorCode_ = error;
+        return false;
+    }
+    source.attachedBufferId = bufferName;
+    return true;
+}
+
+void SDSoundEngine::soundSourcePreRelease(int sourceIndex)
+{
+    lockSource(sourceIndex, false);
+}
+
+void SDSoundEngine::stopSound(uint32_t sourceName)
+{
+    if (functioning_) {
+        stopSource(sourceName);
+    }
+}
+
+void SDSoundEngine::pauseSound(uint32_t sourceName)
+{
+    if (functioning_) {
+        pauseSource(sourceName);
+    }
+}
+
+void SDSoundEngine::resumeSound(uint32_t sourceName)
+{
+    if (functioning_ && isSourcePaused(sourceName)) {
+        playSource(sourceName);
+    }
+}
+
+// The source table always has its 32 entries; only the usable ones are touched.
+void SDSoundEngine::stopAllSounds()
+{
+    for (const SourceRecord& source : sources_) {
+        if (source.usable) {
+            stopSound(source.sourceId);
+        }
+    }
+}
+
+void SDSoundEngine::pauseAllSounds()
+{
+    for (const SourceRecord& source : sources_) {
+        if (source.usable) {
+            pauseSound(source.sourceId);
+        }
+    }
+}
+
+void SDSoundEngine::resumeAllSounds()
+{
+    for (const SourceRecord& source : sources_) {
+        if (source.usable) {
+            resumeSound(source.sourceId);
+        }
+    }
+}
+
+void SDSoundEngine::stopSourceGroup(int sourceGroupId)
+{
+    if (!functioning_ || !validGroup(sourceGroupId)) {
+        return;
+    }
+    for (int32_t status : sourceGroups_[static_cast<size_t>(sourceGroupId)].sourceStatuses) {
+        stopSource(sources_[alSourceIndex(status)].sourceId);
+    }
+}
+
+bool SDSoundEngine::defineSourceGroups(const std::vector<int>& definitions)
+{
+    return defineSourceGroups(definitions.data(), static_cast<int>(definitions.size()));
+}
+
+bool SDSoundEngine::defineSourceGroups(const int* definitions, int total)
+{
+    if (definitions == nullptr || total <= 0) {
+        log("SDSoundEngine::defineSourceGroups: no group given");
+        return false;
+    }
+    int sum = 0;
+    for (int i = 0; i < total; ++i) {
+        if (definitions[i] < 1) {
+            log("SDSoundEngine::defineSourceGroups: group %d would have %d sources", i,
+                definitions[i]);
+            return false;
+        }
+        sum += definitions[i];
+        if (sum > sourceTotal_) {
+            log("SDSoundEngine::defineSourceGroups: %d sources asked for, %d exist", sum,
+                sourceTotal_);
+            return false;
+        }
+    }
+    if (!sourceGroups_.empty()) {
+        stopAllSounds();
+    }
+    std::vector<SourceGroup> groups(static_cast<size_t>(total));
+    int nextSource = 0;
+    for (int i = 0; i < total; ++i) {
+        for (int k = 0; k < definitions[i]; ++k) {
+            groups[static_cast<size_t>(i)].sourceStatuses.push_back(nextSource++ << 1);
+        }
+    }
+    sourceGroups_.swap(groups);
+    return true;
+}
+
+void SDSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible)
+{
+    if (validGroup(sourceGroupId)) {
+        sourceGroups_[static_cast<size_t>(sourceGroupId)].nonInterruptible = isNonInterruptible;
+    }
+}
+
+void SDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled)
+{
+    if (!validGroup(sourceGroupId)) {
+        return;
+    }
+    sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced = !enabled;
+    if (!enabled) {
+        stopSourceGroup(sourceGroupId);
+    }
+}
+
+bool SDSoundEngine::sourceGroupEnabled(int sourceGroupId) const
+{
+    return validGroup(sourceGroupId) && !sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced;
+}
+
+float SDSoundEngine::masterGain() const
+{
+    if (mute_ || !functioning_) {
+        return preMuteGain_;
+    }
+    ALfloat gain = 0.0f;
+    alGetListenerf(AL_GAIN, &gain);
+    return gain;
+}
+
+void SDSoundEngine::setMasterGain(float gain)
+{
+    if (mute_ || !functioning_) {
+        preMuteGain_ = gain;
+        return;
+    }
+    alListenerf(AL_GAIN, gain);
+}
+
+void SDSoundEngine::setMute(bool mute)
+{
+    if (mute == mute_) {
+        return;
+    }
+    if (mute) {
+        preMuteGain_ = masterGain();
+        mute_ = true;
+        if (functioning_) {
+            alListenerf(AL_GAIN, 0.0f);
+        }
+    } else {
+        mute_ = false;
+        if (functioning_) {
+            alListenerf(AL_GAIN, preMuteGain_);
+        }
+    }
+}
+
+void SDSoundEngine::setEnabled(bool enabled)
+{
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    if (!enabled) {
+        stopAllSounds();
+    }
+}
+
+bool SDSoundEngine::isAnyContextCurrent()
+{
+    return alcGetCurrentContext() != nullptr;
+}
+
+void SDSoundEngine::releaseCurrentContext()
+{
+    alcMakeContextCurrent(nullptr);
+    alGetError();
+}
+
+bool SDSoundEngine::restoreContext()
+{
+    if (native_->context == nullptr) {
+        return false;
+    }
+    bool made = alcMakeContextCurrent(native_->context) == ALC_TRUE;
+    alGetError();
+    return made;
+}
+
+int SDSoundEngine::setSourceParam(uint32_t sourceName, SourceParam param, float value)
+{
+    alGetError();
+    if (param == SourceParam::Pan) {
+        alSource3f(sourceName, AL_POSITION, value, 0.0f, 0.0f);
+    } else {
+        alSourcef(sourceName, sourceParamName(static_cast<int>(param)), value);
+    }
+    return alGetError();
+}
+
+int SDSoundEngine::getSourceParam(uint32_t sourceName, SourceParam param, float& value) const
+{
+    alGetError();
+    if (param == SourceParam::Pan) {
+        ALfloat x = 0.0f, y = 0.0f, z = 0.0f;
+        alGetSource3f(sourceName, AL_POSITION, &x, &y, &z);
+        value = x;
+    } else {
+        alGetSourcef(sourceName, sourceParamName(static_cast<int>(param)), &value);
+    }
+    return alGetError();
+}
+
+int SDSoundEngine::setSourceLooping(uint32_t sourceName, bool looping)
+{
+    alGetError();
+    alSourcei(sourceName, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    return alGetError();
+}
+
+int SDSoundEngine::getSourceLooping(uint32_t sourceName, bool& looping) const
+{
+    alGetError();
+    ALint value = AL_FALSE;
+    alGetSourcei(sourceName, AL_LOOPING, &value);
+    looping = value == AL_TRUE;
+    return alGetError();
+}
+
+bool SDSoundEngine::isSourcePlaying(uint32_t sourceName) const
+{
+    ALint state = AL_STOPPED;
+    alGetSourcei(sourceName, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+bool SDSoundEngine::isSourcePaused(uint32_t sourceName) const
+{
+    ALint state = AL_STOPPED;
+    alGetSourcei(sourceName, AL_SOURCE_STATE, &state);
+    return state == AL_PAUSED;
+}
+
+int SDSoundEngine::playSource(uint32_t sourceName)
+{
+    alGetError();
+    alSourcePlay(sourceName);
+    int error = alGetError();
+    if (error != AL_NO_ERROR && alcGetCurrentContext() == nullptr) {
+        AudioNotificationCenter::post(kSDNBadAlContext);
+    }
+    return error;
+}
+
+int SDSoundEngine::pauseSource(uint32_t sourceName)
+{
+    alGetError();
+    alSourcePause(sourceName);
+    return alGetError();
+}
+
+int SDSoundEngine::stopSource(uint32_t sourceName)
+{
+    alGetError();
+    alSourceStop(sourceName);
+    return alGetError();
+}
+
+int SDSoundEngine::rewindSource(uint32_t sourceName)
+{
+    alGetError();
+    alSourceRewind(sourceName);
+    return alGetError();
+}
+
+}  // namespace audio
+}  // namespace engine

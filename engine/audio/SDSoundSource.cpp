@@ -1,0 +1,148 @@
+#include "engine/audio/SDSoundSource.h"
+
+#include "engine/audio/SDSoundEngine.h"
+
+namespace engine {
+namespace audio {
+
+SDSoundSource::SDSoundSource(uint32_t sourceId, int sourceIndex, SDSoundEngine* engine)
+    : sourceId_(sourceId), sourceIndex_(sourceIndex), engine_(engine)
+{
+    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Gain, preMuteGain_);
+}
+
+SDSoundSource::~SDSoundSource()
+{
+    engine_->soundSourcePreRelease(sourceIndex_);
+}
+
+void SDSoundSource::setPitch(float pitch)
+{
+    lastError_ = engine_->setSourceParam(sourceId_, SDSoundEngine::SourceParam::Pitch, pitch);
+}
+
+float SDSoundSource::pitch() const
+{
+    float value = 0.0f;
+    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Pitch, value);
+    return value;
+}
+
+void SDSoundSource::setGain(float gain)
+{
+    if (mute_) {
+        preMuteGain_ = gain;
+        return;
+    }
+    lastError_ = engine_->setSourceParam(sourceId_, SDSoundEngine::SourceParam::Gain, gain);
+}
+
+float SDSoundSource::gain() const
+{
+    if (mute_) {
+        return preMuteGain_;
+    }
+    float value = 0.0f;
+    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Gain, value);
+    return value;
+}
+
+void SDSoundSource::setPan(float pan)
+{
+    lastError_ = engine_->setSourceParam(sourceId_, SDSoundEngine::SourceParam::Pan, pan);
+}
+
+float SDSoundSource::pan() const
+{
+    float value = 0.0f;
+    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Pan, value);
+    return value;
+}
+
+void SDSoundSource::setLooping(bool looping)
+{
+    lastError_ = engine_->setSourceLooping(sourceId_, looping);
+}
+
+bool SDSoundSource::looping() const
+{
+    bool value = false;
+    lastError_ = engine_->getSourceLooping(sourceId_, value);
+    return value;
+}
+
+bool SDSoundSource::isPlaying() const
+{
+    return engine_->isSourcePlaying(sourceId_);
+}
+
+bool SDSoundSource::play()
+{
+    if (!enabled_) {
+        return false;
+    }
+    lastError_ = engine_->playSource(sourceId_);
+    return lastError_ == 0;
+}
+
+bool SDSoundSource::pause()
+{
+    lastError_ = engine_->pauseSource(sourceId_);
+    return lastError_ == 0;
+}
+
+bool SDSoundSource::stop()
+{
+    lastError_ = engine_->stopSource(sourceId_);
+    return lastError_ == 0;
+}
+
+bool SDSoundSource::rewind()
+{
+    lastError_ = engine_->rewindSource(sourceId_);
+    return lastError_ == 0;
+}
+
+bool SDSoundSource::setSoundId(int soundId)
+{
+    if (!engine_->soundSourceAttachToBuffer(sourceIndex_, soundId)) {
+        lastError_ = engine_->lastErrorCode();
+        return false;
+    }
+    soundId_ = soundId;
+    return true;
+}
+
+float SDSoundSource::durationInSeconds() const
+{
+    return engine_->bufferDurationInSeconds(soundId_);
+}
+
+void SDSoundSource::setMute(bool mute)
+{
+    if (mute == mute_) {
+        return;
+    }
+    if (mute) {
+        preMuteGain_ = gain();
+        setGain(0.0f);
+        mute_ = true;
+    } else {
+        mute_ = false;
+        setGain(preMuteGain_);
+    }
+}
+
+void SDSoundSource::setEnabled(bool enabled)
+{
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    if (!enabled) {
+        stop();
+    }
+}
+
+}  // namespace audio
+}  // namespace engine

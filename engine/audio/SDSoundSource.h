@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/audio/SDAudioInterruptProtocol.h"
+
+namespace engine {
+namespace audio {
+
+class SDSoundEngine;
+
+// A handle on one source reserved from the sound engine: the source is locked against new
+// sounds until the handle goes. Every OpenAL call keeps the error it left in lastError().
+class SDSoundSource : public SDAudioInterruptProtocol, public SDAudioTransportProtocol {
+public:
+    SDSoundSource(uint32_t sourceId, int sourceIndex, SDSoundEngine* engine);
+    ~SDSoundSource() override;
+    SDSoundSource(const SDSoundSource&) = delete;
+    SDSoundSource& operator=(const SDSoundSource&) = delete;
+
+    void setPitch(float pitch);
+    float pitch() const;
+    // While muted only the gain to restore is stored, and reported.
+    void setGain(float gain);
+    float gain() const;
+    // The x of the source position.
+    void setPan(float pan);
+    float pan() const;
+    void setLooping(bool looping);
+    bool looping() const;
+    bool isPlaying() const;
+
+    bool play() override;  // false while disabled
+    bool pause() override;
+    bool stop() override;
+    bool rewind() override;
+
+    // Attaches another buffer of the engine.
+    bool setSoundId(int soundId);
+    int soundId() const { return soundId_; }
+    float durationInSeconds() const;
+
+    bool mute() const override { return mute_; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+
+    int lastError() const { return lastError_; }
+    uint32_t sourceId() const { return sourceId_; }
+
+private:
+    friend class SDSoundEngine;
+
+    mutable int lastError_ = 0;
+    uint32_t sourceId_ = 0;
+    int sourceIndex_ = 0;
+    SDSoundEngine* engine_ = nullptr;  // weak: the engine outlives its sources
+    int soundId_ = -1;
+    float preMuteGain_ = 1.0f;
+    bool enabled_ = true;
+    bool mute_ = false;
+};
+
+}  // namespace audio
+}  // namespace engine

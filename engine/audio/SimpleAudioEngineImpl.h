@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+namespace audio {
+
+class SDAudioManager;
+class SDBufferManager;
+class SDSoundEngine;
+class SDSoundSource;
+
+// The platform side of the audio facade: drives the audio manager (music, session) and the
+// sound engine with its buffer manager (effects). One instance, made on first use.
+class SimpleAudioEngineImpl {
+public:
+    static SimpleAudioEngineImpl* sharedEngine();
+    // Releases the instance and the audio manager; the next sharedEngine starts afresh.
+    static void end();
+
+    void preloadBackgroundMusic(const std::string& filePath);
+    void playBackgroundMusic(const std::string& filePath, bool loop = true);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    bool willPlayBackgroundMusic() const;
+    float backgroundMusicVolume() const;
+    void setBackgroundMusicVolume(float volume);
+
+    float effectsVolume() const;
+    void setEffectsVolume(float volume);
+    uint32_t playEffect(const std::string& filePath, bool loop, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopEffect(uint32_t soundId);
+    void pauseEffect(uint32_t soundId);
+    void resumeEffect(uint32_t soundId);
+    void pauseAllEffects();
+    void resumeAllEffects();
+    void stopAllEffects();
+    void preloadEffect(const std::string& filePath);
+    void unloadEffect(const std::string& filePath);
+
+    bool mute() const { return mute_; }
+    void setMute(bool mute);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    SDSoundEngine* soundEngine() const { return soundEngine_; }
+
+private:
+    SimpleAudioEngineImpl();
+    ~SimpleAudioEngineImpl();
+
+    SDAudioManager* audioManager_;    // weak: the manager's class owns it until end
+    SDSoundEngine* soundEngine_;      // weak: owned by the audio manager
+    SDBufferManager* bufferManager_;  // weak: owned by the audio manager
+    bool mute_ = false;
+    bool enabled_ = true;
+};
+
+}  // namespace audio
+}  // namespace engine

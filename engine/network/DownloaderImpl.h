@@ -1,0 +1,77 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/network/Downloader.h"
+#include "engine/network/HttpAsynConnection.h"
+
+namespace engine {
+namespace network {
+
+// Holds the bytes of a data task until they are copied out.
+class DownloadTaskWrapper {
+public:
+    static constexpr size_t kInitialChunkCapacity = 8;
+
+    explicit DownloadTaskWrapper(std::shared_ptr<const DownloadTask> task);
+
+    const std::shared_ptr<const DownloadTask>& get() const { return task_; }
+    void addData(const char* bytes, size_t size);
+    // Copies whole chunks, oldest first, while they fit; returns the bytes copied.
+    int64_t transferDataToBuffer(void* buffer, int64_t length);
+    int64_t bytesReceived() const { return bytesReceived_; }
+    int64_t totalBytesReceived() const { return totalBytesReceived_; }
+
+private:
+    std::shared_ptr<const DownloadTask> task_;
+    std::deque<std::vector<char>> dataArray_;
+    int64_t bytesReceived_ = 0;       // held in dataArray_
+    int64_t totalBytesReceived_ = 0;  // received so far
+};
+
+// The bookkeeping of running and waiting transfers over libcurl's multi interface. At most
+// countOfMaxProcessingTasks transfers run; the rest wait in creation order.
+class DownloaderImpl {
+public:
+    DownloaderImpl(DownloaderOwner* outer, const DownloaderHints& hints);
+    ~DownloaderImpl();
+
+    const DownloaderHints& getHints() const { return hints_; }
+    void setDocumentsPath(const std::string& path) { documentsPath_ = path; }
+    void createDataTask(std::shared_ptr<const DownloadTask> task);
+    void createFileTask(std::shared_ptr<const DownloadTask> task);
+    // Moves every running transfer forward without blocking and reports those that ended.
+    void update();
+    // Cancels everything; partial files stay as resume data. No callback runs afterwards.
+    void doDestroy();
+
+    int runningCount() const { return running_; }
+    int waitingCount() const { return static_cast<int>(taskQueue_.size()); }
+
+private:
+    struct Transfer;
+
+    void enqueue(std::unique_ptr<Transfer> transfer);
+    void start(Transfer* transfer);
+    void startWaiting();
+    bool receive(Transfer* transfer, const char* bytes, size_t size);
+    void finished(Transfer* transfer);
+    void finishFile(Transfer* transfer);
+    std::string destinationFor(const std::string& path) const;
+
+    DownloaderOwner* outer_;  // weak: the owner; null after doDestroy
+    DownloaderHints hints_;
+    std::string documentsPath_;
+    std::deque<Transfer*> taskQueue_;    // waiting transfers, oldest first
+    std::vector<Transfer*> endedEarly_;  // could not be started; reported by the next update
+    std::map<HttpAsynConnection*, std::unique_ptr<Transfer>> taskDict_;
+    int running_ = 0;
+    std::unique_ptr<HttpAsynConnection::Group> downloadSession_;  // owned
+};
+
+}  // namespace network
+}  // namespace engine

@@ -1,0 +1,379 @@
+#include "engine/network/HttpAsynConnection.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "engine/foundation/Log.h"
+
+namespace engine {
+namespace network {
+
+namespace {
+
+const char* const kAllowedProtocols = "http,https";
+constexpr long kLowSpeedLimit = 1;  // bytes per second below which a transfer counts as idle
+constexpr size_t kPemLineLength = 64;
+
+void initLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The library reads trust anchors as PEM only; a DER certificate is the same bytes in base64.
+std::string derToPem(const std::string& der)
+{
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    size_t i = 0;
+    for (; i + 2 < der.size(); i += 3) {
+        uint32_t n = (static_cast<uint8_t>(der[i]) << 16) |
+                     (static_cast<uint8_t>(der[i + 1]) << 8) | static_cast<uint8_t>(der[i + 2]);
+        encoded += kAlphabet[(n >> 18) & 63];
+        encoded += kAlphabet[(n >> 12) & 63];
+        encoded += kAlphabet[(n >> 6) & 63];
+        encoded += kAlphabet[n & 63];
+    }
+    size_t rest = der.size() - i;
+    if (rest > 0) {
+        uint32_t n = static_cast<uint8_t>(der[i]) << 16;
+        if (rest == 2) {
+            n |= static_cast<uint8_t>(der[i + 1]) << 8;
+        }
+        encoded += kAlphabet[(n >> 18) & 63];
+        encoded += kAlphabet[(n >> 12) & 63];
+        encoded += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+        encoded += '=';
+    }
+    std::string pem = "-----BEGIN CERTIFICATE-----\n";
+    for (size_t at = 0; at < encoded.size(); at += kPemLineLength) {
+        pem += encoded.substr(at, kPemLineLength) + "\n";
+    }
+    return pem + "-----END CERTIFICATE-----\n";
+}
+
+// Standard texts for the status codes a server may leave without one (HTTP/2 sends none).
+const char* standardStatusText(int64_t code)
+{
+    switch (code) {
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 304:
+            return "Not Modified";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 416:
+            return "Range Not Satisfiable";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "";
+    }
+}
+
+std::string trimLineEnd(const char* line, size_t size)
+{
+    while (size > 0 && (line[size - 1] == '\r' || line[size - 1] == '\n')) {
+        --size;
+    }
+    return std::string(line, size);
+}
+
+}  // namespace
+
+struct HttpAsynConnection::Native {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::vector<char> body;  // kept alive for the transfer
+    std::string anchorPem;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    static size_t onHeader(char* line, size_t size, size_t count, void* user)
+    {
+        static_cast<HttpAsynConnection*>(user)->onHeaderLine(line, size * count);
+        return size * count;
+    }
+    static size_t onWrite(char* bytes, size_t size, size_t count, void* user)
+    {
+        size_t total = size * count;
+        return static_cast<HttpAsynConnection*>(user)->onData(bytes, total) ? total : 0;
+    }
+};
+
+HttpAsynConnection::HttpAsynConnection() : native_(new Native())
+{
+    initLibraryOnce();
+}
+
+HttpAsynConnection::~HttpAsynConnection()
+{
+    if (native_->easy != nullptr) {
+        curl_easy_cleanup(native_->easy);
+    }
+    curl_slist_free_all(native_->headers);
+}
+
+bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
+{
+    finish_ = false;
+    responseData_.clear();
+    responseHeader_.clear();
+    getDataTime_ = 0;
+    responseCode_ = 0;
+    connError_.clear();
+    srcURL_ = request.url;
+
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        connError_ = "cannot create a transfer";
+        finish_ = true;
+        return false;
+    }
+    native_->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, native_->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Native::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Native::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+
+    if (request.timeoutSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.timeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.timeoutSeconds);
+    }
+
+    native_->body = request.body;
+    bool sendsBody = request.method == "POST" || request.method == "PUT";
+    if (request.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    } else if (!request.method.empty() && request.method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (sendsBody) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(native_->body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, native_->body.data());
+    }
+
+    for (const auto& header : request.headers) {
+        // "Name;" is the library's way of sending a header whose value is empty.
+        std::string line =
+            header.second.empty() ? header.first + ";" : header.first + ":" + header.second;
+        curl_slist* grown = curl_slist_append(native_->headers, line.c_str());
+        if (grown != nullptr) {
+            native_->headers = grown;
+        }
+    }
+    if (native_->headers != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, native_->headers);
+    }
+    if (!request.cookieHeader.empty()) {
+        curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookieHeader.c_str());
+    }
+    if (request.resumeFrom > 0) {
+        curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE,
+                         static_cast<curl_off_t>(request.resumeFrom));
+    }
+
+    if (!request.anchorCertificatePath.empty()) {
+        std::ifstream file(request.anchorCertificatePath, std::ios::binary);
+        std::string der((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (!file.good() && !file.eof()) {
+            der.clear();
+        }
+        if (der.empty()) {
+            log("HttpAsynConnection::startRequest: cannot read certificate %s",
+                request.anchorCertificatePath.c_str());
+            connError_ = "cannot read the certificate file " + request.anchorCertificatePath;
+            finish_ = true;
+            return false;
+        }
+        native_->anchorPem = derToPem(der);
+        curl_blob blob;
+        blob.data = &native_->anchorPem[0];
+        blob.len = native_->anchorPem.size();
+        blob.flags = CURL_BLOB_COPY;
+        // The file is the only anchor: the system's roots are switched off.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    return true;
+}
+
+void HttpAsynConnection::perform()
+{
+    if (finish_ || native_->easy == nullptr) {
+        finish_ = true;
+        return;
+    }
+    complete(curl_easy_perform(native_->easy));
+}
+
+void HttpAsynConnection::complete(int resultCode)
+{
+    finish_ = true;
+    long code = 0;
+    curl_easy_getinfo(native_->easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 0) {
+        responseCode_ = code;
+    }
+    if (resultCode != CURLE_OK) {
+        connError_ = native_->errorBuffer[0] != '\0'
+                         ? std::string(native_->errorBuffer)
+                         : std::string(curl_easy_strerror(static_cast<CURLcode>(resultCode)));
+    }
+}
+
+int64_t HttpAsynConnection::expectedContentLength() const
+{
+    curl_off_t length = -1;
+    if (native_->easy == nullptr ||
+        curl_easy_getinfo(native_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+        return -1;
+    }
+    return length;
+}
+
+// A status line starts a new response (after a redirect or an interim reply): what was
+// collected for the previous one is dropped.
+void HttpAsynConnection::onHeaderLine(const char* line, size_t size)
+{
+    std::string text = trimLineEnd(line, size);
+    if (text.compare(0, 5, "HTTP/") == 0) {
+        responseHeader_.clear();
+        responseData_.clear();
+        size_t codeStart = text.find(' ');
+        int64_t code = 0;
+        std::string reason;
+        if (codeStart != std::string::npos) {
+            code = std::strtoll(text.c_str() + codeStart + 1, nullptr, 10);
+            size_t reasonStart = text.find(' ', codeStart + 1);
+            if (reasonStart != std::string::npos) {
+                reason = text.substr(reasonStart + 1);
+            }
+        }
+        responseCode_ = code;
+        statusString_ = reason.empty() ? standardStatusText(code) : reason;
+        return;
+    }
+    size_t colon = text.find(':');
+    if (text.empty() || colon == std::string::npos) {
+        return;
+    }
+    size_t valueStart = text.find_first_not_of(' ', colon + 1);
+    responseHeader_.emplace_back(text.substr(0, colon), valueStart == std::string::npos
+                                                            ? std::string()
+                                                            : text.substr(valueStart));
+}
+
+bool HttpAsynConnection::onData(const char* bytes, size_t size)
+{
+    ++getDataTime_;
+    if (sink_) {
+        return sink_(bytes, size);
+    }
+    responseData_.insert(responseData_.end(), bytes, bytes + size);
+    return true;
+}
+
+struct HttpAsynConnection::Group::Native {
+    CURLM* multi = nullptr;
+};
+
+HttpAsynConnection::Group::Group() : native_(new Native())
+{
+    initLibraryOnce();
+    native_->multi = curl_multi_init();
+}
+
+HttpAsynConnection::Group::~Group()
+{
+    if (native_->multi != nullptr) {
+        curl_multi_cleanup(native_->multi);
+    }
+}
+
+void HttpAsynConnection::Group::add(HttpAsynConnection* connection)
+{
+    if (native_->multi == nullptr || connection->native_->easy == nullptr) {
+        connection->finish_ = true;
+        if (connection->connError_.empty()) {
+            connection->connError_ = "cannot start the transfer";
+        }
+        return;
+    }
+    curl_multi_add_handle(native_->multi, connection->native_->easy);
+}
+
+void HttpAsynConnection::Group::remove(HttpAsynConnection* connection)
+{
+    if (native_->multi != nullptr && connection->native_->easy != nullptr) {
+        curl_multi_remove_handle(native_->multi, connection->native_->easy);
+    }
+}
+
+void HttpAsynConnection::Group::perform(const std::function<void(HttpAsynConnection*)>& onFinished)
+{
+    if (native_->multi == nullptr) {
+        return;
+    }
+    int running = 0;
+    curl_multi_perform(native_->multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(native_->multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        CURLcode result = message->data.result;
+        HttpAsynConnection* connection = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &connection);
+        curl_multi_remove_handle(native_->multi, easy);
+        if (connection != nullptr) {
+            connection->complete(result);
+            onFinished(connection);
+        }
+    }
+}
+
+void HttpAsynConnection::Group::wait(int milliseconds)
+{
+    if (native_->multi != nullptr) {
+        curl_multi_poll(native_->multi, nullptr, 0, milliseconds, nullptr);
+    }
+}
+
+}  // namespace network
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace network {
+
+// Everything one transfer needs, as plain data that may cross threads.
+struct HttpTransferRequest {
+    std::string url;
+    std::string method;  // "GET", "POST", "PUT", "DELETE"; empty: the library's default
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<char> body;   // sent when method is POST or PUT and it is not empty
+    long timeoutSeconds = 0;  // connect and idle limit; 0: the library's default
+    // A DER certificate file that becomes the only trust anchor; empty: the system's roots.
+    std::string anchorCertificatePath;
+    std::string cookieHeader;  // "name=value" pairs sent as the Cookie header; empty: none
+    int64_t resumeFrom = 0;    // asks for the bytes from this offset on
+};
+
+// Drives one HTTP(S) transfer with libcurl and collects its status, headers and body. Peer
+// and host verification are always on; redirects are followed to http and https only.
+class HttpAsynConnection {
+public:
+    // Receives body bytes as they arrive; returning false aborts the transfer.
+    using DataSink = std::function<bool(const char* bytes, size_t size)>;
+
+    HttpAsynConnection();
+    ~HttpAsynConnection();
+    HttpAsynConnection(const HttpAsynConnection&) = delete;
+    HttpAsynConnection& operator=(const HttpAsynConnection&) = delete;
+
+    // Sets the transfer up; false (with connError set) when it cannot be.
+    bool startRequest(const HttpTransferRequest& request);
+    // Replaces the default sink, which appends to responseData.
+    void setDataSink(DataSink sink) { sink_ = std::move(sink); }
+    // Runs the whole transfer on the calling thread.
+    void perform();
+
+    bool finish() const { return finish_; }
+    int64_t responseCode() const { return responseCode_; }
+    // The status text of the final response.
+    const std::string& statusString() const { return statusString_; }
+    // Header fields of the final response, in arrival order.
+    const std::vector<std::pair<std::string, std::string>>& responseHeader() const
+    {
+        return responseHeader_;
+    }
+    const std::vector<char>& responseData() const { return responseData_; }
+    int64_t getDataTime() const { return getDataTime_; }
+    // Body bytes announced by the server for this response, or -1 when unknown.
+    int64_t expectedContentLength() const;
+    // Empty unless the transfer failed: then the library's description of why.
+    const std::string& connError() const { return connError_; }
+    const std::string& srcURL() const { return srcURL_; }
+
+    // Runs many connections at once without blocking, for the downloader.
+    class Group {
+    public:
+        Group();
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+        void add(HttpAsynConnection* connection);
+        // Removes a running connection without finishing it.
+        void remove(HttpAsynConnection* connection);
+        // Moves every transfer forward as far as it can go now; each connection that finished
+        // is taken out of the group and handed to onFinished.
+        void perform(const std::function<void(HttpAsynConnection*)>& onFinished);
+        // Waits up to the given time for network activity.
+        void wait(int milliseconds);
+
+    private:
+        struct Native;
+        std::unique_ptr<Native> native_;  // owned
+    };
+
+private:
+    struct Native;  // the easy handle and header list; see HttpAsynConnection.cpp
+
+    void onHeaderLine(const char* line, size_t size);
+    bool onData(const char* bytes, size_t size);
+    void complete(int resultCode);
+
+    std::unique_ptr<Native> native_;  // owned
+    DataSink sink_;
+    std::string srcURL_;
+    bool finish_ = false;
+    int64_t responseCode_ = 0;
+    std::string statusString_;
+    std::vector<std::pair<std::string, std::string>> responseHeader_;
+    std::vector<char> responseData_;
+    int64_t getDataTime_ = 0;
+    std::string connError_;
+};
+
+}  // namespace network
+}  // namespace engine

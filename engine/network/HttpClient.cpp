@@ -1,0 +1,316 @@
+#include "engine/network/HttpClient.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/network/CookieStore.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+
+namespace engine {
+namespace network {
+
+namespace {
+
+HttpClient* gClient = nullptr;  // owned; main thread only
+
+const char* methodName(HttpRequest::Type type)
+{
+    switch (type) {
+        case HttpRequest::Type::GET:
+            return "GET";
+        case HttpRequest::Type::POST:
+            return "POST";
+        case HttpRequest::Type::PUT:
+            return "PUT";
+        case HttpRequest::Type::DELETE:
+            return "DELETE";
+        default:
+            return "";
+    }
+}
+
+// "Name: value" splits at the first colon, the value keeping its leading blank; a line
+// without a colon is both name and value.
+std::pair<std::string, std::string> splitHeaderLine(const std::string& line)
+{
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return {line, line};
+    }
+    return {line.substr(0, colon), line.substr(colon + 1)};
+}
+
+// The bundle file holding the ".der" form of the certificate named by the setting.
+std::string anchorCertificatePath(const std::string& caFile)
+{
+    if (caFile.empty()) {
+        return std::string();
+    }
+    size_t dot = caFile.find_last_of('.');
+    size_t slash = caFile.find_last_of('/');
+    std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? caFile.substr(0, dot)
+                           : caFile;
+    return base + ".der";
+}
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance()
+{
+    if (gClient == nullptr) {
+        gClient = new (std::nothrow) HttpClient();
+    }
+    return gClient;
+}
+
+void HttpClient::destroyInstance()
+{
+    delete gClient;
+    gClient = nullptr;
+}
+
+HttpClient::HttpClient()
+{
+    Director* director = Director::getInstance();
+    scheduler_ = director != nullptr ? director->getScheduler() : nullptr;
+}
+
+HttpClient::~HttpClient()
+{
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(requestQueueMutex_);
+            requestQueue_.clear();
+            Job sentinel;
+            sentinel.sentinel = true;
+            requestQueue_.push_back(sentinel);
+        }
+        sleepCondition_.notify_one();
+        thread_.join();
+    }
+    for (auto& entry : pending_) {
+        entry.second->release();
+    }
+    pending_.clear();
+    std::lock_guard<std::mutex> lock(cookieFileMutex_);
+    if (!cookieFilename_.empty() && cookie_) {
+        cookie_->saveToFile();
+    }
+}
+
+void HttpClient::send(HttpRequest* request)
+{
+    startNetworkThreadOnce();
+    if (request == nullptr) {
+        return;
+    }
+    request->retain();
+    Job job;
+    job.id = nextId_++;
+    job.transfer.url = request->getUrl();
+    job.transfer.method = methodName(request->getRequestType());
+    for (const std::string& line : request->getHeaders()) {
+        job.transfer.headers.push_back(splitHeaderLine(line));
+    }
+    if (request->getRequestType() == HttpRequest::Type::POST ||
+        request->getRequestType() == HttpRequest::Type::PUT) {
+        job.transfer.body = request->getRequestData();
+    }
+    {
+        std::lock_guard<std::mutex> lock(sslCaFileMutex_);
+        job.transfer.anchorCertificatePath = anchorCertificatePath(sslCaFilename_);
+    }
+    pending_[job.id] = request;
+    {
+        std::lock_guard<std::mutex> lock(requestQueueMutex_);
+        requestQueue_.push_back(std::move(job));
+    }
+    sleepCondition_.notify_one();
+}
+
+void HttpClient::setTimeout(int seconds)
+{
+    std::lock_guard<std::mutex> lock(timeoutForConnectMutex_);
+    timeoutForConnect_ = seconds;
+}
+
+int HttpClient::getTimeout()
+{
+    std::lock_guard<std::mutex> lock(timeoutForConnectMutex_);
+    return timeoutForConnect_;
+}
+
+void HttpClient::setScheduler(Scheduler* scheduler)
+{
+    std::lock_guard<std::mutex> lock(schedulerMutex_);
+    scheduler_ = scheduler;
+}
+
+void HttpClient::setCookieFilename(const std::string& filename)
+{
+    std::lock_guard<std::mutex> lock(cookieFileMutex_);
+    cookieFilename_ = filename;
+    if (filename.empty()) {
+        cookie_.reset();
+    } else if (!cookie_ || cookie_->cookieFilename() != filename) {
+        cookie_.reset(new CookieStore(filename));
+    }
+}
+
+std::string HttpClient::getCookieFilename()
+{
+    std::lock_guard<std::mutex> lock(cookieFileMutex_);
+    return cookieFilename_;
+}
+
+void HttpClient::setSSLVerification(const std::string& caFile)
+{
+    std::lock_guard<std::mutex> lock(sslCaFileMutex_);
+    sslCaFilename_ = caFile;
+}
+
+std::string HttpClient::getSSLVerification()
+{
+    std::lock_guard<std::mutex> lock(sslCaFileMutex_);
+    return sslCaFilename_;
+}
+
+bool HttpClient::startNetworkThreadOnce()
+{
+    if (!isInited_) {
+        thread_ = std::thread(&HttpClient::networkThread, this);
+        isInited_ = true;
+    }
+    return true;
+}
+
+void HttpClient::networkThread()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(requestQueueMutex_);
+            sleepCondition_.wait(lock, [this] { return !requestQueue_.empty(); });
+            job = std::move(requestQueue_.front());
+            requestQueue_.pop_front();
+        }
+        if (job.sentinel) {
+            break;
+        }
+        Outcome outcome;
+        outcome.id = job.id;
+        performRequest(job, outcome, responseMessage_);
+        {
+            std::lock_guard<std::mutex> lock(responseQueueMutex_);
+            responseQueue_.push_back(std::move(outcome));
+        }
+        std::lock_guard<std::mutex> lock(schedulerMutex_);
+        if (scheduler_ != nullptr) {
+            std::weak_ptr<int> alive = aliveToken_;
+            scheduler_->performFunctionInMainThread([this, alive]() {
+                if (alive.lock()) {
+                    dispatchResponseCallbacks();
+                }
+            });
+        }
+    }
+}
+
+void HttpClient::performRequest(const Job& job, Outcome& outcome, char* errorBuffer)
+{
+    HttpTransferRequest transfer = job.transfer;
+    transfer.timeoutSeconds = getTimeout();
+    bool cookiesOn = false;
+    {
+        std::lock_guard<std::mutex> lock(cookieFileMutex_);
+        cookiesOn = !cookieFilename_.empty() && cookie_;
+        if (cookiesOn) {
+            const CookieEntry* entry =
+                cookie_->findCookieForUrl(transfer.url, static_cast<int64_t>(std::time(nullptr)));
+            if (entry != nullptr) {
+                transfer.cookieHeader = entry->name + "=" + entry->value;
+            }
+        }
+    }
+
+    HttpAsynConnection connection;
+    if (connection.startRequest(transfer)) {
+        connection.perform();
+    }
+    if (!connection.connError().empty()) {
+        std::snprintf(errorBuffer, kErrorBufferSize, "%s", connection.connError().c_str());
+        outcome.responseCode = -1;
+        outcome.succeed = false;
+        outcome.error = errorBuffer;
+        return;
+    }
+
+    outcome.responseCode = connection.responseCode();
+    if (cookiesOn) {
+        int64_t now = static_cast<int64_t>(std::time(nullptr));
+        std::lock_guard<std::mutex> lock(cookieFileMutex_);
+        for (const auto& field : connection.responseHeader()) {
+            CookieEntry entry;
+            if (strcasecmp(field.first.c_str(), "Set-Cookie") == 0 && cookie_ &&
+                CookieStore::parseSetCookie(field.second, transfer.url, now, entry)) {
+                cookie_->storeCookie(entry);
+            }
+        }
+    }
+    std::string text = "HTTP/1.1 " + std::to_string(connection.responseCode()) + " " +
+                       connection.statusString() + "\n";
+    for (const auto& field : connection.responseHeader()) {
+        text += field.first + ": " + field.second + "\n";
+    }
+    text.pop_back();
+    outcome.header.assign(text.begin(), text.end());
+    outcome.data = connection.responseData();
+    outcome.succeed = true;
+}
+
+void HttpClient::dispatchResponseCallbacks()
+{
+    Outcome outcome;
+    {
+        std::lock_guard<std::mutex> lock(responseQueueMutex_);
+        if (responseQueue_.empty()) {
+            return;
+        }
+        outcome = std::move(responseQueue_.front());
+        responseQueue_.pop_front();
+    }
+    auto found = pending_.find(outcome.id);
+    if (found == pending_.end()) {
+        return;
+    }
+    HttpRequest* request = found->second;
+    pending_.erase(found);
+
+    auto* response = new (std::nothrow) HttpResponse(request);
+    if (response != nullptr) {
+        response->setSucceed(outcome.succeed);
+        response->setResponseCode(outcome.responseCode);
+        response->setResponseHeader(std::move(outcome.header));
+        response->setResponseData(std::move(outcome.data));
+        response->setErrorBuffer(outcome.error);
+        if (request->getCallback()) {
+            request->getCallback()(this, response);
+        } else if (request->getTarget() != nullptr && request->getSelector() != nullptr) {
+            (request->getTarget()->*request->getSelector())(this, response);
+        }
+        response->release();
+    }
+    request->release();
+}
+
+}  // namespace network
+}  // namespace engine

@@ -1,0 +1,161 @@
+// The asynchronous twins of the FileUtils operations.
+
+#include "engine/platform/FileUtils.h"
+
+#include "engine/foundation/AsyncTaskPool.h"
+#include "engine/foundation/Log.h"
+
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+template <typename Result, typename Action>
+void FileUtils::performOperationOffthread(Action action, std::function<void(Result)> callback)
+{
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (pool == nullptr) {
+        log("FileUtils::performOperationOffthread: no task pool; the operation is dropped");
+        return;
+    }
+    // The worker fills the result; the pool's completion runs on the main thread after it.
+    auto result = std::make_shared<Result>();
+    pool->enqueue(
+        AsyncTaskPool::TaskType::TASK_IO,
+        [result, callback = std::move(callback)](void*) {
+            if (callback) {
+                callback(std::move(*result));
+            }
+        },
+        nullptr, [result, action = std::move(action)]() mutable { *result = action(); });
+}
+
+void FileUtils::getStringFromFile(const std::string& path,
+                                  std::function<void(std::string)> callback)
+{
+    const std::string fullPath = fullPathForFilename(path);
+    performOperationOffthread<std::string>(
+        [fullPath] { return getInstance()->getStringFromFile(fullPath); }, std::move(callback));
+}
+
+void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    performOperationOffthread<Data>([fullPath] { return getInstance()->getDataFromFile(fullPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                  std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>(
+        [dataStr = std::move(dataStr), fullPath] {
+            return getInstance()->writeStringToFile(dataStr, fullPath);
+        },
+        std::move(callback));
+}
+
+void FileUtils::writeDataToFile(Data data, const std::string& fullPath,
+                                std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>(
+        [data = std::move(data), fullPath] { return getInstance()->writeDataToFile(data, fullPath); },
+        std::move(callback));
+}
+
+void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath,
+                                    std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>(
+        [dict = std::move(dict), fullPath] {
+            return getInstance()->writeValueMapToFile(dict, fullPath);
+        },
+        std::move(callback));
+}
+
+void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                       std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>(
+        [vecData = std::move(vecData), fullPath] {
+            return getInstance()->writeValueVectorToFile(vecData, fullPath);
+        },
+        std::move(callback));
+}
+
+void FileUtils::isFileExist(const std::string& filename, std::function<void(bool)> callback)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    performOperationOffthread<bool>([fullPath] { return getInstance()->isFileExist(fullPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>([dirPath] { return getInstance()->isDirectoryExist(dirPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>([filepath] { return getInstance()->removeFile(filepath); },
+                                    std::move(callback));
+}
+
+void FileUtils::renameFile(const std::string& path, const std::string& oldname,
+                           const std::string& name, std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>(
+        [path, oldname, name] { return getInstance()->renameFile(path, oldname, name); },
+        std::move(callback));
+}
+
+void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                           std::function<void(bool)> callback)
+{
+    performOperationOffthread<bool>(
+        [oldfullpath, newfullpath] { return getInstance()->renameFile(oldfullpath, newfullpath); },
+        std::move(callback));
+}
+
+void FileUtils::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback)
+{
+    const std::string fullPath = fullPathForFilename(filepath);
+    performOperationOffthread<int64_t>([fullPath] { return getInstance()->getFileSize(fullPath); },
+                                       std::move(callback));
+}
+
+void FileUtils::listFilesAsync(const std::string& dirPath,
+                               std::function<void(std::vector<std::string>)> callback)
+{
+    const std::string fullPath = fullPathForDirectory(dirPath);
+    performOperationOffthread<std::vector<std::string>>(
+        [fullPath] { return getInstance()->listFiles(fullPath); }, std::move(callback));
+}
+
+void FileUtils::listFilesRecursivelyAsync(const std::string& dirPath,
+                                          std::function<void(std::vector<std::string>)> callback)
+{
+    const std::string fullPath = fullPathForDirectory(dirPath);
+    performOperationOffthread<std::vector<std::string>>(
+        [fullPath] {
+            std::vector<std::string> files;
+            getInstance()->listFilesRecursively(fullPath, &files);
+            return files;
+        },
+        std::move(callback));
+}
+
+}  // namespace engine

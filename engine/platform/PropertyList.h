@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/foundation/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+namespace plist {
+
+// Nesting deeper than this is refused (XML is further capped by its parser).
+constexpr int kMaxDepth = 512;
+// Values made from one document at most: a binary list may share one object many times, and
+// a few hundred bytes must not unfold into millions of values.
+constexpr int64_t kMaxValues = 1 << 20;
+
+// Parses an XML or binary ("bplist00") property list into root. Strings, booleans, numbers,
+// arrays and dictionaries convert; dates, data and other objects become NONE. Integers are
+// read in 64 bits and kept exactly: INTEGER when they fit, UNSIGNED above that, DOUBLE past
+// 32 bits. False, with the reason logged, on a malformed document.
+bool parse(const unsigned char* data, size_t length, Value* root);
+bool parseXml(const unsigned char* data, size_t length, Value* root);
+bool parseBinary(const unsigned char* data, size_t length, Value* root);
+
+// XML property-list text of root, dictionary keys sorted. False when a NONE or INT_KEY_MAP
+// value lies anywhere in it (the format has no such object).
+bool writeXml(const Value& root, std::string* out);
+
+// The Value a property-list integer becomes (see parse).
+Value integerValue(int64_t v);
+
+// Counts values made from one document against kMaxValues and nesting against kMaxDepth.
+class Budget {
+public:
+    bool take() { return ++made_ <= kMaxValues; }
+
+private:
+    int64_t made_ = 0;
+};
+
+}  // namespace plist
+}  // namespace engine

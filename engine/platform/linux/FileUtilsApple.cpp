@@ -1,0 +1,186 @@
+#include "engine/platform/linux/FileUtilsApple.h"
+
+#include "engine/platform/PropertyList.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+bool pathExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+// Installed layout: share/parvolux beside the executable's bin/; else the build tree's bundle.
+std::string defaultBundlePath()
+{
+    char executable[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    if (length > 0) {
+        std::string path(executable, static_cast<size_t>(length));
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos) {
+            const std::string installed = path.substr(0, slash) + "/../share/parvolux/";
+            if (pathExists(installed)) {
+                return installed;
+            }
+        }
+    }
+    return FileUtils::withTrailingSlash(PARVOLUX_BUILD_BUNDLE_DIR);
+}
+
+std::string defaultDocumentsPath()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home != nullptr ? home : "") + "/.local/share";
+    }
+    return FileUtils::withTrailingSlash(base) + "parvolux/Documents/";
+}
+
+}  // namespace
+
+FileUtilsApple::FileUtilsApple()
+    : bundlePath_(defaultBundlePath()), documentsPath_(defaultDocumentsPath())
+{
+}
+
+FileUtilsApple::~FileUtilsApple() = default;
+
+void FileUtilsApple::setBundlePath(const std::string& bundlePath)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    bundlePath_ = withTrailingSlash(bundlePath);
+    fullPathCache_.clear();
+    fullPathCacheDir_.clear();
+}
+
+std::string FileUtilsApple::getBundlePath() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return bundlePath_;
+}
+
+void FileUtilsApple::setDocumentsPath(const std::string& documentsPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    documentsPath_ = withTrailingSlash(documentsPath);
+}
+
+std::string FileUtilsApple::getWritablePath() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!writablePath_.empty()) {
+        return writablePath_;
+    }
+    // The Documents folder always exists on the platform this layer stands in for.
+    if (!isDirectoryExistInternal(documentsPath_)) {
+        const_cast<FileUtilsApple*>(this)->createDirectory(documentsPath_);
+    }
+    return documentsPath_;
+}
+
+bool FileUtilsApple::isFileExistInternal(const std::string& path) const
+{
+    if (path.empty()) {
+        return false;
+    }
+    if (path[0] == '/') {
+        return pathExists(path);
+    }
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return pathExists(bundlePath_ + path);
+}
+
+std::string FileUtilsApple::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                               const std::string& filename)
+{
+    if (!directory.empty() && directory[0] == '/') {
+        const std::string path = directory + filename;
+        return pathExists(path) ? path : std::string();
+    }
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    const std::string path = bundlePath_ + withTrailingSlash(directory) + filename;
+    return pathExists(path) ? path : std::string();
+}
+
+ValueMap FileUtilsApple::getValueMapFromFile(const std::string& filename)
+{
+    const Data data = getInstance()->getDataFromFile(filename);
+    return getValueMapFromData(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+}
+
+ValueMap FileUtilsApple::getValueMapFromData(const char* filedata, int64_t filesize)
+{
+    Value root;
+    if (filedata == nullptr || filesize <= 0 ||
+        !plist::parse(reinterpret_cast<const unsigned char*>(filedata),
+                      static_cast<size_t>(filesize), &root) ||
+        root.getType() != Value::Type::MAP) {
+        return ValueMap();
+    }
+    return std::move(root.asValueMap());
+}
+
+ValueVector FileUtilsApple::getValueVectorFromFile(const std::string& filename)
+{
+    const Data data = getDataFromFile(fullPathForFilename(filename));
+    Value root;
+    if (data.isNull() ||
+        !plist::parse(data.getBytes(), static_cast<size_t>(data.getSize()), &root) ||
+        root.getType() != Value::Type::VECTOR) {
+        return ValueVector();
+    }
+    return std::move(root.asValueVector());
+}
+
+bool FileUtilsApple::writeToFile(const ValueMap& dict, const std::string& fullPath)
+{
+    return writeValueMapToFile(dict, fullPath);
+}
+
+void FileUtilsApple::valueMapCompact(ValueMap& valueMap)
+{
+    for (auto entry = valueMap.begin(); entry != valueMap.end();) {
+        Value& value = entry->second;
+        if (value.getType() == Value::Type::NONE) {
+            entry = valueMap.erase(entry);
+            continue;
+        }
+        if (value.getType() == Value::Type::MAP) {
+            valueMapCompact(value.asValueMap());
+        } else if (value.getType() == Value::Type::VECTOR) {
+            valueVectorCompact(value.asValueVector());
+        }
+        ++entry;
+    }
+}
+
+void FileUtilsApple::valueVectorCompact(ValueVector& valueVector)
+{
+    for (auto item = valueVector.begin(); item != valueVector.end();) {
+        if (item->getType() == Value::Type::NONE) {
+            item = valueVector.erase(item);
+            continue;
+        }
+        if (item->getType() == Value::Type::MAP) {
+            valueMapCompact(item->asValueMap());
+        } else if (item->getType() == Value::Type::VECTOR) {
+            valueVectorCompact(item->asValueVector());
+        }
+        ++item;
+    }
+}
+
+}  // namespace engine

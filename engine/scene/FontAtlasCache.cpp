@@ -1,0 +1,100 @@
+#include "engine/scene/FontAtlasCache.h"
+
+#include "engine/foundation/StringUtils.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontFreeType.h"
+#include "engine/scene/TextServices.h"
+
+#include <map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+std::map<std::string, FontAtlas*>& atlasMap()
+{
+    static std::map<std::string, FontAtlas*> atlases;
+    return atlases;
+}
+
+// Atlases taken out of the cache by a purge whose events are still running; labels release
+// their references to them through releaseFontAtlas.
+std::map<std::string, FontAtlas*>& purgingMap()
+{
+    static std::map<std::string, FontAtlas*> purging;
+    return purging;
+}
+
+bool useDistanceField(const TTFConfig& config)
+{
+    return config.distanceFieldEnabled && config.outlineSize < 1;
+}
+
+}  // namespace
+
+std::string FontAtlasCache::makeTTFKey(const TTFConfig& config, const std::string& fullPath)
+{
+    // Built at full length: a long path must never make two fonts share one key.
+    return StringUtils::format(useDistanceField(config) ? "df %.2f %d %s" : "%.2f %d %s",
+                               config.fontSize, config.outlineSize, fullPath.c_str());
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
+{
+    const std::string fullPath = TextServices::fullPathForFilename(config.fontFilePath);
+    const std::string key = makeTTFKey(config, fullPath);
+    auto found = atlasMap().find(key);
+    if (found != atlasMap().end()) return found->second;
+
+    FontFreeType* font = FontFreeType::create(fullPath, config.fontSize, config.glyphs,
+                                              config.customGlyphs, useDistanceField(config),
+                                              static_cast<float>(config.outlineSize));
+    if (font == nullptr) return nullptr;
+    FontAtlas* atlas = font->createFontAtlas();
+    if (atlas == nullptr) return nullptr;
+    atlasMap()[key] = atlas;
+    return atlas;
+}
+
+bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)
+{
+    if (atlas == nullptr) return false;
+    for (auto it = atlasMap().begin(); it != atlasMap().end(); ++it) {
+        if (it->second != atlas) continue;
+        if (atlas->getReferenceCount() == 1) atlasMap().erase(it);
+        atlas->release();
+        return true;
+    }
+    // During a purge the atlas is kept alive by the purge itself, so this never deletes it
+    // while its own events are being delivered.
+    for (const auto& entry : purgingMap()) {
+        if (entry.second != atlas) continue;
+        atlas->release();
+        return true;
+    }
+    return false;
+}
+
+void FontAtlasCache::purgeCachedData()
+{
+    // The cache starts empty before any event runs, so atlases that labels rebuild on the
+    // reset event are cached afresh and kept, not dropped with the old ones.
+    std::map<std::string, FontAtlas*> old;
+    old.swap(atlasMap());
+    for (auto& entry : old) {
+        FontAtlas* atlas = entry.second;
+        if (atlas->getReferenceCount() == 1) {
+            atlas->release();
+            continue;
+        }
+        purgingMap()[entry.first] = atlas;
+        // Hand the cache's reference over to the purge: labels' releases during the events
+        // can then never bring the count to zero.
+        atlas->purgeTexturesAtlas();
+        purgingMap().erase(entry.first);
+        atlas->release();
+    }
+}
+
+}  // namespace engine

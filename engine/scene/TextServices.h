@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/foundation/Data.h"
+
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// What the fonts need from the rest of the engine: file bytes, full paths, the content scale
+// factor and the director's event dispatcher, reached through this one place.
+namespace TextServices {
+
+using FileReader = std::function<Data(const std::string& fullPath)>;
+
+// Replaces how font files are read; returns the previous reader. An empty reader restores
+// plain file reading.
+FileReader setFileReader(FileReader reader);
+
+Data getDataFromFile(const std::string& fullPath);
+std::string getStringFromFile(const std::string& fullPath);
+std::string fullPathForFilename(const std::string& filename);
+// Resolves filename next to relativeFile (the folder of a .fnt or .plist file).
+std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+
+// The director's, or 1 before there is a director.
+float getContentScaleFactor();
+
+void dispatchCustomEvent(const std::string& eventName, void* userData);
+
+}  // namespace TextServices
+}  // namespace engine

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/audio/AudioSession.h"
+#include "engine/audio/SDAudioManager.h"
+#include "engine/audio/SDLongAudioSource.h"
+#include "engine/audio/SDPropertyModifier.h"
+#include "engine/audio/SDSoundEngine.h"
+#include "tests/audio/WaveBuilder.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine::audio;
+
+namespace {
+
+// A session whose activation can be refused, as when another program holds the device.
+class RefusingSession : public AudioSession {
+public:
+    bool setActive(bool active) override
+    {
+        if (active && refuse) {
+            return false;
+        }
+        return AudioSession::setActive(active);
+    }
+    bool refuse = false;
+};
+
+class AudioManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        audiotest::WaveShape shape;
+        shape.frames = 8000;
+        music_ = dir_.write("music.wav", audiotest::buildWave(shape));
+        other_ = dir_.write("other.wav", audiotest::buildWave(shape));
+    }
+    void TearDown() override
+    {
+        SDAudioManager::end();
+        AudioSession::setShared(nullptr);
+    }
+
+    SDAudioManager* managerWithMode(int mode)
+    {
+        SDAudioManager::configure(mode);
+        return SDAudioManager::sharedManager();
+    }
+
+    audiotest::TempDir dir_;
+    std::string music_;
+    std::string other_;
+};
+
+TEST_F(AudioManager, DefaultModeLoadsMusicWithoutPlayingIt)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
+    EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateInitialised);
+    EXPECT_EQ(AudioSession::shared()->category(), AudioSession::Category::Ambient);
+    manager->playBackgroundMusic(music_, true);
+    EXPECT_TRUE(manager->backgroundMusic()->hasPlayer());
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+}
+
+TEST_F(AudioManager, ResumeAfterPauseDependsOnModeAndMute)
+{
+    struct Case {
+        int mode;
+        bool muted;
+        bool playsAgain;
+    } cases[] = {
+        {1, false, true}, {2, false, false}, {3, false, true}, {4, false, true}, {3, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " muted " << c.muted);
+        SDAudioManager* manager = managerWithMode(c.mode);
+        manager->backgroundMusic()->load(music_);
+        manager->backgroundMusic()->setNumberOfLoops(-1);
+        manager->backgroundMusic()->play();
+        manager->pauseBackgroundMusic();
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+        manager->setMute(c.muted);
+        manager->resumeBackgroundMusic();
+        EXPECT_EQ(manager->isBackgroundMusicPlaying(), c.playsAgain);
+        SDAudioManager::end();
+    }
+}
+
+TEST_F(AudioManager, LongSourceReloadAndEnableLeaveItSilentAtItsStart)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModePlayback);
+    SDLongAudioSource* channel = manager->audioSourceLoad(other_, 1);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(manager->audioSourceForChannel(2), nullptr);
+    channel->setNumberOfLoops(-1);
+    EXPECT_TRUE(channel->play());
+    EXPECT_TRUE(channel->isPlaying());
+    channel->load(other_);
+    EXPECT_FALSE(channel->isPlaying());
+    EXPECT_TRUE(channel->paused());
+    EXPECT_FALSE(channel->stopped());
+
+    channel->play();
+    channel->setEnabled(false);
+    EXPECT_FALSE(channel->isPlaying());
+    EXPECT_FALSE(channel->play());
+    channel->setEnabled(true);
+    EXPECT_FALSE(channel->isPlaying());
+
+    SDLongAudioSource* broken = manager->audioSourceLoad(dir_.path + "/missing.wav", 0);
+    EXPECT_FALSE(broken->hasPlayer());
+    EXPECT_FALSE(broken->play());
+    EXPECT_FALSE(broken->isPlaying());
+}
+
+TEST_F(AudioManager, ResigningPausesAndBecomingActiveResumes)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+    manager->setResignBehavior(SDAudioManager::kResignPause, false);
+    manager->playBackgroundMusic(music_, true);
+    ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+    manager->applicationWillResignActive();
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+    EXPECT_TRUE(manager->backgroundMusic()->systemPaused());
+    EXPECT_EQ(AudioSession::shared()->category(), AudioSession::Category::Ambient);
+    manager->applicationDidBecomeActive();
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_FALSE(manager->backgroundMusic()->systemPaused());
+    EXPECT_EQ(AudioSession::shared()->category(), AudioSession::Category::SoloAmbient);
+}
+
+TEST_F(AudioManager, InterruptionDropsTheContextAndAResumeRestoresIt)
+{
+    auto session = std::make_shared<RefusingSession>();
+    AudioSession::setShared(session);
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
+    ASSERT_TRUE(manager->soundEngine()->functioning());
+
+    testsupport::LogCapture capture;
+    manager->handleInterruption(true, 7);
+    EXPECT_EQ(capture.count("Audio Session Interruption Notification case default."), 1);
+    EXPECT_FALSE(manager->interrupted());
+    manager->handleInterruption(false, 1);
+    EXPECT_FALSE(manager->interrupted());
+
+    manager->handleInterruption(true, 1);
+    EXPECT_TRUE(manager->interrupted());
+    EXPECT_FALSE(SDSoundEngine::isAnyContextCurrent());
+
+    // A refused activation is a failure, not a wait: the manager stays interrupted.
+    session->refuse = true;
+    EXPECT_FALSE(manager->audioSessionResumed());
+    EXPECT_TRUE(manager->interrupted());
+    EXPECT_FALSE(SDSoundEngine::isAnyContextCurrent());
+    EXPECT_EQ(capture.count("could not be activated"), 1);
+
+    // The next attempt, here from a sound that found no context, succeeds.
+    session->refuse = false;
+    manager->badAlContextHandler();
+    EXPECT_FALSE(manager->interrupted());
+    EXPECT_TRUE(manager->audioSessionActive());
+    EXPECT_TRUE(SDSoundEngine::isAnyContextCurrent());
+}
+
+TEST_F(AudioManager, MuteAndEnableReachEngineAndChannels)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
+    manager->setMute(true);
+    EXPECT_TRUE(manager->soundEngine()->mute());
+    EXPECT_TRUE(manager->audioSourceForChannel(1)->mute());
+    manager->setEnabled(false);
+    EXPECT_FALSE(manager->soundEngine()->enabled());
+    EXPECT_FALSE(manager->backgroundMusic()->enabled());
+}
+
+TEST(SDFloatInterpolator, CurveTable)
+{
+    struct Case {
+        int type;
+        float start, end, t, value;
+    } cases[] = {
+        {0, 0, 1, 0.25f, 0.25f},  {1, 0, 1, 0.5f, 0.5f},     {1, 0, 1, 0.25f, 0.15625f},
+        {2, 0, 1, 0, 0},          {2, 0, 1, 0.5f, 0.03025f}, {2, 1, 0, 0.5f, 1 - 0.96875f},
+        {0, 0.2f, 0.8f, 1, 0.8f}, {1, 0, 1, 3, 1},           {2, 0, 1, NAN, 1},
+        {9, 0, 1, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " t " << c.t);
+        EXPECT_NEAR(SDFloatInterpolator(c.type, c.start, c.end).interpolate(c.t), c.value, 1e-6);
+    }
+}
+
+TEST_F(AudioManager, FadersDriveTheirTargets)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
+    SDSoundEngineFader engineFader(manager->soundEngine(), SDFloatInterpolator::kLinear, 0.2f,
+                                   0.8f);
+    EXPECT_FLOAT_EQ(engineFader.endValue(), 0.8f);
+    engineFader.modify(0.5f);
+    EXPECT_FLOAT_EQ(manager->soundEngine()->masterGain(), 0.5f);
+    engineFader.modify(1.0f);
+    EXPECT_FLOAT_EQ(manager->soundEngine()->masterGain(), 0.8f);
+
+    SDLongAudioSource* channel = manager->audioSourceLoad(music_, 1);
+    channel->setNumberOfLoops(-1);
+    channel->play();
+    SDLongAudioSourceFader fader(channel, SDFloatInterpolator::kLinear, 1.0f, 0.0f);
+    fader.setStopTargetWhenComplete(true);
+    fader.modify(0.25f);
+    EXPECT_FLOAT_EQ(channel->volume(), 0.75f);
+    EXPECT_TRUE(channel->isPlaying());
+    fader.modify(1.0f);
+    EXPECT_FLOAT_EQ(channel->volume(), 0.0f);
+    EXPECT_FALSE(channel->isPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <set>
+
+#include "engine/audio/AudioData.h"
+#include "engine/audio/AudioNotifications.h"
+#include "engine/audio/SDAudioInterruptTargetGroup.h"
+#include "engine/audio/SDBufferManager.h"
+#include "engine/audio/SDSoundEngine.h"
+#include "engine/audio/SDSoundSource.h"
+#include "tests/audio/WaveBuilder.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine::audio;
+
+namespace {
+
+constexpr uint32_t kRefused = SDSoundEngine::kSDPlayRefused;
+constexpr uint32_t kNoSource = SDSoundEngine::kSDNoSource;
+
+// One second of 16-bit mono silence at 8 kHz; the tests loop it so it keeps playing.
+class SoundEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine_.functioning()) << "OpenAL's null back-end should be available";
+        ASSERT_EQ(engine_.sourceTotal(), SDSoundEngine::kMaxSources);
+        std::vector<int16_t> silence(8000, 0);
+        ASSERT_TRUE(engine_.loadBufferFromData(0, silence.data(), kFormatMono16,
+                                               static_cast<int>(silence.size() * 2), 8000));
+    }
+
+    uint32_t play(int group = 0) { return engine_.playSound(0, group, 1.0f, 0.0f, 1.0f, true); }
+
+    SDSoundEngine engine_;
+};
+
+TEST_F(SoundEngine, TheThirtyThirdSoundStealsTheFirstSource)
+{
+    std::vector<uint32_t> names;
+    for (int i = 0; i < SDSoundEngine::kMaxSources; ++i) {
+        names.push_back(play());
+    }
+    std::set<uint32_t> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), names.size());
+    EXPECT_EQ(distinct.count(kNoSource), 0u);
+    EXPECT_EQ(play(), names[0]);
+    EXPECT_EQ(play(), names[1]);
+}
+
+TEST_F(SoundEngine, NonInterruptibleGroupRefusesWhenFullAndLockedSourcesAreSkipped)
+{
+    ASSERT_TRUE(engine_.defineSourceGroups(std::vector<int>{2, 3}));
+    EXPECT_EQ(engine_.sourceGroupTotal(), 2u);
+    engine_.setSourceGroupNonInterruptible(0, true);
+    uint32_t a = play(0);
+    uint32_t b = play(0);
+    ASSERT_NE(a, kNoSource);
+    ASSERT_NE(b, kNoSource);
+    EXPECT_EQ(play(0), kNoSource);
+    engine_.stopSound(a);
+    EXPECT_EQ(play(0), a);
+
+    auto reserved = engine_.soundSourceForSound(0, 1);
+    ASSERT_NE(reserved, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        uint32_t name = play(1);
+        EXPECT_NE(name, reserved->sourceId());
+        EXPECT_NE(name, kNoSource);
+    }
+    uint32_t lockedName = reserved->sourceId();
+    reserved.reset();
+    std::set<uint32_t> seen;
+    for (int i = 0; i < 3; ++i) {
+        seen.insert(play(1));
+    }
+    EXPECT_EQ(seen.count(lockedName), 1u);
+}
+
+TEST_F(SoundEngine, GroupsAreCheckedAndEnabledGroupsPlay)
+{
+    ASSERT_TRUE(engine_.defineSourceGroups(std::vector<int>{1, 1}));
+    engine_.setSourceGroupEnabled(1, false);
+    EXPECT_FALSE(engine_.sourceGroupEnabled(1));
+    EXPECT_EQ(play(1), kRefused);
+    engine_.setSourceGroupEnabled(1, true);
+    EXPECT_TRUE(engine_.sourceGroupEnabled(1));
+    EXPECT_NE(play(1), kRefused);
+    EXPECT_NE(play(0), kRefused);
+
+    EXPECT_EQ(play(2), kNoSource);
+    EXPECT_EQ(play(-1), kNoSource);
+    EXPECT_FALSE(engine_.sourceGroupEnabled(7));
+    EXPECT_EQ(engine_.playSound(5, 0, 1, 0, 1, false), kRefused);
+
+    testsupport::LogCapture capture;
+    EXPECT_FALSE(engine_.defineSourceGroups(std::vector<int>{30, 3}));
+    EXPECT_FALSE(engine_.defineSourceGroups(std::vector<int>{2, 0}));
+    EXPECT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(engine_.sourceGroupTotal(), 2u);
+
+    engine_.setEnabled(false);
+    EXPECT_EQ(play(0), kRefused);
+    engine_.setEnabled(true);
+    EXPECT_NE(play(0), kRefused);
+}
+
+TEST_F(SoundEngine, BufferTableGrowsInStepsOfSixteen)
+{
+    const int16_t samples[4] = {1, 2, 3, 4};
+    struct Case {
+        int id;
+        int total;
+    } cases[] = {{63, 64}, {64, 80}, {100, 112}, {111, 112}, {112, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(engine_.loadBufferFromData(c.id, samples, kFormatMono16, 8, 8000));
+        EXPECT_EQ(engine_.bufferTotal(), c.total);
+        EXPECT_TRUE(engine_.validateBufferId(c.id));
+    }
+    EXPECT_FALSE(engine_.loadBufferFromData(-1, samples, kFormatMono16, 8, 8000));
+    EXPECT_FALSE(engine_.loadBufferFromData(3, nullptr, kFormatMono16, 8, 8000));
+    EXPECT_FALSE(engine_.validateBufferId(3));
+    EXPECT_FALSE(engine_.validateBufferId(500));
+}
+
+TEST_F(SoundEngine, BufferFactsAndUnloading)
+{
+    std::vector<uint8_t> second(176400, 0);
+    ASSERT_TRUE(engine_.loadBufferFromData(1, second.data(), kFormatStereo16, 176400, 44100));
+    EXPECT_FLOAT_EQ(engine_.bufferDurationInSeconds(1), 1.0f);
+    EXPECT_EQ(engine_.bufferSizeInBytes(1), 176400);
+    EXPECT_EQ(engine_.bufferFrequencyInHertz(1), 44100);
+    EXPECT_FLOAT_EQ(engine_.bufferDurationInSeconds(9), -1.0f);
+    EXPECT_EQ(engine_.bufferSizeInBytes(9), -1);
+
+    uint32_t name = play();
+    ASSERT_NE(name, kNoSource);
+    EXPECT_TRUE(engine_.unloadBuffer(0));
+    EXPECT_FALSE(engine_.validateBufferId(0));
+    EXPECT_EQ(play(), kRefused);
+    EXPECT_FALSE(engine_.unloadBuffer(500));
+    // Reloading a ready record replaces its data.
+    EXPECT_TRUE(engine_.loadBufferFromData(1, second.data(), kFormatMono8, 44100, 44100));
+    EXPECT_FLOAT_EQ(engine_.bufferDurationInSeconds(1), 1.0f);
+}
+
+TEST_F(SoundEngine, MasterGainAndMuteSequences)
+{
+    engine_.setMasterGain(0.5f);
+    engine_.setMute(true);
+    EXPECT_TRUE(engine_.mute());
+    EXPECT_FLOAT_EQ(engine_.masterGain(), 0.5f);
+    engine_.setMute(false);
+    EXPECT_FLOAT_EQ(engine_.masterGain(), 0.5f);
+
+    engine_.setMute(true);
+    engine_.setMasterGain(0.3f);
+    EXPECT_FLOAT_EQ(engine_.masterGain(), 0.3f);
+    engine_.setMute(true);  // unchanged: keeps the stored gain
+    engine_.setMute(false);
+    EXPECT_FLOAT_EQ(engine_.masterGain(), 0.3f);
+}
+
+TEST_F(SoundEngine, SoundSourceGainMuteAndEnable)
+{
+    auto source = engine_.soundSourceForSound(0, 0);
+    ASSERT_NE(source, nullptr);
+    EXPECT_FLOAT_EQ(source->gain(), 1.0f);
+    EXPECT_FLOAT_EQ(source->pitch(), 1.0f);
+    EXPECT_FALSE(source->looping());
+    source->setPan(0.25f);
+    EXPECT_FLOAT_EQ(source->pan(), 0.25f);
+    source->setGain(0.6f);
+    source->setMute(true);
+    EXPECT_FLOAT_EQ(source->gain(), 0.6f);
+    source->setGain(0.2f);
+    EXPECT_FLOAT_EQ(source->gain(), 0.2f);
+    source->setMute(false);
+    EXPECT_FLOAT_EQ(source->gain(), 0.2f);
+    EXPECT_FLOAT_EQ(source->durationInSeconds(), 1.0f);
+
+    source->setLooping(true);
+    EXPECT_TRUE(source->play());
+    EXPECT_TRUE(source->isPlaying());
+    source->setEnabled(false);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->play());
+    EXPECT_EQ(source->lastError(), 0);
+    EXPECT_FALSE(source->setSoundId(42));
+}
+
+TEST_F(SoundEngine, InterruptGroupAppliesItsStateToLaterMembers)
+{
+    SDAudioInterruptTargetGroup group;
+    std::shared_ptr<SDSoundSource> first = engine_.soundSourceForSound(0, 0);
+    group.addAudioInterruptTarget(first);
+    group.setMute(true);
+    EXPECT_TRUE(first->mute());
+    std::shared_ptr<SDSoundSource> second = engine_.soundSourceForSound(0, 0);
+    group.addAudioInterruptTarget(second);
+    EXPECT_TRUE(second->mute());
+    group.removeAudioInterruptTarget(first.get());
+    group.setEnabled(false);
+    EXPECT_TRUE(first->enabled());
+    EXPECT_FALSE(second->enabled());
+}
+
+class SoundFiles : public SoundEngine {
+protected:
+    std::string writeWave(const std::string& name, uint16_t bits = 16)
+    {
+        audiotest::WaveShape shape;
+        shape.bits = bits;
+        return dir_.write(name, audiotest::buildWave(shape));
+    }
+    audiotest::TempDir dir_;
+};
+
+TEST_F(SoundFiles, BufferManagerKeepsOneBufferPerFileAndReusesFreedIds)
+{
+    SDBufferManager buffers(&engine_);
+    std::string click = writeWave("click.wav");
+    std::string solved = writeWave("solved.wav");
+    std::string broken = writeWave("broken.wav", 24);
+
+    int clickId = buffers.bufferForFile(click, true);
+    EXPECT_EQ(clickId, 0);
+    EXPECT_EQ(buffers.bufferForFile(click, true), clickId);
+    EXPECT_EQ(buffers.bufferForFile(solved, false), -1);
+    int solvedId = buffers.bufferForFile(solved, true);
+    EXPECT_EQ(solvedId, 1);
+
+    testsupport::LogCapture capture;
+    EXPECT_EQ(buffers.bufferForFile(broken, true), -1);
+    EXPECT_EQ(buffers.bufferForFile(dir_.path + "/missing.wav", true), -1);
+    // The id refused twice is the one handed out next.
+    std::string touched = writeWave("touched.wav");
+    EXPECT_EQ(buffers.bufferForFile(touched, true), 2);
+
+    buffers.releaseBufferForFile(click);
+    EXPECT_FALSE(engine_.validateBufferId(clickId));
+    std::string again = writeWave("again.wav");
+    EXPECT_EQ(buffers.bufferForFile(again, true), clickId);
+    buffers.releaseBufferForFile(dir_.path + "/never-loaded.wav");
+}
+
+TEST_F(SoundFiles, AsynchronousLoadReportsProgressAndCompletion)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool complete = false;
+    AudioNotificationCenter::addObserver(kSDNAsynchLoadComplete, this, [&]() {
+        std::lock_guard<std::mutex> lock(mutex);
+        complete = true;
+        done.notify_all();
+    });
+    engine_.loadBuffersAsynchronously(
+        {{writeWave("a.wav"), 5}, {writeWave("b.wav"), 70}, {dir_.path + "/missing.wav", 6}});
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(60), [&] { return complete; }));
+    }
+    AudioNotificationCenter::removeObserver(this);
+    EXPECT_FLOAT_EQ(engine_.asynchLoadProgress(), 1.0f);
+    EXPECT_TRUE(engine_.validateBufferId(5));
+    EXPECT_TRUE(engine_.validateBufferId(70));
+    EXPECT_FALSE(engine_.validateBufferId(6));
+    EXPECT_EQ(engine_.bufferTotal(), 80);
+}
+
+}  // namespace

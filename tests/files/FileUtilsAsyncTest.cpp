@@ -1,0 +1,121 @@
+#include "FilesTestSupport.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
+
+#include <chrono>
+#include <thread>
+
+using filestest::FileLayerTest;
+
+namespace {
+
+// A director for its scheduler and task pool; ended (and the pool joined) at scope end.
+class AsyncFileTest : public FileLayerTest {
+protected:
+    void SetUp() override
+    {
+        FileLayerTest::SetUp();
+        director_ = engine::Director::getInstance();
+    }
+    void TearDown() override
+    {
+        director_->end();
+        director_->mainLoop();
+        FileLayerTest::TearDown();
+    }
+
+    // Runs scheduler updates until the predicate holds.
+    template <class Predicate>
+    bool tickUntil(Predicate done)
+    {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            director_->getScheduler()->update(0.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return done();
+    }
+
+    engine::Director* director_ = nullptr;  // weak: ended in TearDown
+};
+
+}  // namespace
+
+TEST_F(AsyncFileTest, WritesCompleteInCallOrderOnTheMainThread)
+{
+    const std::string path = documents_.file("save.txt");
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    bool onMain = true;
+    files()->writeStringToFile("first", path, [&](bool ok) {
+        onMain = onMain && std::this_thread::get_id() == mainThread;
+        seen.push_back(ok ? "first:" + filestest::readFile(path) : "failed");
+    });
+    files()->writeStringToFile("second", path, [&](bool ok) {
+        onMain = onMain && std::this_thread::get_id() == mainThread;
+        seen.push_back(ok ? "second:" + filestest::readFile(path) : "failed");
+    });
+    // Nothing is delivered before a scheduler update.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(seen.empty());
+    ASSERT_TRUE(tickUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1], "second:second");
+    EXPECT_TRUE(onMain);
+}
+
+TEST_F(AsyncFileTest, ReadsResolveNamesAndMissesDeliverEmptyResults)
+{
+    addToBundle("a.txt", "contents");
+    std::string text = "unset";
+    std::string missing = "unset";
+    int64_t size = -2;
+    int64_t missingSize = -2;
+    bool exists = false;
+    files()->getStringFromFile("a.txt", [&](std::string s) { text = std::move(s); });
+    files()->getStringFromFile("none.txt", [&](std::string s) { missing = std::move(s); });
+    files()->getFileSize("a.txt", [&](int64_t s) { size = s; });
+    files()->getFileSize("none.txt", [&](int64_t s) { missingSize = s; });
+    files()->isFileExist("a.txt", [&](bool e) { exists = e; });
+    files()->listFilesAsync(bundle_.path(), nullptr);  // an empty callback is allowed
+    ASSERT_TRUE(tickUntil([&] { return missingSize != -2 && exists; }));
+    EXPECT_EQ(text, "contents");
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(missingSize, 0);
+}
+
+TEST_F(AsyncFileTest, RemoveFileRemovesThePathGiven)
+{
+    // The same name in the bundle must survive: only the given path goes.
+    addToBundle("victim.txt", "bundle copy");
+    const std::string cwdRelative = "victim.txt";
+    int answered = 0;
+    bool removed = true;
+    files()->removeFile(cwdRelative, [&](bool ok) {
+        removed = ok;
+        ++answered;
+    });
+    const std::string given = documents_.file("victim.txt");
+    filestest::writeFile(given, "doomed");
+    bool removedGiven = false;
+    files()->removeFile(given, [&](bool ok) {
+        removedGiven = ok;
+        ++answered;
+    });
+    ASSERT_TRUE(tickUntil([&] { return answered == 2; }));
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(files()->isFileExist("victim.txt"));
+    EXPECT_TRUE(removedGiven);
+    EXPECT_FALSE(files()->isFileExist(given));
+}
+
+TEST_F(AsyncFileTest, ArgumentsAreCopiedAtTheCall)
+{
+    const std::string path = documents_.file("map.plist");
+    engine::ValueMap map;
+    map["key"] = engine::Value("before");
+    bool done = false;
+    files()->writeValueMapToFile(map, path, [&](bool ok) { done = ok; });
+    map["key"] = engine::Value("after");
+    ASSERT_TRUE(tickUntil([&] { return done; }));
+    EXPECT_EQ(files()->getValueMapFromFile(path).at("key").asString(), "before");
+}

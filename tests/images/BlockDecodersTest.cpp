@@ -1,0 +1,176 @@
+#include "ImageFixtures.h"
+#include "engine/image/ATITC.h"
+#include "engine/image/ETC1.h"
+#include "engine/image/PVRTC.h"
+#include "engine/image/S3TC.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using Pixels = std::vector<uint8_t>;
+
+namespace {
+
+// A 4x4 tile's pixel as R, G, B, A.
+std::vector<int> pixel(const uint8_t* tile, int index)
+{
+    return {tile[index * 4], tile[index * 4 + 1], tile[index * 4 + 2], tile[index * 4 + 3]};
+}
+
+}  // namespace
+
+TEST(S3TC, Dxt1WithSmallFirstColourHasAverageAndTransparentBlack)
+{
+    // c0 = black <= c1 = white; pixel 0 index 2, pixel 1 index 3.
+    const uint8_t block[8] = {0x00, 0x00, 0xFF, 0xFF, 0x0E, 0, 0, 0};
+    uint8_t tile[64];
+    engine::s3tcDecodeBlock(block, tile, engine::DXT1);
+    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{124, 127, 124, 255}));
+    EXPECT_EQ(pixel(tile, 1), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(tile, 2), (std::vector<int>{0, 0, 0, 255}));
+}
+
+TEST(S3TC, Dxt5AlphaRamp)
+{
+    struct Case {
+        uint8_t a0, a1;
+        int code;
+        int alpha;
+    };
+    const Case cases[] = {{200, 200, 5, 200}, {200, 200, 7, 200}, {10, 200, 6, 0},
+                          {10, 200, 7, 255},  {10, 200, 2, (4 * 10 + 200) / 5},
+                          {200, 10, 2, (6 * 200 + 10) / 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.a0) << "/" << int(c.a1) << " code " << c.code);
+        uint8_t block[16] = {c.a0, c.a1};
+        block[2] = static_cast<uint8_t>(c.code);  // pixel 0's three bits
+        uint8_t tile[64];
+        engine::s3tcDecodeBlock(block, tile, engine::DXT5);
+        EXPECT_EQ(tile[3], c.alpha);
+    }
+}
+
+TEST(S3TC, PartialBlocksDecodeAndShortDataLeavesZeros)
+{
+    Pixels out(4 * 2 * 4, 0xAA);
+    EXPECT_TRUE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, out.data(), 4, 2, engine::DXT1));
+    EXPECT_EQ(out[7 * 4], 248);  // last pixel of the 4x2 image
+    Pixels big(8 * 8 * 4, 0xAA);
+    EXPECT_FALSE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, big.data(), 8, 8, engine::DXT1));
+    EXPECT_EQ(big[0], 248);
+    EXPECT_EQ(big[8 * 8 * 4 - 1], 0);
+    EXPECT_FALSE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, big.data(), 4, 4, 2));
+    EXPECT_EQ(big[0], 0);
+}
+
+TEST(ATITC, WritesRedFirstAndClampsTheModePalette)
+{
+    // Mode clear, c0 pure red (1:5:5:5), index 0.
+    const uint8_t red[8] = {0x00, 0x7C, 0x00, 0x00, 0, 0, 0, 0};
+    uint8_t tile[64];
+    engine::atitcDecodeBlock(red, tile, engine::ATC_RGB);
+    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{248, 0, 0, 255}));
+    // Mode set: c0 blue only, c1 full red; index 1 is c0 - c1 / 4, red clamped at 0.
+    const uint8_t mode[8] = {0x1F, 0x80, 0x00, 0xF8, 0x04, 0, 0, 0};
+    engine::atitcDecodeBlock(mode, tile, engine::ATC_RGB);
+    EXPECT_EQ(pixel(tile, 1), (std::vector<int>{0, 0, 248, 255}));
+    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(ETC1, IndividualAndDifferentialBlocks)
+{
+    uint8_t tile[48];
+    engine::etc1DecodeBlock(imagetest::kGreyEtcBlock, tile);
+    for (int i = 0; i < 48; ++i) {
+        ASSERT_EQ(tile[i], 138) << i;
+    }
+    // Differential: base 16 (132), delta -1 (15, 123); modifier +2; left half, right half.
+    const uint8_t differential[8] = {16 << 3 | 7, 16 << 3 | 7, 16 << 3 | 7, 0x02, 0, 0, 0, 0};
+    engine::etc1DecodeBlock(differential, tile);
+    EXPECT_EQ(tile[0], 134);
+    EXPECT_EQ(tile[3 * 3], 125);
+}
+
+TEST(ETC1, ImageSizesPixelSizesAndShortData)
+{
+    Pixels blocks;
+    for (int i = 0; i < 4; ++i) {
+        blocks.insert(blocks.end(), imagetest::kGreyEtcBlock, imagetest::kGreyEtcBlock + 8);
+    }
+    const size_t stride = 8 * 3;
+    Pixels out(stride * 7, 0xAA);
+    EXPECT_EQ(engine::etc1DecodeImage(blocks.data(), blocks.size(), out.data(), 6, 6, 3, stride),
+              0);
+    EXPECT_EQ(out[5 * 3], 138);
+    EXPECT_EQ(out[6 * 3], 0xAA);  // outside the 6 pixels of the row
+    EXPECT_EQ(out[6 * stride], 0xAA);
+    EXPECT_EQ(engine::etc1DecodeImage(blocks.data(), 24, out.data(), 6, 6, 3, stride), -1);
+    EXPECT_EQ(engine::etc1DecodeImage(blocks.data(), blocks.size(), out.data(), 6, 6, 4, stride),
+              -1);
+    Pixels rgb565(2 * 4 * 4);
+    EXPECT_EQ(engine::etc1DecodeImage(blocks.data(), 8, rgb565.data(), 4, 4, 2, 8), 0);
+    EXPECT_EQ(rgb565[0] | rgb565[1] << 8, (138 >> 3) << 11 | (138 >> 2) << 5 | (138 >> 3));
+}
+
+TEST(ETC1, PkmHeaderValidity)
+{
+    const imagetest::Bytes valid = imagetest::makePkm(6, 6);
+    const auto* header = reinterpret_cast<const uint8_t*>(valid.data());
+    EXPECT_TRUE(engine::etc1PkmIsValid(header, valid.size()));
+    EXPECT_EQ(engine::etc1PkmGetWidth(header), 6);
+    EXPECT_FALSE(engine::etc1PkmIsValid(header, 15));
+    imagetest::Bytes version = valid;
+    version[5] = '1';
+    EXPECT_FALSE(engine::etc1PkmIsValid(reinterpret_cast<const uint8_t*>(version.data()), 16));
+    imagetest::Bytes format = valid;
+    format[7] = 1;
+    EXPECT_FALSE(engine::etc1PkmIsValid(reinterpret_cast<const uint8_t*>(format.data()), 16));
+}
+
+TEST(PVRTC, TwiddleInterleavesRowAndColumnBits)
+{
+    EXPECT_EQ(engine::pvrtcTwiddleUV(4, 4, 1, 0), 2u);
+    EXPECT_EQ(engine::pvrtcTwiddleUV(4, 4, 0, 1), 1u);
+    EXPECT_EQ(engine::pvrtcTwiddleUV(4, 4, 3, 3), 15u);
+    EXPECT_EQ(engine::pvrtcTwiddleUV(8, 2, 5, 1), 11u);
+}
+
+TEST(PVRTC, UniformBlocksDecodeToTheirColourInBothModes)
+{
+    for (bool twoBit : {false, true}) {
+        SCOPED_TRACE(twoBit ? "2 bpp" : "4 bpp");
+        const int width = twoBit ? 16 : 8;
+        Pixels data;
+        for (int i = 0; i < 4; ++i) {
+            data.insert(data.end(), imagetest::kWhitePvrtcBlock, imagetest::kWhitePvrtcBlock + 8);
+        }
+        Pixels out(static_cast<size_t>(width) * 8 * 4, 0);
+        EXPECT_EQ(engine::pvrtcDecompress(data.data(), data.size(), width, 8, out.data(), twoBit),
+                  width * 8 / 2);
+        for (uint8_t v : out) {
+            ASSERT_EQ(v, 255);
+        }
+        EXPECT_EQ(engine::pvrtcDecompress(data.data(), data.size() - 1, width, 8, out.data(),
+                                          twoBit),
+                  0);
+        EXPECT_EQ(engine::pvrtcDecompress(data.data(), data.size(), width, 6, out.data(), twoBit),
+                  0);
+    }
+}
+
+TEST(PVRTC, PunchThroughValueTwoIsTransparent)
+{
+    Pixels data;
+    for (int i = 0; i < 4; ++i) {
+        data.insert(data.end(), imagetest::kWhitePvrtcBlock, imagetest::kWhitePvrtcBlock + 8);
+        data[i * 8] = 0xAA;  // every pixel value 2 in its first row
+        data[i * 8 + 4] |= 1;  // punch-through mode
+    }
+    Pixels out(8 * 8 * 4, 0);
+    ASSERT_NE(engine::pvrtcDecompress(data.data(), data.size(), 8, 8, out.data(), false), 0);
+    // Pixel (0, 0) belongs to its block's first row.
+    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(out[(2 * 8) * 4 + 3], 255);  // row 2: value 0, opaque colour A
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nettest {
+
+// The request line and headers of one request the server received.
+struct SeenRequest {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with a fixed set of paths, plain or over TLS, one
+// thread per connection, one request per connection. Paths:
+//   /hello        200 "hello" with "X-Test: yes"
+//   /missing      404 "nope"
+//   /echo         200; the body lists the request's X-Mode, Accept and Cookie headers and body
+//   /cookie       200 with "Set-Cookie: session=abc; Path=/"
+//   /file         200 with kFileSize bytes (byte i = i % 251); honours "Range: bytes=N-"
+//   /gate         like /file, but answers only once openGate() was called
+//   /silent       reads the request and never answers
+class TestServer {
+public:
+    static constexpr int kFileSize = 1000;
+
+    // With certificate and key files (PEM) the server speaks TLS.
+    explicit TestServer(const std::string& certificatePem = "", const std::string& keyPem = "");
+    ~TestServer();
+
+    int port() const { return port_; }
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+    void openGate();
+    std::vector<SeenRequest> seen() const;
+    int connectionsAccepted() const { return accepted_; }
+
+    static std::string fileContent(int from = 0);
+
+private:
+    struct Tls;
+    void acceptLoop();
+    void serve(int socket);
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> accepted_{0};
+    std::thread acceptThread_;
+    std::vector<std::thread> workers_;
+    mutable std::mutex mutex_;
+    std::condition_variable gateOpened_;
+    bool gateOpen_ = false;
+    std::vector<SeenRequest> seen_;
+    std::unique_ptr<Tls> tls_;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort();
+
+// Runs the program with the arguments (no shell); true when it exits with 0.
+bool runProgram(const std::vector<std::string>& arguments);
+
+}  // namespace nettest
