@@ -6,8 +6,19 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() = default;
 
-// With no action system yet there is never an action to remove, pause, resume or step.
+// With no action system yet there is never an action to add, remove, find, pause or step.
+void ActionManager::addAction(Action* /*action*/, Node* /*target*/, bool /*paused*/) {}
+
 void ActionManager::removeAllActionsFromTarget(Node* /*target*/) {}
+
+void ActionManager::removeAction(Action* /*action*/) {}
+
+void ActionManager::removeActionByTag(int /*tag*/, Node* /*target*/) {}
+
+Action* ActionManager::getActionByTag(int /*tag*/, const Node* /*target*/) const
+{
+    return nullptr;
+}
 
 void ActionManager::pauseTarget(Node* /*target*/) {}
 

@@ -4,6 +4,7 @@
 
 namespace engine {
 
+class Action;
 class Node;
 
 // Runs the actions of every node; the director ticks it before any other per-frame update.
@@ -13,11 +14,17 @@ public:
     ActionManager();
     ~ActionManager() override;
 
-    void removeAllActionsFromTarget(Node* target);
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    // Starts the action on the target; nothing for a null action or target.
+    virtual void addAction(Action* action, Node* target, bool paused);
+    virtual void removeAllActionsFromTarget(Node* target);
+    virtual void removeAction(Action* action);
+    virtual void removeActionByTag(int tag, Node* target);
+    // The first action of the target with the tag, or null.
+    virtual Action* getActionByTag(int tag, const Node* target) const;
+    virtual void pauseTarget(Node* target);
+    virtual void resumeTarget(Node* target);
     // Steps every running action by dt seconds.
-    void update(float dt);
+    virtual void update(float dt);
 };
 
 }  // namespace engine

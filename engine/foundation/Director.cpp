@@ -18,7 +18,13 @@
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -128,7 +134,7 @@ bool Director::init()
     initTextureCache();
     initMatrixStack();
     renderer_ = new (std::nothrow) Renderer();
-    // The render-state default block is created here once the GL state layer exists.
+    RenderState::StateBlock::initialize();
     return eventDispatcher_ != nullptr && renderer_ != nullptr;
 }
 
@@ -194,7 +200,15 @@ void Director::setDefaultValues()
         projection_ = Projection::CUSTOM;
     }
 
-    // "engine.texture.pixel_format_for_png" goes to the texture defaults once textures exist.
+    const std::string pngFormat =
+        config->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+    }
     Image::setPVRImagesHavePremultipliedAlpha(
         config->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
     Image::setTextureCapabilities(config);
@@ -202,7 +216,7 @@ void Director::setDefaultValues()
 
 void Director::setGLDefaultValues()
 {
-    // The default blend function is set through the GL state cache once it exists.
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     renderer_->setDepthTest(false);
     setProjection(projection_);
 }
@@ -303,7 +317,7 @@ void Director::drawScene()
     }
 
     renderer_->clear();
-    // Frame buffers other than the screen are cleared here once they exist.
+    FrameBuffer::clearAllFBOs();
 
     dispatchDirectorEvent(eventBeforeDraw_);
 
@@ -556,16 +570,19 @@ void Director::reset()
 
     // Worker threads go first: they may still be using the caches below. The text caches
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
-    // the animation and sprite-frame caches and the GL program caches are purged here in that
-    // order once they exist; the file layer goes only after the task pool and the texture
-    // loader have been joined.
+    // the animation and sprite-frame caches are purged here in that order once they exist;
+    // the file layer goes only after the task pool and the texture loader have been joined.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
     FileUtils::destroyInstance();
-    // The user defaults, the GL state cache and the render-state default block follow here.
+    // The user defaults follow here once they exist.
+    GL::invalidateStateCache();
+    RenderState::StateBlock::finalize();
 }
 
 void Director::purgeDirector()
@@ -584,6 +601,7 @@ void Director::purgeDirector()
 void Director::restartDirector()
 {
     reset();
+    RenderState::StateBlock::initialize();
     initTextureCache();
     scheduler_->scheduleUpdate(actionManager_, Scheduler::kPrioritySystem, false);
     PoolManager* pools = PoolManager::getInstance();

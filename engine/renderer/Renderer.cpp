@@ -1,24 +1,525 @@
 #include "engine/renderer/Renderer.h"
 
+#include "engine/foundation/Log.h"
+#include "engine/renderer/BatchCommand.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLApi.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/PrimitiveCommand.h"
+#include "engine/renderer/RenderHost.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/TrianglesCommand.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 namespace engine {
 
-Renderer::Renderer() = default;
+namespace {
 
-Renderer::~Renderer() = default;
+constexpr float kBatchListGrowth = 1.4f;
+
+RenderState::StateBlock* defaultBlock()
+{
+    return RenderState::StateBlock::getDefaultStateBlock();
+}
+
+void setCapability(GLenum cap, bool on)
+{
+    if (on) {
+        gl().enable(cap);
+    } else {
+        gl().disable(cap);
+    }
+}
+
+}  // namespace
+
+// ---- RenderQueue
+
+void RenderQueue::push_back(RenderCommand* command)
+{
+    const float z = command->getGlobalOrder();
+    if (z < 0) {
+        commands_[GLOBALZ_NEG].push_back(command);
+    } else if (z > 0) {
+        commands_[GLOBALZ_POS].push_back(command);
+    } else if (!command->is3D()) {
+        commands_[GLOBALZ_ZERO].push_back(command);
+    } else if (command->isTransparent()) {
+        commands_[TRANSPARENT_3D].push_back(command);
+    } else {
+        commands_[OPAQUE_3D].push_back(command);
+    }
+}
+
+ssize_t RenderQueue::size() const
+{
+    size_t total = 0;
+    for (const auto& bucket : commands_) {
+        total += bucket.size();
+    }
+    return static_cast<ssize_t>(total);
+}
+
+void RenderQueue::sort()
+{
+    std::stable_sort(commands_[TRANSPARENT_3D].begin(), commands_[TRANSPARENT_3D].end(),
+                     Renderer::compare3DCommand);
+    std::stable_sort(commands_[GLOBALZ_NEG].begin(), commands_[GLOBALZ_NEG].end(),
+                     Renderer::compareRenderCommand);
+    std::stable_sort(commands_[GLOBALZ_POS].begin(), commands_[GLOBALZ_POS].end(),
+                     Renderer::compareRenderCommand);
+}
+
+void RenderQueue::clear()
+{
+    for (auto& bucket : commands_) {
+        bucket.clear();
+    }
+}
+
+void RenderQueue::realloc(size_t reserveSize)
+{
+    for (auto& bucket : commands_) {
+        bucket.clear();
+        bucket.reserve(reserveSize);
+    }
+}
+
+void RenderQueue::saveRenderState()
+{
+    isDepthEnabled_ = gl().isEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    isCullEnabled_ = gl().isEnabled(GL_CULL_FACE) != GL_FALSE;
+    gl().getBooleanv(GL_DEPTH_WRITEMASK, &isDepthWrite_);
+}
+
+void RenderQueue::restoreRenderState()
+{
+    setCapability(GL_CULL_FACE, isCullEnabled_);
+    setCapability(GL_DEPTH_TEST, isDepthEnabled_);
+    gl().depthMask(isDepthWrite_);
+    if (RenderState::StateBlock* block = defaultBlock()) {
+        block->setCullFace(isCullEnabled_);
+        block->setDepthTest(isDepthEnabled_);
+        block->setDepthWrite(isDepthWrite_ != GL_FALSE);
+    }
+}
+
+// ---- Renderer
+
+Renderer::Renderer()
+    : verts_(new (std::nothrow) V3F_C4B_T2F[VBO_SIZE]),
+      indices_(new (std::nothrow) GLushort[INDEX_VBO_SIZE]())
+{
+    commandGroupStack_.push(0);
+    renderGroups_.emplace_back();
+    groupCommandManager_ = new (std::nothrow) GroupCommandManager(this);
+    queuedTriangleCommands_.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    triBatchesToDraw_.resize(static_cast<size_t>(triBatchesToDrawCapacity_));
+}
+
+Renderer::~Renderer()
+{
+    renderGroups_.clear();
+    if (groupCommandManager_ != nullptr) {
+        groupCommandManager_->release();
+    }
+    if (glViewAssigned_) {
+        gl().deleteBuffers(2, buffersVBO_);
+        if (renderHost().supportsShareableVAO() && buffersVAO_ != 0) {
+            gl().deleteVertexArrays(1, &buffersVAO_);
+            GL::bindVAO(0);
+        }
+    }
+}
 
 void Renderer::initGLView()
 {
+    if (verts_ == nullptr || indices_ == nullptr) {
+        log("Renderer::initGLView: no memory for the batch buffers");
+        return;
+    }
+    setupBuffer();
     glViewAssigned_ = true;
 }
 
-void Renderer::clear()
+void Renderer::setupBuffer()
 {
-    // The GL clear (colour and depth) belongs to the render queue's GL path.
+    if (renderHost().supportsShareableVAO()) {
+        setupVBOAndVAO();
+    } else {
+        gl().genBuffers(2, buffersVBO_);
+    }
+}
+
+void Renderer::setupVBOAndVAO()
+{
+    gl().genVertexArrays(1, &buffersVAO_);
+    GL::bindVAO(buffersVAO_);
+    gl().genBuffers(2, buffersVBO_);
+    gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    for (GLuint i = 0; i < 3; ++i) {
+        gl().enableVertexAttribArray(i);
+    }
+    setBatchVertexAttribPointers();
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, indices_.get(),
+                    GL_STATIC_DRAW);
+    GL::bindVAO(0);
+    gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command)
+{
+    addCommand(command, commandGroupStack_.top());
+}
+
+void Renderer::addCommand(RenderCommand* command, int renderQueue)
+{
+    if (command == nullptr || renderQueue < 0 ||
+        renderQueue >= static_cast<int>(renderGroups_.size())) {
+        log("Renderer::addCommand: no render queue %d for the command", renderQueue);
+        return;
+    }
+    renderGroups_[renderQueue].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    commandGroupStack_.push(renderQueueID);
+}
+
+void Renderer::popGroup()
+{
+    if (commandGroupStack_.size() > 1) {
+        commandGroupStack_.pop();
+    }
+}
+
+int Renderer::createRenderQueue()
+{
+    renderGroups_.emplace_back();
+    return static_cast<int>(renderGroups_.size()) - 1;
+}
+
+bool Renderer::compare3DCommand(RenderCommand* a, RenderCommand* b)
+{
+    return a->getDepth() > b->getDepth();
+}
+
+bool Renderer::compareRenderCommand(RenderCommand* a, RenderCommand* b)
+{
+    return a->getGlobalOrder() < b->getGlobalOrder();
 }
 
 void Renderer::render()
 {
-    // Nothing is queued without render commands; the GL path sorts and draws them here.
+    isRendering_ = true;
+    if (glViewAssigned_) {
+        for (RenderQueue& queue : renderGroups_) {
+            queue.sort();
+        }
+        visitRenderQueue(renderGroups_[0]);
+    }
+    clean();
+    isRendering_ = false;
+}
+
+void Renderer::clean()
+{
+    for (RenderQueue& queue : renderGroups_) {
+        queue.clear();
+    }
+    queuedTriangleCommands_.clear();
+    filledVertex_ = 0;
+    filledIndex_ = 0;
+    lastBatchedMeshCommand_ = nullptr;
+}
+
+void Renderer::clear()
+{
+    gl().depthMask(GL_TRUE);
+    gl().clearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    gl().clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl().depthMask(GL_FALSE);
+    if (RenderState::StateBlock* block = defaultBlock()) {
+        block->setDepthWrite(false);
+    }
+}
+
+void Renderer::setDepthTest(bool enable)
+{
+    RenderState::StateBlock* block = defaultBlock();
+    if (enable) {
+        gl().clearDepthf(1.0f);
+        gl().enable(GL_DEPTH_TEST);
+        gl().depthFunc(GL_LEQUAL);
+        if (block != nullptr) {
+            block->setDepthTest(true);
+            block->setDepthFunction(GL_LEQUAL);
+        }
+    } else {
+        gl().disable(GL_DEPTH_TEST);
+        if (block != nullptr) {
+            block->setDepthTest(false);
+        }
+    }
+    isDepthTestFor2D_ = enable;
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue)
+{
+    queue.saveRenderState();
+    struct BucketState {
+        RenderQueue::QUEUE_GROUP group;
+        bool depthTest, depthWrite, blend, cullFace;
+    };
+    const BucketState buckets[] = {
+        {RenderQueue::GLOBALZ_NEG, isDepthTestFor2D_, isDepthTestFor2D_, true, false},
+        {RenderQueue::OPAQUE_3D, true, true, false, true},
+        {RenderQueue::TRANSPARENT_3D, true, false, true, true},
+        {RenderQueue::GLOBALZ_ZERO, isDepthTestFor2D_, isDepthTestFor2D_, true, false},
+        {RenderQueue::GLOBALZ_POS, isDepthTestFor2D_, isDepthTestFor2D_, true, false},
+    };
+    for (const BucketState& bucket : buckets) {
+        // Copied: a command's execution must not see the bucket change under it.
+        const std::vector<RenderCommand*> commands = queue.getSubQueue(bucket.group);
+        if (commands.empty()) {
+            continue;
+        }
+        setCapability(GL_DEPTH_TEST, bucket.depthTest);
+        gl().depthMask(bucket.depthWrite ? GL_TRUE : GL_FALSE);
+        setCapability(GL_BLEND, bucket.blend);
+        setCapability(GL_CULL_FACE, bucket.cullFace);
+        if (RenderState::StateBlock* block = defaultBlock()) {
+            block->setDepthTest(bucket.depthTest);
+            block->setDepthWrite(bucket.depthWrite);
+            block->setBlend(bucket.blend);
+            block->setCullFace(bucket.cullFace);
+        }
+        for (RenderCommand* command : commands) {
+            processRenderCommand(command);
+        }
+        flush();
+    }
+    queue.restoreRenderState();
+}
+
+void Renderer::closeMeshBatch()
+{
+    if (lastBatchedMeshCommand_ != nullptr) {
+        lastBatchedMeshCommand_->postBatchDraw();
+        lastBatchedMeshCommand_ = nullptr;
+    }
+}
+
+void Renderer::processRenderCommand(RenderCommand* command)
+{
+    switch (command->getType()) {
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+        closeMeshBatch();
+        auto* triangles = static_cast<TrianglesCommand*>(command);
+        const int vertexCount = triangles->getVertexCount();
+        const int indexCount = triangles->getIndexCount();
+        if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE || vertexCount < 0 ||
+            indexCount < 0) {
+            log("Renderer::processRenderCommand: %d vertices and %d indices exceed the batch "
+                "buffers (%d, %d)",
+                vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+            break;
+        }
+        if (filledVertex_ + vertexCount > VBO_SIZE || filledIndex_ + indexCount > INDEX_VBO_SIZE) {
+            drawBatchedTriangles();
+        }
+        queuedTriangleCommands_.push_back(triangles);
+        filledVertex_ += vertexCount;
+        filledIndex_ += indexCount;
+        break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+        flushTriangles();
+        auto* mesh = static_cast<MeshCommand*>(command);
+        if (!mesh->isSkipBatching() && lastBatchedMeshCommand_ != nullptr &&
+            lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
+            mesh->batchDraw();
+            break;
+        }
+        closeMeshBatch();
+        if (mesh->isSkipBatching()) {
+            mesh->execute();
+        } else {
+            mesh->preBatchDraw();
+            mesh->batchDraw();
+            lastBatchedMeshCommand_ = mesh;
+        }
+        break;
+    }
+    case RenderCommand::Type::GROUP_COMMAND: {
+        flush();
+        const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (queueID >= 0 && queueID < static_cast<int>(renderGroups_.size())) {
+            visitRenderQueue(renderGroups_[queueID]);
+        }
+        break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
+    default:
+        break;
+    }
+}
+
+void Renderer::flush()
+{
+    drawBatchedTriangles();
+    closeMeshBatch();
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
+{
+    const int vertexCount = command->getVertexCount();
+    const int indexCount = command->getIndexCount();
+    V3F_C4B_T2F* out = verts_.get() + filledVertex_;
+    std::copy(command->getVertices(), command->getVertices() + vertexCount, out);
+    const Mat4& modelView = command->getModelView();
+    for (int i = 0; i < vertexCount; ++i) {
+        Vec3& p = out[i].vertices;
+        Vec3 transformed;
+        modelView.transformVector(p.x, p.y, p.z, 1.0f, &transformed);
+        p = transformed;
+    }
+    const GLushort* indices = command->getIndices();
+    GLushort* outIndices = indices_.get() + filledIndex_;
+    for (int i = 0; i < indexCount; ++i) {
+        outIndices[i] = static_cast<GLushort>(filledVertex_ + indices[i]);
+    }
+    filledVertex_ += vertexCount;
+    filledIndex_ += indexCount;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (queuedTriangleCommands_.empty()) {
+        return;
+    }
+    filledVertex_ = 0;
+    filledIndex_ = 0;
+    triBatchesToDraw_[0] = TriangleBatchToDraw();
+    int batchesTotal = 0;
+    int64_t prevMaterialID = -1;
+    bool first = true;
+    for (TrianglesCommand* command : queuedTriangleCommands_) {
+        fillVerticesAndIndices(command);
+        const bool batchable = !command->isSkipBatching();
+        const auto materialID = static_cast<int64_t>(command->getMaterialID());
+        TriangleBatchToDraw* batch = &triBatchesToDraw_[batchesTotal];
+        if (batchable && (first || materialID == prevMaterialID)) {
+            batch->indicesToDraw += command->getIndexCount();
+            batch->cmd = command;
+        } else {
+            if (!first) {
+                ++batchesTotal;
+                TriangleBatchToDraw* previous = batch;
+                batch = &triBatchesToDraw_[batchesTotal];
+                batch->offset = previous->offset + previous->indicesToDraw;
+            }
+            batch->cmd = command;
+            batch->indicesToDraw = command->getIndexCount();
+        }
+        // The id follows every command, so a run of equal materials stays one draw call;
+        // a command that skips batching lets nothing join it.
+        prevMaterialID = batchable ? materialID : -1;
+        if (batchesTotal + 1 >= triBatchesToDrawCapacity_) {
+            triBatchesToDrawCapacity_ =
+                static_cast<int>(static_cast<float>(triBatchesToDrawCapacity_) * kBatchListGrowth);
+            triBatchesToDraw_.resize(static_cast<size_t>(triBatchesToDrawCapacity_));
+        }
+        first = false;
+    }
+
+    const RenderHost& host = renderHost();
+    const bool vaoPath = host.supportsShareableVAO() && host.supportsMapBuffer();
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * filledVertex_;
+    if (vaoPath) {
+        GL::bindVAO(buffersVAO_);
+        gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        void* target = gl().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (target != nullptr) {
+            std::copy(verts_.get(), verts_.get() + filledVertex_,
+                      static_cast<V3F_C4B_T2F*>(target));
+        }
+        gl().unmapBuffer(GL_ARRAY_BUFFER);
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setBatchVertexAttribPointers();
+    }
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                    static_cast<GLsizeiptr>(sizeof(GLushort)) * filledIndex_, indices_.get(),
+                    GL_STATIC_DRAW);
+
+    for (int i = 0; i <= batchesTotal; ++i) {
+        const TriangleBatchToDraw& batch = triBatchesToDraw_[i];
+        batch.cmd->useMaterial();
+        gl().drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+                          reinterpret_cast<const void*>(sizeof(GLushort) *
+                                                        static_cast<size_t>(batch.offset)));
+        drawnBatches_ += 1;
+        drawnVertices_ += batch.indicesToDraw;
+    }
+
+    if (vaoPath) {
+        GL::bindVAO(0);
+    } else {
+        gl().bindBuffer(GL_ARRAY_BUFFER, 0);
+        gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    queuedTriangleCommands_.clear();
+    filledVertex_ = 0;
+    filledIndex_ = 0;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    const RenderHost& host = renderHost();
+    if (!host.isDefaultCameraVisiting()) {
+        return true;
+    }
+    Rect visible = host.getVisibleRect();
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+    Vec3 centre;
+    transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
+    const Vec2 projected = host.projectWithVisitingCamera(centre);
+    const float* m = transform.m;
+    const float w = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float h = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    visible.origin.x -= w;
+    visible.origin.y -= h;
+    visible.size.width += w * 2;
+    visible.size.height += h * 2;
+    return visible.containsPoint(projected);
 }
 
 }  // namespace engine

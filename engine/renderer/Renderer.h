@@ -1,46 +1,152 @@
 #pragma once
 
-#include <cstddef>
+#include "engine/foundation/Color.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/foundation/Size.h"
+#include "engine/renderer/Types.h"
+
+#include <GLES2/gl2.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <stack>
+#include <vector>
 
 namespace engine {
 
-// Turns the render commands that a frame's visit queues into GL draw calls. Created and owned
-// by the director; render commands, queues and batching join this class with the GL renderer.
+class GroupCommandManager;
+class MeshCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+// One render queue: five buckets by global z order and 3D kind, plus the depth and cull
+// state saved around its visit.
+class RenderQueue {
+public:
+    enum QUEUE_GROUP {
+        GLOBALZ_NEG = 0,
+        OPAQUE_3D = 1,
+        TRANSPARENT_3D = 2,
+        GLOBALZ_ZERO = 3,
+        GLOBALZ_POS = 4,
+        QUEUE_COUNT = 5,
+    };
+
+    void push_back(RenderCommand* command);
+    ssize_t size() const;
+    void sort();
+    void clear();
+    void realloc(size_t reserveSize);
+    const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const
+    {
+        return commands_[group];
+    }
+    ssize_t getSubQueueSize(QUEUE_GROUP group) const
+    {
+        return static_cast<ssize_t>(commands_[group].size());
+    }
+    void saveRenderState();
+    void restoreRenderState();
+
+private:
+    std::vector<RenderCommand*> commands_[QUEUE_COUNT];  // weak: nodes own the commands
+    bool isCullEnabled_ = false;
+    bool isDepthEnabled_ = false;
+    GLboolean isDepthWrite_ = GL_FALSE;
+};
+
+// Turns the commands queued during the scene visit into GL draw calls, merging consecutive
+// triangle commands of equal material into one call over shared vertex and index buffers.
 class Renderer {
 public:
+    // Batch buffer sizes: vertices and 16-bit indices one frame's batch can hold.
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    // Initial capacity of the batch list; it grows by 1.4 when full.
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int kInitialBatchCapacity = 500;
+
     Renderer();
     ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
 
-    // Once the GL view exists; until then render() draws nothing.
     void initGLView();
     bool isGLViewAssigned() const { return glViewAssigned_; }
 
-    // Clears the frame buffer at the start of a frame.
-    void clear();
-    // Draws what the visit queued, then empties the queues.
-    void render();
+    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command, int renderQueue);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    int createRenderQueue();
 
-    // The frame's statistics, zeroed by the director before each scene visit.
+    void render();
+    void clean();
+    void clear();
+    void setDepthTest(bool enable);
+    bool getDepthTest() const { return isDepthTestFor2D_; }
+
+    void setClearColor(const Color4F& color) { clearColor_ = color; }
+    const Color4F& getClearColor() const { return clearColor_; }
+
+    // Statistics the frame driver zeroes before the scene renders and reads afterwards;
+    // code that draws on its own adds to them.
+    int64_t getDrawnBatches() const { return drawnBatches_; }
+    int64_t getDrawnVertices() const { return drawnVertices_; }
+    void addDrawnBatches(int64_t number) { drawnBatches_ += number; }
+    void addDrawnVertices(int64_t number) { drawnVertices_ += number; }
     void clearDrawStats()
     {
         drawnBatches_ = 0;
         drawnVertices_ = 0;
     }
-    size_t getDrawnBatches() const { return drawnBatches_; }
-    size_t getDrawnVertices() const { return drawnVertices_; }
-    void addDrawnBatches(size_t number) { drawnBatches_ += number; }
-    void addDrawnVertices(size_t number) { drawnVertices_ += number; }
 
-    void setDepthTest(bool enable) { depthTestEnabled_ = enable; }
-    bool getDepthTest() const { return depthTestEnabled_; }
+    bool isRendering() const { return isRendering_; }
+    GroupCommandManager* getGroupCommandManager() const { return groupCommandManager_; }
+    size_t getRenderQueueCount() const { return renderGroups_.size(); }
+    int getTriangleBatchCapacity() const { return triBatchesToDrawCapacity_; }
+
+    // Whether a node of the given size under the transform can be seen by the default camera.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    static bool compare3DCommand(RenderCommand* a, RenderCommand* b);
+    static bool compareRenderCommand(RenderCommand* a, RenderCommand* b);
 
 private:
-    size_t drawnBatches_ = 0;
-    size_t drawnVertices_ = 0;
+    struct TriangleBatchToDraw {
+        TrianglesCommand* cmd = nullptr;  // weak: its material is used for the draw
+        GLsizei indicesToDraw = 0;
+        GLsizei offset = 0;  // first index in the index batch buffer
+    };
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void visitRenderQueue(RenderQueue& queue);
+    void processRenderCommand(RenderCommand* command);
+    void flush();
+    void flushTriangles() { drawBatchedTriangles(); }
+    void drawBatchedTriangles();
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+    void closeMeshBatch();
+
+    Color4F clearColor_ = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
+    std::stack<int> commandGroupStack_;
+    std::vector<RenderQueue> renderGroups_;
+    MeshCommand* lastBatchedMeshCommand_ = nullptr;  // weak: queued this frame
+    std::vector<TrianglesCommand*> queuedTriangleCommands_;  // weak: queued this frame
+    std::unique_ptr<V3F_C4B_T2F[]> verts_;    // owned, VBO_SIZE vertices
+    std::unique_ptr<GLushort[]> indices_;     // owned, INDEX_VBO_SIZE indices
+    GLuint buffersVAO_ = 0;
+    GLuint buffersVBO_[2] = {0, 0};  // vertices, indices
+    std::vector<TriangleBatchToDraw> triBatchesToDraw_;
+    int triBatchesToDrawCapacity_ = kInitialBatchCapacity;
+    int filledVertex_ = 0;
+    int filledIndex_ = 0;
     bool glViewAssigned_ = false;
-    bool depthTestEnabled_ = false;
+    int64_t drawnBatches_ = 0;
+    int64_t drawnVertices_ = 0;
+    bool isRendering_ = false;
+    bool isDepthTestFor2D_ = false;
+    GroupCommandManager* groupCommandManager_ = nullptr;  // owned (released)
 };
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #include "engine/scene/Camera.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/Vec3.h"
+#include "engine/foundation/Quaternion.h"
+#include "engine/foundation/Vec4.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace engine {
@@ -12,6 +14,8 @@ namespace engine {
 namespace {
 
 Camera* gVisitingCamera = nullptr;  // weak: set only while a camera pass runs
+// The GL view's viewport in pixels; the GL view sets it.
+Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);
 
 // The perspective projection's field of view in degrees and near plane in points.
 constexpr float kFieldOfView = 60.0f;
@@ -19,6 +23,12 @@ constexpr float kPerspectiveNear = 10.0f;
 // The orthographic projection's depth range in points.
 constexpr float kOrthographicNear = -1024.0f;
 constexpr float kOrthographicFar = 1024.0f;
+
+Vec3 normalized(Vec3 v)
+{
+    v.normalize();
+    return v;
+}
 
 }  // namespace
 
@@ -36,7 +46,12 @@ Camera* Camera::create()
 
 Camera::Camera() = default;
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    if (clearBrush_ != nullptr) {
+        clearBrush_->release();
+    }
+}
 
 bool Camera::initDefault()
 {
@@ -45,23 +60,31 @@ bool Camera::initDefault()
     switch (director->getProjection()) {
     case Director::Projection::_3D: {
         const float zEye = director->getZEye();
+        fieldOfView_ = kFieldOfView;
+        aspectRatio_ = size.height > 0.0f ? size.width / size.height : 0.0f;
+        nearPlane_ = kPerspectiveNear;
+        farPlane_ = zEye + size.height / 2.0f;
         if (size.width > 0.0f && size.height > 0.0f) {
-            Mat4::createPerspective(kFieldOfView, size.width / size.height, kPerspectiveNear,
-                                    zEye + size.height / 2.0f, &projection_);
+            Mat4::createPerspective(fieldOfView_, aspectRatio_, nearPlane_, farPlane_,
+                                    &projection_);
         }
-        Mat4::createLookAt(Vec3(size.width / 2.0f, size.height / 2.0f, zEye),
-                           Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f),
-                           Vec3(0.0f, 1.0f, 0.0f), &view_);
-        type_ = Type::PERSPECTIVE;
         viewProjectionDirty_ = true;
+        type_ = Type::PERSPECTIVE;
+        setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zEye));
+        lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
         break;
     }
     case Director::Projection::_2D:
-        Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height, kOrthographicNear,
-                                          kOrthographicFar, &projection_);
-        view_ = Mat4::IDENTITY;
-        type_ = Type::ORTHOGRAPHIC;
+        zoomX_ = size.width;
+        zoomY_ = size.height;
+        nearPlane_ = kOrthographicNear;
+        farPlane_ = kOrthographicFar;
+        Mat4::createOrthographicOffCenter(0.0f, zoomX_, 0.0f, zoomY_, nearPlane_, farPlane_,
+                                          &projection_);
         viewProjectionDirty_ = true;
+        type_ = Type::ORTHOGRAPHIC;
+        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
         break;
     case Director::Projection::CUSTOM:
         break;
@@ -86,6 +109,16 @@ Camera* Camera::getDefaultCamera()
     return scene != nullptr ? scene->getDefaultCamera() : nullptr;
 }
 
+void Camera::setDefaultViewport(float left, float bottom, float width, float height)
+{
+    gDefaultViewport.setRect(left, bottom, width, height);
+}
+
+Rect Camera::getDefaultViewport()
+{
+    return gDefaultViewport;
+}
+
 void Camera::setDepth(int8_t depth)
 {
     if (depth_ != depth) {
@@ -101,13 +134,90 @@ int Camera::getRenderOrder() const
     return kScreenRenderOrderBase + depth_;
 }
 
+void Camera::lookAt(const Vec3& target, const Vec3& up)
+{
+    const Vec3 upAxis = normalized(up);
+    Vec3 zAxis;
+    Vec3::subtract(getPosition3D(), target, &zAxis);
+    zAxis.normalize();
+    Vec3 xAxis;
+    Vec3::cross(upAxis, zAxis, &xAxis);
+    xAxis.normalize();
+    Vec3 yAxis;
+    Vec3::cross(zAxis, xAxis, &yAxis);
+    yAxis.normalize();
+
+    Mat4 rotation;
+    const Vec3 axes[3] = {xAxis, yAxis, zAxis};
+    for (int column = 0; column < 3; ++column) {
+        rotation.m[column * 4] = axes[column].x;
+        rotation.m[column * 4 + 1] = axes[column].y;
+        rotation.m[column * 4 + 2] = axes[column].z;
+        rotation.m[column * 4 + 3] = 0.0f;
+    }
+    Quaternion quat(rotation);
+    quat.normalize();
+    setRotationQuat(quat);
+}
+
+const Mat4& Camera::getViewMatrix() const
+{
+    const Mat4 world = getNodeToWorldTransform();
+    if (std::memcmp(world.m, viewInverse_.m, sizeof(world.m)) != 0) {
+        viewProjectionDirty_ = true;
+        viewInverse_ = world;
+        world.getInversed(&view_);
+    }
+    return view_;
+}
+
 const Mat4& Camera::getViewProjectionMatrix() const
 {
+    getViewMatrix();
     if (viewProjectionDirty_) {
-        Mat4::multiply(projection_, view_, &viewProjection_);
         viewProjectionDirty_ = false;
+        Mat4::multiply(projection_, view_, &viewProjection_);
     }
     return viewProjection_;
+}
+
+void Camera::setAdditionalProjection(const Mat4& mat)
+{
+    Mat4::multiply(mat, projection_, &projection_);
+    viewProjectionDirty_ = true;
+    getViewProjectionMatrix();
+}
+
+float Camera::getDepthInView(const Mat4& transform) const
+{
+    const Mat4& v = getViewMatrix();
+    const float* t = transform.m;
+    return -(v.m[2] * t[12] + v.m[6] * t[13] + v.m[10] * t[14] + v.m[14]);
+}
+
+Vec2 Camera::projectGL(const Vec3& worldPoint) const
+{
+    const Size& size = Director::getInstance()->getWinSize();
+    Vec4 clip(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f);
+    getViewProjectionMatrix().transformVector(&clip);
+    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f,
+                size.height * (clip.y / clip.w + 1.0f) * 0.5f);
+}
+
+Vec3 Camera::unprojectGL(const Vec3& windowPoint) const
+{
+    const Size& size = Director::getInstance()->getWinSize();
+    Vec4 p(2.0f * windowPoint.x / size.width - 1.0f, 2.0f * windowPoint.y / size.height - 1.0f,
+           2.0f * windowPoint.z - 1.0f, 1.0f);
+    Mat4 inverse;
+    getViewProjectionMatrix().getInversed(&inverse);
+    inverse.transformVector(&p);
+    if (p.w != 0.0f) {
+        p.x /= p.w;
+        p.y /= p.w;
+        p.z /= p.w;
+    }
+    return Vec3(p.x, p.y, p.z);
 }
 
 void Camera::setScene(Scene* scene)
@@ -132,6 +242,34 @@ void Camera::setScene(Scene* scene)
     }
 }
 
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
+{
+    if (brush != nullptr) {
+        brush->retain();
+    }
+    if (clearBrush_ != nullptr) {
+        clearBrush_->release();
+    }
+    clearBrush_ = brush;
+}
+
+void Camera::clearBackground()
+{
+    if (clearBrush_ != nullptr) {
+        clearBrush_->drawBackground(this);
+    }
+}
+
+void Camera::apply()
+{
+    viewProjectionUpdated_ = transformUpdated_;
+    applyViewport();
+}
+
+void Camera::applyViewport() {}
+
+void Camera::restore() {}
+
 void Camera::onEnter()
 {
     if (scene_ == nullptr) {
@@ -147,6 +285,50 @@ void Camera::onExit()
 {
     setScene(nullptr);
     Node::onExit();
+}
+
+void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    viewProjectionUpdated_ = transformUpdated_;
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+// ---- screen hit test
+
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToLocal,
+                         const Rect& rect, Vec3* hitPoint)
+{
+    if (camera == nullptr || rect.size.width <= 0.0f || rect.size.height <= 0.0f) {
+        return false;
+    }
+    Vec3 nearPoint = camera->unprojectGL(Vec3(screenPoint.x, screenPoint.y, -1.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(screenPoint.x, screenPoint.y, 1.0f));
+    worldToLocal.transformVector(nearPoint.x, nearPoint.y, nearPoint.z, 1.0f, &nearPoint);
+    worldToLocal.transformVector(farPoint.x, farPoint.y, farPoint.z, 1.0f, &farPoint);
+    Vec3 direction;
+    Vec3::subtract(farPoint, nearPoint, &direction);
+
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b(rect.origin.x + rect.size.width, rect.origin.y, 0.0f);
+    const Vec3 c(rect.origin.x, rect.origin.y + rect.size.height, 0.0f);
+    Vec3 ab;
+    Vec3 ac;
+    Vec3::subtract(b, a, &ab);
+    Vec3::subtract(c, a, &ac);
+    Vec3 normal;
+    Vec3::cross(ab, ac, &normal);
+
+    const float normalDotDirection = normal.dot(direction);
+    if (normalDotDirection == 0.0f) {
+        return false;
+    }
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / normalDotDirection;
+    const Vec3 p(nearPoint.x + t * direction.x, nearPoint.y + t * direction.y,
+                 nearPoint.z + t * direction.z);
+    if (hitPoint != nullptr) {
+        *hitPoint = p;
+    }
+    return rect.containsPoint(Vec2(p.x, p.y));
 }
 
 }  // namespace engine

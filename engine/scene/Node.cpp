@@ -1,24 +1,40 @@
 #include "engine/scene/Node.h"
 
 #include "engine/foundation/ActionManager.h"
-#include "engine/foundation/Assert.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <new>
+#include <regex>
+#include <vector>
 
 namespace engine {
 
+const Vec2 Node::kNoHitPoint(-FLT_MAX, -FLT_MAX);
+
 namespace {
 
-// Shared by every node; the first value handed out is 1. Wraps without harm at 2^32.
+// Shared by every node and every protected list; the first value handed out is 1. Wraps
+// without harm at 2^32.
 uint32_t gGlobalOrderOfArrival = 0;
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+constexpr float kDegreesPerRadian = 57.29578f;
+// Room reserved for the first children of a node.
+constexpr std::ptrdiff_t kInitialChildren = 4;
+// The script engine's update priority for a node's per-frame update.
+constexpr int kUpdatePriority = 0;
 
 int64_t withLocalZOrder(int64_t key, int localZOrder)
 {
@@ -31,7 +47,83 @@ int64_t withArrival(int64_t key, uint32_t arrival)
     return static_cast<int64_t>((static_cast<uint64_t>(key) & 0xFFFFFFFF00000000ull) | arrival);
 }
 
+AffineTransform affineOf(const Mat4& m)
+{
+    AffineTransform t;
+    affineTransformFromMat4(m.m, &t);
+    return t;
+}
+
+// ---- name paths for enumerateChildren
+
+// The patterns of a path, compiled once per walk.
+using PatternPath = std::vector<std::regex>;
+
+// False, and logged, when a pattern does not compile.
+bool compilePath(const std::string& path, PatternPath* patterns)
+{
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        const std::string pattern = path.substr(start, slash == std::string::npos
+                                                           ? std::string::npos
+                                                           : slash - start);
+        try {
+            patterns->emplace_back(pattern);
+        } catch (const std::regex_error&) {
+            log("Node::enumerateChildren: invalid pattern %s", pattern.c_str());
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+bool fullMatch(const std::string& name, const std::regex& pattern)
+{
+    try {
+        return std::regex_match(name, pattern);
+    } catch (const std::regex_error&) {
+        // Too complex for the matcher: treated like no match.
+        return false;
+    }
+}
+
+// True when the callback asked to stop.
+bool enumerateAt(const Node* node, const PatternPath& patterns, size_t level,
+                 const std::function<bool(Node*)>& callback)
+{
+    const bool last = level + 1 == patterns.size();
+    for (Node* child : node->getChildren()) {
+        if (!fullMatch(child->getName(), patterns[level])) {
+            continue;
+        }
+        if (last ? callback(child) : enumerateAt(child, patterns, level + 1, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool enumerateRecursive(const Node* node, const PatternPath& patterns,
+                        const std::function<bool(Node*)>& callback)
+{
+    if (enumerateAt(node, patterns, 0, callback)) {
+        return true;
+    }
+    for (Node* child : node->getChildren()) {
+        if (enumerateRecursive(child, patterns, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// ---- creation
 
 Node* Node::create()
 {
@@ -57,9 +149,15 @@ Node::Node() : director_(Director::getInstance())
 
 Node::~Node()
 {
+    if (userObject_ != nullptr) {
+        userObject_->release();
+    }
+    releaseGLProgramState();
     for (Node* child : children_) {
         child->parent_ = nullptr;
     }
+    removeAllComponents();
+    componentContainer_.reset();
     actionManager_->removeAllActionsFromTarget(this);
     scheduler_->unscheduleAllForTarget(this);
     actionManager_->release();
@@ -110,34 +208,266 @@ void Node::updateOrderOfArrival()
     orderingKey_ = withArrival(orderingKey_, ++gGlobalOrderOfArrival);
 }
 
+// ---- geometry
+
+void Node::markTransformDirty()
+{
+    transformUpdated_ = true;
+    transformDirty_ = true;
+    inverseDirty_ = true;
+}
+
+void Node::setScaleX(float scaleX)
+{
+    if (scaleX_ != scaleX) {
+        scaleX_ = scaleX;
+        markTransformDirty();
+    }
+}
+
+void Node::setScaleY(float scaleY)
+{
+    if (scaleY_ != scaleY) {
+        scaleY_ = scaleY;
+        markTransformDirty();
+    }
+}
+
+void Node::setScaleZ(float scaleZ)
+{
+    if (scaleZ_ != scaleZ) {
+        scaleZ_ = scaleZ;
+        markTransformDirty();
+    }
+}
+
+void Node::setScale(float scale)
+{
+    if (scaleX_ == scale && scaleY_ == scale && scaleZ_ == scale) {
+        return;
+    }
+    scaleX_ = scaleY_ = scaleZ_ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY)
+{
+    if (scaleX_ == scaleX && scaleY_ == scaleY) {
+        return;
+    }
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+    markTransformDirty();
+}
+
+void Node::setPosition(const Vec2& position)
+{
+    setPosition(position.x, position.y);
+}
+
+void Node::setPosition(float x, float y)
+{
+    if (position_.x == x && position_.y == y) {
+        return;
+    }
+    position_.x = x;
+    position_.y = y;
+    markTransformDirty();
+    usingNormalizedPosition_ = false;
+}
+
+void Node::getPosition(float* x, float* y) const
+{
+    *x = position_.x;
+    *y = position_.y;
+}
+
+void Node::setPositionX(float x)
+{
+    setPosition(x, position_.y);
+}
+
+void Node::setPositionY(float y)
+{
+    setPosition(position_.x, y);
+}
+
+void Node::setPositionZ(float positionZ)
+{
+    if (positionZ_ != positionZ) {
+        positionZ_ = positionZ;
+        markTransformDirty();
+    }
+}
+
+void Node::setPosition3D(const Vec3& position)
+{
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setPositionNormalized(const Vec2& position)
+{
+    if (normalizedPosition_.equals(position)) {
+        return;
+    }
+    normalizedPosition_ = position;
+    usingNormalizedPosition_ = true;
+    normalizedPositionDirty_ = true;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float skewX)
+{
+    if (skewX_ != skewX) {
+        skewX_ = skewX;
+        markTransformDirty();
+    }
+}
+
+void Node::setSkewY(float skewY)
+{
+    if (skewY_ != skewY) {
+        skewY_ = skewY;
+        markTransformDirty();
+    }
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint)
+{
+    if (anchorPoint_.equals(anchorPoint)) {
+        return;
+    }
+    anchorPoint_ = anchorPoint;
+    anchorPointInPoints_ =
+        Vec2(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
+    markTransformDirty();
+}
+
 void Node::setContentSize(const Size& contentSize)
 {
-    if (!contentSize.equals(contentSize_)) {
-        contentSize_ = contentSize;
-        contentSizeDirty_ = true;
+    if (contentSize_.equals(contentSize)) {
+        return;
     }
+    contentSize_ = contentSize;
+    anchorPointInPoints_ =
+        Vec2(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
+    markTransformDirty();
+    contentSizeDirty_ = true;
 }
 
 void Node::setVisible(bool visible)
 {
-    if (visible != visible_) {
-        visible_ = visible;
-        if (visible_) {
-            transformUpdated_ = true;
-        }
+    if (visible == visible_) {
+        return;
+    }
+    visible_ = visible;
+    if (visible_) {
+        markTransformDirty();
+    }
+}
+
+void Node::setRotation(float rotation)
+{
+    if (rotationZX_ == rotation) {
+        return;
+    }
+    rotationZX_ = rotationZY_ = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX)
+{
+    if (rotationZX_ == rotationX) {
+        return;
+    }
+    rotationZX_ = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY)
+{
+    if (rotationZY_ == rotationY) {
+        return;
+    }
+    rotationZY_ = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation)
+{
+    if (rotationX_ == rotation.x && rotationY_ == rotation.y && rotationZX_ == rotation.z) {
+        return;
+    }
+    rotationX_ = rotation.x;
+    rotationY_ = rotation.y;
+    rotationZX_ = rotationZY_ = rotation.z;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat)
+{
+    rotationQuat_ = quat;
+    updateRotation3D();
+    markTransformDirty();
+}
+
+// A skewing rotation (Z-X differs from Z-Y) leaves Z out of the quaternion; the transform
+// applies it by hand.
+void Node::updateRotationQuat()
+{
+    const float halfX = rotationX_ * 0.5f * kRadiansPerDegree;
+    const float halfY = rotationY_ * 0.5f * kRadiansPerDegree;
+    const float halfZ = rotationZX_ == rotationZY_ ? -rotationZX_ * 0.5f * kRadiansPerDegree : 0.0f;
+    const float sx = std::sin(halfX);
+    const float cx = std::cos(halfX);
+    const float sy = std::sin(halfY);
+    const float cy = std::cos(halfY);
+    const float sz = std::sin(halfZ);
+    const float cz = std::cos(halfZ);
+    rotationQuat_.x = sx * cy * cz - cx * sy * sz;
+    rotationQuat_.y = cx * sy * cz + sx * cy * sz;
+    rotationQuat_.z = cx * cy * sz - sx * sy * cz;
+    rotationQuat_.w = cx * cy * cz + sx * sy * sz;
+}
+
+void Node::updateRotation3D()
+{
+    const float x = rotationQuat_.x;
+    const float y = rotationQuat_.y;
+    const float z = rotationQuat_.z;
+    const float w = rotationQuat_.w;
+    rotationX_ = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) *
+                 kDegreesPerRadian;
+    const float sinY = std::min(1.0f, std::max(-1.0f, 2.0f * (w * y - x * z)));
+    rotationY_ = std::asin(sinY) * kDegreesPerRadian;
+    rotationZX_ = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) *
+                  -kDegreesPerRadian;
+    rotationZY_ = rotationZX_;
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    if (ignore != ignoreAnchorPointForPosition_) {
+        ignoreAnchorPointForPosition_ = ignore;
+        markTransformDirty();
     }
 }
 
 // ---- children
 
-bool Node::acceptsChild(const Node* child) const
+bool Node::acceptsChild(const Node* child, const char* operation) const
 {
     if (child == nullptr) {
-        assertFailed("Node::addChild: child is null");
+        log("%s: child is null", operation);
         return false;
     }
     if (child->parent_ != nullptr) {
-        assertFailed("Node::addChild: child already added; it can't be added again");
+        log("%s: %s already has a parent", operation, child->getDescription().c_str());
         return false;
     }
     return true;
@@ -145,29 +475,29 @@ bool Node::acceptsChild(const Node* child) const
 
 void Node::addChild(Node* child)
 {
-    if (acceptsChild(child)) {
+    if (acceptsChild(child, "Node::addChild")) {
         addChild(child, child->getLocalZOrder(), child->name_);
     }
 }
 
 void Node::addChild(Node* child, int localZOrder)
 {
-    if (acceptsChild(child)) {
+    if (acceptsChild(child, "Node::addChild")) {
         addChild(child, localZOrder, child->name_);
     }
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag)
 {
-    if (acceptsChild(child)) {
+    if (acceptsChild(child, "Node::addChild")) {
         addChildHelper(child, localZOrder, tag, "", true);
     }
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name)
 {
-    if (acceptsChild(child)) {
-        addChildHelper(child, localZOrder, -1, name, false);
+    if (acceptsChild(child, "Node::addChild")) {
+        addChildHelper(child, localZOrder, INVALID_TAG, name, false);
     }
 }
 
@@ -175,7 +505,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
                           bool setTag)
 {
     if (children_.empty()) {
-        children_.reserve(4);
+        children_.reserve(kInitialChildren);
     }
     transformUpdated_ = true;
     reorderChildDirty_ = true;
@@ -188,18 +518,29 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
     child->setParent(this);
     child->updateOrderOfArrival();
+    enterIfRunning(child);
+}
+
+void Node::enterIfRunning(Node* child)
+{
     if (running_) {
         child->onEnter();
         if (transitionFinished_) {
             child->onEnterTransitionDidFinish();
         }
     }
+    if (cascadeColorEnabled_) {
+        updateCascadeColor();
+    }
+    if (cascadeOpacityEnabled_) {
+        updateCascadeOpacity();
+    }
 }
 
 Node* Node::getChildByTag(int tag) const
 {
     for (Node* child : children_) {
-        if (child->tag_ == tag) {
+        if (child != nullptr && child->tag_ == tag) {
             return child;
         }
     }
@@ -210,11 +551,38 @@ Node* Node::getChildByName(const std::string& name) const
 {
     const size_t hash = std::hash<std::string>()(name);
     for (Node* child : children_) {
-        if (child->hashOfName_ == hash && child->name_ == name) {
+        if (child != nullptr && child->hashOfName_ == hash && child->name_ == name) {
             return child;
         }
     }
     return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name,
+                             std::function<bool(Node* node)> callback) const
+{
+    if (!callback) {
+        return;
+    }
+    std::string path = name;
+    bool recursive = false;
+    if (path.size() > 2 && path.compare(0, 2, "//") == 0) {
+        recursive = true;
+        path.erase(0, 2);
+    }
+    if (name.size() > 3 && path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0) {
+        path.erase(path.size() - 3);
+        path.insert(0, "[[:alnum:]]+/");
+    }
+    PatternPath patterns;
+    if (!compilePath(path, &patterns)) {
+        return;
+    }
+    if (recursive) {
+        enumerateRecursive(this, patterns, callback);
+    } else {
+        enumerateAt(this, patterns, 0, callback);
+    }
 }
 
 void Node::setName(const std::string& name)
@@ -223,10 +591,21 @@ void Node::setName(const std::string& name)
     hashOfName_ = std::hash<std::string>()(name);
 }
 
+void Node::setUserObject(Ref* userObject)
+{
+    if (userObject != nullptr) {
+        userObject->retain();
+    }
+    if (userObject_ != nullptr) {
+        userObject_->release();
+    }
+    userObject_ = userObject;
+}
+
 void Node::setParent(Node* parent)
 {
     parent_ = parent;
-    transformUpdated_ = true;
+    markTransformDirty();
 }
 
 void Node::removeFromParent()
@@ -268,7 +647,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     }
 }
 
-void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup)
+void Node::leaveParent(Node* child, bool doCleanup)
 {
     if (running_) {
         child->onExitTransitionDidStart();
@@ -278,13 +657,20 @@ void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup)
         child->cleanup();
     }
     child->setParent(nullptr);
-    // The lifecycle calls above may have changed the list.
+}
+
+void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup)
+{
+    // Held for the exit calls, which may remove the child themselves.
+    child->retain();
+    leaveParent(child, doCleanup);
     if (index >= children_.size() || children_.at(index) != child) {
         index = children_.getIndex(child);
     }
     if (index != -1) {
         children_.erase(index);
     }
+    child->release();
 }
 
 void Node::removeAllChildren()
@@ -294,19 +680,20 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    // A snapshot: lifecycle callbacks may edit the list.
+    // A snapshot: exit handlers may add or remove children while the list is walked.
     const Vector<Node*> snapshot = children_;
     for (Node* child : snapshot) {
-        if (running_) {
-            child->onExitTransitionDidStart();
-            child->onExit();
+        if (child->parent_ == this) {
+            leaveParent(child, cleanup);
         }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
     }
-    children_.clear();
+    // Children added by the exit handlers stay.
+    for (Node* child : snapshot) {
+        const std::ptrdiff_t index = children_.getIndex(child);
+        if (index != -1 && child->parent_ == nullptr) {
+            children_.erase(index);
+        }
+    }
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -324,10 +711,27 @@ void Node::sortAllChildren()
     if (!reorderChildDirty_) {
         return;
     }
-    std::sort(children_.begin(), children_.end(),
-              [](const Node* a, const Node* b) { return a->orderingKey_ < b->orderingKey_; });
+    sortByOrderingKey(children_);
     reorderChildDirty_ = false;
     eventDispatcher_->setDirtyForNode(this);
+}
+
+void Node::sortByOrderingKey(Vector<Node*>& nodes)
+{
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->orderingKey_ < b->orderingKey_; });
+}
+
+Scene* Node::getScene() const
+{
+    if (parent_ == nullptr) {
+        return nullptr;
+    }
+    const Node* root = parent_;
+    while (root->parent_ != nullptr) {
+        root = root->parent_;
+    }
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
 }
 
 // ---- lifecycle
@@ -340,6 +744,9 @@ void Node::onEnter()
     }
     if (onEnterCallback) {
         onEnterCallback();
+    }
+    if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) {
+        componentContainer_->onEnter();
     }
     transitionFinished_ = false;
     const Vector<Node*> snapshot = children_;
@@ -403,6 +810,9 @@ void Node::onExit()
     if (onExitCallback) {
         onExitCallback();
     }
+    if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) {
+        componentContainer_->onExit();
+    }
     pause();
     running_ = false;
     const Vector<Node*> snapshot = children_;
@@ -425,6 +835,8 @@ void Node::cleanup()
     }
     actionManager_->removeAllActionsFromTarget(this);
     scheduler_->unscheduleAllForTarget(this);
+    updateScheduledByNode_ = false;
+    updateScheduledForComponents_ = false;
     const Vector<Node*> snapshot = children_;
     for (Node* child : snapshot) {
         child->cleanup();
@@ -445,16 +857,11 @@ void Node::resume()
     eventDispatcher_->resumeEventListenersForTarget(this, false);
 }
 
-void Node::update(float /*delta*/) {}
-
-void Node::scheduleUpdate()
+void Node::update(float delta)
 {
-    scheduler_->scheduleUpdate(this, 0, !running_);
-}
-
-void Node::unscheduleUpdate()
-{
-    scheduler_->unscheduleUpdate(this);
+    if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) {
+        componentContainer_->visit(delta);
+    }
 }
 
 // ---- services
@@ -487,9 +894,446 @@ void Node::setScheduler(Scheduler* scheduler)
         return;
     }
     scheduler_->unscheduleAllForTarget(this);
+    updateScheduledByNode_ = false;
+    updateScheduledForComponents_ = false;
     scheduler->retain();
     scheduler_->release();
     scheduler_ = scheduler;
+}
+
+Action* Node::runAction(Action* action)
+{
+    actionManager_->addAction(action, this, !running_);
+    return action;
+}
+
+void Node::stopAllActions()
+{
+    actionManager_->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action)
+{
+    actionManager_->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag)
+{
+    actionManager_->removeActionByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag)
+{
+    return actionManager_->getActionByTag(tag, this);
+}
+
+void Node::schedule(SchedulerSelector selector)
+{
+    schedule(selector, 0.0f);
+}
+
+void Node::schedule(SchedulerSelector selector, float interval)
+{
+    scheduler_->schedule(selector, this, interval, Scheduler::kRepeatForever, 0.0f, !running_);
+}
+
+void Node::scheduleOnce(SchedulerSelector selector, float delay)
+{
+    scheduler_->schedule(selector, this, 0.0f, 0, delay, !running_);
+}
+
+void Node::unschedule(SchedulerSelector selector)
+{
+    if (selector != nullptr) {
+        scheduler_->unschedule(selector, this);
+    }
+}
+
+void Node::scheduleUpdate()
+{
+    scheduler_->scheduleUpdate(this, kUpdatePriority, !running_);
+    updateScheduledByNode_ = true;
+}
+
+void Node::unscheduleUpdate()
+{
+    scheduler_->unscheduleUpdate(this);
+    updateScheduledByNode_ = false;
+    updateScheduledForComponents_ = false;
+}
+
+// ---- components
+
+bool Node::addComponent(Component* component)
+{
+    if (component == nullptr) {
+        log("Node::addComponent: component is null");
+        return false;
+    }
+    if (componentContainer_ == nullptr) {
+        componentContainer_.reset(new (std::nothrow) ComponentContainer(this));
+        if (componentContainer_ == nullptr) {
+            log("Node::addComponent: out of memory");
+            return false;
+        }
+    }
+    if (!updateScheduledByNode_ && !updateScheduledForComponents_) {
+        scheduler_->scheduleUpdate(this, kUpdatePriority, !running_);
+        updateScheduledForComponents_ = true;
+    }
+    return componentContainer_->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return componentContainer_ != nullptr && componentContainer_->remove(name);
+}
+
+bool Node::removeComponent(Component* component)
+{
+    return componentContainer_ != nullptr && componentContainer_->remove(component);
+}
+
+void Node::removeAllComponents()
+{
+    if (componentContainer_ == nullptr || !componentContainer_->removeAll()) {
+        return;
+    }
+    // Only the update that the components asked for goes; the node's own stays.
+    if (updateScheduledForComponents_ && !updateScheduledByNode_) {
+        scheduler_->unscheduleUpdate(this);
+    }
+    updateScheduledForComponents_ = false;
+}
+
+Component* Node::getComponent(const std::string& name) const
+{
+    return componentContainer_ != nullptr ? componentContainer_->get(name) : nullptr;
+}
+
+// ---- colour and opacity
+
+void Node::setOpacity(uint8_t opacity)
+{
+    displayedOpacity_ = realOpacity_ = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::applyParentOpacity(uint8_t parentOpacity)
+{
+    displayedOpacity_ = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255.0);
+    updateColor();
+}
+
+void Node::applyParentColor(const Color3B& parentColor)
+{
+    displayedColor_.r = static_cast<uint8_t>(realColor_.r * parentColor.r / 255.0);
+    displayedColor_.g = static_cast<uint8_t>(realColor_.g * parentColor.g / 255.0);
+    displayedColor_.b = static_cast<uint8_t>(realColor_.b * parentColor.b / 255.0);
+    updateColor();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    applyParentOpacity(parentOpacity);
+    if (cascadeOpacityEnabled_) {
+        for (Node* child : children_) {
+            child->updateDisplayedOpacity(displayedOpacity_);
+        }
+    }
+}
+
+void Node::updateCascadeOpacity()
+{
+    uint8_t parentOpacity = 255;
+    if (parent_ != nullptr && parent_->isCascadeOpacityEnabled()) {
+        parentOpacity = parent_->getDisplayedOpacity();
+    }
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity()
+{
+    displayedOpacity_ = realOpacity_;
+    for (Node* child : children_) {
+        child->updateDisplayedOpacity(255);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled)
+{
+    if (cascadeOpacityEnabled_ == cascadeOpacityEnabled) {
+        return;
+    }
+    cascadeOpacityEnabled_ = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::setColor(const Color3B& color)
+{
+    displayedColor_ = realColor_ = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor)
+{
+    applyParentColor(parentColor);
+    if (cascadeColorEnabled_) {
+        for (Node* child : children_) {
+            child->updateDisplayedColor(displayedColor_);
+        }
+    }
+}
+
+void Node::updateCascadeColor()
+{
+    Color3B parentColor = Color3B::WHITE;
+    if (parent_ != nullptr && parent_->isCascadeColorEnabled()) {
+        parentColor = parent_->getDisplayedColor();
+    }
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor()
+{
+    for (Node* child : children_) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled)
+{
+    if (cascadeColorEnabled_ == cascadeColorEnabled) {
+        return;
+    }
+    cascadeColorEnabled_ = cascadeColorEnabled;
+    if (cascadeColorEnabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+// ---- transforms
+
+void Node::buildTransform() const
+{
+    if (transformDirty_) {
+        float tx = position_.x;
+        float ty = position_.y;
+        const float tz = positionZ_;
+        if (ignoreAnchorPointForPosition_) {
+            tx += anchorPointInPoints_.x;
+            ty += anchorPointInPoints_.y;
+        }
+        Mat4::createRotation(rotationQuat_, &transform_);
+        float* m = transform_.m;
+        if (rotationZX_ != rotationZY_) {
+            const float ax = -rotationZX_ * kRadiansPerDegree;
+            const float ay = -rotationZY_ * kRadiansPerDegree;
+            const float cosX = std::cos(ax);
+            const float sinX = std::sin(ax);
+            const float cosY = std::cos(ay);
+            const float sinY = std::sin(ay);
+            for (int column = 0; column < 3; ++column) {
+                const float p = m[column * 4];
+                const float q = m[column * 4 + 1];
+                m[column * 4] = cosY * p - sinX * q;
+                m[column * 4 + 1] = sinY * p + cosX * q;
+            }
+        }
+        // The rotation has no translation: putting it in is the product Translation x R.
+        m[12] = tx;
+        m[13] = ty;
+        m[14] = tz;
+        const float scales[3] = {scaleX_, scaleY_, scaleZ_};
+        for (int column = 0; column < 3; ++column) {
+            if (scales[column] != 1.0f) {
+                m[column * 4] *= scales[column];
+                m[column * 4 + 1] *= scales[column];
+                m[column * 4 + 2] *= scales[column];
+            }
+        }
+        if (skewX_ != 0.0f || skewY_ != 0.0f) {
+            Mat4 skew;
+            skew.m[1] = std::tan(skewY_ * kRadiansPerDegree);
+            skew.m[4] = std::tan(skewX_ * kRadiansPerDegree);
+            transform_.multiply(skew);
+        }
+        const float ax = anchorPointInPoints_.x;
+        const float ay = anchorPointInPoints_.y;
+        if (ax != 0.0f || ay != 0.0f) {
+            m[12] += -ax * m[0] - ay * m[4];
+            m[13] += -ax * m[1] - ay * m[5];
+            m[14] += -ax * m[2] - ay * m[6];
+        }
+    }
+    if (additionalTransform_ != nullptr) {
+        if (transformDirty_) {
+            additionalTransform_->saved = transform_;
+        }
+        if (transformUpdated_) {
+            Mat4::multiply(additionalTransform_->saved, additionalTransform_->extra, &transform_);
+        }
+    }
+    transformDirty_ = false;
+    additionalTransformDirty_ = false;
+}
+
+const Mat4& Node::getNodeToParentTransform() const
+{
+    if (transformDirty_ || additionalTransformDirty_ || additionalTransform_ != nullptr) {
+        buildTransform();
+    }
+    return transform_;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const
+{
+    return affineOf(getNodeToParentTransform());
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const
+{
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = parent_; p != nullptr && p != ancestor; p = p->parent_) {
+        Mat4::multiply(p->getNodeToParentTransform(), t, &t);
+    }
+    return t;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
+{
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = parent_; p != nullptr && p != ancestor; p = p->parent_) {
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    }
+    return t;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    transform_ = transform;
+    transformDirty_ = false;
+    transformUpdated_ = true;
+    if (additionalTransform_ != nullptr) {
+        additionalTransform_->saved = transform;
+    }
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    if (inverseDirty_) {
+        getNodeToParentTransform().getInversed(&inverse_);
+        inverseDirty_ = false;
+    }
+    return inverse_;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    return affineOf(getParentToNodeTransform());
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    Mat4 inverse;
+    getNodeToWorldTransform().getInversed(&inverse);
+    return inverse;
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform)
+{
+    if (additionalTransform != nullptr) {
+        if (additionalTransform_ == nullptr) {
+            additionalTransform_.reset(new (std::nothrow) AdditionalTransform());
+            if (additionalTransform_ == nullptr) {
+                log("Node::setAdditionalTransform: out of memory");
+                return;
+            }
+            additionalTransform_->saved = transform_;
+        }
+        additionalTransform_->extra = *additionalTransform;
+    } else if (additionalTransform_ != nullptr) {
+        transform_ = additionalTransform_->saved;
+        additionalTransform_.reset();
+    }
+    inverseDirty_ = true;
+    additionalTransformDirty_ = true;
+    transformUpdated_ = true;
+}
+
+void Node::updateTransform()
+{
+    for (Node* child : children_) {
+        child->updateTransform();
+    }
+}
+
+// ---- coordinate conversion
+
+bool Node::tryConvertToNodeSpace(const Vec2& worldPoint, Vec2* nodePoint) const
+{
+    Mat4 inverse;
+    if (!getNodeToWorldTransform().getInversed(&inverse)) {
+        return false;
+    }
+    Vec3 out;
+    inverse.transformVector(worldPoint.x, worldPoint.y, 0.0f, 1.0f, &out);
+    *nodePoint = Vec2(out.x, out.y);
+    return true;
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    Vec2 nodePoint;
+    return tryConvertToNodeSpace(worldPoint, &nodePoint) ? nodePoint : kNoHitPoint;
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    Vec3 out;
+    getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0.0f, 1.0f, &out);
+    return Vec2(out.x, out.y);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
+{
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const
+{
+    Vec2 nodePoint;
+    if (!tryConvertToNodeSpace(touch->getLocation(), &nodePoint)) {
+        return kNoHitPoint;
+    }
+    return nodePoint - anchorPointInPoints_;
+}
+
+Rect Node::getBoundingBox() const
+{
+    const Rect rect(0.0f, 0.0f, contentSize_.width, contentSize_.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
 }
 
 // ---- drawing
@@ -513,6 +1357,15 @@ bool Node::isVisitableByVisitingCamera() const
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
 {
+    // A root keeps its last position: there is no parent size to scale by.
+    if (usingNormalizedPosition_ && parent_ != nullptr &&
+        ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) != 0 || normalizedPositionDirty_)) {
+        const Size& parentSize = parent_->contentSize_;
+        position_.x = normalizedPosition_.x * parentSize.width;
+        position_.y = normalizedPosition_.y * parentSize.height;
+        markTransformDirty();
+        normalizedPositionDirty_ = false;
+    }
     if (!isVisitableByVisitingCamera()) {
         return parentFlags;
     }
@@ -528,6 +1381,11 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 }
 
 void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+void Node::draw()
+{
+    draw(director_->getRenderer(), modelViewTransform_, FLAGS_TRANSFORM_DIRTY);
+}
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
@@ -565,16 +1423,23 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
-Scene* Node::getScene() const
+void Node::visit()
 {
-    if (parent_ == nullptr) {
-        return nullptr;
-    }
-    const Node* root = parent_;
-    while (root->parent_ != nullptr) {
-        root = root->parent_;
-    }
-    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+    visit(director_->getRenderer(),
+          director_->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), FLAGS_TRANSFORM_DIRTY);
 }
+
+// ---- program
+
+GLProgram* Node::getGLProgram() const
+{
+    return nullptr;
+}
+
+void Node::setGLProgram(GLProgram* /*program*/) {}
+
+void Node::setGLProgramState(GLProgramState* /*state*/) {}
+
+void Node::releaseGLProgramState() {}
 
 }  // namespace engine

@@ -1,38 +1,56 @@
 #pragma once
 
+#include "engine/foundation/AffineTransform.h"
+#include "engine/foundation/Color.h"
 #include "engine/foundation/Mat4.h"
+#include "engine/foundation/Quaternion.h"
+#include "engine/foundation/Rect.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
+#include "engine/foundation/Timer.h"
+#include "engine/foundation/Vec2.h"
+#include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vector.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
 
+class Action;
 class ActionManager;
+class Camera;
+class Component;
+class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
 
-// Base of the scene graph: ordered, retained children, the enter/exit lifecycle that starts
-// and stops the node's timers, actions and event listeners, and the drawing order that
-// touch priority follows. Main thread only.
+// Base of the scene graph: ordered, retained children; position, anchor, rotation, skew and
+// scale turned into a cached local transform; cascading colour and opacity; the enter/exit
+// lifecycle that starts and stops the node's timers, actions and event listeners; and the
+// drawing order that touch priority follows. Main thread only.
 class Node : public Ref {
 public:
     // Bits of the flags word handed down by visit.
     static constexpr uint32_t FLAGS_TRANSFORM_DIRTY = 1 << 0;
     static constexpr uint32_t FLAGS_CONTENT_SIZE_DIRTY = 1 << 1;
     static constexpr uint32_t FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY;
+    // The tag of a node that has none.
+    static constexpr int INVALID_TAG = -1;
 
     static Node* create();
 
     virtual std::string getDescription() const;
 
-    // Ordering: local z-order first, then order of arrival (later on top).
+    // ---- ordering: local z-order first, then order of arrival (later on top)
     virtual void setLocalZOrder(int localZOrder);
     virtual void setZOrder(int localZOrder) { setLocalZOrder(localZOrder); }
     // Writes the z-order into the ordering key with no other effect.
@@ -44,18 +62,86 @@ public:
     void updateOrderOfArrival();
     uint32_t getOrderOfArrival() const { return static_cast<uint32_t>(orderingKey_); }
 
+    // ---- geometry; every setter is free when the value does not change
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return scaleX_; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return scaleY_; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return scaleZ_; }
+    virtual void setScale(float scale);
+    // Scale X; meaningful when X and Y are equal.
+    virtual float getScale() const { return scaleX_; }
+    virtual void setScale(float scaleX, float scaleY);
+    // In the parent's space, points.
+    virtual void setPosition(const Vec2& position);
+    // A fraction of the parent's content size, re-applied whenever the parent's size changes.
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
+    virtual const Vec2& getPosition() const { return position_; }
+    virtual const Vec2& getPositionNormalized() const { return normalizedPosition_; }
+    virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return position_.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return position_.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(position_.x, position_.y, positionZ_); }
+    virtual void setPositionZ(float positionZ);
+    virtual void setVertexZ(float vertexZ) { setPositionZ(vertexZ); }
+    virtual float getPositionZ() const { return positionZ_; }
+    virtual float getVertexZ() const { return getPositionZ(); }
+    // Degrees.
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return skewX_; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return skewY_; }
+    // Normalized: (0, 0) bottom-left, (1, 1) top-right of the content.
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return anchorPoint_; }
+    virtual const Vec2& getAnchorPointInPoints() const { return anchorPointInPoints_; }
     virtual void setContentSize(const Size& contentSize);
     virtual const Size& getContentSize() const { return contentSize_; }
     virtual void setVisible(bool visible);
     virtual bool isVisible() const { return visible_; }
+    // Degrees, clockwise about Z.
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return rotationZX_; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(rotationX_, rotationY_, rotationZX_); }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return rotationQuat_; }
+    // A skewing rotation: Z as applied to the X axis only.
+    virtual void setRotationSkewX(float rotationX);
+    virtual void setRotationX(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewX() const { return rotationZX_; }
+    virtual float getRotationX() const { return getRotationSkewX(); }
+    virtual void setRotationSkewY(float rotationY);
+    virtual void setRotationY(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewY() const { return rotationZY_; }
+    virtual float getRotationY() const { return getRotationSkewY(); }
+    // When set, the position places the bottom-left corner instead of the anchor point.
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual void ignoreAnchorPointForPosition(bool ignore)
+    {
+        setIgnoreAnchorPointForPosition(ignore);
+    }
+    virtual bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
-    // Children. A node that already has a parent, or a null one, is refused.
+    // ---- children. A null node, or one that already has a parent, is refused and logged.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls back for every child whose name matches the path of patterns ("//" searches the
+    // whole subtree, a trailing "/.." names the parent); true from the callback stops the walk.
+    // An invalid pattern matches nothing.
+    virtual void enumerateChildren(const std::string& name,
+                                   std::function<bool(Node* node)> callback) const;
     virtual Vector<Node*>& getChildren() { return children_; }
     virtual const Vector<Node*>& getChildren() const { return children_; }
     virtual std::ptrdiff_t getChildrenCount() const { return children_.size(); }
@@ -69,17 +155,33 @@ public:
     virtual void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // Moves the child behind its siblings of the new z-order at the next sort.
     virtual void reorderChild(Node* child, int localZOrder);
     // Sorts by ordering key when the order changed; tells the dispatcher, since touch
     // priority follows the drawing order.
     virtual void sortAllChildren();
 
+    // ---- tag, name and user values
     virtual int getTag() const { return tag_; }
     virtual void setTag(int tag) { tag_ = tag; }
     virtual const std::string& getName() const { return name_; }
     virtual void setName(const std::string& name);
+    virtual void* getUserData() { return userData_; }
+    virtual const void* getUserData() const { return userData_; }
+    // Never touched by the node.
+    virtual void setUserData(void* userData) { userData_ = userData; }
+    virtual Ref* getUserObject() { return userObject_; }
+    virtual const Ref* getUserObject() const { return userObject_; }
+    // Retained.
+    virtual void setUserObject(Ref* userObject);
 
-    // Lifecycle. A node runs between onEnter and onExit.
+    // ---- program used by drawable subclasses
+    virtual void setGLProgram(GLProgram* program);
+    virtual void setGLProgramState(GLProgramState* state);
+    GLProgramState* getGLProgramState() const { return glProgramState_; }
+    GLProgram* getGLProgram() const;
+
+    // ---- lifecycle. A node runs between onEnter and onExit.
     virtual bool isRunning() const { return running_; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -88,29 +190,128 @@ public:
     // Stops the actions and timers of the whole subtree.
     virtual void cleanup();
 
-    // Drawing: negative z-order children, the node itself, then the others.
+    // ---- drawing: negative z-order children, the node itself, then the others
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    virtual void draw();
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void visit();
+    // The root when it is a scene; null for a node without parent, a scene included.
     virtual Scene* getScene() const;
+    // The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const { return getBoundingBox(); }
 
+    // ---- services; each forwards with this node as the target
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() const { return actionManager_; }
+    virtual ActionManager* getActionManager() { return actionManager_; }
+    virtual const ActionManager* getActionManager() const { return actionManager_; }
+    // Starts the action on this node (paused until the node runs) and returns it.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag);
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() const { return scheduler_; }
+    virtual Scheduler* getScheduler() { return scheduler_; }
+    virtual const Scheduler* getScheduler() const { return scheduler_; }
 
-    // Per-frame update at priority 0, paused until the node runs.
+    // Timers, paused until the node runs. The selector is a member of this node's class.
+    // Every frame.
+    void schedule(SchedulerSelector selector);
+    // Every interval seconds, for ever.
+    void schedule(SchedulerSelector selector, float interval);
+    void scheduleWithInterval(SchedulerSelector selector, float interval)
+    {
+        schedule(selector, interval);
+    }
+    // Once, after delay seconds.
+    void scheduleOnce(SchedulerSelector selector, float delay);
+    // Nothing for a null or unscheduled selector.
+    void unschedule(SchedulerSelector selector);
+    // Per-frame update at priority 0.
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void resume();
     virtual void pause();
     virtual void update(float delta);
 
-    // The local transform; geometry (position, anchor, rotation, scale) builds it.
-    virtual const Mat4& getNodeToParentTransform() const { return transform_; }
+    // ---- transforms
+    // Recursion hook for batched drawables; here it only reaches the children.
+    virtual void updateTransform();
+    // The local transform, rebuilt on demand.
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Up to, not including, the ancestor (to the root when it is null or not an ancestor).
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform nodeToParentTransform() const
+    {
+        return getNodeToParentAffineTransform();
+    }
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const
+    {
+        return getParentToNodeAffineTransform();
+    }
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const
+    {
+        return getNodeToWorldAffineTransform();
+    }
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const
+    {
+        return getWorldToNodeAffineTransform();
+    }
+    // An extra transform applied after the node's own; null removes it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    // Parent model-view times the local transform, refreshed while visiting.
     const Mat4& getModelViewTransform() const { return modelViewTransform_; }
 
+    // ---- coordinate conversion. A node whose world transform cannot be inverted (a scale of
+    // 0) is hit by no point: conversions into it give kNoHitPoint (the lowest float on both
+    // axes, far outside any content), or false from tryConvertToNodeSpace.
+    static const Vec2 kNoHitPoint;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    // Relative to the anchor point.
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+    // False, with *nodePoint untouched, when the node's world transform is not invertible.
+    bool tryConvertToNodeSpace(const Vec2& worldPoint, Vec2* nodePoint) const;
+
+    // ---- components
+    // Takes a named component; false when the name is taken.
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+    Component* getComponent(const std::string& name) const;
+
+    // ---- colour and opacity (bytes). With cascading on, children multiply in this node's
+    // displayed values.
+    virtual uint8_t getOpacity() const { return realOpacity_; }
+    virtual uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return cascadeOpacityEnabled_; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return realColor_; }
+    virtual const Color3B& getDisplayedColor() const { return displayedColor_; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return cascadeColorEnabled_; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    virtual void setOpacityModifyRGB(bool /*value*/) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    // ---- cameras: a node is drawn by the cameras whose flag bits it shares
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return cameraMask_; }
     // True when no camera is visiting or the visiting camera may draw this node.
@@ -128,38 +329,106 @@ protected:
     Node();
     ~Node() override;
 
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Copies the displayed colour and opacity into a drawable's vertices.
+    virtual void updateColor() {}
+
     // The flags handed to the children; refreshes the model-view transform when needed.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // Raises transform updated, transform dirty and inverse dirty together.
+    void markTransformDirty();
+    // The local transform from the geometry, into transform_.
+    void buildTransform() const;
+    void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
+    // Null or already parented: logged and refused.
+    bool acceptsChild(const Node* child, const char* operation) const;
+    // Shared step of adding a child to any of a node's lists.
+    void enterIfRunning(Node* child);
+    // Detaching from any of a node's lists: exit calls, cleanup, parent cleared.
+    void leaveParent(Node* child, bool doCleanup);
+    // Ascending by ordering key: z-order, then arrival.
+    static void sortByOrderingKey(Vector<Node*>& nodes);
+    // Displayed value = real value x parent value / 255, then updateColor; children untouched.
+    void applyParentOpacity(uint8_t parentOpacity);
+    void applyParentColor(const Color3B& parentColor);
 
     Director* director_;  // weak: the director outlives every node
-    Mat4 transform_;
-    Mat4 modelViewTransform_;
-    bool transformUpdated_ = true;
-    bool contentSizeDirty_ = true;
+
+    float rotationX_ = 0.0f;   // degrees
+    float rotationY_ = 0.0f;   // degrees
+    float rotationZX_ = 0.0f;  // degrees
+    float rotationZY_ = 0.0f;  // degrees; differs from rotationZX_ only for a skewing rotation
+    Quaternion rotationQuat_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    float scaleZ_ = 1.0f;
+    Vec2 position_;  // points, in the parent's space
+    float positionZ_ = 0.0f;
+    Vec2 normalizedPosition_;
+    bool usingNormalizedPosition_ = false;
+    bool normalizedPositionDirty_ = false;
+    float skewX_ = 0.0f;  // degrees
+    float skewY_ = 0.0f;  // degrees
+    Vec2 anchorPointInPoints_;
+    Vec2 anchorPoint_;
     Size contentSize_;
+    bool contentSizeDirty_ = true;
+    Mat4 modelViewTransform_;
+    mutable Mat4 transform_;
+    mutable bool transformDirty_ = true;
+    mutable Mat4 inverse_;
+    mutable bool inverseDirty_ = true;
+    // The extra transform and a saved copy of the node's own local transform.
+    struct AdditionalTransform {
+        Mat4 extra;
+        Mat4 saved;
+    };
+    mutable std::unique_ptr<AdditionalTransform> additionalTransform_;  // owned
+    mutable bool additionalTransformDirty_ = false;
+    bool transformUpdated_ = true;
+
+    Vector<Node*> children_;
+    Node* parent_ = nullptr;  // weak: the parent retains this node
+    bool running_ = false;
     bool visible_ = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    bool reorderChildDirty_ = false;
+    bool transitionFinished_ = false;
     int scriptType_ = 0;
+
+    uint8_t displayedOpacity_ = 255;
+    uint8_t realOpacity_ = 255;
+    Color3B displayedColor_ = Color3B::WHITE;
+    Color3B realColor_ = Color3B::WHITE;
+    bool cascadeColorEnabled_ = false;
+    bool cascadeOpacityEnabled_ = false;
 
 private:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
                         bool setTag);
-    void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
-    bool acceptsChild(const Node* child) const;
+    void updateRotationQuat();
+    void updateRotation3D();
+    void releaseGLProgramState();
 
     // Local z-order in the high half, order of arrival in the low half.
     int64_t orderingKey_ = 0;
     float globalZOrder_ = 0.0f;
-    Vector<Node*> children_;
-    Node* parent_ = nullptr;  // weak: the parent retains this node
-    int tag_ = -1;
+    int tag_ = INVALID_TAG;
     std::string name_;
     size_t hashOfName_ = 0;
+    void* userData_ = nullptr;                    // not owned
+    Ref* userObject_ = nullptr;                   // retained
+    GLProgramState* glProgramState_ = nullptr;    // retained
     Scheduler* scheduler_ = nullptr;              // retained
     ActionManager* actionManager_ = nullptr;      // retained
     EventDispatcher* eventDispatcher_ = nullptr;  // retained
-    bool running_ = false;
-    bool reorderChildDirty_ = false;
-    bool transitionFinished_ = false;
+    std::unique_ptr<ComponentContainer> componentContainer_;  // owned
+    // Who asked for the per-frame update, so that dropping the components leaves the node's own.
+    bool updateScheduledByNode_ = false;
+    bool updateScheduledForComponents_ = false;
     unsigned short cameraMask_ = 1;
 };
 

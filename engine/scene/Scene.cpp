@@ -6,11 +6,28 @@
 #include "engine/foundation/StringUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/SceneHooks.h"
 
 #include <algorithm>
 #include <new>
 
 namespace engine {
+
+namespace {
+
+template <class T>
+void replaceRetained(T** slot, T* value)
+{
+    if (value != nullptr) {
+        value->retain();
+    }
+    if (*slot != nullptr) {
+        (*slot)->release();
+    }
+    *slot = value;
+}
+
+}  // namespace
 
 Scene* Scene::create()
 {
@@ -25,6 +42,8 @@ Scene* Scene::create()
 
 Scene::Scene()
 {
+    ignoreAnchorPointForPosition_ = true;
+    Node::setAnchorPoint(Vec2(0.5f, 0.5f));
     defaultCamera_ = Camera::create();
     if (defaultCamera_ != nullptr) {
         addChild(defaultCamera_);
@@ -43,10 +62,14 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    replaceRetained<Physics3DWorld>(&physics3DWorld_, nullptr);
+    replaceRetained<Camera>(&physics3DDebugCamera_, nullptr);
+    replaceRetained<NavMesh>(&navMesh_, nullptr);
     if (projectionListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(projectionListener_);
         projectionListener_->release();
     }
+    physicsWorld_.reset();
 }
 
 bool Scene::init()
@@ -62,13 +85,16 @@ std::string Scene::getDescription() const
 
 void Scene::removeAllChildren()
 {
-    if (defaultCamera_ != nullptr) {
-        defaultCamera_->retain();
+    Camera* camera = defaultCamera_;
+    if (camera != nullptr) {
+        camera->retain();
     }
     removeAllChildrenWithCleanup(true);
-    if (defaultCamera_ != nullptr) {
-        addChild(defaultCamera_);
-        defaultCamera_->release();
+    if (camera != nullptr) {
+        if (camera->getParent() == nullptr) {
+            addChild(camera);
+        }
+        camera->release();
     }
 }
 
@@ -83,17 +109,81 @@ const std::vector<Camera*>& Scene::getCameras()
     return cameras_;
 }
 
-void Scene::stepPhysicsAndNavigation(float /*deltaTime*/) {}
+// ---- optional worlds
+
+void Scene::setPhysicsWorld(std::unique_ptr<PhysicsWorld> world)
+{
+    physicsWorld_ = std::move(world);
+}
+
+void Scene::setPhysics3DWorld(Physics3DWorld* world, Camera* debugCamera)
+{
+    replaceRetained(&physics3DWorld_, world);
+    replaceRetained(&physics3DDebugCamera_, debugCamera);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh, Camera* debugCamera)
+{
+    replaceRetained(&navMesh_, navMesh);
+    navMeshDebugCamera_ = debugCamera;
+}
+
+void Scene::stepPhysicsAndNavigation(float deltaTime)
+{
+    if (physicsWorld_ != nullptr && physicsWorld_->isAutoStep()) {
+        physicsWorld_->update(deltaTime);
+    }
+    if (physics3DWorld_ != nullptr) {
+        physics3DWorld_->stepSimulate(deltaTime);
+    }
+    if (navMesh_ != nullptr) {
+        navMesh_->update(deltaTime);
+    }
+}
+
+// ---- rendering
 
 void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection)
 {
     renderWithEyes(renderer, &eyeTransform, eyeProjection, 1);
 }
 
-void Scene::renderWithEyes(Renderer* renderer, const Mat4* /*eyeTransforms*/,
-                           const Mat4* /*eyeProjections*/, unsigned int count)
+void Scene::beginCameraPass(Camera* camera, const Mat4* eyeTransforms,
+                            const Mat4* eyeProjections, unsigned int count)
+{
+    for (unsigned int eye = 0; eye < count; ++eye) {
+        if (eyeProjections != nullptr) {
+            Mat4 inverseProjection;
+            camera->getProjectionMatrix().getInversed(&inverseProjection);
+            Mat4 additional;
+            Mat4::multiply(eyeProjections[eye], inverseProjection, &additional);
+            camera->setAdditionalProjection(additional);
+        }
+        if (eyeTransforms != nullptr) {
+            Mat4 inverseEye;
+            eyeTransforms[eye].getInversed(&inverseEye);
+            camera->setAdditionalTransform(&inverseEye);
+        }
+        director_->pushProjectionMatrix(eye);
+        director_->loadProjectionMatrix(camera->getViewProjectionMatrix(), eye);
+    }
+    camera->apply();
+    camera->clearBackground();
+}
+
+void Scene::endCameraPass(Camera* camera, unsigned int count)
+{
+    camera->restore();
+    for (unsigned int eye = 0; eye < count; ++eye) {
+        director_->popProjectionMatrix(eye);
+    }
+}
+
+void Scene::renderWithEyes(Renderer* renderer, const Mat4* eyeTransforms,
+                           const Mat4* eyeProjections, unsigned int count)
 {
     const Mat4& transform = getNodeToParentTransform();
+    Camera* passDefaultCamera = nullptr;
     // A copy: a node may add or remove a camera while the scene is visited.
     const std::vector<Camera*> cameras = getCameras();
     for (Camera* camera : cameras) {
@@ -101,14 +191,26 @@ void Scene::renderWithEyes(Renderer* renderer, const Mat4* /*eyeTransforms*/,
             continue;
         }
         Camera::setVisitingCamera(camera);
-        for (unsigned int eye = 0; eye < count; ++eye) {
-            director_->pushProjectionMatrix(eye);
-            director_->loadProjectionMatrix(camera->getViewProjectionMatrix(), eye);
+        if (camera->getCameraFlag() == Camera::kDefaultCameraFlag) {
+            passDefaultCamera = camera;
         }
+        beginCameraPass(camera, eyeTransforms, eyeProjections, count);
         visit(renderer, transform, 0);
+        if (navMesh_ != nullptr && navMeshDebugCamera_ == camera) {
+            navMesh_->debugDraw(renderer);
+        }
         renderer->render();
-        for (unsigned int eye = 0; eye < count; ++eye) {
-            director_->popProjectionMatrix(eye);
+        endCameraPass(camera, count);
+    }
+    if (physics3DWorld_ != nullptr && physics3DWorld_->isDebugDrawEnabled()) {
+        Camera* camera =
+            physics3DDebugCamera_ != nullptr ? physics3DDebugCamera_ : passDefaultCamera;
+        if (camera != nullptr) {
+            Camera::setVisitingCamera(camera);
+            beginCameraPass(camera, eyeTransforms, eyeProjections, count);
+            physics3DWorld_->debugDraw(renderer);
+            renderer->render();
+            endCameraPass(camera, count);
         }
     }
     Camera::setVisitingCamera(nullptr);

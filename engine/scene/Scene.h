@@ -2,12 +2,16 @@
 
 #include "engine/scene/Node.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 class Camera;
 class EventListenerCustom;
+class NavMesh;
+class Physics3DWorld;
+class PhysicsWorld;
 
 // The root of one screen. It renders itself once per visible camera; its default camera
 // (flag 1) is created with it as its first child.
@@ -25,13 +29,24 @@ public:
     Camera* getDefaultCamera() const { return defaultCamera_; }
     void setCameraOrderDirty() { cameraOrderDirty_ = true; }
 
-    // Called every frame by the director before drawing; the optional physics and navigation
-    // worlds step here when a scene has them (none in this system).
+    // Called every frame by the director before drawing: steps the optional physics and
+    // navigation worlds that are present.
     void stepPhysicsAndNavigation(float deltaTime);
 
-    void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
-    void renderWithEyes(Renderer* renderer, const Mat4* eyeTransforms,
-                        const Mat4* eyeProjections, unsigned int count);
+    // The optional worlds; none by default. The debug cameras choose which pass draws the
+    // debug geometry (null: the default camera's pass for the 3D physics world).
+    void setPhysicsWorld(std::unique_ptr<PhysicsWorld> world);
+    PhysicsWorld* getPhysicsWorld() const { return physicsWorld_.get(); }
+    void setPhysics3DWorld(Physics3DWorld* world, Camera* debugCamera);
+    Physics3DWorld* getPhysics3DWorld() const { return physics3DWorld_; }
+    void setNavMesh(NavMesh* navMesh, Camera* debugCamera);
+    NavMesh* getNavMesh() const { return navMesh_; }
+
+    // One pass per visible camera, with the identity or the given eye transform.
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform,
+                        const Mat4* eyeProjection = nullptr);
+    virtual void renderWithEyes(Renderer* renderer, const Mat4* eyeTransforms,
+                                const Mat4* eyeProjections, unsigned int count);
 
 protected:
     Scene();
@@ -40,10 +55,20 @@ protected:
 private:
     friend class Camera;
 
-    std::vector<Camera*> cameras_;  // weak: cameras live in this scene's tree
+    // Steps c, d and the projection pops of a camera pass, shared with the debug pass.
+    void beginCameraPass(Camera* camera, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                         unsigned int count);
+    void endCameraPass(Camera* camera, unsigned int count);
+
+    std::vector<Camera*> cameras_;     // weak: cameras live in this scene's tree
     Camera* defaultCamera_ = nullptr;  // weak: held as a child
     bool cameraOrderDirty_ = true;
     EventListenerCustom* projectionListener_ = nullptr;  // retained
+    std::unique_ptr<PhysicsWorld> physicsWorld_;        // owned
+    Physics3DWorld* physics3DWorld_ = nullptr;          // retained
+    Camera* physics3DDebugCamera_ = nullptr;            // retained
+    NavMesh* navMesh_ = nullptr;                        // retained
+    Camera* navMeshDebugCamera_ = nullptr;  // weak: a camera of this scene's tree
 };
 
 }  // namespace engine

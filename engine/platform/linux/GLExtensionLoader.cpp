@@ -1,0 +1,23 @@
+#include "engine/platform/linux/GLExtensionLoader.h"
+
+#include "engine/renderer/GLExtensions.h"
+
+#include <EGL/egl.h>
+
+namespace engine {
+
+namespace {
+
+void* lookupEGL(const char* name)
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+}  // namespace
+
+bool loadGLExtensionsFromEGL()
+{
+    return loadGLExtensions(&lookupEGL);
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "engine/renderer/Types.h"
+
+#include "engine/renderer/GLApi.h"
+
+#include <cstddef>
+
+namespace engine {
+
+const BlendFunc BlendFunc::DISABLE = {GL_ONE, GL_ZERO};
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ADDITIVE = {GL_SRC_ALPHA, GL_ONE};
+
+static_assert(sizeof(V3F_C4B_T2F) == 24, "batched vertices are 24 bytes");
+static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "a quad is four batched vertices");
+
+void setBatchVertexAttribPointers()
+{
+    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
+    gl().vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    gl().vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    gl().vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+}  // namespace engine

@@ -1,0 +1,191 @@
+#include "engine/scene/Component.h"
+
+#include "engine/foundation/ScriptEngineManager.h"
+#include "engine/scene/Node.h"
+
+#include <new>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// The script event kind of a component event.
+constexpr int kComponentEvent = 10;
+
+}  // namespace
+
+Component* Component::create()
+{
+    auto* component = new (std::nothrow) Component();
+    if (component != nullptr && component->init()) {
+        component->autorelease();
+        return component;
+    }
+    delete component;
+    return nullptr;
+}
+
+Component::Component() : scriptType_(ScriptEngineManager::getScriptType()) {}
+
+Component::~Component() = default;
+
+void Component::update(float /*delta*/)
+{
+    if (scriptType_ == ScriptEngineManager::kScriptTypeChecked) {
+        sendScriptComponentEvent(kUpdate);
+    }
+}
+
+void Component::onEnter()
+{
+    if (scriptType_ == ScriptEngineManager::kScriptTypeChecked) {
+        sendScriptComponentEvent(kEnter);
+    }
+}
+
+void Component::onExit()
+{
+    if (scriptType_ == ScriptEngineManager::kScriptTypeChecked) {
+        sendScriptComponentEvent(kExit);
+    }
+}
+
+void Component::onAdd()
+{
+    if (scriptType_ == ScriptEngineManager::kScriptTypeChecked) {
+        sendScriptComponentEvent(kAdd);
+    }
+}
+
+void Component::onRemove()
+{
+    if (scriptType_ == ScriptEngineManager::kScriptTypeChecked) {
+        sendScriptComponentEvent(kRemove);
+    }
+}
+
+void Component::sendScriptComponentEvent(int action)
+{
+    ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
+    if (engine == nullptr) {
+        return;
+    }
+    if (engine->isReentered()) {
+        engine->setReentered(false);
+        return;
+    }
+    struct ComponentEventData {
+        Component* component;
+        int action;
+    } data{this, action};
+    ScriptEvent event{kComponentEvent, &data};
+    engine->deliverEvent(&event);
+}
+
+// ---- container
+
+ComponentContainer::ComponentContainer(Node* owner) : owner_(owner)
+{
+    components_.max_load_factor(1.0f);
+}
+
+ComponentContainer::~ComponentContainer() = default;
+
+Component* ComponentContainer::get(const std::string& name) const
+{
+    const auto found = components_.find(name);
+    return found != components_.end() ? found->second : nullptr;
+}
+
+bool ComponentContainer::add(Component* component)
+{
+    if (component == nullptr) {
+        return false;
+    }
+    if (components_.count(component->getName()) != 0) {
+        return false;
+    }
+    components_.emplace(component->getName(), component);
+    component->retain();
+    component->setOwner(owner_);
+    component->onAdd();
+    return true;
+}
+
+bool ComponentContainer::remove(const std::string& name)
+{
+    const auto found = components_.find(name);
+    if (found == components_.end()) {
+        return false;
+    }
+    Component* component = found->second;
+    components_.erase(found);
+    component->onRemove();
+    component->setOwner(nullptr);
+    component->release();
+    return true;
+}
+
+bool ComponentContainer::remove(Component* component)
+{
+    if (component == nullptr || get(component->getName()) != component) {
+        return false;
+    }
+    return remove(component->getName());
+}
+
+bool ComponentContainer::removeAll()
+{
+    if (components_.empty()) {
+        return false;
+    }
+    // Emptied first: a component's onRemove may look the others up.
+    std::unordered_map<std::string, Component*> removed;
+    removed.swap(components_);
+    for (auto& entry : removed) {
+        entry.second->onRemove();
+        entry.second->setOwner(nullptr);
+        entry.second->release();
+    }
+    return true;
+}
+
+void ComponentContainer::visit(float delta)
+{
+    if (components_.empty()) {
+        return;
+    }
+    // Held: a component may remove its owner from the tree while updating.
+    owner_->retain();
+    // A snapshot: components may add or remove components while updating.
+    std::vector<Component*> snapshot;
+    snapshot.reserve(components_.size());
+    for (auto& entry : components_) {
+        entry.second->retain();
+        snapshot.push_back(entry.second);
+    }
+    for (Component* component : snapshot) {
+        if (component->isEnabled() && component->getOwner() == owner_) {
+            component->update(delta);
+        }
+        component->release();
+    }
+    owner_->release();
+}
+
+void ComponentContainer::onEnter()
+{
+    for (auto& entry : components_) {
+        entry.second->onEnter();
+    }
+}
+
+void ComponentContainer::onExit()
+{
+    for (auto& entry : components_) {
+        entry.second->onExit();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,315 @@
+#include "engine/scene/ProtectedNode.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/ScriptEngineManager.h"
+
+#include <new>
+
+namespace engine {
+
+namespace {
+
+// Room reserved for the first protected children.
+constexpr std::ptrdiff_t kInitialProtectedChildren = 4;
+
+}  // namespace
+
+ProtectedNode* ProtectedNode::create()
+{
+    auto* node = new (std::nothrow) ProtectedNode();
+    if (node != nullptr && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+ProtectedNode::ProtectedNode() = default;
+
+ProtectedNode::~ProtectedNode()
+{
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+bool ProtectedNode::scriptTookEvent(int action)
+{
+    return scriptType_ == ScriptEngineManager::kScriptTypeChecked &&
+           ScriptEngineManager::sendNodeEventToScriptChecked(this, action);
+}
+
+void ProtectedNode::addProtectedChild(Node* child)
+{
+    if (acceptsChild(child, "ProtectedNode::addProtectedChild")) {
+        addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+    }
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder)
+{
+    if (acceptsChild(child, "ProtectedNode::addProtectedChild")) {
+        addProtectedChild(child, localZOrder, child->getTag());
+    }
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
+{
+    if (!acceptsChild(child, "ProtectedNode::addProtectedChild")) {
+        return;
+    }
+    if (protectedChildren_.empty()) {
+        protectedChildren_.reserve(kInitialProtectedChildren);
+    }
+    reorderProtectedChildDirty_ = true;
+    protectedChildren_.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setGlobalZOrder(getGlobalZOrder());
+    child->setParent(this);
+    child->updateOrderOfArrival();
+    enterIfRunning(child);
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag)
+{
+    for (Node* child : protectedChildren_) {
+        if (child != nullptr && child->getTag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
+{
+    if (protectedChildren_.empty()) {
+        return;
+    }
+    std::ptrdiff_t index = protectedChildren_.getIndex(child);
+    if (index == -1) {
+        return;
+    }
+    child->retain();
+    leaveParent(child, cleanup);
+    index = protectedChildren_.getIndex(child);
+    if (index != -1) {
+        protectedChildren_.erase(index);
+    }
+    child->release();
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
+{
+    Node* child = getProtectedChildByTag(tag);
+    if (child != nullptr) {
+        removeProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::removeAllProtectedChildren()
+{
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
+{
+    // A snapshot: exit handlers may change the list while it is walked.
+    const Vector<Node*> snapshot = protectedChildren_;
+    for (Node* child : snapshot) {
+        if (child->getParent() == this) {
+            leaveParent(child, cleanup);
+        }
+    }
+    for (Node* child : snapshot) {
+        const std::ptrdiff_t index = protectedChildren_.getIndex(child);
+        if (index != -1 && child->getParent() == nullptr) {
+            protectedChildren_.erase(index);
+        }
+    }
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
+{
+    if (child == nullptr) {
+        return;
+    }
+    reorderProtectedChildDirty_ = true;
+    child->updateOrderOfArrival();
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren()
+{
+    if (!reorderProtectedChildDirty_) {
+        return;
+    }
+    sortByOrderingKey(protectedChildren_);
+    reorderProtectedChildDirty_ = false;
+}
+
+void ProtectedNode::setGlobalZOrder(float globalZOrder)
+{
+    Node::setGlobalZOrder(globalZOrder);
+    for (Node* child : protectedChildren_) {
+        child->setGlobalZOrder(globalZOrder);
+    }
+}
+
+void ProtectedNode::onEnter()
+{
+    if (scriptTookEvent(ScriptEngineManager::kNodeOnEnter)) {
+        return;
+    }
+    Node::onEnter();
+    const Vector<Node*> snapshot = protectedChildren_;
+    for (Node* child : snapshot) {
+        child->onEnter();
+    }
+}
+
+void ProtectedNode::onEnterTransitionDidFinish()
+{
+    if (scriptTookEvent(ScriptEngineManager::kNodeOnEnterTransitionDidFinish)) {
+        return;
+    }
+    Node::onEnterTransitionDidFinish();
+    const Vector<Node*> snapshot = protectedChildren_;
+    for (Node* child : snapshot) {
+        child->onEnterTransitionDidFinish();
+    }
+}
+
+void ProtectedNode::onExitTransitionDidStart()
+{
+    if (scriptTookEvent(ScriptEngineManager::kNodeOnExitTransitionDidStart)) {
+        return;
+    }
+    Node::onExitTransitionDidStart();
+    const Vector<Node*> snapshot = protectedChildren_;
+    for (Node* child : snapshot) {
+        child->onExitTransitionDidStart();
+    }
+}
+
+void ProtectedNode::onExit()
+{
+    if (scriptTookEvent(ScriptEngineManager::kNodeOnExit)) {
+        return;
+    }
+    Node::onExit();
+    const Vector<Node*> snapshot = protectedChildren_;
+    for (Node* child : snapshot) {
+        child->onExit();
+    }
+}
+
+void ProtectedNode::cleanup()
+{
+    if (scriptTookEvent(ScriptEngineManager::kNodeCleanup)) {
+        return;
+    }
+    Node::cleanup();
+    const Vector<Node*> snapshot = protectedChildren_;
+    for (Node* child : snapshot) {
+        child->cleanup();
+    }
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!visible_) {
+        return;
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+    // Visits the list from *i while the z-order is negative, or to the end.
+    auto visitFrom = [&](const Vector<Node*>& list, std::ptrdiff_t* i, bool negativeOnly) {
+        for (; *i < list.size(); ++*i) {
+            Node* child = list.at(*i);
+            if (child == nullptr) {
+                if (negativeOnly) {
+                    break;
+                }
+                continue;
+            }
+            if (negativeOnly && child->getLocalZOrder() >= 0) {
+                break;
+            }
+            child->visit(renderer, modelViewTransform_, flags);
+        }
+    };
+    std::ptrdiff_t i = 0;
+    std::ptrdiff_t j = 0;
+    visitFrom(children_, &i, true);
+    visitFrom(protectedChildren_, &j, true);
+    if (isVisitableByVisitingCamera()) {
+        draw(renderer, modelViewTransform_, flags);
+    }
+    visitFrom(protectedChildren_, &j, false);
+    visitFrom(children_, &i, false);
+
+    director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    applyParentOpacity(parentOpacity);
+    if (cascadeOpacityEnabled_) {
+        for (Node* child : children_) {
+            child->updateDisplayedOpacity(displayedOpacity_);
+        }
+    }
+    for (Node* child : protectedChildren_) {
+        child->updateDisplayedOpacity(displayedOpacity_);
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
+{
+    applyParentColor(parentColor);
+    if (cascadeColorEnabled_) {
+        for (Node* child : children_) {
+            child->updateDisplayedColor(displayedColor_);
+        }
+    }
+    for (Node* child : protectedChildren_) {
+        child->updateDisplayedColor(displayedColor_);
+    }
+}
+
+void ProtectedNode::disableCascadeOpacity()
+{
+    displayedOpacity_ = realOpacity_;
+    for (Node* child : children_) {
+        child->updateDisplayedOpacity(255);
+    }
+    for (Node* child : protectedChildren_) {
+        child->updateDisplayedOpacity(255);
+    }
+}
+
+void ProtectedNode::disableCascadeColor()
+{
+    for (Node* child : children_) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+    for (Node* child : protectedChildren_) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren)
+{
+    Node::setCameraMask(mask, applyChildren);
+    if (applyChildren) {
+        for (Node* child : protectedChildren_) {
+            child->setCameraMask(mask, true);
+        }
+    }
+}
+
+}  // namespace engine
