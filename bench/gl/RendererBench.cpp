@@ -1,3 +1,9 @@
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
 #include "engine/foundation/Mat4.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -10,12 +16,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/HeadlessGLContext.h"
-
-#include <GLES2/gl2.h>
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <vector>
 
 using namespace engine;
 

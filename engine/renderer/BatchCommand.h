@@ -1,9 +1,9 @@
 #pragma once
 
+#include <GLES2/gl2.h>
+
 #include "engine/renderer/RenderCommand.h"
 #include "engine/renderer/Types.h"
-
-#include <GLES2/gl2.h>
 
 namespace engine {
 

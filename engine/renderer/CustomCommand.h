@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/renderer/RenderCommand.h"
-
 #include <functional>
+
+#include "engine/renderer/RenderCommand.h"
 
 namespace engine {
 

@@ -184,8 +184,8 @@ bool DirectorRenderHost::getDepthInVisitingCamera(const Mat4& transform, float* 
     }
     // Distance along the view axis of the transform's origin, in front of the camera.
     Vec3 inView;
-    camera->getViewMatrix().transformVector(transform.m[12], transform.m[13], transform.m[14],
-                                            1.0f, &inView);
+    camera->getViewMatrix().transformVector(transform.m[12], transform.m[13], transform.m[14], 1.0f,
+                                            &inView);
     *depth = -inView.z;
     return true;
 }

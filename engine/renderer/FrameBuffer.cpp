@@ -1,8 +1,8 @@
 #include "engine/renderer/FrameBuffer.h"
 
-#include "engine/renderer/GLApi.h"
-
 #include <new>
+
+#include "engine/renderer/GLApi.h"
 
 namespace engine {
 

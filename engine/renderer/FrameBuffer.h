@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-
 #include <GLES2/gl2.h>
 
 #include <set>
+
+#include "engine/foundation/Ref.h"
 
 namespace engine {
 

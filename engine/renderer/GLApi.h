@@ -83,8 +83,7 @@ public:
                             const void* pixels) = 0;
     virtual void texParameteri(GLenum target, GLenum pname, GLint param) = 0;
     virtual void texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width,
-                               GLsizei height, GLenum format, GLenum type,
-                               const void* pixels) = 0;
+                               GLsizei height, GLenum format, GLenum type, const void* pixels) = 0;
     virtual void uniform1i(GLint location, GLint v0) = 0;
     virtual void uniform1f(GLint location, GLfloat v0) = 0;
     virtual void uniform2f(GLint location, GLfloat v0, GLfloat v1) = 0;

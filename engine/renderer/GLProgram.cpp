@@ -1,15 +1,15 @@
 #include "engine/renderer/GLProgram.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/renderer/GLApi.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderHost.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "engine/foundation/Log.h"
+#include "engine/renderer/GLApi.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderHost.h"
 
 namespace engine {
 
@@ -62,15 +62,16 @@ const char* const GLProgram::SHADER_NAME_ETC1AS_POSITION_TEXTURE_GRAY_NO_MVP =
 const char* const GLProgram::SHADER_LAYER_RADIAL_GRADIENT = "ShaderLayerRadialGradient";
 
 const char* const GLProgram::kBuiltinUniformNames[UNIFORM_MAX] = {
-    "EN_AmbientColor", "EN_PMatrix",  "EN_MultiViewPMatrix", "EN_MVMatrix",
-    "EN_MVPMatrix",    "EN_MultiViewMVPMatrix", "EN_NormalMatrix", "EN_Time",
-    "EN_SinTime",      "EN_CosTime",  "EN_Random01",         "EN_Texture0",
-    "EN_Texture1",     "EN_Texture2", "EN_Texture3",
+    "EN_AmbientColor", "EN_PMatrix",   "EN_MultiViewPMatrix",
+    "EN_MVMatrix",     "EN_MVPMatrix", "EN_MultiViewMVPMatrix",
+    "EN_NormalMatrix", "EN_Time",      "EN_SinTime",
+    "EN_CosTime",      "EN_Random01",  "EN_Texture0",
+    "EN_Texture1",     "EN_Texture2",  "EN_Texture3",
 };
 
 const char* const GLProgram::kAttributeNames[VERTEX_ATTRIB_MAX] = {
-    "a_position", "a_color",  "a_texCoord",    "a_texCoord1",  "a_texCoord2", "a_texCoord3",
-    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent", "a_binormal",
+    "a_position", "a_color",       "a_texCoord",   "a_texCoord1", "a_texCoord2", "a_texCoord3",
+    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent",   "a_binormal",
 };
 
 namespace {
@@ -565,18 +566,17 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
         normal.m[12] = normal.m[13] = normal.m[14] = 0.0f;
         normal.inverse();
         normal.transpose();
-        const GLfloat normal3[] = {normal.m[0], normal.m[1], normal.m[2],
-                                   normal.m[4], normal.m[5], normal.m[6],
-                                   normal.m[8], normal.m[9], normal.m[10]};
+        const GLfloat normal3[] = {normal.m[0], normal.m[1], normal.m[2], normal.m[4], normal.m[5],
+                                   normal.m[6], normal.m[8], normal.m[9], normal.m[10]};
         setUniformLocationWithMatrix3fv(builtinLocations_[UNIFORM_NORMAL_MATRIX], normal3, 1);
     }
     if ((flags_ & FLAG_TIME) != 0) {
         const float t = host.getAnimationInterval() * static_cast<float>(host.getTotalFrames());
         setUniformLocationWith4f(builtinLocations_[UNIFORM_TIME], t / 10.0f, t, t * 2, t * 4);
-        setUniformLocationWith4f(builtinLocations_[UNIFORM_SIN_TIME], t / 8.0f, t / 4.0f,
-                                 t / 2.0f, std::sin(t));
-        setUniformLocationWith4f(builtinLocations_[UNIFORM_COS_TIME], t / 8.0f, t / 4.0f,
-                                 t / 2.0f, std::cos(t));
+        setUniformLocationWith4f(builtinLocations_[UNIFORM_SIN_TIME], t / 8.0f, t / 4.0f, t / 2.0f,
+                                 std::sin(t));
+        setUniformLocationWith4f(builtinLocations_[UNIFORM_COS_TIME], t / 8.0f, t / 4.0f, t / 2.0f,
+                                 std::cos(t));
     }
     if ((flags_ & FLAG_RANDOM) != 0) {
         constexpr float kToUnit = 1.0f / 2147483648.0f;  // rand() in [0, 2^31) to [0, 1)

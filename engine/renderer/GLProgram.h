@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/foundation/Mat4.h"
-#include "engine/foundation/Ref.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/foundation/Mat4.h"
+#include "engine/foundation/Ref.h"
 
 namespace engine {
 
@@ -175,8 +175,8 @@ public:
     bool updateUniformLocation(GLint location, const void* data, size_t length);
 
 private:
-    bool compileShader(GLuint* shader, GLenum type, const char* source,
-                       const std::string& headers, const std::string& definesText);
+    bool compileShader(GLuint* shader, GLenum type, const char* source, const std::string& headers,
+                       const std::string& definesText);
     void bindPredefinedVertexAttribs();
     void parseVertexAttribs();
     void parseUniforms();

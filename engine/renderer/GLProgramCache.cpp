@@ -1,12 +1,12 @@
 #include "engine/renderer/GLProgramCache.h"
 
+#include <cstdio>
+#include <new>
+
 #include "engine/foundation/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/RenderHost.h"
 #include "engine/renderer/Shaders.h"
-
-#include <cstdio>
-#include <new>
 
 namespace engine {
 
@@ -26,8 +26,7 @@ const BuiltinProgram kBuiltins[GLProgramCache::TYPE_MAX] = {
     {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, kPositionTextureColorVert, kTextureColorFrag},
     {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, kPositionTextureColorNoMVPVert,
      kTextureColorFrag},
-    {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, kPositionTextureColorVert,
-     kAlphaTestFrag},
+    {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, kPositionTextureColorVert, kAlphaTestFrag},
     {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV, kPositionTextureColorNoMVPVert,
      kAlphaTestFrag},
     {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVert, kColorFrag},
@@ -49,15 +48,12 @@ const BuiltinProgram kBuiltins[GLProgramCache::TYPE_MAX] = {
     {GLProgram::SHADER_NAME_LABEL_OUTLINE, kPositionTextureColorVert, kLabelOutlineFrag},
     {GLProgram::SHADER_3D_POSITION, k3DPositionVert, k3DColorFrag},
     {GLProgram::SHADER_3D_POSITION_TEXTURE, k3DPositionTextureVert, k3DTextureFrag},
-    {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, k3DSkinPositionTextureVert, k3DTextureFrag},
+    {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, k3DPositionTextureVert, k3DTextureFrag},
     {GLProgram::SHADER_3D_POSITION_NORMAL, k3DPositionNormalVert, k3DLitFrag},
     {GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE, k3DPositionNormalVert, k3DLitFrag},
-    {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, k3DSkinPositionNormalVert,
-     k3DLitFrag},
-    {GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE, k3DPositionNormalVert,
-     k3DLitFrag},
-    {GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE, k3DSkinPositionNormalVert,
-     k3DLitFrag},
+    {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, k3DPositionNormalVert, k3DLitFrag},
+    {GLProgram::SHADER_3D_POSITION_BUMPEDNORMAL_TEXTURE, k3DPositionNormalVert, k3DLitFrag},
+    {GLProgram::SHADER_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE, k3DPositionNormalVert, k3DLitFrag},
     {GLProgram::SHADER_3D_PARTICLE_TEXTURE, k3DParticleVert, k3DParticleTextureFrag},
     {GLProgram::SHADER_3D_PARTICLE_COLOR, k3DParticleVert, k3DParticleColorFrag},
     {GLProgram::SHADER_3D_SKYBOX, k3DSkyboxVert, k3DSkyboxFrag},
@@ -66,8 +62,7 @@ const BuiltinProgram kBuiltins[GLProgramCache::TYPE_MAX] = {
     {GLProgram::SHADER_NAME_ETC1AS_POSITION_TEXTURE_COLOR, kPositionTextureColorVert, kEtc1Frag},
     {GLProgram::SHADER_NAME_ETC1AS_POSITION_TEXTURE_COLOR_NO_MVP, kPositionTextureColorNoMVPVert,
      kEtc1Frag},
-    {GLProgram::SHADER_NAME_ETC1AS_POSITION_TEXTURE_GRAY, kPositionTextureColorVert,
-     kEtc1GrayFrag},
+    {GLProgram::SHADER_NAME_ETC1AS_POSITION_TEXTURE_GRAY, kPositionTextureColorVert, kEtc1GrayFrag},
     {GLProgram::SHADER_NAME_ETC1AS_POSITION_TEXTURE_GRAY_NO_MVP, kPositionTextureColorNoMVPVert,
      kEtc1GrayFrag},
     {GLProgram::SHADER_LAYER_RADIAL_GRADIENT, kPositionRadialVert, kRadialFrag},
@@ -77,6 +72,13 @@ const char* const kConfigLoadedEvent = "config_file_loaded";
 const char* const kNormalMappingDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
 // The lit programs share one fragment stage; the textured ones sample EN_Texture0.
 const char* const kLitTextureDefine = "\n#define LIT_TEXTURE 1\n";
+
+bool isSkinned(int type)
+{
+    return type == GLProgramCache::TYPE_3D_SKINPOSITION_TEXTURE ||
+           type == GLProgramCache::TYPE_3D_SKINPOSITION_NORMAL_TEXTURE ||
+           type == GLProgramCache::TYPE_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE;
+}
 // The light macros are formatted into at most this many characters.
 constexpr size_t kLightMacrosBytes = 256;
 
@@ -174,21 +176,24 @@ bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
         return false;
     }
     const BuiltinProgram& builtin = kBuiltins[type];
-    bool compiled;
+    // The 3D variants share sources and differ by what is put in front of them.
+    std::string prefix;
     if (isLit(type)) {
-        std::string prefix = getShaderMacrosForLight();
+        prefix = getShaderMacrosForLight();
         if (type == TYPE_3D_POSITION_BUMPEDNORMAL_TEXTURE ||
             type == TYPE_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE) {
             prefix += kNormalMappingDefine;
         }
-        const std::string fragmentPrefix =
-            type == TYPE_3D_POSITION_NORMAL ? prefix : prefix + kLitTextureDefine;
-        compiled = program->initWithByteArrays((prefix + builtin.vertex).c_str(),
-                                               (fragmentPrefix + builtin.fragment).c_str());
-    } else {
-        compiled = program->initWithByteArrays(builtin.vertex, builtin.fragment);
     }
-    if (!compiled) {
+    std::string fragmentPrefix = prefix;
+    if (isLit(type) && type != TYPE_3D_POSITION_NORMAL) {
+        fragmentPrefix += kLitTextureDefine;
+    }
+    if (isSkinned(type)) {
+        prefix += kSkinningPrefix;
+    }
+    if (!program->initWithByteArrays((prefix + builtin.vertex).c_str(),
+                                     (fragmentPrefix + builtin.fragment).c_str())) {
         return false;
     }
     if (type == TYPE_POSITION_U_COLOR) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-
 #include <string>
 #include <unordered_map>
+
+#include "engine/foundation/Ref.h"
 
 namespace engine {
 

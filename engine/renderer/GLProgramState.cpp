@@ -1,12 +1,12 @@
 #include "engine/renderer/GLProgramState.h"
 
+#include <cstring>
+
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
-
-#include <cstring>
 
 namespace engine {
 
@@ -90,61 +90,62 @@ void UniformValue::apply()
     }
     if (kind_ == Kind::POINTER) {
         switch (uniform_->type) {
-        case GL_FLOAT:
-            program_->setUniformLocationWith1fv(location, pointer_, pointerCount_);
-            break;
-        case GL_FLOAT_VEC2:
-            program_->setUniformLocationWith2fv(location, pointer_, pointerCount_);
-            break;
-        case GL_FLOAT_VEC3:
-            program_->setUniformLocationWith3fv(location, pointer_, pointerCount_);
-            break;
-        case GL_FLOAT_VEC4:
-            program_->setUniformLocationWith4fv(location, pointer_, pointerCount_);
-            break;
-        default:
-            break;
+            case GL_FLOAT:
+                program_->setUniformLocationWith1fv(location, pointer_, pointerCount_);
+                break;
+            case GL_FLOAT_VEC2:
+                program_->setUniformLocationWith2fv(location, pointer_, pointerCount_);
+                break;
+            case GL_FLOAT_VEC3:
+                program_->setUniformLocationWith3fv(location, pointer_, pointerCount_);
+                break;
+            case GL_FLOAT_VEC4:
+                program_->setUniformLocationWith4fv(location, pointer_, pointerCount_);
+                break;
+            default:
+                break;
         }
         return;
     }
     float floats[16];
     std::memcpy(floats, value_, sizeof(floats));
     switch (uniform_->type) {
-    case GL_INT: {
-        int value;
-        std::memcpy(&value, value_, sizeof(value));
-        program_->setUniformLocationWith1i(location, value);
-        break;
-    }
-    case GL_FLOAT:
-        program_->setUniformLocationWith1f(location, floats[0]);
-        break;
-    case GL_FLOAT_VEC2:
-        program_->setUniformLocationWith2f(location, floats[0], floats[1]);
-        break;
-    case GL_FLOAT_VEC3:
-        program_->setUniformLocationWith3f(location, floats[0], floats[1], floats[2]);
-        break;
-    case GL_FLOAT_VEC4:
-        program_->setUniformLocationWith4f(location, floats[0], floats[1], floats[2], floats[3]);
-        break;
-    case GL_FLOAT_MAT4:
-        program_->setUniformLocationWithMatrix4fv(location, floats, 1);
-        break;
-    case GL_SAMPLER_2D:
-    case GL_SAMPLER_CUBE: {
-        Sampler sampler;
-        std::memcpy(&sampler, value_, sizeof(sampler));
-        program_->setUniformLocationWith1i(location, static_cast<GLint>(sampler.unit));
-        if (uniform_->type == GL_SAMPLER_2D) {
-            GL::bindTexture2DN(sampler.unit, sampler.textureName);
-        } else {
-            GL::bindTextureN(sampler.unit, sampler.textureName, GL_TEXTURE_CUBE_MAP);
+        case GL_INT: {
+            int value;
+            std::memcpy(&value, value_, sizeof(value));
+            program_->setUniformLocationWith1i(location, value);
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case GL_FLOAT:
+            program_->setUniformLocationWith1f(location, floats[0]);
+            break;
+        case GL_FLOAT_VEC2:
+            program_->setUniformLocationWith2f(location, floats[0], floats[1]);
+            break;
+        case GL_FLOAT_VEC3:
+            program_->setUniformLocationWith3f(location, floats[0], floats[1], floats[2]);
+            break;
+        case GL_FLOAT_VEC4:
+            program_->setUniformLocationWith4f(location, floats[0], floats[1], floats[2],
+                                               floats[3]);
+            break;
+        case GL_FLOAT_MAT4:
+            program_->setUniformLocationWithMatrix4fv(location, floats, 1);
+            break;
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_CUBE: {
+            Sampler sampler;
+            std::memcpy(&sampler, value_, sizeof(sampler));
+            program_->setUniformLocationWith1i(location, static_cast<GLint>(sampler.unit));
+            if (uniform_->type == GL_SAMPLER_2D) {
+                GL::bindTexture2DN(sampler.unit, sampler.textureName);
+            } else {
+                GL::bindTextureN(sampler.unit, sampler.textureName, GL_TEXTURE_CUBE_MAP);
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -184,8 +185,7 @@ void UniformValue::setMat4(const Mat4& value)
     std::memcpy(value_, value.m, sizeof(value.m));
 }
 
-void UniformValue::setCallback(
-    const std::function<void(GLProgram*, GLProgram::Uniform*)>& callback)
+void UniformValue::setCallback(const std::function<void(GLProgram*, GLProgram::Uniform*)>& callback)
 {
     releaseTexture();
     kind_ = Kind::CALLBACK;

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "engine/foundation/Mat4.h"
-#include "engine/foundation/Ref.h"
-#include "engine/renderer/GLProgram.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
@@ -11,6 +7,10 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/foundation/Mat4.h"
+#include "engine/foundation/Ref.h"
+#include "engine/renderer/GLProgram.h"
 
 namespace engine {
 
@@ -107,8 +107,7 @@ public:
     static GLProgramState* getOrCreateWithGLProgramName(const std::string& key);
     // An ETC1 texture with a separate alpha texture switches the sprite keys to their
     // two-texture programs.
-    static GLProgramState* getOrCreateWithGLProgramName(const std::string& key,
-                                                        Texture2D* texture);
+    static GLProgramState* getOrCreateWithGLProgramName(const std::string& key, Texture2D* texture);
     static GLProgramState* getOrCreateWithGLProgram(GLProgram* program);
 
     GLProgramState() = default;

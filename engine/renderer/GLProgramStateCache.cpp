@@ -1,8 +1,8 @@
 #include "engine/renderer/GLProgramStateCache.h"
 
-#include "engine/renderer/GLProgramState.h"
-
 #include <new>
+
+#include "engine/renderer/GLProgramState.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-#include "engine/renderer/RenderCommand.h"
-
 #include <unordered_map>
 #include <vector>
+
+#include "engine/foundation/Ref.h"
+#include "engine/renderer/RenderCommand.h"
 
 namespace engine {
 

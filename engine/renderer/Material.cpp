@@ -1,9 +1,10 @@
 #include "engine/renderer/Material.h"
 
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/VertexAttribBinding.h"
-
 #include <new>
+
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Retained.h"
+#include "engine/renderer/VertexAttribBinding.h"
 
 namespace engine {
 
@@ -49,16 +50,7 @@ GLProgramState* Pass::getGLProgramState() const
 
 void Pass::setVertexAttribBinding(VertexAttribBinding* binding)
 {
-    if (binding == vertexAttribBinding_) {
-        return;
-    }
-    if (binding != nullptr) {
-        binding->retain();
-    }
-    if (vertexAttribBinding_ != nullptr) {
-        vertexAttribBinding_->release();
-    }
-    vertexAttribBinding_ = binding;
+    setRetained(vertexAttribBinding_, binding);
 }
 
 void Pass::bind(const Mat4& modelView, bool bindAttributes)

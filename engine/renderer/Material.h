@@ -31,8 +31,8 @@ private:
     Pass() = default;
     ~Pass() override;
 
-    GLProgramState* programState_ = nullptr;               // retained, may be null
-    VertexAttribBinding* vertexAttribBinding_ = nullptr;   // retained, may be null
+    GLProgramState* programState_ = nullptr;              // retained, may be null
+    VertexAttribBinding* vertexAttribBinding_ = nullptr;  // retained, may be null
 };
 
 // An ordered list of passes.
@@ -68,9 +68,9 @@ private:
     Material() = default;
 
     Vector<Technique*> techniques_;
-    Technique* currentTechnique_ = nullptr;        // weak: held in techniques_
-    Node* target_ = nullptr;                       // weak: the node owns the material
-    GLProgramState* targetProgramState_ = nullptr; // weak: the target node keeps it
+    Technique* currentTechnique_ = nullptr;         // weak: held in techniques_
+    Node* target_ = nullptr;                        // weak: the node owns the material
+    GLProgramState* targetProgramState_ = nullptr;  // weak: the target node keeps it
 };
 
 }  // namespace engine

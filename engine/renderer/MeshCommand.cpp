@@ -1,13 +1,13 @@
 #include "engine/renderer/MeshCommand.h"
 
+#include <xxhash.h>
+
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderHost.h"
 #include "engine/renderer/Renderer.h"
-
-#include <xxhash.h>
 
 namespace engine {
 
@@ -21,38 +21,41 @@ MeshCommand::~MeshCommand()
     releaseVAO();
 }
 
-void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer,
-                       GLuint indexBuffer, GLenum primitive, GLenum indexFormat,
-                       int64_t indexCount, const Mat4& modelView, uint32_t flags)
+void MeshCommand::setGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer,
+                              GLenum primitive, GLenum indexFormat, int64_t indexCount,
+                              const Mat4& modelView, uint32_t flags)
 {
     RenderCommand::init(globalZOrder, modelView, flags);
-    material_ = material;
     vertexBuffer_ = vertexBuffer;
     indexBuffer_ = indexBuffer;
     primitive_ = primitive;
     indexFormat_ = indexFormat;
     indexCount_ = indexCount;
     modelView_ = modelView;
+}
+
+void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuffer,
+                       GLuint indexBuffer, GLenum primitive, GLenum indexFormat, int64_t indexCount,
+                       const Mat4& modelView, uint32_t flags)
+{
+    setGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount,
+                modelView, flags);
+    material_ = material;
     const uintptr_t identity = reinterpret_cast<uintptr_t>(material);
     materialID_ = XXH32(&identity, sizeof(identity), 0);
 }
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* programState,
-                       RenderState::StateBlock* stateBlock, GLuint vertexBuffer,
-                       GLuint indexBuffer, GLenum primitive, GLenum indexFormat,
-                       int64_t indexCount, const Mat4& modelView, uint32_t flags)
+                       RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer,
+                       GLenum primitive, GLenum indexFormat, int64_t indexCount,
+                       const Mat4& modelView, uint32_t flags)
 {
-    RenderCommand::init(globalZOrder, modelView, flags);
+    setGeometry(globalZOrder, vertexBuffer, indexBuffer, primitive, indexFormat, indexCount,
+                modelView, flags);
     material_ = nullptr;
     textureID_ = textureID;
     programState_ = programState;
     stateBlock_ = stateBlock;
-    vertexBuffer_ = vertexBuffer;
-    indexBuffer_ = indexBuffer;
-    primitive_ = primitive;
-    indexFormat_ = indexFormat;
-    indexCount_ = indexCount;
-    modelView_ = modelView;
     const uintptr_t record[2] = {reinterpret_cast<uintptr_t>(programState), textureID};
     materialID_ = XXH32(record, sizeof(record), 0);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/renderer/RenderCommand.h"
-#include "engine/renderer/RenderState.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/RenderState.h"
 
 namespace engine {
 
@@ -34,6 +34,8 @@ public:
     uint32_t getMaterialID() const { return materialID_; }
 
 private:
+    void setGeometry(float globalZOrder, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                     GLenum indexFormat, int64_t indexCount, const Mat4& modelView, uint32_t flags);
     void buildVAO();
     void releaseVAO();
     void draw();
@@ -47,9 +49,9 @@ private:
     GLenum indexFormat_ = GL_UNSIGNED_SHORT;
     int64_t indexCount_ = 0;
     Mat4 modelView_;
-    Material* material_ = nullptr;                  // weak: the mesh keeps it
-    GLProgramState* programState_ = nullptr;        // weak: the mesh keeps it
-    RenderState::StateBlock* stateBlock_ = nullptr; // weak: the mesh keeps it
+    Material* material_ = nullptr;                   // weak: the mesh keeps it
+    GLProgramState* programState_ = nullptr;         // weak: the mesh keeps it
+    RenderState::StateBlock* stateBlock_ = nullptr;  // weak: the mesh keeps it
     GLuint textureID_ = 0;
 };
 

@@ -25,10 +25,10 @@ void VertexData::use()
             lastBuffer = buffer;
             first = false;
         }
-        gl().vertexAttribPointer(stream.semantic, stream.size, stream.type,
-                                 stream.normalize ? GL_TRUE : GL_FALSE,
-                                 stream.buffer != nullptr ? stream.buffer->sizePerVertex : 0,
-                                 reinterpret_cast<const void*>(static_cast<intptr_t>(stream.offset)));
+        gl().vertexAttribPointer(
+            stream.semantic, stream.size, stream.type, stream.normalize ? GL_TRUE : GL_FALSE,
+            stream.buffer != nullptr ? stream.buffer->sizePerVertex : 0,
+            reinterpret_cast<const void*>(static_cast<intptr_t>(stream.offset)));
     }
 }
 
@@ -41,9 +41,9 @@ void Primitive::draw()
     if (indices != nullptr) {
         const bool wide = indices->type != 0;
         gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
-        gl().drawElements(type, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                          reinterpret_cast<const void*>(static_cast<intptr_t>(start) *
-                                                        (wide ? 4 : 2)));
+        gl().drawElements(
+            type, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(static_cast<intptr_t>(start) * (wide ? 4 : 2)));
     } else {
         gl().drawArrays(type, start, count);
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-#include "engine/renderer/RenderCommand.h"
-#include "engine/renderer/Types.h"
-
 #include <GLES2/gl2.h>
 
 #include <map>
+
+#include "engine/foundation/Ref.h"
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/Types.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/renderer/QuadCommand.h"
 
+#include <algorithm>
+
 #include "engine/foundation/Log.h"
 #include "engine/renderer/Texture2D.h"
-
-#include <algorithm>
 
 namespace engine {
 
@@ -33,17 +33,7 @@ void QuadCommand::reIndex(int indices)
     if (indices > sharedCapacity) {
         indices = std::min(static_cast<int>(indices * kGrowth), kMaxIndices);
         auto grown = std::make_shared<std::vector<GLushort>>(static_cast<size_t>(indices));
-        const int quads = indices / 6;
-        for (int i = 0; i < quads; ++i) {
-            GLushort* quad = grown->data() + i * 6;
-            const auto base = static_cast<GLushort>(i * 4);
-            quad[0] = base;
-            quad[1] = base + 1;
-            quad[2] = base + 2;
-            quad[3] = base + 3;
-            quad[4] = base + 2;
-            quad[5] = base + 1;
-        }
+        fillQuadIndices(grown->data(), indices / 6);
         sharedIndices = grown;
         sharedCapacity = indices;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/renderer/TrianglesCommand.h"
-
 #include <memory>
 #include <vector>
+
+#include "engine/renderer/TrianglesCommand.h"
 
 namespace engine {
 

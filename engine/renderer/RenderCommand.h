@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/foundation/Mat4.h"
-
 #include <cstdint>
+
+#include "engine/foundation/Mat4.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/renderer/RenderHost.h"
 
+#include <cstring>
+
 #include "engine/renderer/DirectorRenderHost.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLExtensions.h"
-
-#include <cstring>
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
-
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace engine {
 

@@ -1,11 +1,12 @@
 #include "engine/renderer/RenderState.h"
 
-#include "engine/renderer/GLApi.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/Texture2D.h"
-
 #include <new>
 #include <vector>
+
+#include "engine/renderer/GLApi.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Retained.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace engine {
 
@@ -177,8 +178,7 @@ void RenderState::StateBlock::bindNoRestore()
         }
         d->blendEnabled_ = blendEnabled_;
     }
-    if ((bits_ & RS_BLEND_FUNC) != 0 &&
-        (blendSrc_ != d->blendSrc_ || blendDst_ != d->blendDst_)) {
+    if ((bits_ & RS_BLEND_FUNC) != 0 && (blendSrc_ != d->blendSrc_ || blendDst_ != d->blendDst_)) {
         GL::blendFunc(blendSrc_, blendDst_);
         d->blendSrc_ = blendSrc_;
         d->blendDst_ = blendDst_;
@@ -230,16 +230,7 @@ RenderState::~RenderState()
 
 void RenderState::setTexture(Texture2D* texture)
 {
-    if (texture == texture_) {
-        return;
-    }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
-    texture_ = texture;
+    setRetained(texture_, texture);
 }
 
 RenderState::StateBlock* RenderState::getStateBlock()

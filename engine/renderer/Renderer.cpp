@@ -1,5 +1,11 @@
 #include "engine/renderer/Renderer.h"
 
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 #include "engine/foundation/Log.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
@@ -11,12 +17,6 @@
 #include "engine/renderer/RenderHost.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
-
-#include <GLES2/gl2ext.h>
-
-#include <algorithm>
-#include <cmath>
-#include <new>
 
 namespace engine {
 
@@ -323,66 +323,67 @@ void Renderer::closeMeshBatch()
 void Renderer::processRenderCommand(RenderCommand* command)
 {
     switch (command->getType()) {
-    case RenderCommand::Type::TRIANGLES_COMMAND: {
-        closeMeshBatch();
-        auto* triangles = static_cast<TrianglesCommand*>(command);
-        const int vertexCount = triangles->getVertexCount();
-        const int indexCount = triangles->getIndexCount();
-        if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE || vertexCount < 0 ||
-            indexCount < 0) {
-            log("Renderer::processRenderCommand: %d vertices and %d indices exceed the batch "
-                "buffers (%d, %d)",
-                vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        case RenderCommand::Type::TRIANGLES_COMMAND: {
+            closeMeshBatch();
+            auto* triangles = static_cast<TrianglesCommand*>(command);
+            const int vertexCount = triangles->getVertexCount();
+            const int indexCount = triangles->getIndexCount();
+            if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE || vertexCount < 0 ||
+                indexCount < 0) {
+                log("Renderer::processRenderCommand: %d vertices and %d indices exceed the batch "
+                    "buffers (%d, %d)",
+                    vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+                break;
+            }
+            if (filledVertex_ + vertexCount > VBO_SIZE ||
+                filledIndex_ + indexCount > INDEX_VBO_SIZE) {
+                drawBatchedTriangles();
+            }
+            queuedTriangleCommands_.push_back(triangles);
+            filledVertex_ += vertexCount;
+            filledIndex_ += indexCount;
             break;
         }
-        if (filledVertex_ + vertexCount > VBO_SIZE || filledIndex_ + indexCount > INDEX_VBO_SIZE) {
-            drawBatchedTriangles();
-        }
-        queuedTriangleCommands_.push_back(triangles);
-        filledVertex_ += vertexCount;
-        filledIndex_ += indexCount;
-        break;
-    }
-    case RenderCommand::Type::MESH_COMMAND: {
-        flushTriangles();
-        auto* mesh = static_cast<MeshCommand*>(command);
-        if (!mesh->isSkipBatching() && lastBatchedMeshCommand_ != nullptr &&
-            lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
-            mesh->batchDraw();
+        case RenderCommand::Type::MESH_COMMAND: {
+            flushTriangles();
+            auto* mesh = static_cast<MeshCommand*>(command);
+            if (!mesh->isSkipBatching() && lastBatchedMeshCommand_ != nullptr &&
+                lastBatchedMeshCommand_->getMaterialID() == mesh->getMaterialID()) {
+                mesh->batchDraw();
+                break;
+            }
+            closeMeshBatch();
+            if (mesh->isSkipBatching()) {
+                mesh->execute();
+            } else {
+                mesh->preBatchDraw();
+                mesh->batchDraw();
+                lastBatchedMeshCommand_ = mesh;
+            }
             break;
         }
-        closeMeshBatch();
-        if (mesh->isSkipBatching()) {
-            mesh->execute();
-        } else {
-            mesh->preBatchDraw();
-            mesh->batchDraw();
-            lastBatchedMeshCommand_ = mesh;
+        case RenderCommand::Type::GROUP_COMMAND: {
+            flush();
+            const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+            if (queueID >= 0 && queueID < static_cast<int>(renderGroups_.size())) {
+                visitRenderQueue(renderGroups_[queueID]);
+            }
+            break;
         }
-        break;
-    }
-    case RenderCommand::Type::GROUP_COMMAND: {
-        flush();
-        const int queueID = static_cast<GroupCommand*>(command)->getRenderQueueID();
-        if (queueID >= 0 && queueID < static_cast<int>(renderGroups_.size())) {
-            visitRenderQueue(renderGroups_[queueID]);
-        }
-        break;
-    }
-    case RenderCommand::Type::CUSTOM_COMMAND:
-        flush();
-        static_cast<CustomCommand*>(command)->execute();
-        break;
-    case RenderCommand::Type::BATCH_COMMAND:
-        flush();
-        static_cast<BatchCommand*>(command)->execute();
-        break;
-    case RenderCommand::Type::PRIMITIVE_COMMAND:
-        flush();
-        static_cast<PrimitiveCommand*>(command)->execute();
-        break;
-    default:
-        break;
+        case RenderCommand::Type::CUSTOM_COMMAND:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::PRIMITIVE_COMMAND:
+            flush();
+            static_cast<PrimitiveCommand*>(command)->execute();
+            break;
+        default:
+            break;
     }
 }
 
@@ -482,9 +483,9 @@ void Renderer::drawBatchedTriangles()
     for (int i = 0; i <= batchesTotal; ++i) {
         const TriangleBatchToDraw& batch = triBatchesToDraw_[i];
         batch.cmd->useMaterial();
-        gl().drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
-                          reinterpret_cast<const void*>(sizeof(GLushort) *
-                                                        static_cast<size_t>(batch.offset)));
+        gl().drawElements(
+            GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(sizeof(GLushort) * static_cast<size_t>(batch.offset)));
         drawnBatches_ += 1;
         drawnVertices_ += batch.indicesToDraw;
     }

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "engine/foundation/Color.h"
-#include "engine/foundation/Mat4.h"
-#include "engine/foundation/Size.h"
-#include "engine/renderer/Types.h"
-
 #include <GLES2/gl2.h>
 #include <sys/types.h>
 
@@ -12,6 +7,11 @@
 #include <memory>
 #include <stack>
 #include <vector>
+
+#include "engine/foundation/Color.h"
+#include "engine/foundation/Mat4.h"
+#include "engine/foundation/Size.h"
+#include "engine/renderer/Types.h"
 
 namespace engine {
 
@@ -131,10 +131,10 @@ private:
     Color4F clearColor_ = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     std::stack<int> commandGroupStack_;
     std::vector<RenderQueue> renderGroups_;
-    MeshCommand* lastBatchedMeshCommand_ = nullptr;  // weak: queued this frame
+    MeshCommand* lastBatchedMeshCommand_ = nullptr;          // weak: queued this frame
     std::vector<TrianglesCommand*> queuedTriangleCommands_;  // weak: queued this frame
-    std::unique_ptr<V3F_C4B_T2F[]> verts_;    // owned, VBO_SIZE vertices
-    std::unique_ptr<GLushort[]> indices_;     // owned, INDEX_VBO_SIZE indices
+    std::unique_ptr<V3F_C4B_T2F[]> verts_;                   // owned, VBO_SIZE vertices
+    std::unique_ptr<GLushort[]> indices_;                    // owned, INDEX_VBO_SIZE indices
     GLuint buffersVAO_ = 0;
     GLuint buffersVBO_[2] = {0, 0};  // vertices, indices
     std::vector<TriangleBatchToDraw> triBatchesToDraw_;

@@ -311,39 +311,46 @@ attribute vec2 a_texCoord;
 varying mediump vec2 v_texCoord;
 void main()
 {
+#ifdef USE_SKINNING
+    gl_Position = EN_MVPMatrix * skinnedPosition(a_position);
+#else
     gl_Position = EN_MVPMatrix * a_position;
+#endif
     v_texCoord = a_texCoord;
 }
 )";
 
-// Joints are three rows of a 3x4 matrix each.
-const char* const k3DSkinPositionTextureVert = R"(
+// Joints are three rows of a 3x4 matrix each; up to four joints weigh on a vertex.
+const char* const kSkinningPrefix = R"(
+#define USE_SKINNING 1
 #define SKINNING_JOINT_COUNT 60
-attribute vec3 a_position;
 attribute vec4 a_blendWeight;
 attribute vec4 a_blendIndex;
-attribute vec2 a_texCoord;
 uniform vec4 u_matrixPalette[SKINNING_JOINT_COUNT * 3];
-varying mediump vec2 v_texCoord;
-vec4 skinnedPosition()
+vec4 skinRows[3];
+void blendJoints()
 {
-    vec4 row0 = vec4(0.0);
-    vec4 row1 = vec4(0.0);
-    vec4 row2 = vec4(0.0);
+    skinRows[0] = vec4(0.0);
+    skinRows[1] = vec4(0.0);
+    skinRows[2] = vec4(0.0);
     for (int i = 0; i < 4; ++i) {
         float weight = a_blendWeight[i];
         int joint = int(a_blendIndex[i]) * 3;
-        row0 += u_matrixPalette[joint] * weight;
-        row1 += u_matrixPalette[joint + 1] * weight;
-        row2 += u_matrixPalette[joint + 2] * weight;
+        skinRows[0] += u_matrixPalette[joint] * weight;
+        skinRows[1] += u_matrixPalette[joint + 1] * weight;
+        skinRows[2] += u_matrixPalette[joint + 2] * weight;
     }
-    vec4 p = vec4(a_position, 1.0);
-    return vec4(dot(p, row0), dot(p, row1), dot(p, row2), 1.0);
 }
-void main()
+vec4 skinnedPosition(vec4 position)
 {
-    gl_Position = EN_MVPMatrix * skinnedPosition();
-    v_texCoord = a_texCoord;
+    blendJoints();
+    vec4 p = vec4(position.xyz, 1.0);
+    return vec4(dot(p, skinRows[0]), dot(p, skinRows[1]), dot(p, skinRows[2]), 1.0);
+}
+vec3 skinnedNormal(vec3 normal)
+{
+    return vec3(dot(normal, skinRows[0].xyz), dot(normal, skinRows[1].xyz),
+                dot(normal, skinRows[2].xyz));
 }
 )";
 
@@ -357,7 +364,7 @@ void main()
 )";
 
 // Lit vertex stage: positions and light vectors in view space. Normal mapping moves the
-// light vectors into tangent space instead of passing the normal.
+// light vectors into tangent space; skinning (its prefix) moves the vertex first.
 const char* const k3DPositionNormalVert = R"(
 attribute vec4 a_position;
 attribute vec3 a_normal;
@@ -376,82 +383,13 @@ varying vec3 v_vertexToSpotLight[MAX_SPOT_LIGHT_NUM];
 varying vec3 v_normal;
 void main()
 {
+#ifdef USE_SKINNING
+    vec4 viewPosition = EN_MVMatrix * skinnedPosition(a_position);
+    vec3 normal = normalize(EN_NormalMatrix * skinnedNormal(a_normal));
+#else
     vec4 viewPosition = EN_MVMatrix * a_position;
     vec3 normal = normalize(EN_NormalMatrix * a_normal);
-#ifdef USE_NORMAL_MAPPING
-    vec3 tangent = normalize(EN_NormalMatrix * a_tangent);
-    vec3 binormal = normalize(EN_NormalMatrix * a_binormal);
-    mat3 toTangent = mat3(tangent.x, binormal.x, normal.x,
-                          tangent.y, binormal.y, normal.y,
-                          tangent.z, binormal.z, normal.z);
 #endif
-    for (int i = 0; i < MAX_DIRECTIONAL_LIGHT_NUM; ++i) {
-#ifdef USE_NORMAL_MAPPING
-        v_dirLightDirection[i] = toTangent * u_DirLightSourceDirection[i];
-#else
-        v_dirLightDirection[i] = u_DirLightSourceDirection[i];
-#endif
-    }
-    for (int i = 0; i < MAX_POINT_LIGHT_NUM; ++i) {
-        vec3 toLight = u_PointLightSourcePosition[i] - viewPosition.xyz;
-#ifdef USE_NORMAL_MAPPING
-        v_vertexToPointLight[i] = toTangent * toLight;
-#else
-        v_vertexToPointLight[i] = toLight;
-#endif
-    }
-    for (int i = 0; i < MAX_SPOT_LIGHT_NUM; ++i) {
-        vec3 toLight = u_SpotLightSourcePosition[i] - viewPosition.xyz;
-#ifdef USE_NORMAL_MAPPING
-        v_vertexToSpotLight[i] = toTangent * toLight;
-#else
-        v_vertexToSpotLight[i] = toLight;
-#endif
-    }
-    v_normal = normal;
-    v_texCoord = a_texCoord;
-    gl_Position = EN_PMatrix * viewPosition;
-}
-)";
-
-const char* const k3DSkinPositionNormalVert = R"(
-#define SKINNING_JOINT_COUNT 60
-attribute vec3 a_position;
-attribute vec3 a_normal;
-attribute vec4 a_blendWeight;
-attribute vec4 a_blendIndex;
-attribute vec2 a_texCoord;
-#ifdef USE_NORMAL_MAPPING
-attribute vec3 a_tangent;
-attribute vec3 a_binormal;
-#endif
-uniform vec4 u_matrixPalette[SKINNING_JOINT_COUNT * 3];
-uniform vec3 u_DirLightSourceDirection[MAX_DIRECTIONAL_LIGHT_NUM];
-uniform vec3 u_PointLightSourcePosition[MAX_POINT_LIGHT_NUM];
-uniform vec3 u_SpotLightSourcePosition[MAX_SPOT_LIGHT_NUM];
-varying mediump vec2 v_texCoord;
-varying vec3 v_dirLightDirection[MAX_DIRECTIONAL_LIGHT_NUM];
-varying vec3 v_vertexToPointLight[MAX_POINT_LIGHT_NUM];
-varying vec3 v_vertexToSpotLight[MAX_SPOT_LIGHT_NUM];
-varying vec3 v_normal;
-void main()
-{
-    vec4 row0 = vec4(0.0);
-    vec4 row1 = vec4(0.0);
-    vec4 row2 = vec4(0.0);
-    for (int i = 0; i < 4; ++i) {
-        float weight = a_blendWeight[i];
-        int joint = int(a_blendIndex[i]) * 3;
-        row0 += u_matrixPalette[joint] * weight;
-        row1 += u_matrixPalette[joint + 1] * weight;
-        row2 += u_matrixPalette[joint + 2] * weight;
-    }
-    vec4 p = vec4(a_position, 1.0);
-    vec4 skinned = vec4(dot(p, row0), dot(p, row1), dot(p, row2), 1.0);
-    vec3 skinnedNormal = vec3(dot(a_normal, row0.xyz), dot(a_normal, row1.xyz),
-                              dot(a_normal, row2.xyz));
-    vec4 viewPosition = EN_MVMatrix * skinned;
-    vec3 normal = normalize(EN_NormalMatrix * skinnedNormal);
 #ifdef USE_NORMAL_MAPPING
     vec3 tangent = normalize(EN_NormalMatrix * a_tangent);
     vec3 binormal = normalize(EN_NormalMatrix * a_binormal);

@@ -8,8 +8,8 @@ namespace engine {
 namespace shaders {
 
 // Vertex stages.
-extern const char* const kPositionTextureColorVert;        // MVP, colour and texture passed on
-extern const char* const kPositionTextureColorNoMVPVert;   // projection only: world-space input
+extern const char* const kPositionTextureColorVert;       // MVP, colour and texture passed on
+extern const char* const kPositionTextureColorNoMVPVert;  // projection only: world-space input
 extern const char* const kPositionColorVert;
 extern const char* const kPositionColorTexAsPointsizeVert;
 extern const char* const kPositionTextureVert;
@@ -37,12 +37,11 @@ extern const char* const kRadialFrag;
 // 3D, particle, skybox, terrain and camera-clear pairs.
 extern const char* const k3DPositionVert;
 extern const char* const k3DColorFrag;
-extern const char* const k3DPositionTextureVert;
-extern const char* const k3DSkinPositionTextureVert;
+extern const char* const k3DPositionTextureVert;  // skinned behind kSkinningPrefix
+extern const char* const kSkinningPrefix;         // joint palette and skinning functions
 extern const char* const k3DTextureFrag;
-extern const char* const k3DPositionNormalVert;   // lit; USE_NORMAL_MAPPING, skinning by define
-extern const char* const k3DLitFrag;  // lit colour; lit texture with LIT_TEXTURE defined
-extern const char* const k3DSkinPositionNormalVert;
+extern const char* const k3DPositionNormalVert;  // lit; normal mapping and skinning by prefix
+extern const char* const k3DLitFrag;             // lit colour; lit texture with LIT_TEXTURE defined
 extern const char* const k3DParticleVert;
 extern const char* const k3DParticleTextureFrag;
 extern const char* const k3DParticleColorFrag;

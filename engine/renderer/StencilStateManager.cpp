@@ -92,8 +92,7 @@ void StencilStateManager::onAfterVisit()
         return;
     }
     gl().stencilFunc(currentStencilFunc_, currentStencilRef_, currentStencilValueMask_);
-    gl().stencilOp(currentStencilFail_, currentStencilPassDepthFail_,
-                   currentStencilPassDepthPass_);
+    gl().stencilOp(currentStencilFail_, currentStencilPassDepthFail_, currentStencilPassDepthPass_);
     gl().stencilMask(currentStencilWriteMask_);
     if (currentStencilEnabled_ == GL_FALSE) {
         gl().disable(GL_STENCIL_TEST);
@@ -107,9 +106,9 @@ void StencilStateManager::drawFullScreenQuadClearStencil()
     RenderHost& host = renderHost();
     host.pushIdentityMatrices();
     GLProgramCache* programs = GLProgramCache::getInstance();
-    GLProgram* program =
-        programs != nullptr ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR)
-                            : nullptr;
+    GLProgram* program = programs != nullptr
+                             ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR)
+                             : nullptr;
     if (program != nullptr) {
         const GLint colorLocation = program->getUniformLocation("u_color");
         const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};

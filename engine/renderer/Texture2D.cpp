@@ -1,16 +1,17 @@
 #include "engine/renderer/Texture2D.h"
 
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/foundation/Log.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderHost.h"
-
-#include <GLES2/gl2ext.h>
-
-#include <algorithm>
-#include <cstdio>
+#include "engine/renderer/Retained.h"
 
 namespace engine {
 
@@ -31,8 +32,7 @@ constexpr int kPvrtcMinHeight = 8;
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
 {
     static const PixelFormatInfoMap table = {
-        {PixelFormat::BGRA8888,
-         {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32, false, true}},
+        {PixelFormat::BGRA8888, {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 32, false, true}},
         {PixelFormat::RGBA8888, {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true}},
         {PixelFormat::RGBA4444, {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true}},
         {PixelFormat::RGB5A1, {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true}},
@@ -203,8 +203,9 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
     maxT_ = 1.0f;
     hasPremultipliedAlpha_ = false;
     GLProgramCache* programs = GLProgramCache::getInstance();
-    setGLProgram(programs != nullptr ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)
-                                     : nullptr);
+    setGLProgram(programs != nullptr
+                     ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE)
+                     : nullptr);
     return true;
 }
 
@@ -259,14 +260,10 @@ void Texture2D::setAntiAliasTexParameters()
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
 {
-    if (alphaTexture == nullptr || alphaTexture == alphaTexture_) {
+    if (alphaTexture == nullptr) {
         return;
     }
-    alphaTexture->retain();
-    if (alphaTexture_ != nullptr) {
-        alphaTexture_->release();
-    }
-    alphaTexture_ = alphaTexture;
+    setRetained(alphaTexture_, alphaTexture);
     hasPremultipliedAlpha_ = true;
 }
 
@@ -324,16 +321,7 @@ int Texture2D::getBitsPerPixelForFormat(PixelFormat format) const
 
 void Texture2D::setGLProgram(GLProgram* program)
 {
-    if (program == program_) {
-        return;
-    }
-    if (program != nullptr) {
-        program->retain();
-    }
-    if (program_ != nullptr) {
-        program_->release();
-    }
-    program_ = program;
+    setRetained(program_, program);
 }
 
 std::string Texture2D::getDescription() const

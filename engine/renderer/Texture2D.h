@@ -1,9 +1,5 @@
 #pragma once
 
-#include "engine/foundation/Rect.h"
-#include "engine/foundation/Ref.h"
-#include "engine/foundation/Size.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstddef>
@@ -12,6 +8,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "engine/foundation/Rect.h"
+#include "engine/foundation/Ref.h"
+#include "engine/foundation/Size.h"
 
 namespace engine {
 

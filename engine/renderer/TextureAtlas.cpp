@@ -1,18 +1,19 @@
 #include "engine/renderer/TextureAtlas.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/renderer/GLApi.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderHost.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
-
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "engine/foundation/Log.h"
+#include "engine/renderer/GLApi.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderHost.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Retained.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace engine {
 
@@ -94,16 +95,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture == texture_) {
-        return;
-    }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
-    texture_ = texture;
+    setRetained(texture_, texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
@@ -114,16 +106,7 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
 
 void TextureAtlas::setupIndices()
 {
-    for (int64_t i = 0; i < capacity_; ++i) {
-        GLushort* quad = indices_ + i * kIndicesPerQuad;
-        const auto base = static_cast<GLushort>(i * 4);
-        quad[0] = base;
-        quad[1] = base + 1;
-        quad[2] = base + 2;
-        quad[3] = base + 3;
-        quad[4] = base + 2;
-        quad[5] = base + 1;
-    }
+    fillQuadIndices(indices_, static_cast<int>(capacity_));
 }
 
 void TextureAtlas::setupVBOandVAO()

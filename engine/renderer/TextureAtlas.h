@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-#include "engine/renderer/Types.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <string>
+
+#include "engine/foundation/Ref.h"
+#include "engine/renderer/Types.h"
 
 namespace engine {
 
@@ -58,7 +58,7 @@ private:
     bool dirty_ = false;
     int64_t totalQuads_ = 0;
     int64_t capacity_ = 0;
-    Texture2D* texture_ = nullptr;          // retained
+    Texture2D* texture_ = nullptr;       // retained
     V3F_C4B_T2F_Quad* quads_ = nullptr;  // owned (malloc), capacity entries
 };
 

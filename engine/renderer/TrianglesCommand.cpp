@@ -1,12 +1,12 @@
 #include "engine/renderer/TrianglesCommand.h"
 
-#include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/Texture2D.h"
-
 #include <xxhash.h>
 
 #include <cstring>
+
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace engine {
 

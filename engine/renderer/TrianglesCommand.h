@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/renderer/RenderCommand.h"
-#include "engine/renderer/Types.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/Types.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/renderer/Types.h"
 
-#include "engine/renderer/GLApi.h"
-
 #include <cstddef>
+
+#include "engine/renderer/GLApi.h"
 
 namespace engine {
 
@@ -13,6 +13,20 @@ const BlendFunc BlendFunc::ADDITIVE = {GL_SRC_ALPHA, GL_ONE};
 
 static_assert(sizeof(V3F_C4B_T2F) == 24, "batched vertices are 24 bytes");
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "a quad is four batched vertices");
+
+void fillQuadIndices(GLushort* indices, int quads)
+{
+    for (int i = 0; i < quads; ++i) {
+        GLushort* quad = indices + i * 6;
+        const auto base = static_cast<GLushort>(i * 4);
+        quad[0] = base;
+        quad[1] = base + 1;
+        quad[2] = base + 2;
+        quad[3] = base + 3;
+        quad[4] = base + 2;
+        quad[5] = base + 1;
+    }
+}
 
 void setBatchVertexAttribPointers()
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <GLES2/gl2.h>
+
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
-
-#include <GLES2/gl2.h>
 
 namespace engine {
 
@@ -61,6 +61,10 @@ enum : uint32_t {
     VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
         VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
 };
+
+// Writes the indices of `quads` quads, 6 each: quad i gets 4i, 4i+1, 4i+2, 4i+3, 4i+2, 4i+1
+// (triangles (0, 1, 2) and (3, 2, 1) of its corners).
+void fillQuadIndices(GLushort* indices, int quads);
 
 // Points attributes 0 (position), 1 (colour) and 2 (texture coordinates) at V3F_C4B_T2F data
 // in the bound array buffer.

@@ -1,15 +1,15 @@
 #include "engine/renderer/VertexAttribBinding.h"
 
+#include <new>
+
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLStateCache.h"
-
-#include <new>
 
 namespace engine {
 
 const char* const VertexAttribBinding::attributeNames[GLProgram::VERTEX_ATTRIB_MAX] = {
-    "a_position",    "a_color",    "a_texCoord", "a_texCoord1", "a_texCoord2", "a_texCoord3",
-    "a_normal",      "a_blendWeight", "a_blendIndex", "a_tangent", "a_binormal",
+    "a_position", "a_color",       "a_texCoord",   "a_texCoord1", "a_texCoord2", "a_texCoord3",
+    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent",   "a_binormal",
 };
 
 VertexAttribBinding* VertexAttribBinding::create(GLuint vertexBuffer, GLuint indexBuffer,

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-#include "engine/renderer/GLProgramState.h"
-
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+
+#include "engine/foundation/Ref.h"
+#include "engine/renderer/GLProgramState.h"
 
 namespace engine {
 

@@ -1,11 +1,10 @@
-#include "engine/renderer/GLProgram.h"
-
-#include "engine/renderer/GLProgramCache.h"
-#include "tests/gl/RealGLFixture.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "tests/gl/RealGLFixture.h"
 
 using namespace engine;
 
@@ -31,25 +30,31 @@ const ProgramCase kPrograms[] = {
     {GLProgramCache::TYPE_POSITION_U_COLOR, {"u_color", "u_pointSize"}, GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_POSITION_LENGTH_TEXTURE_COLOR, {"u_alpha"}, GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_LABEL_DISTANCEFIELD_NORMAL, {"u_textColor"}, GLProgram::FLAG_MVP},
-    {GLProgramCache::TYPE_LABEL_DISTANCEFIELD_GLOW, {"u_textColor", "u_effectColor"},
+    {GLProgramCache::TYPE_LABEL_DISTANCEFIELD_GLOW,
+     {"u_textColor", "u_effectColor"},
      GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_UI_GRAYSCALE, {}, GLProgram::FLAG_P},
     {GLProgramCache::TYPE_LABEL_NORMAL, {"u_textColor"}, GLProgram::FLAG_MVP},
-    {GLProgramCache::TYPE_LABEL_OUTLINE, {"u_textColor", "u_effectColor", "u_effectType"},
+    {GLProgramCache::TYPE_LABEL_OUTLINE,
+     {"u_textColor", "u_effectColor", "u_effectType"},
      GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_3D_POSITION, {"u_color"}, GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_3D_POSITION_TEXTURE, {"u_color"}, GLProgram::FLAG_MVP},
-    {GLProgramCache::TYPE_3D_SKINPOSITION_TEXTURE, {"u_color", "u_matrixPalette"},
+    {GLProgramCache::TYPE_3D_SKINPOSITION_TEXTURE,
+     {"u_color", "u_matrixPalette"},
      GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_3D_POSITION_NORMAL,
      {"u_color", "u_AmbientLightSourceColor", "u_DirLightSourceColor", "u_PointLightSourceColor",
       "u_SpotLightSourceColor"},
      GLProgram::FLAG_MV | GLProgram::FLAG_P | GLProgram::FLAG_NORMAL_MATRIX},
-    {GLProgramCache::TYPE_3D_POSITION_NORMAL_TEXTURE, {"u_color", "u_DirLightSourceDirection"},
+    {GLProgramCache::TYPE_3D_POSITION_NORMAL_TEXTURE,
+     {"u_color", "u_DirLightSourceDirection"},
      GLProgram::FLAG_MV | GLProgram::FLAG_P | GLProgram::FLAG_NORMAL_MATRIX},
-    {GLProgramCache::TYPE_3D_SKINPOSITION_NORMAL_TEXTURE, {"u_color", "u_matrixPalette"},
+    {GLProgramCache::TYPE_3D_SKINPOSITION_NORMAL_TEXTURE,
+     {"u_color", "u_matrixPalette"},
      GLProgram::FLAG_MV | GLProgram::FLAG_P | GLProgram::FLAG_NORMAL_MATRIX},
-    {GLProgramCache::TYPE_3D_POSITION_BUMPEDNORMAL_TEXTURE, {"u_color", "u_normalTex"},
+    {GLProgramCache::TYPE_3D_POSITION_BUMPEDNORMAL_TEXTURE,
+     {"u_color", "u_normalTex"},
      GLProgram::FLAG_MV | GLProgram::FLAG_P | GLProgram::FLAG_NORMAL_MATRIX},
     {GLProgramCache::TYPE_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE,
      {"u_color", "u_normalTex", "u_matrixPalette"},
@@ -58,8 +63,8 @@ const ProgramCase kPrograms[] = {
     {GLProgramCache::TYPE_3D_PARTICLE_COLOR, {"u_color"}, GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_3D_SKYBOX, {"u_Env", "u_color", "u_cameraRot"}, 0},
     {GLProgramCache::TYPE_3D_TERRAIN,
-     {"u_has_alpha", "u_has_light_map", "u_alphaMap", "u_texture0", "u_lightMap",
-      "u_detailSize", "u_lightDir"},
+     {"u_has_alpha", "u_has_light_map", "u_alphaMap", "u_texture0", "u_lightMap", "u_detailSize",
+      "u_lightDir"},
      GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_CAMERA_CLEAR, {"depth"}, 0},
     {GLProgramCache::TYPE_ETC1AS_POSITION_TEXTURE_COLOR, {}, GLProgram::FLAG_MVP},
@@ -67,7 +72,8 @@ const ProgramCase kPrograms[] = {
     {GLProgramCache::TYPE_ETC1AS_POSITION_TEXTURE_GRAY, {}, GLProgram::FLAG_MVP},
     {GLProgramCache::TYPE_ETC1AS_POSITION_TEXTURE_GRAY_NO_MVP, {}, GLProgram::FLAG_P},
     {GLProgramCache::TYPE_LAYER_RADIAL_GRADIENT,
-     {"u_startColor", "u_endColor", "u_center", "u_radius", "u_expand"}, GLProgram::FLAG_MVP},
+     {"u_startColor", "u_endColor", "u_center", "u_radius", "u_expand"},
+     GLProgram::FLAG_MVP},
 };
 
 using BuiltinPrograms = gltest::RealGLTest;
@@ -96,7 +102,8 @@ TEST_F(BuiltinPrograms, AllThirtyFiveLinkWithTheirUniforms)
 
 TEST_F(BuiltinPrograms, FixedAttributeLocations)
 {
-    GLProgram* sprite = programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgram* sprite =
+        programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getVertexAttrib("a_position")->index, 0u);
     EXPECT_EQ(sprite->getVertexAttrib("a_color")->index, 1u);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -9,11 +13,19 @@
 #include "tests/gl/GLRecorder.h"
 #include "tests/gl/TestRenderHost.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 namespace gltest {
+
+// Drops what the renderer's singletons hold, so the next test starts from nothing.
+inline void releaseRendererState()
+{
+    if (engine::AutoreleasePool* pool = engine::PoolManager::getInstance()->getCurrentPool()) {
+        pool->clear();
+    }
+    engine::GLProgramStateCache::destroyInstance();
+    engine::GLProgramCache::destroyInstance();
+    engine::RenderState::StateBlock::finalize();
+    engine::GL::invalidateStateCache();
+}
 
 // Every recorder test starts from a forgotten state cache and a fresh default state block, and
 // leaves no program caches behind.
@@ -25,16 +37,7 @@ protected:
         engine::RenderState::StateBlock::initialize();
         engine::GL::invalidateStateCache();
     }
-    ~RecorderTest() override
-    {
-        if (engine::AutoreleasePool* pool = engine::PoolManager::getInstance()->getCurrentPool()) {
-            pool->clear();
-        }
-        engine::GLProgramStateCache::destroyInstance();
-        engine::GLProgramCache::destroyInstance();
-        engine::RenderState::StateBlock::finalize();
-        engine::GL::invalidateStateCache();
-    }
+    ~RecorderTest() override { releaseRendererState(); }
 
     static std::string call(const char* name, std::initializer_list<long long> args)
     {

@@ -1,13 +1,12 @@
-#include "engine/renderer/GLProgram.h"
+#include <gtest/gtest.h>
 
+#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 using gltest::RecorderTest;
@@ -147,8 +146,8 @@ TEST_F(GLProgramTest, CacheBuildsEveryBuiltinAndBindsTheDrawNodeTexcoord)
 
 TEST_F(GLProgramTest, StatesAreSharedPerProgramAndEtc1KeysFollowTheTexture)
 {
-    GLProgramState* first =
-        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgramState* first = GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, GLProgramState::getOrCreateWithGLProgramName(
                          GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));

@@ -74,7 +74,10 @@ void GLRecorder::setEnabled(GLenum cap, bool on)
     }
 }
 
-void GLRecorder::activeTexture(GLenum texture) { record("activeTexture", {texture}); }
+void GLRecorder::activeTexture(GLenum texture)
+{
+    record("activeTexture", {texture});
+}
 void GLRecorder::attachShader(GLuint program, GLuint shader)
 {
     record("attachShader", {program, shader});
@@ -84,7 +87,10 @@ void GLRecorder::bindAttribLocation(GLuint program, GLuint index, const GLchar* 
     calls.push_back("bindAttribLocation " + std::to_string(program) + " " + std::to_string(index) +
                     " " + name);
 }
-void GLRecorder::bindBuffer(GLenum target, GLuint buffer) { record("bindBuffer", {target, buffer}); }
+void GLRecorder::bindBuffer(GLenum target, GLuint buffer)
+{
+    record("bindBuffer", {target, buffer});
+}
 void GLRecorder::bindFramebuffer(GLenum target, GLuint framebuffer)
 {
     record("bindFramebuffer", {target, framebuffer});
@@ -93,7 +99,10 @@ void GLRecorder::bindTexture(GLenum target, GLuint texture)
 {
     record("bindTexture", {target, texture});
 }
-void GLRecorder::blendFunc(GLenum src, GLenum dst) { record("blendFunc", {src, dst}); }
+void GLRecorder::blendFunc(GLenum src, GLenum dst)
+{
+    record("blendFunc", {src, dst});
+}
 void GLRecorder::bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
     record("bufferData", {target, static_cast<long long>(size), data != nullptr, usage});
@@ -114,15 +123,27 @@ void GLRecorder::bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, 
     }
     std::memcpy(store.data() + offset, data, static_cast<size_t>(size));
 }
-void GLRecorder::clear(GLbitfield mask) { record("clear", {mask}); }
+void GLRecorder::clear(GLbitfield mask)
+{
+    record("clear", {mask});
+}
 void GLRecorder::clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
     record("clearColor", {static_cast<long long>(r * 255), static_cast<long long>(g * 255),
                           static_cast<long long>(b * 255), static_cast<long long>(a * 255)});
 }
-void GLRecorder::clearDepthf(GLfloat) { record("clearDepthf"); }
-void GLRecorder::clearStencil(GLint s) { record("clearStencil", {s}); }
-void GLRecorder::compileShader(GLuint shader) { record("compileShader", {shader}); }
+void GLRecorder::clearDepthf(GLfloat)
+{
+    record("clearDepthf");
+}
+void GLRecorder::clearStencil(GLint s)
+{
+    record("clearStencil", {s});
+}
+void GLRecorder::compileShader(GLuint shader)
+{
+    record("compileShader", {shader});
+}
 void GLRecorder::compressedTexImage2D(GLenum, GLint level, GLenum internalFormat, GLsizei width,
                                       GLsizei height, GLint, GLsizei imageSize, const void*)
 {
@@ -138,16 +159,34 @@ GLuint GLRecorder::createShader(GLenum type)
     record("createShader", {type});
     return nextName_++;
 }
-void GLRecorder::cullFace(GLenum mode) { record("cullFace", {mode}); }
-void GLRecorder::deleteBuffers(GLsizei n, const GLuint*) { record("deleteBuffers", {n}); }
-void GLRecorder::deleteFramebuffers(GLsizei n, const GLuint*) { record("deleteFramebuffers", {n}); }
-void GLRecorder::deleteProgram(GLuint program) { record("deleteProgram", {program}); }
-void GLRecorder::deleteShader(GLuint shader) { record("deleteShader", {shader}); }
+void GLRecorder::cullFace(GLenum mode)
+{
+    record("cullFace", {mode});
+}
+void GLRecorder::deleteBuffers(GLsizei n, const GLuint*)
+{
+    record("deleteBuffers", {n});
+}
+void GLRecorder::deleteFramebuffers(GLsizei n, const GLuint*)
+{
+    record("deleteFramebuffers", {n});
+}
+void GLRecorder::deleteProgram(GLuint program)
+{
+    record("deleteProgram", {program});
+}
+void GLRecorder::deleteShader(GLuint shader)
+{
+    record("deleteShader", {shader});
+}
 void GLRecorder::deleteTextures(GLsizei n, const GLuint* textures)
 {
     record("deleteTextures", {n, textures[0]});
 }
-void GLRecorder::depthFunc(GLenum func) { record("depthFunc", {func}); }
+void GLRecorder::depthFunc(GLenum func)
+{
+    record("depthFunc", {func});
+}
 void GLRecorder::depthMask(GLboolean flag)
 {
     record("depthMask", {flag});
@@ -187,7 +226,10 @@ void GLRecorder::framebufferTexture2D(GLenum, GLenum attachment, GLenum, GLuint 
 {
     record("framebufferTexture2D", {attachment, texture});
 }
-void GLRecorder::frontFace(GLenum mode) { record("frontFace", {mode}); }
+void GLRecorder::frontFace(GLenum mode)
+{
+    record("frontFace", {mode});
+}
 void GLRecorder::genBuffers(GLsizei n, GLuint* buffers)
 {
     record("genBuffers", {n});
@@ -259,30 +301,31 @@ void GLRecorder::getProgramInfoLog(GLuint, GLsizei bufSize, GLsizei* length, GLc
 void GLRecorder::getProgramiv(GLuint, GLenum pname, GLint* params)
 {
     switch (pname) {
-    case GL_LINK_STATUS:
-        *params = linkStatus;
-        break;
-    case GL_INFO_LOG_LENGTH:
-        *params = static_cast<GLint>(infoLog.size() + 1);
-        break;
-    case GL_ACTIVE_ATTRIBUTES:
-        *params = static_cast<GLint>(activeAttribs.size());
-        break;
-    case GL_ACTIVE_UNIFORMS:
-        *params = static_cast<GLint>(activeUniforms.size());
-        break;
-    case GL_ACTIVE_ATTRIBUTE_MAX_LENGTH:
-    case GL_ACTIVE_UNIFORM_MAX_LENGTH: {
-        const auto& list = pname == GL_ACTIVE_ATTRIBUTE_MAX_LENGTH ? activeAttribs : activeUniforms;
-        size_t longest = 0;
-        for (const Active& active : list) {
-            longest = std::max(longest, active.name.size() + 1);
+        case GL_LINK_STATUS:
+            *params = linkStatus;
+            break;
+        case GL_INFO_LOG_LENGTH:
+            *params = static_cast<GLint>(infoLog.size() + 1);
+            break;
+        case GL_ACTIVE_ATTRIBUTES:
+            *params = static_cast<GLint>(activeAttribs.size());
+            break;
+        case GL_ACTIVE_UNIFORMS:
+            *params = static_cast<GLint>(activeUniforms.size());
+            break;
+        case GL_ACTIVE_ATTRIBUTE_MAX_LENGTH:
+        case GL_ACTIVE_UNIFORM_MAX_LENGTH: {
+            const auto& list =
+                pname == GL_ACTIVE_ATTRIBUTE_MAX_LENGTH ? activeAttribs : activeUniforms;
+            size_t longest = 0;
+            for (const Active& active : list) {
+                longest = std::max(longest, active.name.size() + 1);
+            }
+            *params = static_cast<GLint>(longest);
+            break;
         }
-        *params = static_cast<GLint>(longest);
-        break;
-    }
-    default:
-        *params = 0;
+        default:
+            *params = 0;
     }
 }
 void GLRecorder::getShaderInfoLog(GLuint, GLsizei bufSize, GLsizei* length, GLchar* out)
@@ -291,8 +334,7 @@ void GLRecorder::getShaderInfoLog(GLuint, GLsizei bufSize, GLsizei* length, GLch
 }
 void GLRecorder::getShaderiv(GLuint, GLenum pname, GLint* params)
 {
-    *params = pname == GL_COMPILE_STATUS ? compileStatus
-                                         : static_cast<GLint>(infoLog.size() + 1);
+    *params = pname == GL_COMPILE_STATUS ? compileStatus : static_cast<GLint>(infoLog.size() + 1);
 }
 const GLubyte* GLRecorder::getString(GLenum name)
 {
@@ -303,9 +345,18 @@ GLint GLRecorder::getUniformLocation(GLuint, const GLchar* name)
     auto it = uniformLocations.find(name);
     return it == uniformLocations.end() ? -1 : it->second;
 }
-GLboolean GLRecorder::isEnabled(GLenum cap) { return enabled.count(cap) != 0 ? GL_TRUE : GL_FALSE; }
-void GLRecorder::linkProgram(GLuint program) { record("linkProgram", {program}); }
-void GLRecorder::pixelStorei(GLenum pname, GLint param) { record("pixelStorei", {pname, param}); }
+GLboolean GLRecorder::isEnabled(GLenum cap)
+{
+    return enabled.count(cap) != 0 ? GL_TRUE : GL_FALSE;
+}
+void GLRecorder::linkProgram(GLuint program)
+{
+    record("linkProgram", {program});
+}
+void GLRecorder::pixelStorei(GLenum pname, GLint param)
+{
+    record("pixelStorei", {pname, param});
+}
 void GLRecorder::shaderSource(GLuint shader, GLsizei count, const GLchar* const* strings,
                               const GLint*)
 {
@@ -319,7 +370,10 @@ void GLRecorder::stencilFunc(GLenum func, GLint ref, GLuint mask)
 {
     record("stencilFunc", {func, ref, mask});
 }
-void GLRecorder::stencilMask(GLuint mask) { record("stencilMask", {mask}); }
+void GLRecorder::stencilMask(GLuint mask)
+{
+    record("stencilMask", {mask});
+}
 void GLRecorder::stencilOp(GLenum fail, GLenum zfail, GLenum zpass)
 {
     record("stencilOp", {fail, zfail, zpass});
@@ -333,14 +387,23 @@ void GLRecorder::texParameteri(GLenum, GLenum pname, GLint param)
 {
     record("texParameteri", {pname, param});
 }
-void GLRecorder::texSubImage2D(GLenum, GLint level, GLint x, GLint y, GLsizei width,
-                               GLsizei height, GLenum format, GLenum type, const void*)
+void GLRecorder::texSubImage2D(GLenum, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                               GLenum format, GLenum type, const void*)
 {
     record("texSubImage2D", {level, x, y, width, height, format, type});
 }
-void GLRecorder::uniform1i(GLint location, GLint v0) { record("uniform1i", {location, v0}); }
-void GLRecorder::uniform1f(GLint location, GLfloat) { record("uniform1f", {location}); }
-void GLRecorder::uniform2f(GLint location, GLfloat, GLfloat) { record("uniform2f", {location}); }
+void GLRecorder::uniform1i(GLint location, GLint v0)
+{
+    record("uniform1i", {location, v0});
+}
+void GLRecorder::uniform1f(GLint location, GLfloat)
+{
+    record("uniform1f", {location});
+}
+void GLRecorder::uniform2f(GLint location, GLfloat, GLfloat)
+{
+    record("uniform2f", {location});
+}
 void GLRecorder::uniform3f(GLint location, GLfloat, GLfloat, GLfloat)
 {
     record("uniform3f", {location});
@@ -373,7 +436,10 @@ void GLRecorder::uniformMatrix4fv(GLint location, GLsizei count, GLboolean, cons
 {
     record("uniformMatrix4fv", {location, count});
 }
-void GLRecorder::useProgram(GLuint program) { record("useProgram", {program}); }
+void GLRecorder::useProgram(GLuint program)
+{
+    record("useProgram", {program});
+}
 void GLRecorder::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                      GLsizei stride, const void* pointer)
 {
@@ -386,8 +452,14 @@ void GLRecorder::genVertexArrays(GLsizei n, GLuint* arrays)
         arrays[i] = nextName_++;
     }
 }
-void GLRecorder::bindVertexArray(GLuint array) { record("bindVertexArray", {array}); }
-void GLRecorder::deleteVertexArrays(GLsizei n, const GLuint*) { record("deleteVertexArrays", {n}); }
+void GLRecorder::bindVertexArray(GLuint array)
+{
+    record("bindVertexArray", {array});
+}
+void GLRecorder::deleteVertexArrays(GLsizei n, const GLuint*)
+{
+    record("deleteVertexArrays", {n});
+}
 void* GLRecorder::mapBuffer(GLenum target, GLenum)
 {
     record("mapBuffer", {target});

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/renderer/GLApi.h"
-
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/renderer/GLApi.h"
 
 namespace gltest {
 
@@ -24,9 +24,9 @@ public:
     std::vector<std::string> matching(const std::string& prefix) const;
 
     // Answers.
-    std::map<GLenum, GLint> integers;           // getIntegerv
-    std::set<GLenum> enabled;                   // isEnabled, kept by enable/disable
-    GLboolean depthWriteMask = GL_TRUE;         // getBooleanv(GL_DEPTH_WRITEMASK), kept by depthMask
+    std::map<GLenum, GLint> integers;    // getIntegerv
+    std::set<GLenum> enabled;            // isEnabled, kept by enable/disable
+    GLboolean depthWriteMask = GL_TRUE;  // getBooleanv(GL_DEPTH_WRITEMASK), kept by depthMask
     GLint compileStatus = GL_TRUE;
     GLint linkStatus = GL_TRUE;
     std::string infoLog;
@@ -108,9 +108,8 @@ public:
     void stencilFunc(GLenum func, GLint ref, GLuint mask) override;
     void stencilMask(GLuint mask) override;
     void stencilOp(GLenum fail, GLenum zfail, GLenum zpass) override;
-    void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                    GLsizei height, GLint border, GLenum format, GLenum type,
-                    const void* pixels) override;
+    void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                    GLint border, GLenum format, GLenum type, const void* pixels) override;
     void texParameteri(GLenum target, GLenum pname, GLint param) override;
     void texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
                        GLenum format, GLenum type, const void* pixels) override;

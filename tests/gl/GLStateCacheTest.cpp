@@ -1,10 +1,9 @@
-#include "engine/renderer/GLStateCache.h"
+#include <gtest/gtest.h>
 
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 using gltest::RecorderTest;

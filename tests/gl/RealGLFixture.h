@@ -1,20 +1,18 @@
 #pragma once
 
-#include "engine/foundation/AutoreleasePool.h"
-#include "engine/foundation/PoolManager.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLProgramStateCache.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderState.h"
-#include "tests/gl/TestRenderHost.h"
-#include "tests/support/HeadlessGLContext.h"
-
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
+#include "tests/gl/GLFixture.h"
+#include "tests/gl/TestRenderHost.h"
+#include "tests/support/HeadlessGLContext.h"
 
 namespace gltest {
 
@@ -38,16 +36,7 @@ protected:
         programs = engine::GLProgramCache::getInstance();
     }
 
-    ~RealGLTest() override
-    {
-        if (engine::AutoreleasePool* pool = engine::PoolManager::getInstance()->getCurrentPool()) {
-            pool->clear();
-        }
-        engine::GLProgramStateCache::destroyInstance();
-        engine::GLProgramCache::destroyInstance();
-        engine::RenderState::StateBlock::finalize();
-        engine::GL::invalidateStateCache();
-    }
+    ~RealGLTest() override { releaseRendererState(); }
 
     void SetUp() override
     {

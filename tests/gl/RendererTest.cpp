@@ -1,19 +1,18 @@
-#include "engine/renderer/Renderer.h"
-
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
-#include "engine/renderer/QuadCommand.h"
-#include "engine/renderer/RenderState.h"
-#include "engine/renderer/TrianglesCommand.h"
-#include "tests/gl/GLFixture.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/TrianglesCommand.h"
+#include "tests/gl/GLFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 
@@ -77,8 +76,8 @@ TEST_F(RendererTest, BatchesFollowMaterialRuns)
         renderer.render();
         std::vector<std::string> expected;
         for (const auto& draw : c.draws) {
-            expected.push_back(call("drawElements",
-                                    {GL_TRIANGLES, draw.first, GL_UNSIGNED_SHORT, draw.second}));
+            expected.push_back(
+                call("drawElements", {GL_TRIANGLES, draw.first, GL_UNSIGNED_SHORT, draw.second}));
         }
         EXPECT_EQ(gl.matching("drawElements"), expected);
         EXPECT_EQ(renderer.getDrawnBatches(), static_cast<int64_t>(c.draws.size()));
@@ -146,8 +145,9 @@ TEST_F(RendererTest, CommandLargerThanTheBatchBuffersIsRefused)
     queueQuads({1});
     renderer.render();
     EXPECT_EQ(logs.count("exceed the batch buffers"), 1);
-    EXPECT_EQ(gl.matching("drawElements"),
-              std::vector<std::string>{call("drawElements", {GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0})});
+    EXPECT_EQ(
+        gl.matching("drawElements"),
+        std::vector<std::string>{call("drawElements", {GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0})});
 }
 
 TEST_F(RendererTest, VerticesReachGLInWorldSpace)
@@ -312,8 +312,8 @@ TEST(QuadCommandIndices, MoreQuadsThanSixteenBitIndicesAddressAreRefused)
     testsupport::LogCapture logs;
     std::vector<V3F_C4B_T2F_Quad> quads(QuadCommand::kMaxQuads + 1);
     QuadCommand command;
-    EXPECT_FALSE(command.init(0, 1, nullptr, kBlend, quads.data(), QuadCommand::kMaxQuads + 1,
-                              Mat4(), 0));
+    EXPECT_FALSE(
+        command.init(0, 1, nullptr, kBlend, quads.data(), QuadCommand::kMaxQuads + 1, Mat4(), 0));
     EXPECT_EQ(command.getIndexCount(), 0);
     EXPECT_EQ(logs.count("QuadCommand::init"), 1);
 }

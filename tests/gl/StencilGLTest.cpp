@@ -1,10 +1,9 @@
-#include "engine/renderer/StencilStateManager.h"
+#include <gtest/gtest.h>
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/StencilStateManager.h"
 #include "tests/gl/RealGLFixture.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 

@@ -1,9 +1,8 @@
-#include "engine/renderer/StencilStateManager.h"
+#include <gtest/gtest.h>
 
+#include "engine/renderer/StencilStateManager.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -37,14 +36,13 @@ TEST_F(StencilLayers, SecondLayerUsesTheNextBitAndTestsBoth)
     inner.setInverted(true);
     inner.onBeforeVisit();
     inner.onAfterDrawStencil();
-    const std::vector<std::string> expected = {
-        call("stencilMask", {2}),
-        call("stencilFunc", {GL_NEVER, 2, 2}),
-        call("stencilOp", {GL_REPLACE, GL_KEEP, GL_KEEP}),
-        call("stencilFunc", {GL_NEVER, 2, 2}),
-        call("stencilOp", {GL_ZERO, GL_KEEP, GL_KEEP}),
-        call("stencilFunc", {GL_EQUAL, 3, 3}),
-        call("stencilOp", {GL_KEEP, GL_KEEP, GL_KEEP})};
+    const std::vector<std::string> expected = {call("stencilMask", {2}),
+                                               call("stencilFunc", {GL_NEVER, 2, 2}),
+                                               call("stencilOp", {GL_REPLACE, GL_KEEP, GL_KEEP}),
+                                               call("stencilFunc", {GL_NEVER, 2, 2}),
+                                               call("stencilOp", {GL_ZERO, GL_KEEP, GL_KEEP}),
+                                               call("stencilFunc", {GL_EQUAL, 3, 3}),
+                                               call("stencilOp", {GL_KEEP, GL_KEEP, GL_KEEP})};
     EXPECT_EQ(gl.matching("stencil"), expected);
     inner.onAfterVisit();
     outer.onAfterVisit();

@@ -1,12 +1,11 @@
-#include "engine/renderer/Texture2D.h"
-
-#include "tests/gl/GLFixture.h"
-#include "tests/support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "engine/renderer/Texture2D.h"
+#include "tests/gl/GLFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace engine;
 using PF = Texture2D::PixelFormat;
@@ -58,13 +57,12 @@ using TextureTest = gltest::RecorderTest;
 TEST(Texture2DConversion, TableOfPixelConversions)
 {
     for (const ConversionCase& c : kConversions) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.from) << " to "
-                                        << static_cast<int>(c.to));
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.from) << " to " << static_cast<int>(c.to));
         unsigned char* out = nullptr;
         size_t outLen = 0;
-        const PF reached =
-            Texture2D::convertDataToFormat(c.pixel.data(), c.pixel.size(), c.from, c.to, &out,
-                                           &outLen);
+        const PF reached = Texture2D::convertDataToFormat(c.pixel.data(), c.pixel.size(), c.from,
+                                                          c.to, &out, &outLen);
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(std::vector<unsigned char>(out, out + outLen), c.out);
         if (out != c.pixel.data()) {
@@ -79,8 +77,8 @@ TEST(Texture2DUpload, UnpackAlignmentFollowsTheRowBytes)
         int width, bpp, levels;
         GLint alignment;
     };
-    const Case cases[] = {{3, 32, 1, 4}, {3, 24, 1, 1}, {2, 32, 1, 8}, {1, 16, 1, 2},
-                          {5, 8, 1, 1},  {4, 32, 3, 1}};
+    const Case cases[] = {{3, 32, 1, 4}, {3, 24, 1, 1}, {2, 32, 1, 8},
+                          {1, 16, 1, 2}, {5, 8, 1, 1},  {4, 32, 3, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.bpp << " bits");
         EXPECT_EQ(Texture2D::unpackAlignmentFor(c.width, c.bpp, c.levels, false), c.alignment);
@@ -94,7 +92,8 @@ TEST_F(TextureTest, UploadSetsFiltersAndAliasingSwitchesThemOnce)
         {pixels.data(), 64}, {pixels.data(), 16}, {pixels.data(), 4}};
     Texture2D texture;
     ASSERT_TRUE(texture.initWithMipmaps(levels, 3, PF::RGBA8888, 4, 4));
-    EXPECT_EQ(gl.count(call("texParameteri", {GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST})), 1);
+    EXPECT_EQ(gl.count(call("texParameteri", {GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST})),
+              1);
     EXPECT_EQ(gl.count("texImage2D"), 3);
     EXPECT_EQ(gl.count(call("pixelStorei", {GL_UNPACK_ALIGNMENT, 1})), 1);
     gl.clear();

@@ -1,9 +1,8 @@
-#include "engine/renderer/TextureAtlas.h"
+#include <gtest/gtest.h>
 
+#include "engine/renderer/TextureAtlas.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -95,8 +94,9 @@ TEST_F(TextureAtlasTest, DrawsARunFromItsIndexOffset)
     atlas->increaseTotalQuadsWith(6);
     gl.clear();
     atlas->drawNumberOfQuads(2, 3);
-    EXPECT_EQ(gl.matching("drawElements"),
-              std::vector<std::string>{call("drawElements", {GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, 36})});
+    EXPECT_EQ(
+        gl.matching("drawElements"),
+        std::vector<std::string>{call("drawElements", {GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, 36})});
     // Only the quads in use are uploaded, and only once while nothing changes.
     EXPECT_EQ(gl.matching("bufferSubData"),
               std::vector<std::string>{call("bufferSubData", {GL_ARRAY_BUFFER, 0, 6 * 96})});

@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/gl/RealGLFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <vector>
 
 using namespace engine;
 using PF = Texture2D::PixelFormat;
@@ -96,7 +96,7 @@ TEST_F(RenderGL, NearestAndLinearFiltersSampleTheUpload)
 TEST_F(RenderGL, OddRowsAndConvertedFormatsUploadIntact)
 {
     // 3 x 2 RGB888: 9-byte rows only read right with an alignment of 1.
-    const unsigned char rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255,
+    const unsigned char rgb[] = {255, 0,   0, 0, 255, 0,   0,   0,   255,
                                  255, 255, 0, 0, 255, 255, 255, 255, 255};
     const uint32_t colours[2][3] = {{0xFF0000FF, 0x00FF00FF, 0x0000FFFF},
                                     {0xFFFF00FF, 0x00FFFFFF, 0xFFFFFFFF}};

@@ -1,11 +1,11 @@
 #include "tests/support/HeadlessGLContext.h"
 
-#include "engine/platform/linux/GLExtensionLoader.h"
-#include "engine/renderer/GLExtensions.h"
-
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+
+#include "engine/platform/linux/GLExtensionLoader.h"
+#include "engine/renderer/GLExtensions.h"
 
 namespace testsupport {
 
@@ -24,8 +24,8 @@ HeadlessGLContext::HeadlessGLContext(int width, int height)
         error_ = "no eglGetPlatformDisplayEXT";
         return;
     }
-    native_->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                          nullptr);
+    native_->display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0;
     EGLint minor = 0;
     if (native_->display == EGL_NO_DISPLAY ||
@@ -33,11 +33,23 @@ HeadlessGLContext::HeadlessGLContext(int width, int height)
         error_ = "no surfaceless EGL display";
         return;
     }
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                       EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                       EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24,
-                                       EGL_STENCIL_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (eglChooseConfig(native_->display, configAttributes, &config, 1, &configs) != EGL_TRUE ||

@@ -1,8 +1,8 @@
 #include "engine/platform/linux/GLExtensionLoader.h"
 
-#include "engine/renderer/GLExtensions.h"
-
 #include <EGL/egl.h>
+
+#include "engine/renderer/GLExtensions.h"
 
 namespace engine {
 
