@@ -647,9 +647,12 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     }
 }
 
-void Node::leaveParent(Node* child, bool doCleanup)
+namespace {
+
+// Exit calls when the parent runs, cleanup when asked, parent cleared.
+void leaveParent(Node* parent, Node* child, bool doCleanup)
 {
-    if (running_) {
+    if (parent->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -659,18 +662,40 @@ void Node::leaveParent(Node* child, bool doCleanup)
     child->setParent(nullptr);
 }
 
-void Node::detachChild(Node* child, std::ptrdiff_t index, bool doCleanup)
+}  // namespace
+
+void Node::detachFromList(Vector<Node*>& list, Node* child, bool doCleanup)
 {
     // Held for the exit calls, which may remove the child themselves.
     child->retain();
-    leaveParent(child, doCleanup);
-    if (index >= children_.size() || children_.at(index) != child) {
-        index = children_.getIndex(child);
-    }
-    if (index != -1) {
-        children_.erase(index);
+    leaveParent(this, child, doCleanup);
+    const std::ptrdiff_t index = list.getIndex(child);
+    if (index != -1 && child->parent_ == nullptr) {
+        list.erase(index);
     }
     child->release();
+}
+
+void Node::detachAllFromList(Vector<Node*>& list, bool doCleanup)
+{
+    // A snapshot: exit handlers may add or remove children while the list is walked.
+    const Vector<Node*> snapshot = list;
+    for (Node* child : snapshot) {
+        if (child->parent_ == this) {
+            leaveParent(this, child, doCleanup);
+        }
+    }
+    for (Node* child : snapshot) {
+        const std::ptrdiff_t index = list.getIndex(child);
+        if (index != -1 && child->parent_ == nullptr) {
+            list.erase(index);
+        }
+    }
+}
+
+void Node::detachChild(Node* child, std::ptrdiff_t /*index*/, bool doCleanup)
+{
+    detachFromList(children_, child, doCleanup);
 }
 
 void Node::removeAllChildren()
@@ -680,20 +705,7 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    // A snapshot: exit handlers may add or remove children while the list is walked.
-    const Vector<Node*> snapshot = children_;
-    for (Node* child : snapshot) {
-        if (child->parent_ == this) {
-            leaveParent(child, cleanup);
-        }
-    }
-    // Children added by the exit handlers stay.
-    for (Node* child : snapshot) {
-        const std::ptrdiff_t index = children_.getIndex(child);
-        if (index != -1 && child->parent_ == nullptr) {
-            children_.erase(index);
-        }
-    }
+    detachAllFromList(children_, cleanup);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)

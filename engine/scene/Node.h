@@ -347,8 +347,10 @@ protected:
     bool acceptsChild(const Node* child, const char* operation) const;
     // Shared step of adding a child to any of a node's lists.
     void enterIfRunning(Node* child);
-    // Detaching from any of a node's lists: exit calls, cleanup, parent cleared.
-    void leaveParent(Node* child, bool doCleanup);
+    // Detaching from any of a node's lists: exit calls, cleanup, parent cleared, erased.
+    // The exit handlers may edit the list meanwhile; children they add stay.
+    void detachFromList(Vector<Node*>& list, Node* child, bool doCleanup);
+    void detachAllFromList(Vector<Node*>& list, bool doCleanup);
     // Ascending by ordering key: z-order, then arrival.
     static void sortByOrderingKey(Vector<Node*>& nodes);
     // Displayed value = real value x parent value / 255, then updateColor; children untouched.

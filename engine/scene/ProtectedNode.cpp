@@ -82,20 +82,9 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
-    if (protectedChildren_.empty()) {
-        return;
+    if (!protectedChildren_.empty() && protectedChildren_.contains(child)) {
+        detachFromList(protectedChildren_, child, cleanup);
     }
-    std::ptrdiff_t index = protectedChildren_.getIndex(child);
-    if (index == -1) {
-        return;
-    }
-    child->retain();
-    leaveParent(child, cleanup);
-    index = protectedChildren_.getIndex(child);
-    if (index != -1) {
-        protectedChildren_.erase(index);
-    }
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
@@ -113,19 +102,7 @@ void ProtectedNode::removeAllProtectedChildren()
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
-    // A snapshot: exit handlers may change the list while it is walked.
-    const Vector<Node*> snapshot = protectedChildren_;
-    for (Node* child : snapshot) {
-        if (child->getParent() == this) {
-            leaveParent(child, cleanup);
-        }
-    }
-    for (Node* child : snapshot) {
-        const std::ptrdiff_t index = protectedChildren_.getIndex(child);
-        if (index != -1 && child->getParent() == nullptr) {
-            protectedChildren_.erase(index);
-        }
-    }
+    detachAllFromList(protectedChildren_, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)

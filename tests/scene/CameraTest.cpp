@@ -1,0 +1,198 @@
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Vec4.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneHooks.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "tests/support/DirectorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using scenetest::TracingNode;
+
+namespace {
+
+class CameraTest : public testsupport::DirectorFixture {
+protected:
+    std::vector<std::string> trace;
+};
+
+Vec4 clipOf(const Mat4& m, float x, float y)
+{
+    Vec4 v(x, y, 0.0f, 1.0f);
+    m.transformVector(&v);
+    return v;
+}
+
+TEST_F(CameraTest, NewSceneHoldsOnlyItsDefaultCameraAndFillsTheWindow)
+{
+    Scene* scene = Scene::create();
+    ASSERT_EQ(scene->getChildrenCount(), 1);
+    Camera* camera = scene->getDefaultCamera();
+    EXPECT_EQ(scene->getChildren().at(0), camera);
+    EXPECT_TRUE(scene->getContentSize().equals(director->getWinSize()));
+    scene->addChild(Node::create());
+    scene->addChild(Node::create());
+    scene->removeAllChildren();
+    ASSERT_EQ(scene->getChildrenCount(), 1);
+    EXPECT_EQ(scene->getChildren().at(0), camera);
+
+    runScene(scene);
+    EXPECT_EQ(camera->getScene(), scene);
+    EXPECT_EQ(Camera::getDefaultCamera(), camera);
+    ASSERT_EQ(scene->getCameras().size(), 1u);
+    EXPECT_EQ(scene->getCameras()[0], camera);
+}
+
+TEST_F(CameraTest, OrthographicViewProjectionMapsTheWindowToClipSpace)
+{
+    director->setProjection(Director::Projection::_2D);
+    Camera* camera = Scene::create()->getDefaultCamera();
+    const Size& win = director->getWinSize();
+    EXPECT_EQ(camera->getType(), Camera::Type::ORTHOGRAPHIC);
+    const Mat4& view = camera->getViewMatrix();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(view.m[i], Mat4::IDENTITY.m[i]);
+    }
+    const Vec4 bottomLeft = clipOf(camera->getViewProjectionMatrix(), 0, 0);
+    const Vec4 topRight = clipOf(camera->getViewProjectionMatrix(), win.width, win.height);
+    EXPECT_FLOAT_EQ(bottomLeft.x, -1.0f);
+    EXPECT_FLOAT_EQ(bottomLeft.y, -1.0f);
+    EXPECT_FLOAT_EQ(topRight.x, 1.0f);
+    EXPECT_FLOAT_EQ(topRight.y, 1.0f);
+}
+
+TEST_F(CameraTest, ProjectionRoundTripsInBothProjections)
+{
+    const Vec2 points[] = {{0, 0}, {160, 240}, {12.5f, 400}, {319, 1}};
+    for (Director::Projection projection :
+         {Director::Projection::_2D, Director::Projection::_3D}) {
+        director->setProjection(projection);
+        Camera* camera = Scene::create()->getDefaultCamera();
+        for (const Vec2& p : points) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(projection) << " " << p.x << ","
+                                            << p.y);
+            const Vec3 world = camera->unprojectGL(Vec3(p.x, p.y, 0.5f));
+            const Vec2 back = camera->projectGL(world);
+            EXPECT_NEAR(back.x, p.x, 1e-2f);
+            EXPECT_NEAR(back.y, p.y, 1e-2f);
+        }
+        if (projection == Director::Projection::_3D) {
+            // The 3D camera looks at the window centre from the eye distance.
+            const Size& win = director->getWinSize();
+            const Vec2 centre = camera->projectGL(Vec3(win.width / 2, win.height / 2, 0));
+            EXPECT_NEAR(centre.x, win.width / 2, 1e-2f);
+            EXPECT_NEAR(centre.y, win.height / 2, 1e-2f);
+            const Vec2 corner = camera->projectGL(Vec3(0, 0, 0));
+            EXPECT_NEAR(corner.x, 0.0f, 0.5f);
+            EXPECT_NEAR(corner.y, 0.0f, 0.5f);
+        }
+    }
+}
+
+TEST_F(CameraTest, ScreenPointHitTest)
+{
+    Camera* camera = Scene::create()->getDefaultCamera();
+    const Rect rect(100, 100, 50, 20);
+    Vec3 hit;
+    EXPECT_TRUE(isScreenPointInRect(Vec2(120, 110), camera, Mat4::IDENTITY, rect, &hit));
+    EXPECT_NEAR(hit.x, 120.0f, 1e-3f);
+    EXPECT_NEAR(hit.y, 110.0f, 1e-3f);
+    EXPECT_FALSE(isScreenPointInRect(Vec2(99, 110), camera, Mat4::IDENTITY, rect, nullptr));
+    // Into a node moved by (100, 100): its local rectangle starts at its origin.
+    Mat4 worldToLocal;
+    Mat4::createTranslation(-100, -100, 0, &worldToLocal);
+    EXPECT_TRUE(isScreenPointInRect(Vec2(120, 110), camera, worldToLocal, Rect(0, 0, 50, 20),
+                                    nullptr));
+    EXPECT_FALSE(isScreenPointInRect(Vec2(120, 110), camera, Mat4::IDENTITY,
+                                     Rect(100, 100, 50, 0), nullptr));
+    EXPECT_FALSE(isScreenPointInRect(Vec2(120, 110), nullptr, Mat4::IDENTITY, rect, nullptr));
+}
+
+TEST_F(CameraTest, CamerasRenderInDepthThenEntryOrderAndInvisibleOnesAreSkipped)
+{
+    Scene* scene = Scene::create();
+    TracingNode* seen = TracingNode::create("node", &trace);
+    seen->setCameraMask(1 | 2 | 4);
+    scene->addChild(seen);
+    Camera* second = Camera::create();
+    second->setCameraFlag(2);
+    Camera* third = Camera::create();
+    third->setCameraFlag(4);
+    scene->addChild(second);
+    scene->addChild(third);
+    std::vector<int> flags;
+    seen->onEnterCallback = nullptr;
+    runScene(scene);
+    ASSERT_EQ(scene->getCameras().size(), 3u);
+    EXPECT_EQ(scene->getCameras()[1], second);
+    EXPECT_EQ(scene->getCameras()[2], third);
+
+    // Draw order per frame: one draw per visible camera that the mask admits.
+    trace.clear();
+    frame();
+    EXPECT_EQ(trace.size(), 3u);
+    third->setVisible(false);
+    second->setDepth(-1);
+    trace.clear();
+    frame();
+    EXPECT_EQ(trace.size(), 2u);
+    EXPECT_EQ(scene->getCameras()[0], second);
+    seen->setCameraMask(2);
+    trace.clear();
+    frame();
+    EXPECT_EQ(trace.size(), 1u);
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+}
+
+// ---- optional worlds
+
+struct StepLog {
+    std::vector<std::string> calls;
+};
+
+class FakePhysicsWorld : public PhysicsWorld {
+public:
+    FakePhysicsWorld(StepLog* log, bool autoStep) : log_(log), autoStep_(autoStep) {}
+    bool isAutoStep() const override { return autoStep_; }
+    void update(float /*deltaTime*/) override { log_->calls.push_back("2d"); }
+
+private:
+    StepLog* log_;
+    bool autoStep_;
+};
+
+class FakeNavMesh : public NavMesh {
+public:
+    explicit FakeNavMesh(StepLog* log) : log_(log) { autorelease(); }
+    void update(float /*deltaTime*/) override { log_->calls.push_back("nav"); }
+    void debugDraw(Renderer* /*renderer*/) override { log_->calls.push_back("navDraw"); }
+
+private:
+    StepLog* log_;
+};
+
+TEST_F(CameraTest, SceneStepsOnlyTheWorldsItHas)
+{
+    Scene* scene = Scene::create();
+    runScene(scene);
+    frame();  // no worlds: nothing to step
+
+    StepLog log;
+    scene->setPhysicsWorld(std::make_unique<FakePhysicsWorld>(&log, false));
+    scene->setNavMesh(new FakeNavMesh(&log), scene->getDefaultCamera());
+    frame();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"nav", "navDraw"}));
+    scene->setPhysicsWorld(std::make_unique<FakePhysicsWorld>(&log, true));
+    scene->setNavMesh(nullptr, nullptr);
+    log.calls.clear();
+    frame();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"2d"}));
+}
+
+}  // namespace

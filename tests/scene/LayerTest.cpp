@@ -1,0 +1,146 @@
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerTouch.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerMultiplex.h"
+#include "engine/scene/ProtectedNode.h"
+#include "engine/scene/Scene.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "tests/support/DirectorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using scenetest::TracingNode;
+
+namespace {
+
+class LayerTest : public testsupport::DirectorFixture {
+protected:
+    std::vector<std::string> trace;
+};
+
+TEST_F(LayerTest, NewLayerFillsTheWindowAndIsPlacedByItsCorner)
+{
+    Layer* layer = Layer::create();
+    EXPECT_TRUE(layer->getContentSize().equals(director->getWinSize()));
+    EXPECT_TRUE(layer->isIgnoreAnchorPointForPosition());
+    EXPECT_FLOAT_EQ(layer->getAnchorPoint().x, 0.5f);
+    layer->setPosition(30, 40);
+    const float* m = layer->getNodeToParentTransform().m;
+    EXPECT_FLOAT_EQ(m[12], 30.0f);
+    EXPECT_FLOAT_EQ(m[13], 40.0f);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    EXPECT_FALSE(layer->isKeyboardEnabled());
+    EXPECT_FALSE(layer->isAccelerometerEnabled());
+}
+
+// Counts the layer's touch listeners through the dispatcher's own bookkeeping.
+class TouchLayer : public Layer {
+public:
+    static TouchLayer* create()
+    {
+        auto* layer = new TouchLayer();
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    EventListener* listener() const { return touchListener_; }
+};
+
+TEST_F(LayerTest, TouchSwitchRegistersOneListenerOfTheModesKind)
+{
+    TouchLayer* layer = TouchLayer::create();
+    layer->setTouchEnabled(true);
+    EventListener* first = layer->listener();
+    ASSERT_NE(first, nullptr);
+    layer->setTouchEnabled(true);
+    EXPECT_EQ(layer->listener(), first);
+    EXPECT_EQ(first->getListenerID(), EventListenerTouchAllAtOnce::LISTENER_ID);
+
+    layer->setTouchMode(Layer::kTouchModeOneByOne);
+    ASSERT_NE(layer->listener(), nullptr);
+    EXPECT_EQ(layer->listener()->getListenerID(), EventListenerTouchOneByOne::LISTENER_ID);
+    EXPECT_TRUE(static_cast<EventListenerTouchOneByOne*>(layer->listener())->isSwallowTouches());
+
+    layer->setTouchEnabled(false);
+    EXPECT_EQ(layer->listener(), nullptr);
+}
+
+TEST_F(LayerTest, MultiplexSwitchesLayersAndRefusesBadIndexes)
+{
+    Scene* scene = Scene::create();
+    TracingNode* a = TracingNode::create("a", &trace);
+    TracingNode* b = TracingNode::create("b", &trace);
+    Vector<Layer*> layers;
+    Layer* la = Layer::create();
+    Layer* lb = Layer::create();
+    la->addChild(a);
+    lb->addChild(b);
+    layers.pushBack(la);
+    layers.pushBack(lb);
+    LayerMultiplex* multiplex = LayerMultiplex::createWithArray(layers);
+    ASSERT_NE(multiplex, nullptr);
+    scene->addChild(multiplex);
+    runScene(scene);
+    EXPECT_EQ(la->getParent(), multiplex);
+
+    trace.clear();
+    multiplex->switchTo(1);
+    EXPECT_EQ(la->getParent(), nullptr);
+    EXPECT_EQ(lb->getParent(), multiplex);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:exitStart", "a:exit", "a:cleanup", "b:enter",
+                                               "b:finish"}));
+    trace.clear();
+    multiplex->switchTo(1);  // the shown one: removed and added again
+    EXPECT_EQ(trace.front(), "b:exitStart");
+    EXPECT_EQ(lb->getParent(), multiplex);
+
+    testsupport::LogCapture logs;
+    multiplex->switchTo(2);
+    multiplex->switchTo(-1);
+    EXPECT_EQ(logs.count("LayerMultiplex::switchTo"), 2);
+    EXPECT_EQ(lb->getParent(), multiplex);
+    EXPECT_EQ(multiplex->getEnabledLayer(), 1u);
+
+    EXPECT_EQ(LayerMultiplex::createWithArray(Vector<Layer*>()), nullptr);
+}
+
+// ---- protected node
+
+TEST_F(LayerTest, ProtectedChildrenAreHiddenFromTheOrdinaryListButDrawAndFollow)
+{
+    ProtectedNode* widget = ProtectedNode::create();
+    TracingNode* ordinary = TracingNode::create("ordinary", &trace);
+    TracingNode* part = TracingNode::create("part", &trace);
+    TracingNode* back = TracingNode::create("back", &trace);
+    TracingNode* under = TracingNode::create("under", &trace);
+    widget->setGlobalZOrder(3.0f);
+    widget->addChild(ordinary, 0);
+    widget->addChild(under, -1);
+    widget->addProtectedChild(part, 0, 9);
+    widget->addProtectedChild(back, -1);
+    EXPECT_FLOAT_EQ(part->getGlobalZOrder(), 3.0f);
+    EXPECT_EQ(widget->getChildrenCount(), 2);
+    EXPECT_EQ(widget->getChildByTag(9), nullptr);
+    EXPECT_EQ(widget->getProtectedChildByTag(9), part);
+
+    trace.clear();
+    widget->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"under", "back", "part", "ordinary"}));
+
+    widget->setOpacity(100);  // cascade off: protected children follow anyway
+    EXPECT_EQ(part->getDisplayedOpacity(), 100);
+    EXPECT_EQ(ordinary->getDisplayedOpacity(), 255);
+
+    widget->removeAllChildren();
+    EXPECT_EQ(part->getParent(), widget);
+    widget->removeProtectedChild(part, true);
+    EXPECT_EQ(widget->getProtectedChildByTag(9), nullptr);
+}
+
+}  // namespace
