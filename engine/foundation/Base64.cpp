@@ -14,6 +14,22 @@ constexpr int kCharsPerGroup = 4;
 
 }  // namespace
 
+std::string base64Encode(const unsigned char* in, size_t length)
+{
+    std::string out;
+    out.reserve((length + 2) / 3 * kCharsPerGroup);
+    for (size_t i = 0; i < length; i += 3) {
+        const size_t left = length - i;
+        const unsigned group =
+            (in[i] << 16) | (left > 1 ? in[i + 1] << 8 : 0) | (left > 2 ? in[i + 2] : 0);
+        out += kAlphabet[(group >> 18) & 0x3F];
+        out += kAlphabet[(group >> 12) & 0x3F];
+        out += left > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=';
+        out += left > 2 ? kAlphabet[group & 0x3F] : '=';
+    }
+    return out;
+}
+
 int base64Decode(const unsigned char* in, unsigned int length, unsigned char* out,
                  unsigned int* outLength)
 {

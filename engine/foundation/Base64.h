@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace engine {
+
+// Standard base64 with "=" padding and no line breaks.
+std::string base64Encode(const unsigned char* in, size_t length);
 
 // Decodes standard base64 into out, which holds at least length / 4 * 3 + 1 bytes. Characters
 // outside the alphabet (line breaks, spaces) are skipped; an unfinished last group without

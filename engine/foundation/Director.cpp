@@ -677,6 +677,13 @@ Vec2 Director::convertToGL(const Vec2& point)
 
 // ---- projection and matrix stacks
 
+void Director::onDesignResolutionChanged(const Size& designSize)
+{
+    winSizeInPoints_ = designSize;
+    statsLabelsDirty_ = true;
+    setProjection(projection_);
+}
+
 void Director::setProjection(Projection projection)
 {
     const Size size = winSizeInPoints_;

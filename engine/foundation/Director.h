@@ -114,6 +114,8 @@ public:
     void setContentScaleFactor(float scaleFactor);
     float getContentScaleFactor() const { return contentScaleFactor_; }
     float getZEye() const;
+    // The GL view's design resolution changed: the window size and projection follow it.
+    void onDesignResolutionChanged(const Size& designSize);
     // A view point (origin top left, points) to the GL coordinate system.
     Vec2 convertToGL(const Vec2& point);
 

@@ -1,5 +1,7 @@
 #include "engine/platform/Application.h"
 
+#include "engine/foundation/PoolManager.h"
+
 namespace engine {
 
 namespace {
@@ -7,6 +9,14 @@ namespace {
 Application* gSharedApplication = nullptr;  // weak: the application object owns itself
 
 }  // namespace
+
+ApplicationProtocol::~ApplicationProtocol()
+{
+    if (gSharedApplication == this) {
+        gSharedApplication = nullptr;
+    }
+    PoolManager::destroyInstance();
+}
 
 Application* Application::getInstance()
 {
@@ -18,12 +28,7 @@ Application::Application()
     gSharedApplication = this;
 }
 
-Application::~Application()
-{
-    if (gSharedApplication == this) {
-        gSharedApplication = nullptr;
-    }
-}
+Application::~Application() = default;
 
 void Application::setAnimationIntervalForReason(float interval, SetIntervalReason /*reason*/)
 {

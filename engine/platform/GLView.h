@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
-
-#include <cstdint>
 
 namespace engine {
 
@@ -21,40 +22,110 @@ enum class ResolutionPolicy : int32_t {
     UNKNOWN = 5,
 };
 
-// The surface the director draws into: design resolution, frame size and the touch intake.
-// The platform implements it (GLViewImpl); code above the platform only sees this interface.
+// The GL surface the game asks for, in bits per channel and samples.
+struct GLContextAttrs {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+    int multisamplingCount = 0;
+};
+
+// The surface the director draws into. It maps the device frame (pixels) to the game's design
+// resolution (points) under a resolution policy, sets viewports and scissor boxes in points, and
+// turns platform touches into Touch objects in 15 slots, dispatched as touch events. The
+// platform implements the rest (GLViewImpl); code above the platform sees only this interface.
 class GLView : public Ref {
 public:
+    // The attributes every view is made with; the game sets them before the view exists.
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
     // Ends the view: releases the surface and asks the platform's frame driver to stop.
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // Shows or hides the keyboard for text input; a view without one ignores it.
+    virtual void setIMEKeyboardState(bool /*open*/) {}
+    virtual bool shouldClose() { return false; }
     // Called by the director at the start of every frame.
     virtual void pollEvents() {}
 
-    virtual const Size& getFrameSize() const = 0;
-    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy) = 0;
-    virtual const Size& getDesignResolutionSize() const = 0;
-    virtual ResolutionPolicy getResolutionPolicy() const = 0;
-    virtual Size getVisibleSize() const = 0;
-    virtual Vec2 getVisibleOrigin() const = 0;
-    virtual Rect getVisibleRect() const = 0;
-    // In design points; sets the cameras' default viewport in frame pixels.
-    virtual void setViewPortInPoints(float x, float y, float w, float h) = 0;
+    // ---- sizes
+    virtual const Size& getFrameSize() const { return screenSize_; }
+    // Stores the frame in pixels; a design size still unset becomes the frame (no rescaling).
+    virtual void setFrameSize(float width, float height);
+    virtual bool setContentScaleFactor(float /*scaleFactor*/) { return false; }
+    virtual float getContentScaleFactor() const { return 1.0f; }
+    virtual bool isRetinaDisplay() const { return false; }
+    int getRetinaFactor() const { return 1; }
+
+    virtual Size getVisibleSize() const;
+    virtual Vec2 getVisibleOrigin() const;
+    virtual Rect getVisibleRect() const;
+    virtual Rect getSafeAreaRect() const { return getVisibleRect(); }
+
+    // A zero width or height changes nothing.
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // After a fixed-height or fixed-width policy, the recomputed size.
+    virtual const Size& getDesignResolutionSize() const { return designResolutionSize_; }
+    virtual ResolutionPolicy getResolutionPolicy() const { return resolutionPolicy_; }
+    // Frame pixels per design point.
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Where the design area lies in the frame, in pixels.
+    const Rect& getViewPortRect() const { return viewPortRect_; }
+
+    // ---- viewport and scissor, in design points
+    // Sets the cameras' default viewport in frame pixels.
+    virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // The box is rounded outward to whole pixels, so nothing inside the points is cut.
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled();
+    virtual Rect getScissorRect() const;
+
+    void setViewName(const std::string& name) { viewName_ = name; }
+    const std::string& getViewName() const { return viewName_; }
 
     // Renders the scene through its cameras.
     virtual void renderScene(Scene* scene, Renderer* renderer);
 
-    // Touch intake, points in frame pixels with the origin top left.
-    virtual void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) = 0;
-    virtual void handleTouchesMoveWithoutForce(int num, intptr_t ids[], float xs[],
-                                               float ys[]) = 0;
-    virtual void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]) = 0;
-    virtual void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]) = 0;
+    // ---- touch intake: ids are the platform's, points frame pixels with the origin top left
+    virtual void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]);
+    // Either force array may be null, meaning 0.
+    virtual void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[], float fs[],
+                                   float ms[]);
+    virtual void handleTouchesMoveWithoutForce(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
+
+    // Off by default: only the first finger down is tracked until it lifts.
+    void setMultipleTouchEnabled(bool enabled);
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
 
 protected:
     GLView();
     ~GLView() override;
+    void updateDesignResolutionSize();
+
+    Size screenSize_;            // the frame, in pixels
+    Size designResolutionSize_;  // in points
+    Rect viewPortRect_;          // in frame pixels
+    std::string viewName_;
+    float scaleX_ = 1.0f;
+    float scaleY_ = 1.0f;
+    ResolutionPolicy resolutionPolicy_ = ResolutionPolicy::UNKNOWN;
+
+private:
+    // Ended and cancelled touches leave their slots the same way.
+    void handleTouchesOfEndOrCancel(int eventCode, int num, intptr_t ids[], float xs[], float ys[]);
+    Vec2 toDesign(float x, float y) const;
+
+    bool multipleTouchEnabled_ = false;
+    bool singleTouchActive_ = false;
+    intptr_t singleTouchId_ = -1;
 };
 
 }  // namespace engine

@@ -64,3 +64,31 @@ TEST(Base64, DecodeAllocOwnsResultOrReturnsNull)
 }
 
 }  // namespace
+
+TEST(Base64, EncodeRoundTripsThroughDecode)
+{
+    struct Case {
+        const char* plain;
+        const char* encoded;
+    };
+    const Case cases[] = {{"", ""},         {"f", "Zg=="},     {"fo", "Zm8="},
+                          {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+    for (const Case& c : cases) {
+        const std::string plain = c.plain;
+        const std::string encoded =
+            engine::base64Encode(reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
+        EXPECT_EQ(c.encoded, encoded);
+    }
+    unsigned char bytes[256];
+    for (int i = 0; i < 256; ++i) {
+        bytes[i] = static_cast<unsigned char>(i);
+    }
+    const std::string encoded = engine::base64Encode(bytes, sizeof bytes);
+    unsigned char* decoded = nullptr;
+    const int length = engine::base64DecodeAlloc(
+        reinterpret_cast<const unsigned char*>(encoded.data()),
+        static_cast<unsigned int>(encoded.size()), &decoded);
+    ASSERT_EQ(256, length);
+    EXPECT_EQ(0, std::memcmp(bytes, decoded, 256));
+    std::free(decoded);
+}

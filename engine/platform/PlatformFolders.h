@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The program's writable folders, each ending in "/" and made on first use. Under --data-dir
+// DIR they are DIR/Documents/, DIR/Cloud/, DIR/AppGroup/, DIR/Caches/ and DIR/Config/;
+// otherwise the desktop's data, cache and configuration folders hold a "parvolux" folder.
+class PlatformFolders {
+public:
+    static std::string documents();
+    // Stands in for the user's cloud storage.
+    static std::string cloud();
+    static std::string appGroup();
+    static std::string caches();
+    // Where the user defaults live.
+    static std::string config();
+
+    // Makes the folder and its missing parents; true when it exists afterwards.
+    static bool makeFolder(const std::string& path);
+
+    PlatformFolders() = delete;
+};
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include "engine/platform/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Utils.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/FrameAutomation.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+#include "engine/platform/linux/TextRenderer.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+// Exit statuses of run().
+constexpr int kExitFailure = 1;
+constexpr int kExitBadArguments = 2;
+
+// The desktop's language settings, most specific first.
+const char* const kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
+// The platform's own view, when the director has one.
+GLViewImpl* currentView()
+{
+    Director* director = Director::getInstanceIfExists();
+    return director != nullptr ? dynamic_cast<GLViewImpl*>(director->getOpenGLView()) : nullptr;
+}
+
+}  // namespace
+
+int Application::run(int argc, const char* const* argv)
+{
+    LaunchOptions options;
+    std::string error;
+    if (!LaunchOptions::parse(argc, argv, &options, &error)) {
+        log("Application::run: %s", error.c_str());
+        return kExitBadArguments;
+    }
+    SimulatedDevice::setOptions(options);
+    TextRenderer::setFontDirectory(SimulatedDevice::bundleDirectory() + "font/");
+    initGLContextAttrs();
+    GLViewImpl* view = GLViewImpl::create();
+    Director* director = view != nullptr ? Director::getInstance() : nullptr;
+    if (director == nullptr) {
+        return kExitFailure;
+    }
+    director->setOpenGLView(view);
+    return run();
+}
+
+int Application::run()
+{
+    if (!applicationDidFinishLaunching()) {
+        return 0;
+    }
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    FrameAutomation automation;
+    if (caller == nullptr || !automation.init(SimulatedDevice::options())) {
+        return kExitFailure;
+    }
+    automation.attach(currentView());
+    caller->setFrameFunction([&automation](float dt) {
+        Director* director = Director::getInstanceIfExists();
+        // Without a view there is nothing to draw into: the frame is skipped.
+        if (director == nullptr || director->getOpenGLView() == nullptr) {
+            return;
+        }
+        if (GLViewImpl* view = currentView()) {
+            view->makeCurrent();
+        }
+        director->mainLoop(dt);
+        automation.afterFrame();
+    });
+    caller->startMainLoop();
+    caller->run();
+    // The loop is over; nothing may call back into this frame's automation.
+    if (GLViewImpl* view = currentView()) {
+        view->setBeforePresent(nullptr);
+    }
+    if (DirectorCaller* remaining = DirectorCaller::existingInstance()) {
+        remaining->setFrameFunction(nullptr);
+    }
+    return automation.exitStatus();
+}
+
+void Application::setAnimationInterval(float interval)
+{
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    if (caller != nullptr) {
+        caller->setAnimationInterval(interval);
+    }
+}
+
+std::string Application::languageCodeFromLocale(const std::string& locale)
+{
+    // LANGUAGE lists several; the first is preferred.
+    std::string first = locale.substr(0, locale.find(':'));
+    const size_t end = first.find_first_of("_-.@");
+    first = first.substr(0, end);
+    if (first.empty() || first == "C" || first == "POSIX") {
+        return "en";
+    }
+    std::string code;
+    for (char c : first) {
+        if (code.size() == 2 || !std::isalpha(static_cast<unsigned char>(c))) {
+            break;
+        }
+        code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return code.empty() ? "en" : code;
+}
+
+const char* Application::getCurrentLanguageCode()
+{
+    static char code[3] = {0, 0, 0};
+    std::string locale;
+    for (const char* name : kLocaleVariables) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    const std::string found = languageCodeFromLocale(locale);
+    std::strncpy(code, found.c_str(), 2);
+    code[2] = '\0';
+    return code;
+}
+
+LanguageType Application::getCurrentLanguage()
+{
+    return utils::getLanguageTypeByISO2(getCurrentLanguageCode());
+}
+
+ApplicationProtocol::Platform Application::getTargetPlatform()
+{
+    return SimulatedDevice::options().targetPlatform() == 5 ? Platform::IPAD : Platform::IPHONE;
+}
+
+std::string Application::getVersion()
+{
+    return PARVOLUX_VERSION;
+}
+
+bool Application::isOpenableURL(const std::string& url)
+{
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) {
+            return false;
+        }
+    }
+    std::string lower;
+    for (char c : url.substr(0, 8)) {
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto startsWith = [&](const char* prefix) {
+        return lower.compare(0, std::strlen(prefix), prefix) == 0 &&
+               url.size() > std::strlen(prefix);
+    };
+    return startsWith("http://") || startsWith("https://") || startsWith("mailto:");
+}
+
+bool Application::openURL(const std::string& url)
+{
+    if (!isOpenableURL(url)) {
+        log("Application::openURL: refused %s", url.c_str());
+        return false;
+    }
+    if (SimulatedDevice::options().headless || EAGLView::isDisplayMissing()) {
+        log("Application::openURL: %s", url.c_str());
+        return true;
+    }
+    char program[] = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        log("Application::openURL: cannot start xdg-open for %s", url.c_str());
+        return false;
+    }
+    // Reaped in the background so the opener never lingers as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+}
+
+void Application::applicationScreenSizeChanged(int /*width*/, int /*height*/) {}
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+#include "engine/platform/linux/DirectorCaller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+namespace engine {
+
+namespace {
+
+DirectorCaller* s_sharedDirectorCaller = nullptr;
+
+}  // namespace
+
+DirectorCaller* DirectorCaller::sharedDirectorCaller()
+{
+    if (s_sharedDirectorCaller == nullptr) {
+        s_sharedDirectorCaller = new (std::nothrow) DirectorCaller();
+    }
+    return s_sharedDirectorCaller;
+}
+
+DirectorCaller* DirectorCaller::existingInstance()
+{
+    return s_sharedDirectorCaller;
+}
+
+void DirectorCaller::destroy()
+{
+    DirectorCaller* caller = s_sharedDirectorCaller;
+    if (caller == nullptr) {
+        return;
+    }
+    s_sharedDirectorCaller = nullptr;
+    caller->stopMainLoop();
+    if (caller->running_) {
+        caller->quit();
+        caller->destroyWhenDone_ = true;
+        return;
+    }
+    delete caller;
+}
+
+DirectorCaller::DirectorCaller() = default;
+
+double DirectorCaller::now() const
+{
+    if (host_ != nullptr) {
+        return host_->now();
+    }
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void DirectorCaller::startMainLoop()
+{
+    stopMainLoop();
+    linkRunning_ = true;
+    // The link's first refresh comes at once; initLastDisplayTime gives it a one-frame delta.
+    nextFrameTime_ = now();
+}
+
+void DirectorCaller::stopMainLoop()
+{
+    linkRunning_ = false;
+}
+
+int DirectorCaller::intervalForSeconds(double seconds)
+{
+    // Rounded, not truncated: 1/60 s in float is a hair under one refresh.
+    const double refreshes = std::round(seconds * kDisplayRate);
+    if (!(refreshes >= 1.0)) {
+        return 1;
+    }
+    // A frame a minute is the slowest anything asks for.
+    constexpr double kMaxRefreshes = 3600.0;
+    return static_cast<int>(std::min(refreshes, kMaxRefreshes));
+}
+
+void DirectorCaller::setAnimationInterval(double seconds)
+{
+    stopMainLoop();
+    interval_ = intervalForSeconds(seconds);
+    // As with the display link it replaces, this starts the loop even when it was stopped.
+    startMainLoop();
+}
+
+void DirectorCaller::appDidBecomeActive()
+{
+    initLastDisplayTime();
+    appActive_ = true;
+}
+
+void DirectorCaller::appDidBecomeInactive()
+{
+    appActive_ = false;
+}
+
+void DirectorCaller::initLastDisplayTime()
+{
+    lastDisplayTime_ = now() - interval_ / kDisplayRate;
+}
+
+void DirectorCaller::doCaller(double timestamp)
+{
+    if (!appActive_) {
+        return;
+    }
+    const double dt = timestamp - lastDisplayTime_;
+    lastDisplayTime_ = timestamp;
+    if (frame_) {
+        frame_(static_cast<float>(dt));
+    }
+}
+
+void DirectorCaller::run()
+{
+    quitRequested_ = false;
+    running_ = true;
+    runFrames();
+    running_ = false;
+    if (destroyWhenDone_) {
+        delete this;  // nothing of this object is touched after this line
+    }
+}
+
+void DirectorCaller::runFrames()
+{
+    while (!quitRequested_) {
+        if (!linkRunning_ || !appActive_ || host_ == nullptr) {
+            if (host_ == nullptr) {
+                return;  // nothing to wait on: no window
+            }
+            host_->waitEvents(kIdleWait);
+            if (linkRunning_) {
+                nextFrameTime_ = host_->now();
+            }
+            continue;
+        }
+        const double current = host_->now();
+        if (current < nextFrameTime_) {
+            host_->waitEvents(nextFrameTime_ - current);
+            continue;
+        }
+        // A late frame is stamped with the time it really runs, so dt stays true.
+        const double timestamp =
+            current - nextFrameTime_ < frameDuration() ? nextFrameTime_ : current;
+        nextFrameTime_ = timestamp + frameDuration();
+        doCaller(timestamp);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+
+namespace engine {
+
+// Time and events as the frame driver sees them. The window's host pumps SDL; a headless host
+// runs a virtual clock; tests drive a fake.
+class FrameHost {
+public:
+    virtual ~FrameHost() = default;
+    // Seconds on a steady clock.
+    virtual double now() = 0;
+    // Handles pending events, waiting for one at most this many seconds.
+    virtual void waitEvents(double seconds) = 0;
+};
+
+// Stands in for the display link: calls the frame function at a whole-number divisor of the
+// 60 Hz display rate, only while the application is active, on the main thread.
+class DirectorCaller {
+public:
+    using FrameFunction = std::function<void(float dt)>;
+
+    // The display rate every interval divides, in frames per second.
+    static constexpr double kDisplayRate = 60.0;
+    // How long one wait for events lasts while no frame is due (inactive or stopped), seconds.
+    static constexpr double kIdleWait = 0.1;
+
+    static DirectorCaller* sharedDirectorCaller();
+    // The shared instance if there is one; never makes one.
+    static DirectorCaller* existingInstance();
+    // Stops the loop and deletes the shared instance; called from inside run() (the director
+    // ending during a frame), the loop is left first and the instance goes when run() returns.
+    static void destroy();
+
+    // Both are weak: the host outlives the driver's run.
+    void setHost(FrameHost* host) { host_ = host; }
+    FrameHost* getHost() const { return host_; }
+    void setFrameFunction(FrameFunction frame) { frame_ = std::move(frame); }
+
+    void startMainLoop();
+    void stopMainLoop();
+    bool isMainLoopRunning() const { return linkRunning_; }
+    // Seconds per frame, rounded to display refreshes; never fewer than one refresh.
+    void setAnimationInterval(double seconds);
+    // Display refreshes per frame.
+    int getInterval() const { return interval_; }
+    static int intervalForSeconds(double seconds);
+
+    void appDidBecomeActive();
+    void appDidBecomeInactive();
+    bool isAppActive() const { return appActive_; }
+    // Takes one frame interval off now, so the first frame after activation sees about one
+    // interval, not the time spent inactive.
+    void initLastDisplayTime();
+
+    // One refresh the interval lets through, at the given time in seconds.
+    void doCaller(double timestamp);
+
+    // Waits for events and runs frames when due until quit() is called.
+    void run();
+    void quit() { quitRequested_ = true; }
+    bool isQuitRequested() const { return quitRequested_; }
+
+private:
+    DirectorCaller();
+    void runFrames();
+    double frameDuration() const { return interval_ / kDisplayRate; }
+    double now() const;
+
+    FrameHost* host_ = nullptr;  // weak: set by the application, outlives run()
+    FrameFunction frame_;
+    int interval_ = 1;
+    bool appActive_ = true;
+    bool linkRunning_ = false;
+    bool quitRequested_ = false;
+    bool running_ = false;          // inside run()
+    bool destroyWhenDone_ = false;  // destroy() came while running
+    double lastDisplayTime_ = 0.0;  // seconds, the previous frame's timestamp
+    double nextFrameTime_ = 0.0;    // seconds, when the link fires next
+};
+
+}  // namespace engine

@@ -1,0 +1,262 @@
+#include "engine/platform/linux/EAGLView.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/foundation/Log.h"
+
+namespace engine {
+
+// Keeps the translator's sink valid while the GL view changes: events before a sink is set are
+// dropped.
+class EAGLView::ForwardingSink : public InputSink {
+public:
+    InputSink* target = nullptr;  // weak: the GL view, which owns the window
+
+    void touchBegan(intptr_t id, float x, float y) override
+    {
+        if (target != nullptr) target->touchBegan(id, x, y);
+    }
+    void touchMoved(intptr_t id, float x, float y) override
+    {
+        if (target != nullptr) target->touchMoved(id, x, y);
+    }
+    void touchEnded(intptr_t id, float x, float y) override
+    {
+        if (target != nullptr) target->touchEnded(id, x, y);
+    }
+    void touchCancelled(intptr_t id, float x, float y) override
+    {
+        if (target != nullptr) target->touchCancelled(id, x, y);
+    }
+    void backKey(bool pressed) override
+    {
+        if (target != nullptr) target->backKey(pressed);
+    }
+    void enterBackground() override
+    {
+        if (target != nullptr) target->enterBackground();
+    }
+    void enterForeground() override
+    {
+        if (target != nullptr) target->enterForeground();
+    }
+    void closeRequested() override
+    {
+        if (target != nullptr) target->closeRequested();
+    }
+    void textInput(const char* utf8) override
+    {
+        if (target != nullptr) target->textInput(utf8);
+    }
+    void deleteBackward() override
+    {
+        if (target != nullptr) target->deleteBackward();
+    }
+};
+
+void EAGLView::fitToScreen(int* width, int* height) const
+{
+    SDL_Rect usable{};
+    if (headless_ || SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 ||
+        usable.h <= 0) {
+        return;
+    }
+    // Room for the window's frame, in screen coordinates.
+    constexpr int kDecoration = 48;
+    const double scale = std::min(static_cast<double>(usable.w) / *width,
+                                  static_cast<double>(usable.h - kDecoration) / *height);
+    if (scale >= 1.0 || scale <= 0.0) {
+        return;
+    }
+    const int fittedWidth = static_cast<int>(*width * scale);
+    const int fittedHeight = static_cast<int>(*height * scale);
+    log("EAGLView: the %dx%d frame is shown at %dx%d to fit the screen", *width, *height,
+        fittedWidth, fittedHeight);
+    *width = fittedWidth;
+    *height = fittedHeight;
+}
+
+bool EAGLView::isDisplayMissing()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
+}
+
+std::unique_ptr<EAGLView> EAGLView::create(const Options& options)
+{
+    std::unique_ptr<EAGLView> view(new (std::nothrow) EAGLView());
+    if (view == nullptr || !view->init(options)) {
+        return nullptr;
+    }
+    return view;
+}
+
+bool EAGLView::init(const Options& options)
+{
+    headless_ = options.headless || isDisplayMissing();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, headless_ ? "offscreen" : "");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The translator keeps mouse and fingers apart; SDL must not copy one into the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log("EAGLView::init: cannot start SDL video (%s)", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+    ES2Renderer::requestFormat(options.format);
+    int width = options.width;
+    int height = options.height;
+    fitToScreen(&width, &height);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window_ == nullptr) {
+        log("EAGLView::init: cannot create a %dx%d window (%s)", width, height, SDL_GetError());
+        return false;
+    }
+    renderer_ = ES2Renderer::create(window_);
+    if (renderer_ == nullptr) {
+        return false;
+    }
+    // On a high-density screen the window is made smaller so the drawable has the frame's pixels.
+    int drawableWidth = renderer_->backingWidth();
+    int drawableHeight = renderer_->backingHeight();
+    if (drawableWidth > width && drawableHeight > height) {
+        SDL_SetWindowSize(window_, width * width / drawableWidth, height * height / drawableHeight);
+    }
+    forwarder_ = std::make_unique<ForwardingSink>();
+    translator_ = std::make_unique<SdlEventTranslator>(forwarder_.get());
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    if (windowWidth > 0 && windowHeight > 0) {
+        translator_->setPixelScale(static_cast<float>(getWidth()) / windowWidth,
+                                   static_cast<float>(getHeight()) / windowHeight);
+    }
+    translator_->setFrameSize(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
+    return true;
+}
+
+EAGLView::~EAGLView()
+{
+    renderer_.reset();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+int EAGLView::getWidth() const
+{
+    return renderer_->backingWidth();
+}
+
+int EAGLView::getHeight() const
+{
+    return renderer_->backingHeight();
+}
+
+bool EAGLView::makeCurrent()
+{
+    return renderer_->makeCurrent();
+}
+
+void EAGLView::swapBuffers()
+{
+    renderer_->swapBuffers();
+}
+
+bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (w <= 0 || h <= 0 || !makeCurrent()) {
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> pixels(rowBytes * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (glGetError() != GL_NO_ERROR) {
+        log("EAGLView::readPixels: cannot read the %dx%d frame", w, h);
+        return false;
+    }
+    // GL rows run bottom to top.
+    rgba->resize(pixels.size());
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(rgba->data() + rowBytes * y, pixels.data() + rowBytes * (h - 1 - y), rowBytes);
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
+void EAGLView::setInputSink(InputSink* sink)
+{
+    forwarder_->target = sink;
+}
+
+void EAGLView::becomeFirstResponder()
+{
+    SDL_StartTextInput();
+    translator_->setTextInputActive(true);
+}
+
+void EAGLView::resignFirstResponder()
+{
+    SDL_StopTextInput();
+    translator_->setTextInputActive(false);
+}
+
+double EAGLView::now()
+{
+    if (headless_) {
+        return virtualTime_;
+    }
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void EAGLView::waitEvents(double seconds)
+{
+    if (headless_) {
+        // Virtual time: the wait is over at once, as if it had lasted.
+        dispatchEvents(false, 0);
+        if (seconds > 0.0) {
+            virtualTime_ += seconds;
+        }
+        return;
+    }
+    // Rounded up: waking a little late costs less than spinning on sub-millisecond waits.
+    const int timeoutMs = seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) : 0;
+    dispatchEvents(true, timeoutMs);
+}
+
+void EAGLView::dispatchEvents(bool wait, int timeoutMs)
+{
+    SDL_Event event;
+    if (wait && timeoutMs > 0) {
+        if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) {
+            return;
+        }
+        translator_->translate(event);
+    }
+    while (SDL_PollEvent(&event) != 0) {
+        translator_->translate(event);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/ES2Renderer.h"
+#include "engine/platform/linux/SdlEventTranslator.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+// The window the engine draws into: an SDL window with its ES 2 context, the source of input
+// events and, for the frame driver, of time (a virtual clock when headless).
+class EAGLView : public FrameHost {
+public:
+    struct Options {
+        int width = 640;  // frame pixels
+        int height = 960;
+        bool headless = false;  // SDL's offscreen driver; implies the virtual clock
+        std::string title = "Parvolux";
+        GLContextAttrs format;
+    };
+
+    // True when no display can be reached, so a window could only be made headless.
+    static bool isDisplayMissing();
+    // Null, logged, when the window or its context cannot be made.
+    static std::unique_ptr<EAGLView> create(const Options& options);
+    ~EAGLView() override;
+    EAGLView(const EAGLView&) = delete;
+    EAGLView& operator=(const EAGLView&) = delete;
+
+    // The drawable in pixels.
+    int getWidth() const;
+    int getHeight() const;
+    bool isHeadless() const { return headless_; }
+
+    bool makeCurrent();
+    void swapBuffers();
+    // The colour buffer as RGBA rows top to bottom (what the next swap would show).
+    bool readPixels(std::vector<uint8_t>* rgba, int* width, int* height);
+
+    // Where translated input goes (weak: the GL view owns this window).
+    void setInputSink(InputSink* sink);
+    SdlEventTranslator& translator() { return *translator_; }
+    // The keyboard, as far as a desktop has one: text input on or off.
+    void becomeFirstResponder();
+    void resignFirstResponder();
+
+    // Handles the events already queued, without waiting.
+    void pumpEvents() { dispatchEvents(false, 0); }
+
+    double now() override;
+    void waitEvents(double seconds) override;
+
+private:
+    EAGLView() = default;
+    bool init(const Options& options);
+    // A window larger than the screen is shown scaled down, keeping its shape; the art then
+    // draws into the smaller frame at the same design size.
+    void fitToScreen(int* width, int* height) const;
+    void dispatchEvents(bool wait, int timeoutMs);
+
+    class ForwardingSink;
+    std::unique_ptr<ForwardingSink> forwarder_;       // owned; stands in until a sink is set
+    std::unique_ptr<SdlEventTranslator> translator_;  // owned
+    std::unique_ptr<ES2Renderer> renderer_;           // owned; destroyed before the window
+    SDL_Window* window_ = nullptr;                    // owned
+    bool headless_ = false;
+    bool videoStarted_ = false;
+    double virtualTime_ = 0.0;  // seconds, headless only
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/platform/linux/FrameAutomation.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/PngWriter.h"
+
+namespace engine {
+
+FrameAutomation::~FrameAutomation()
+{
+    if (sinkInstalled_) {
+        setLogSink(previousSink_);
+    }
+}
+
+bool FrameAutomation::init(const LaunchOptions& options)
+{
+    options_ = options;
+    if (!options.script.empty()) {
+        std::string error;
+        if (!script_.loadFile(options.script, &error)) {
+            log("FrameAutomation::init: script %s: %s", options.script.c_str(), error.c_str());
+            return false;
+        }
+        scripted_ = true;
+        // Lines logged from now on are what expect-log looks for; earlier sinks still get them.
+        std::lock_guard<std::mutex> lock(logMutex_);
+        previousSink_ = setLogSink([this](const char* text) {
+            LogSink previous;
+            {
+                std::lock_guard<std::mutex> lock(logMutex_);
+                logLines_.emplace_back(text);
+                previous = previousSink_;
+            }
+            if (previous) {
+                previous(text);
+            }
+        });
+        sinkInstalled_ = true;
+    }
+    active_ = scripted_ || options.frames > 0 || !options.screenshot.empty();
+    return true;
+}
+
+void FrameAutomation::attach(GLViewImpl* view)
+{
+    if (view != nullptr && active_) {
+        view->setBeforePresent([this] { beforePresent(); });
+    }
+}
+
+GLViewImpl* FrameAutomation::currentView() const
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr) {
+        return nullptr;
+    }
+    // The platform's own view: this class belongs to the same layer.
+    return dynamic_cast<GLViewImpl*>(director->getOpenGLView());
+}
+
+void FrameAutomation::beforePresent()
+{
+    if (!active_ || ending_) {
+        return;
+    }
+    const int frame = framesDrawn_ + 1;
+    if (!options_.screenshot.empty()) {
+        if (options_.frames > 0) {
+            if (frame == options_.frames && !screenshot(options_.screenshot)) {
+                failed_ = true;
+            }
+        } else if (GLViewImpl* view = currentView()) {
+            // No last frame is known in advance: keep each one until the run ends.
+            view->getEAGLView()->readPixels(&lastFrame_, &lastWidth_, &lastHeight_);
+        }
+    }
+    if (scripted_ && script_.state() == ScriptRunner::State::kRunning) {
+        script_.advance(*this);
+        if (script_.state() == ScriptRunner::State::kFailed) {
+            failed_ = true;
+        }
+    }
+}
+
+void FrameAutomation::afterFrame()
+{
+    if (!active_ || ending_) {
+        return;
+    }
+    ++framesDrawn_;
+    const bool framesDone = options_.frames > 0 && framesDrawn_ >= options_.frames;
+    const bool scriptDone =
+        scripted_ && options_.frames == 0 && script_.state() != ScriptRunner::State::kRunning;
+    if (framesDone || scriptDone || failed_) {
+        finish();
+    }
+}
+
+void FrameAutomation::finish()
+{
+    ending_ = true;
+    if (options_.frames == 0 && !options_.screenshot.empty()) {
+        if (lastFrame_.empty() ||
+            !writePng(options_.screenshot, lastFrame_.data(), lastWidth_, lastHeight_)) {
+            failed_ = true;
+        }
+    }
+    if (Director* director = Director::getInstanceIfExists()) {
+        director->end();
+    }
+}
+
+void FrameAutomation::touchDown(float x, float y)
+{
+    if (GLViewImpl* view = currentView()) {
+        view->scriptTouch(0, x, y);
+    }
+}
+
+void FrameAutomation::touchMove(float x, float y)
+{
+    if (GLViewImpl* view = currentView()) {
+        view->scriptTouch(1, x, y);
+    }
+}
+
+void FrameAutomation::touchUp(float x, float y)
+{
+    if (GLViewImpl* view = currentView()) {
+        view->scriptTouch(2, x, y);
+    }
+}
+
+void FrameAutomation::backKey()
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr || director->getEventDispatcher() == nullptr) {
+        return;
+    }
+    EventKeyboard pressed(EventKeyboard::KeyCode::KEY_BACK, true);
+    director->getEventDispatcher()->dispatchEvent(&pressed);
+    EventKeyboard released(EventKeyboard::KeyCode::KEY_BACK, false);
+    director->getEventDispatcher()->dispatchEvent(&released);
+}
+
+bool FrameAutomation::screenshot(const std::string& path)
+{
+    GLViewImpl* view = currentView();
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (view == nullptr || !view->getEAGLView()->readPixels(&pixels, &width, &height)) {
+        log("FrameAutomation::screenshot: no frame to write to %s", path.c_str());
+        return false;
+    }
+    return writePng(path, pixels.data(), width, height);
+}
+
+bool FrameAutomation::logContains(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(logMutex_);
+    for (const std::string& line : logLines_) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine

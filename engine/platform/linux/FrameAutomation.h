@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ScriptRunner.h"
+
+namespace engine {
+
+class GLViewImpl;
+
+// Runs the launch options' automation around the frame loop: stops after --frames, writes
+// --screenshot of the last frame and plays --script, then ends the director in order.
+class FrameAutomation : public ScriptTarget {
+public:
+    FrameAutomation() = default;
+    ~FrameAutomation() override;
+    FrameAutomation(const FrameAutomation&) = delete;
+    FrameAutomation& operator=(const FrameAutomation&) = delete;
+
+    // False, logged, when the script cannot be read.
+    bool init(const LaunchOptions& options);
+    // Hooks the view's presentation (weak: the director owns the view).
+    void attach(GLViewImpl* view);
+
+    // The frame is drawn and not yet shown: screenshots read it now; script input goes in.
+    void beforePresent();
+    // After the director's loop pass: counts the frame and ends the run when it is over.
+    void afterFrame();
+    // 0, or 1 when the script failed or a screenshot could not be written.
+    int exitStatus() const { return failed_ ? 1 : 0; }
+
+    void touchDown(float x, float y) override;
+    void touchMove(float x, float y) override;
+    void touchUp(float x, float y) override;
+    void backKey() override;
+    bool screenshot(const std::string& path) override;
+    bool logContains(const std::string& text) override;
+
+private:
+    GLViewImpl* currentView() const;
+    void finish();
+
+    LaunchOptions options_;
+    ScriptRunner script_;
+    bool scripted_ = false;
+    bool active_ = false;
+    bool ending_ = false;
+    bool failed_ = false;
+    int framesDrawn_ = 0;
+    std::vector<uint8_t> lastFrame_;  // kept only for a screenshot with no known last frame
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+
+    mutable std::mutex logMutex_;  // log lines arrive from any thread
+    std::vector<std::string> logLines_;
+    LogSink previousSink_;
+    bool sinkInstalled_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/platform/linux/GLViewImpl.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/IMEDispatcher.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+
+namespace engine {
+
+GLViewImpl* GLViewImpl::create()
+{
+    const LaunchOptions& launch = SimulatedDevice::options();
+    EAGLView::Options options;
+    options.width = launch.frameWidth;
+    options.height = launch.frameHeight;
+    options.headless = launch.headless;
+    options.format = convertAttrs();
+    std::unique_ptr<EAGLView> view = EAGLView::create(options);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    return createWithEAGLView(std::move(view));
+}
+
+GLViewImpl* GLViewImpl::createWithEAGLView(std::unique_ptr<EAGLView> view)
+{
+    auto* glView = new (std::nothrow) GLViewImpl();
+    if (glView != nullptr && glView->initWithEAGLView(std::move(view))) {
+        glView->autorelease();
+        return glView;
+    }
+    delete glView;
+    return nullptr;
+}
+
+GLViewImpl::GLViewImpl() = default;
+
+GLViewImpl::~GLViewImpl() = default;
+
+bool GLViewImpl::initWithEAGLView(std::unique_ptr<EAGLView> view)
+{
+    if (view == nullptr) {
+        return false;
+    }
+    eaglView_ = std::move(view);
+    eaglView_->setInputSink(this);
+    const float width = static_cast<float>(eaglView_->getWidth());
+    const float height = static_cast<float>(eaglView_->getHeight());
+    screenSize_ = Size(width, height);
+    designResolutionSize_ = screenSize_;
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    if (caller != nullptr) {
+        caller->setHost(eaglView_.get());
+    }
+    return true;
+}
+
+void GLViewImpl::end()
+{
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    if (caller != nullptr && caller->getHost() == eaglView_.get()) {
+        caller->setHost(nullptr);
+    }
+    DirectorCaller::destroy();
+    if (eaglView_ != nullptr) {
+        eaglView_->setInputSink(nullptr);
+        eaglView_.reset();
+    }
+    // The director gives up its reference itself.
+}
+
+void GLViewImpl::swapBuffers()
+{
+    if (eaglView_ == nullptr) {
+        return;
+    }
+    if (beforePresent_) {
+        beforePresent_();
+    }
+    eaglView_->swapBuffers();
+}
+
+void GLViewImpl::setIMEKeyboardState(bool open)
+{
+    if (eaglView_ == nullptr) {
+        return;
+    }
+    if (open) {
+        eaglView_->becomeFirstResponder();
+    } else {
+        eaglView_->resignFirstResponder();
+    }
+}
+
+void GLViewImpl::pollEvents()
+{
+    if (eaglView_ != nullptr) {
+        eaglView_->pumpEvents();
+    }
+}
+
+bool GLViewImpl::setContentScaleFactor(float scaleFactor)
+{
+    scaleX_ = scaleFactor;
+    scaleY_ = scaleFactor;
+    return true;
+}
+
+float GLViewImpl::getContentScaleFactor() const
+{
+    return SimulatedDevice::kScreenScale;
+}
+
+bool GLViewImpl::makeCurrent()
+{
+    return eaglView_ != nullptr && eaglView_->makeCurrent();
+}
+
+void GLViewImpl::scriptTouch(int phase, float x, float y)
+{
+    intptr_t id = kScriptTouchId;
+    float px = x * scaleX_ + viewPortRect_.origin.x;
+    float py = y * scaleY_ + viewPortRect_.origin.y;
+    switch (phase) {
+        case 0:
+            handleTouchesBegin(1, &id, &px, &py);
+            break;
+        case 1:
+            handleTouchesMoveWithoutForce(1, &id, &px, &py);
+            break;
+        default:
+            handleTouchesEnd(1, &id, &px, &py);
+            break;
+    }
+}
+
+void GLViewImpl::touchBegan(intptr_t id, float x, float y)
+{
+    handleTouchesBegin(1, &id, &x, &y);
+}
+
+void GLViewImpl::touchMoved(intptr_t id, float x, float y)
+{
+    handleTouchesMoveWithoutForce(1, &id, &x, &y);
+}
+
+void GLViewImpl::touchEnded(intptr_t id, float x, float y)
+{
+    handleTouchesEnd(1, &id, &x, &y);
+}
+
+void GLViewImpl::touchCancelled(intptr_t id, float x, float y)
+{
+    handleTouchesCancel(1, &id, &x, &y);
+}
+
+void GLViewImpl::backKey(bool pressed)
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr || director->getEventDispatcher() == nullptr) {
+        return;
+    }
+    EventKeyboard event(EventKeyboard::KeyCode::KEY_BACK, pressed);
+    director->getEventDispatcher()->dispatchEvent(&event);
+}
+
+void GLViewImpl::enterBackground()
+{
+    if (background_) {
+        return;
+    }
+    background_ = true;
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    if (caller != nullptr) {
+        caller->appDidBecomeInactive();
+    }
+    if (Application::getInstance() != nullptr) {
+        Application::getInstance()->applicationDidEnterBackground();
+    }
+}
+
+void GLViewImpl::enterForeground()
+{
+    if (!background_) {
+        return;
+    }
+    background_ = false;
+    if (Application::getInstance() != nullptr) {
+        Application::getInstance()->applicationWillEnterForeground();
+    }
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    if (caller != nullptr) {
+        caller->appDidBecomeActive();
+    }
+}
+
+void GLViewImpl::closeRequested()
+{
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    // As when the player leaves: save through the background handler, then end in order.
+    if (!background_ && Application::getInstance() != nullptr) {
+        Application::getInstance()->applicationDidEnterBackground();
+    }
+    Director* director = Director::getInstanceIfExists();
+    if (director != nullptr) {
+        director->end();
+    }
+    // The loop must run once more for the director to tear down, even when it was inactive.
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    if (caller != nullptr) {
+        caller->appDidBecomeActive();
+    }
+}
+
+void GLViewImpl::textInput(const char* utf8)
+{
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(utf8, std::strlen(utf8));
+}
+
+void GLViewImpl::deleteBackward()
+{
+    IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+}  // namespace engine

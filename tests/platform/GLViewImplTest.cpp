@@ -1,0 +1,229 @@
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerKeyboard.h"
+#include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Touch.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct Png {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool readPng(const std::string& path, Png* out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    out->rgba.resize(PNG_IMAGE_SIZE(image));
+    out->width = image.width;
+    out->height = image.height;
+    return png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
+}
+
+std::string temporaryPath(const char* name)
+{
+    return std::string("/tmp/parvolux-") + std::to_string(getpid()) + "-" + name;
+}
+
+// Clears every frame to a known colour and records touches and the back key.
+class HarnessApplication : public Application {
+public:
+    std::vector<std::string> events;
+    int backgrounds = 0;
+    std::function<void()> onLaunched;
+
+    bool applicationDidFinishLaunching() override
+    {
+        Director* director = Director::getInstance();
+        director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
+        director->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [](EventCustom*) {
+                glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            });
+        auto* touches = EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](Touch* t, Event*) {
+            record("began", t);
+            return true;
+        };
+        touches->onTouchMoved = [this](Touch* t, Event*) { record("moved", t); };
+        touches->onTouchEnded = [this](Touch* t, Event*) { record("ended", t); };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
+            events.push_back(code == EventKeyboard::KeyCode::KEY_BACK ? "back" : "other key");
+        };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+        director->runWithScene(Scene::create());
+        if (onLaunched) {
+            onLaunched();
+        }
+        return true;
+    }
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override {}
+
+private:
+    void record(const char* phase, Touch* touch)
+    {
+        const Vec2 p = touch->getLocationInView();
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %.0f %.0f", phase, p.x, p.y);
+        events.emplace_back(text);
+    }
+};
+
+int runHarness(HarnessApplication& app, std::vector<const char*> args)
+{
+    args.insert(args.begin(), "harness");
+    args.push_back("--headless");
+    const int status = app.run(static_cast<int>(args.size()), args.data());
+    SimulatedDevice::setOptions(LaunchOptions());
+    return status;
+}
+
+}  // namespace
+
+TEST(GLViewImpl, HeadlessViewHasTheDeviceFrame)
+{
+    LaunchOptions options;
+    options.headless = true;
+    options.frameWidth = 640;
+    options.frameHeight = 1136;
+    SimulatedDevice::setOptions(options);
+    GLViewImpl* view = GLViewImpl::create();
+    SimulatedDevice::setOptions(LaunchOptions());
+    ASSERT_NE(nullptr, view);
+    view->retain();
+    EXPECT_TRUE(view->isOpenGLReady());
+    EXPECT_EQ(Size(640, 1136).width, view->getFrameSize().width);
+    EXPECT_EQ(1136.0f, view->getFrameSize().height);
+    EXPECT_EQ(2.0f, view->getContentScaleFactor());
+    ASSERT_TRUE(view->makeCurrent());
+
+    // A scissor box in points never cuts into what it should hold: it rounds outward.
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_HEIGHT);
+    const float x = 10.3f, y = 20.2f, w = 50.5f, h = 30.1f;
+    view->setScissorInPoints(x, y, w, h);
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const float sx = view->getScaleX();
+    const Rect& vp = view->getViewPortRect();
+    const float left = x * sx + vp.origin.x;
+    const float bottom = y * sx + vp.origin.y;
+    const float right = (x + w) * sx + vp.origin.x;
+    const float top = (y + h) * sx + vp.origin.y;
+    EXPECT_LE(box[0], left);
+    EXPECT_GT(box[0], left - 1.0f);
+    EXPECT_LE(box[1], bottom);
+    EXPECT_GT(box[1], bottom - 1.0f);
+    EXPECT_GE(box[0] + box[2], right);
+    EXPECT_LT(box[0] + box[2], right + 1.0f);
+    EXPECT_GE(box[1] + box[3], top);
+    EXPECT_LT(box[1] + box[3], top + 1.0f);
+    view->end();
+    view->release();
+}
+
+TEST(GLViewImpl, ScreenshotOfTheLastFrame)
+{
+    const std::string shot = temporaryPath("shot.png");
+    HarnessApplication app;
+    EXPECT_EQ(0,
+              runHarness(app, {"--frames", "3", "--size", "64x96", "--screenshot", shot.c_str()}));
+    EXPECT_EQ(nullptr, Director::getInstanceIfExists());  // ended in order
+    Png png;
+    ASSERT_TRUE(readPng(shot, &png));
+    std::remove(shot.c_str());
+    ASSERT_EQ(64u, png.width);
+    ASSERT_EQ(96u, png.height);
+    for (size_t i : {size_t{0}, png.rgba.size() / 2, png.rgba.size() - 4}) {
+        EXPECT_NEAR(51, png.rgba[i], 1);
+        EXPECT_NEAR(102, png.rgba[i + 1], 1);
+        EXPECT_NEAR(153, png.rgba[i + 2], 1);
+        EXPECT_EQ(255, png.rgba[i + 3]);
+    }
+}
+
+TEST(GLViewImpl, ScriptDrivesTouchesKeysAndShots)
+{
+    const std::string script = temporaryPath("script.txt");
+    const std::string shot = temporaryPath("scripted.png");
+    {
+        std::ofstream out(script);
+        out << "tap 100 200\n"
+               "drag 10 20 30 40 2\n"
+               "key escape\n"
+               "shot "
+            << shot
+            << "\n"
+               "expect-log nothing logs this\n";
+    }
+    HarnessApplication app;
+    // expect-log fails after its wait: the run ends with a failure status.
+    EXPECT_EQ(1, runHarness(app, {"--script", script.c_str()}));
+    std::remove(script.c_str());
+    const std::vector<std::string> expected = {"began 100 200", "ended 100 200", "began 10 20",
+                                               "moved 20 30",   "moved 30 40",   "ended 30 40",
+                                               "back"};
+    EXPECT_EQ(expected, app.events);
+    Png png;
+    EXPECT_TRUE(readPng(shot, &png));
+    EXPECT_EQ(640u, png.width);
+    std::remove(shot.c_str());
+}
+
+TEST(GLViewImpl, BadArgumentsStopBeforeAnyWindow)
+{
+    HarnessApplication app;
+    EXPECT_EQ(2, runHarness(app, {"--frames", "none"}));
+    EXPECT_EQ(nullptr, Director::getInstanceIfExists());
+}
+
+TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
+{
+    HarnessApplication app;
+    int frames = 0;
+    app.onLaunched = [&frames] {
+        Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [&frames](EventCustom*) {
+                if (++frames == 3) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+            });
+    };
+    EXPECT_EQ(0, runHarness(app, {}));
+    EXPECT_EQ(1, app.backgrounds);
+    EXPECT_EQ(nullptr, Director::getInstanceIfExists());
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 5);
+}

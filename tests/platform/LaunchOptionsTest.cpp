@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/platform/LaunchOptions.h"
+
+using namespace engine;
+
+namespace {
+
+bool parse(std::vector<const char*> args, LaunchOptions* options, std::string* error = nullptr)
+{
+    args.insert(args.begin(), "parvolux");
+    return LaunchOptions::parse(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+}  // namespace
+
+TEST(LaunchOptions, DevicesAndSizesGiveFrames)
+{
+    struct Case {
+        std::vector<const char*> args;
+        int width;
+        int height;
+        int platform;
+        float scale;
+    };
+    const Case cases[] = {
+        {{}, 640, 960, 4, 2.0f},
+        {{"--device", "phone"}, 640, 960, 4, 2.0f},
+        {{"--device", "tablet"}, 1536, 2048, 5, 4.0f},
+        {{"--size", "640x1136"}, 640, 1136, 4, 2.0f},
+        {{"--device", "tablet", "--size", "750x1334"}, 750, 1334, 4, 2.0f},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions options;
+        ASSERT_TRUE(parse(c.args, &options));
+        EXPECT_EQ(c.width, options.frameWidth);
+        EXPECT_EQ(c.height, options.frameHeight);
+        EXPECT_EQ(c.platform, options.targetPlatform());
+        EXPECT_EQ(c.scale, options.contentScale());
+    }
+}
+
+TEST(LaunchOptions, AutomationSwitches)
+{
+    LaunchOptions options;
+    ASSERT_TRUE(parse({"--headless", "--frames", "12", "--screenshot", "/tmp/a.png", "--script",
+                       "s.txt", "--bundle", "/b", "--data-dir", "/d", "--unrelated"},
+                      &options));
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(12, options.frames);
+    EXPECT_EQ("/tmp/a.png", options.screenshot);
+    EXPECT_EQ("s.txt", options.script);
+    EXPECT_EQ("/b", options.bundle);
+    EXPECT_EQ("/d", options.dataDir);
+}
+
+TEST(LaunchOptions, MalformedValuesAreRefusedAndLeaveTheOptions)
+{
+    const std::vector<std::vector<const char*>> bad = {
+        {"--device", "watch"}, {"--size", "640"},   {"--size", "0x960"}, {"--size", "ax9"},
+        {"--frames", "0"},     {"--frames", "12x"}, {"--frames"},        {"--script"},
+    };
+    for (const auto& args : bad) {
+        LaunchOptions options;
+        options.frames = 7;
+        std::string error;
+        EXPECT_FALSE(parse(args, &options, &error)) << args[0];
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(7, options.frames);
+    }
+}

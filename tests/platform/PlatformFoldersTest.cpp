@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+
+using namespace engine;
+
+namespace {
+
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string temporaryFolder()
+{
+    char pattern[] = "/tmp/parvolux-folders-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+}  // namespace
+
+TEST(PlatformFolders, DataDirHoldsEveryWritableFolder)
+{
+    const std::string root = temporaryFolder();
+    LaunchOptions options;
+    options.dataDir = root + "/nested";
+    SimulatedDevice::setOptions(options);
+    struct Case {
+        std::string path;
+        const char* expected;
+    };
+    const Case cases[] = {{PlatformFolders::documents(), "/nested/Documents/"},
+                          {PlatformFolders::cloud(), "/nested/Cloud/"},
+                          {PlatformFolders::appGroup(), "/nested/AppGroup/"},
+                          {PlatformFolders::caches(), "/nested/Caches/"},
+                          {PlatformFolders::config(), "/nested/Config/"}};
+    SimulatedDevice::setOptions(LaunchOptions());
+    for (const Case& c : cases) {
+        EXPECT_EQ(root + c.expected, c.path);
+        EXPECT_TRUE(isFolder(c.path)) << c.path;
+    }
+    std::system(("rm -rf " + root).c_str());
+}
+
+TEST(PlatformFolders, DesktopFoldersFollowTheXdgVariables)
+{
+    const std::string root = temporaryFolder();
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome != nullptr ? savedHome : "";
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    EXPECT_EQ(root + "/config/parvolux/", PlatformFolders::config());
+    EXPECT_EQ(root + "/data/parvolux/Documents/", PlatformFolders::documents());
+    EXPECT_EQ(root + "/home/.cache/parvolux/", PlatformFolders::caches());
+    EXPECT_TRUE(isFolder(root + "/home/.cache/parvolux"));
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", home.c_str(), 1);
+    std::system(("rm -rf " + root).c_str());
+}
