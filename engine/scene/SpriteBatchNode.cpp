@@ -1,0 +1,397 @@
+#include "engine/scene/SpriteBatchNode.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/foundation/StringUtils.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/Sprite.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace engine {
+
+SpriteBatchNode* SpriteBatchNode::create(const std::string& imageFile, int64_t capacity)
+{
+    auto* node = new (std::nothrow) SpriteBatchNode();
+    if (node != nullptr && node->initWithFile(imageFile, capacity)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, int64_t capacity)
+{
+    auto* node = new (std::nothrow) SpriteBatchNode();
+    if (node != nullptr && node->initWithTexture(texture, capacity)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+SpriteBatchNode::SpriteBatchNode() = default;
+
+SpriteBatchNode::~SpriteBatchNode()
+{
+    if (textureAtlas_ != nullptr) {
+        textureAtlas_->release();
+    }
+}
+
+bool SpriteBatchNode::init()
+{
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) {
+        return false;
+    }
+    texture->autorelease();
+    return initWithTexture(texture, 0);
+}
+
+bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity)
+{
+    if (texture == nullptr) {
+        log("SpriteBatchNode::initWithTexture: no texture");
+        return false;
+    }
+    blendFunc_ = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                  : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    if (capacity < 1) {
+        capacity = kDefaultCapacity;
+    }
+    auto* atlas = new (std::nothrow) TextureAtlas();
+    if (atlas == nullptr) {
+        return false;
+    }
+    if (!atlas->initWithTexture(texture, capacity)) {
+        atlas->release();
+        return false;
+    }
+    if (textureAtlas_ != nullptr) {
+        textureAtlas_->release();
+    }
+    textureAtlas_ = atlas;
+    updateBlendFunc();
+    children_.reserve(capacity);
+    descendants_.reserve(static_cast<size_t>(capacity));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, texture));
+    return true;
+}
+
+bool SpriteBatchNode::initWithFile(const std::string& imageFile, int64_t capacity)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(imageFile) : nullptr;
+    return initWithTexture(texture, capacity);
+}
+
+std::string SpriteBatchNode::getDescription() const
+{
+    return StringUtils::format("<SpriteBatchNode | tag = %d>", getTag());
+}
+
+Texture2D* SpriteBatchNode::getTexture() const
+{
+    return textureAtlas_ != nullptr ? textureAtlas_->getTexture() : nullptr;
+}
+
+void SpriteBatchNode::setTexture(Texture2D* texture)
+{
+    if (texture == nullptr) {
+        log("SpriteBatchNode::setTexture: refused a null texture");
+        return;
+    }
+    if (textureAtlas_ == nullptr) {
+        return;
+    }
+    textureAtlas_->setTexture(texture);
+    updateBlendFunc();
+}
+
+void SpriteBatchNode::updateBlendFunc()
+{
+    Texture2D* texture = getTexture();
+    if (texture != nullptr && !texture->hasPremultipliedAlpha()) {
+        blendFunc_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    } else {
+        blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
+    }
+}
+
+// ---- children
+
+bool SpriteBatchNode::acceptsSprite(const Node* node, const char* operation) const
+{
+    if (node == nullptr) {
+        return false;
+    }
+    const auto* sprite = dynamic_cast<const Sprite*>(node);
+    if (sprite == nullptr) {
+        log("%s: a sprite batch node takes only sprites, not %s", operation,
+            node->getDescription().c_str());
+        return false;
+    }
+    if (sprite->getTexture() != getTexture()) {
+        log("%s: %s does not use the batch node's texture", operation,
+            sprite->getDescription().c_str());
+        return false;
+    }
+    for (const Node* child : sprite->getChildren()) {
+        if (!acceptsSprite(child, operation)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
+{
+    if (!acceptsSprite(child, "SpriteBatchNode::addChild")) {
+        return;
+    }
+    Node::addChild(child, localZOrder, tag);
+    addChildToBatch(child, child->getParent() == this);
+}
+
+void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (!acceptsSprite(child, "SpriteBatchNode::addChild")) {
+        return;
+    }
+    Node::addChild(child, localZOrder, name);
+    addChildToBatch(child, child->getParent() == this);
+}
+
+void SpriteBatchNode::addChildToBatch(Node* child, bool added)
+{
+    if (added) {
+        appendChild(static_cast<Sprite*>(child));
+    }
+}
+
+bool SpriteBatchNode::increaseAtlasCapacity()
+{
+    const int64_t capacity = (textureAtlas_->getCapacity() + 1) * 4 / 3;
+    if (!textureAtlas_->resizeCapacity(capacity)) {
+        log("SpriteBatchNode::increaseAtlasCapacity: cannot grow the atlas to %lld quads",
+            static_cast<long long>(capacity));
+        return false;
+    }
+    return true;
+}
+
+void SpriteBatchNode::appendChild(Sprite* sprite)
+{
+    if (sprite == nullptr || textureAtlas_ == nullptr) {
+        return;
+    }
+    reorderChildDirty_ = true;
+    sprite->setBatchNode(this);
+    sprite->setDirty(true);
+    if (textureAtlas_->getTotalQuads() == textureAtlas_->getCapacity() &&
+        !increaseAtlasCapacity()) {
+        sprite->setBatchNode(nullptr);
+        return;
+    }
+    descendants_.push_back(sprite);
+    const auto index = static_cast<int64_t>(descendants_.size() - 1);
+    sprite->setAtlasIndex(index);
+    const V3F_C4B_T2F_Quad quad = sprite->getQuad();
+    textureAtlas_->insertQuad(&quad, index);
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            appendChild(childSprite);
+        }
+    }
+}
+
+void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
+{
+    if (sprite == nullptr || textureAtlas_ == nullptr) {
+        return;
+    }
+    const int64_t index = sprite->getAtlasIndex();
+    if (index >= 0 && index < textureAtlas_->getTotalQuads()) {
+        textureAtlas_->removeQuadAtIndex(index);
+    }
+    sprite->setBatchNode(nullptr);
+    auto it = std::find(descendants_.begin(), descendants_.end(), sprite);
+    if (it != descendants_.end()) {
+        for (auto later = it + 1; later != descendants_.end(); ++later) {
+            (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
+        }
+        descendants_.erase(it);
+    }
+    for (Node* child : sprite->getChildren()) {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            removeSpriteFromAtlas(childSprite);
+        }
+    }
+}
+
+void SpriteBatchNode::removeChild(Node* child, bool cleanup)
+{
+    if (child == nullptr) {
+        return;
+    }
+    if (child->getParent() == this) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    for (Sprite* sprite : descendants_) {
+        sprite->setBatchNode(nullptr);
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+    descendants_.clear();
+    if (textureAtlas_ != nullptr) {
+        textureAtlas_->removeAllQuads();
+    }
+}
+
+void SpriteBatchNode::reorderChild(Node* child, int localZOrder)
+{
+    if (child == nullptr || localZOrder == child->getLocalZOrder()) {
+        return;
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
+void SpriteBatchNode::sortAllChildren()
+{
+    if (!reorderChildDirty_) {
+        return;
+    }
+    sortByOrderingKey(children_);
+    for (Node* child : children_) {
+        child->sortAllChildren();
+    }
+    int64_t index = 0;
+    for (Node* child : children_) {
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            renumberSprite(sprite, &index);
+        }
+    }
+    reorderChildDirty_ = false;
+}
+
+void SpriteBatchNode::renumberSprite(Sprite* sprite, int64_t* index)
+{
+    const Vector<Node*>& children = sprite->getChildren();
+    if (children.empty()) {
+        placeAt(sprite, index);
+        return;
+    }
+    bool placed = false;
+    for (Node* child : children) {
+        if (!placed && child->getLocalZOrder() >= 0) {
+            placeAt(sprite, index);
+            placed = true;
+        }
+        if (auto* childSprite = dynamic_cast<Sprite*>(child)) {
+            renumberSprite(childSprite, index);
+        }
+    }
+    if (!placed) {
+        placeAt(sprite, index);
+    }
+}
+
+void SpriteBatchNode::placeAt(Sprite* sprite, int64_t* index)
+{
+    const int64_t oldIndex = sprite->getAtlasIndex();
+    sprite->setAtlasIndex(*index);
+    if (oldIndex != *index) {
+        swapSlots(sprite, oldIndex, *index);
+    }
+    ++*index;
+}
+
+void SpriteBatchNode::swapSlots(Sprite* sprite, int64_t oldIndex, int64_t newIndex)
+{
+    const auto count = static_cast<int64_t>(descendants_.size());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count) {
+        return;
+    }
+    V3F_C4B_T2F_Quad* quads = textureAtlas_->getQuads();
+    std::swap(quads[oldIndex], quads[newIndex]);
+    Sprite* other = descendants_[static_cast<size_t>(newIndex)];
+    other->setAtlasIndex(oldIndex);
+    descendants_[static_cast<size_t>(oldIndex)] = other;
+    descendants_[static_cast<size_t>(newIndex)] = sprite;
+}
+
+void SpriteBatchNode::reserveAtlasCapacity(int64_t capacity)
+{
+    if (textureAtlas_ != nullptr && textureAtlas_->getCapacity() < capacity) {
+        textureAtlas_->resizeCapacity(capacity);
+    }
+}
+
+void SpriteBatchNode::insertSpriteQuad(Sprite* sprite, int64_t index)
+{
+    if (sprite == nullptr || textureAtlas_ == nullptr || index < 0) {
+        return;
+    }
+    while (index >= textureAtlas_->getCapacity() ||
+           textureAtlas_->getCapacity() == textureAtlas_->getTotalQuads()) {
+        if (!increaseAtlasCapacity()) {
+            return;
+        }
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    const V3F_C4B_T2F_Quad quad = sprite->getQuad();
+    textureAtlas_->insertQuad(&quad, index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+// ---- drawing
+
+void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    if (textureAtlas_ == nullptr || textureAtlas_->getTotalQuads() == 0 || renderer == nullptr) {
+        return;
+    }
+    for (Node* child : children_) {
+        child->updateTransform();
+    }
+    batchCommand_.init(getGlobalZOrder(), getGLProgram(), blendFunc_, textureAtlas_, transform,
+                       flags);
+    renderer->addCommand(&batchCommand_);
+}
+
+void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform,
+                            uint32_t parentFlags)
+{
+    if (!visible_) {
+        return;
+    }
+    sortAllChildren();
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (isVisitableByVisitingCamera()) {
+        director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+        director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+        draw(renderer, modelViewTransform_, flags);
+        director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+    }
+}
+
+}  // namespace engine
