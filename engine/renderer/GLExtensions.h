@@ -12,8 +12,11 @@ struct GLExtensions {
     PFNGLGENVERTEXARRAYSOESPROC genVertexArraysOES = nullptr;
     PFNGLBINDVERTEXARRAYOESPROC bindVertexArrayOES = nullptr;
     PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArraysOES = nullptr;
+    PFNGLISVERTEXARRAYOESPROC isVertexArrayOES = nullptr;
     PFNGLMAPBUFFEROESPROC mapBufferOES = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmapBufferOES = nullptr;
+    PFNGLGETBUFFERPOINTERVOESPROC getBufferPointervOES = nullptr;
+    PFNGLDISCARDFRAMEBUFFEREXTPROC discardFramebufferEXT = nullptr;
 
     bool hasVertexArrays() const
     {

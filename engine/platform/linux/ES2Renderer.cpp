@@ -55,12 +55,6 @@ void logGLError(const char* where)
 
 }  // namespace
 
-GLExtensions& glExtensions()
-{
-    static GLExtensions extensions;
-    return extensions;
-}
-
 void ES2Renderer::requestFormat(const GLContextAttrs& format)
 {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
