@@ -25,6 +25,7 @@
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -614,13 +615,16 @@ void Director::restartDirector()
 
 void Director::initTextureCache()
 {
-    // The texture cache is created here once it exists.
+    textureCache_ = new (std::nothrow) TextureCache();
 }
 
 void Director::destroyTextureCache()
 {
-    // Waits for the texture cache's loader thread, then releases the cache, once it exists.
-    textureCache_ = nullptr;
+    if (textureCache_ != nullptr) {
+        textureCache_->waitForQuit();
+        textureCache_->release();
+        textureCache_ = nullptr;
+    }
 }
 
 // ---- sizes

@@ -21,8 +21,14 @@ bool loadGLExtensions(GLProcLookup lookup)
         reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(lookup("glBindVertexArrayOES"));
     table.deleteVertexArraysOES =
         reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(lookup("glDeleteVertexArraysOES"));
+    table.isVertexArrayOES =
+        reinterpret_cast<PFNGLISVERTEXARRAYOESPROC>(lookup("glIsVertexArrayOES"));
     table.mapBufferOES = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(lookup("glMapBufferOES"));
     table.unmapBufferOES = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(lookup("glUnmapBufferOES"));
+    table.getBufferPointervOES =
+        reinterpret_cast<PFNGLGETBUFFERPOINTERVOESPROC>(lookup("glGetBufferPointervOES"));
+    table.discardFramebufferEXT =
+        reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(lookup("glDiscardFramebufferEXT"));
     return table.hasVertexArrays() && table.hasMapBuffer();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
+#include "engine/renderer/PixelFormat.h"
 
 namespace engine {
 
@@ -24,31 +25,8 @@ struct FontDefinition;
 // an optional separate alpha texture (ETC1) and optional nine-patch cap insets.
 class Texture2D : public Ref {
 public:
-    enum class PixelFormat {
-        AUTO = 0,
-        BGRA8888 = 1,
-        RGBA8888 = 2,
-        RGB888 = 3,
-        RGB565 = 4,
-        A8 = 5,
-        I8 = 6,
-        AI88 = 7,
-        RGBA4444 = 8,
-        RGB5A1 = 9,
-        PVRTC4 = 10,
-        PVRTC4A = 11,
-        PVRTC2 = 12,
-        PVRTC2A = 13,
-        ETC = 14,
-        S3TC_DXT1 = 15,
-        S3TC_DXT3 = 16,
-        S3TC_DXT5 = 17,
-        ATC_RGB = 18,
-        ATC_EXPLICIT_ALPHA = 19,
-        ATC_INTERPOLATED_ALPHA = 20,
-        DEFAULT = AUTO,
-        NONE = -1,
-    };
+    // The layout of the pixels; shared with the image decoders.
+    using PixelFormat = engine::PixelFormat;
 
     // How a format reaches GL.
     struct PixelFormatInfo {

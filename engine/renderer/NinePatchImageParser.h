@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "engine/foundation/Rect.h"
+
+namespace engine {
+
+class Image;
+
+// Reads the cap insets of a ".9.png" image from the markers in its top row and left column:
+// the opaque run along each border gives the stretchable part.
+class NinePatchImageParser {
+public:
+    static bool isNinePatchImage(const std::string& filepath);
+
+    NinePatchImageParser() = default;
+    NinePatchImageParser(Image* image, const Rect& frame, bool rotated);
+    virtual ~NinePatchImageParser() = default;
+
+    void setSpriteFrameInfo(Image* image, const Rect& frame, bool rotated);
+    // The insets in points; zero when the image is not 8-bit RGBA.
+    Rect parseCapInset() const;
+
+private:
+    struct Margin {
+        int start;
+        int end;
+    };
+    Margin parseHorizontalMargin() const;
+    Margin parseVerticalMargin() const;
+    // Alpha at the pixel; positions outside the image read as transparent.
+    int alphaAt(int column, int row) const;
+    Margin scan(int count, int column, int row, int stepX, int stepY) const;
+
+    Image* image_ = nullptr;  // weak: the caller keeps it while parsing
+    Rect frame_;              // in image pixels
+    bool rotated_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,379 @@
+#include "engine/renderer/TextureCache.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/NinePatchImageParser.h"
+#include "engine/renderer/RenderHost.h"
+
+namespace engine {
+
+const std::string TextureCache::etc1AlphaFileSuffix = "@alpha";
+
+namespace {
+
+// Each line of the cached-texture report is formatted into this many bytes.
+constexpr size_t kInfoLineBytes = 4096;
+
+SchedulerSelector callbackStep()
+{
+    return static_cast<SchedulerSelector>(&TextureCache::addImageAsyncCallBack);
+}
+
+}  // namespace
+
+struct TextureCache::AsyncStruct {
+    std::string filename;
+    std::function<void(Texture2D*)> callback;
+    std::string callbackKey;
+    Image image;
+    Image imageAlpha;
+    Texture2D::PixelFormat pixelFormat;
+    bool loadSuccess = false;
+};
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache()
+{
+    // A cache that goes while loads are pending must not leave its step on the scheduler.
+    if (stepScheduled_) {
+        if (Scheduler* scheduler = renderHost().getScheduler()) {
+            scheduler->unschedule(callbackStep(), this);
+        }
+    }
+    // The loader may still hold a request: it goes before the requests do.
+    if (loadingThread_ != nullptr && loadingThread_->joinable()) {
+        waitForQuit();
+    }
+    for (auto& entry : textures_) {
+        entry.second->release();
+    }
+    for (AsyncStruct* request : asyncStructQueue_) {
+        delete request;
+    }
+}
+
+std::string TextureCache::getDescription() const
+{
+    return "<TextureCache | Number of textures = " + std::to_string(textures_.size()) + ">";
+}
+
+Texture2D* TextureCache::addImage(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    auto it = textures_.find(fullPath);
+    if (it != textures_.end()) {
+        return it->second;
+    }
+    auto* image = new (std::nothrow) Image();
+    if (image == nullptr || !image->initWithImageFile(fullPath)) {
+        if (image != nullptr) {
+            image->release();
+        }
+        return nullptr;
+    }
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr || !texture->initWithImage(image)) {
+        if (texture != nullptr) {
+            texture->release();
+        }
+        image->release();
+        return nullptr;
+    }
+    textures_[fullPath] = texture;
+
+    const std::string alphaPath = fullPath + etc1AlphaFileSuffix;
+    if (image->getFileType() == Image::Format::ETC && files->isFileExist(alphaPath)) {
+        auto* alphaImage = new (std::nothrow) Image();
+        if (alphaImage != nullptr && alphaImage->initWithImageFile(alphaPath)) {
+            attachAlphaTexture(texture, alphaImage, Texture2D::getDefaultAlphaPixelFormat());
+        }
+        if (alphaImage != nullptr) {
+            alphaImage->release();
+        }
+    }
+    parseNinePatchImage(image, texture, path);
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key)
+{
+    auto it = textures_.find(key);
+    if (it != textures_.end()) {
+        return it->second;
+    }
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr || !texture->initWithImage(image)) {
+        if (texture != nullptr) {
+            texture->release();
+        }
+        return nullptr;
+    }
+    textures_[key] = texture;
+    return texture;
+}
+
+void TextureCache::attachAlphaTexture(Texture2D* texture, Image* alphaImage,
+                                      Texture2D::PixelFormat format)
+{
+    auto* alphaTexture = new (std::nothrow) Texture2D();
+    if (alphaTexture == nullptr) {
+        return;
+    }
+    if (alphaTexture->initWithImage(alphaImage, format)) {
+        texture->setAlphaTexture(alphaTexture);
+    }
+    alphaTexture->release();
+}
+
+void TextureCache::addImageAsync(const std::string& path,
+                                 const std::function<void(Texture2D*)>& callback)
+{
+    addImageAsync(path, callback, path);
+}
+
+void TextureCache::addImageAsync(const std::string& path,
+                                 const std::function<void(Texture2D*)>& callback,
+                                 const std::string& callbackKey)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    auto it = textures_.find(fullPath);
+    if (it != textures_.end()) {
+        if (callback) {
+            callback(it->second);
+        }
+        return;
+    }
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+    if (loadingThread_ == nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(requestMutex_);
+            needQuit_ = false;
+        }
+        loadingThread_.reset(new (std::nothrow) std::thread(&TextureCache::loadImage, this));
+        if (loadingThread_ == nullptr) {
+            log("TextureCache::addImageAsync: cannot start the loader for %s", path.c_str());
+            if (callback) {
+                callback(nullptr);
+            }
+            return;
+        }
+    }
+    if (asyncRefCount_ == 0) {
+        Scheduler* scheduler = renderHost().getScheduler();
+        if (scheduler != nullptr) {
+            scheduler->schedule(callbackStep(), this, 0, false);
+            stepScheduled_ = true;
+        }
+    }
+    ++asyncRefCount_;
+    auto* request = new AsyncStruct();
+    request->filename = fullPath;
+    request->callback = callback;
+    request->callbackKey = callbackKey;
+    request->pixelFormat = Texture2D::getDefaultAlphaPixelFormat();
+    asyncStructQueue_.push_back(request);
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        requestQueue_.push_back(request);
+    }
+    sleepCondition_.notify_one();
+}
+
+void TextureCache::unbindImageAsync(const std::string& callbackKey)
+{
+    for (AsyncStruct* request : asyncStructQueue_) {
+        if (request->callbackKey == callbackKey) {
+            request->callback = nullptr;
+        }
+    }
+}
+
+void TextureCache::unbindAllImageAsync()
+{
+    for (AsyncStruct* request : asyncStructQueue_) {
+        request->callback = nullptr;
+    }
+}
+
+void TextureCache::loadImage()
+{
+    for (;;) {
+        AsyncStruct* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(requestMutex_);
+            sleepCondition_.wait(lock, [this] { return needQuit_ || !requestQueue_.empty(); });
+            if (requestQueue_.empty()) {
+                return;  // quit with nothing left to load
+            }
+            request = requestQueue_.front();
+            requestQueue_.pop_front();
+        }
+        request->loadSuccess = request->image.initWithImageFileThreadSafe(request->filename);
+        if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC) {
+            const std::string alphaPath = request->filename + etc1AlphaFileSuffix;
+            if (FileUtils::getInstance()->isFileExist(alphaPath)) {
+                request->imageAlpha.initWithImageFileThreadSafe(alphaPath);
+            }
+        }
+        std::lock_guard<std::mutex> lock(responseMutex_);
+        responseQueue_.push_back(request);
+    }
+}
+
+void TextureCache::addImageAsyncCallBack(float /*dt*/)
+{
+    for (;;) {
+        AsyncStruct* request = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(responseMutex_);
+            if (responseQueue_.empty()) {
+                break;
+            }
+            request = responseQueue_.front();
+            responseQueue_.pop_front();
+        }
+        // One loader answers in request order: the response is the oldest pending request.
+        asyncStructQueue_.pop_front();
+
+        Texture2D* texture = nullptr;
+        auto it = textures_.find(request->filename);
+        if (it != textures_.end()) {
+            texture = it->second;
+        } else if (request->loadSuccess) {
+            auto* made = new (std::nothrow) Texture2D();
+            // A texture that fails to upload is not cached: the next request tries again.
+            if (made != nullptr && made->initWithImage(&request->image, request->pixelFormat)) {
+                parseNinePatchImage(&request->image, made, request->filename);
+                textures_[request->filename] = made;
+                if (request->imageAlpha.getFileType() == Image::Format::ETC) {
+                    attachAlphaTexture(made, &request->imageAlpha, request->pixelFormat);
+                }
+                texture = made;
+            } else if (made != nullptr) {
+                made->release();
+            }
+        }
+        if (request->callback) {
+            request->callback(texture);
+        }
+        delete request;
+        --asyncRefCount_;
+    }
+    if (asyncRefCount_ == 0 && stepScheduled_) {
+        if (Scheduler* scheduler = renderHost().getScheduler()) {
+            scheduler->unschedule(callbackStep(), this);
+        }
+        stepScheduled_ = false;
+    }
+}
+
+std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::findEntry(
+    const std::string& key) const
+{
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
+        it = textures_.find(FileUtils::getInstance()->fullPathForFilename(key));
+    }
+    return it;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const
+{
+    auto it = findEntry(key);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& key)
+{
+    auto it = findEntry(key);
+    if (it != textures_.end()) {
+        it->second->release();
+        textures_.erase(it);
+    }
+}
+
+void TextureCache::removeAllTextures()
+{
+    for (auto& entry : textures_) {
+        entry.second->release();
+    }
+    textures_.clear();
+}
+
+std::string TextureCache::getTextureFilePath(Texture2D* texture) const
+{
+    for (const auto& entry : textures_) {
+        if (entry.second == texture) {
+            return entry.first;
+        }
+    }
+    return std::string();
+}
+
+void TextureCache::waitForQuit()
+{
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        needQuit_ = true;
+    }
+    sleepCondition_.notify_one();
+    if (loadingThread_ != nullptr && loadingThread_->joinable()) {
+        loadingThread_->join();
+    }
+}
+
+std::string TextureCache::getCachedTextureInfo() const
+{
+    std::string info;
+    uint32_t totalBytes = 0;
+    char line[kInfoLineBytes];
+    for (const auto& entry : textures_) {
+        const Texture2D* texture = entry.second;
+        const unsigned long bpp = static_cast<unsigned long>(texture->getBitsPerPixelForFormat());
+        const unsigned long wide = static_cast<unsigned long>(texture->getPixelsWide());
+        const unsigned long high = static_cast<unsigned long>(texture->getPixelsHigh());
+        totalBytes += static_cast<uint32_t>(bpp * wide * high / 8);
+        std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n",
+                      entry.first.c_str(), static_cast<unsigned long>(texture->getReferenceCount()),
+                      static_cast<unsigned long>(texture->getName()), wide, high,
+                      static_cast<long>(bpp), bpp * wide * high / 8192);
+        info += line;
+    }
+    std::snprintf(line, sizeof(line),
+                  "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+                  static_cast<long>(textures_.size()),
+                  static_cast<unsigned long>(totalBytes / 1024), totalBytes / (1024.0 * 1024.0));
+    info += line;
+    return info;
+}
+
+void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path)
+{
+    if (!NinePatchImageParser::isNinePatchImage(path)) {
+        return;
+    }
+    NinePatchImageParser parser(
+        image,
+        Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())),
+        false);
+    texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
+}
+
+}  // namespace engine

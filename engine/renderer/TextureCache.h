@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/foundation/Ref.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace engine {
+
+class Image;
+
+// Shares one texture per image file, keyed by the file's full path. Loads synchronously or on
+// one loader thread that only reads and decodes; uploads and callbacks run on the main thread
+// from a step on the director's scheduler.
+class TextureCache : public Ref {
+public:
+    // Suffix of the separate alpha image of an ETC1 texture.
+    static const std::string etc1AlphaFileSuffix;
+
+    TextureCache();
+    ~TextureCache() override;
+
+    virtual std::string getDescription() const;
+
+    Texture2D* addImage(const std::string& path);
+    Texture2D* addImage(Image* image, const std::string& key);
+    virtual void addImageAsync(const std::string& path,
+                               const std::function<void(Texture2D*)>& callback);
+    void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback,
+                       const std::string& callbackKey);
+    virtual void unbindImageAsync(const std::string& callbackKey);
+    virtual void unbindAllImageAsync();
+
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTextureForKey(const std::string& key);
+    void removeAllTextures();
+    std::string getTextureFilePath(Texture2D* texture) const;
+    std::string getCachedTextureInfo() const;
+    size_t getTextureCount() const { return textures_.size(); }
+
+    // Stops the loader thread; must run before the cache goes.
+    void waitForQuit();
+
+    // The scheduled main-thread step: uploads decoded images and calls their callbacks.
+    void addImageAsyncCallBack(float dt);
+
+private:
+    struct AsyncStruct;
+
+    void loadImage();
+    void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
+    // The companion alpha texture of an ETC image, or nothing.
+    void attachAlphaTexture(Texture2D* texture, Image* alphaImage, Texture2D::PixelFormat format);
+    std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(
+        const std::string& key) const;
+
+    std::unique_ptr<std::thread> loadingThread_;  // owned; made on the first async request
+    std::deque<AsyncStruct*> requestQueue_;       // guarded by requestMutex_
+    std::deque<AsyncStruct*> responseQueue_;      // guarded by responseMutex_
+    std::deque<AsyncStruct*> asyncStructQueue_;   // every pending request; main thread only
+    std::mutex requestMutex_;
+    std::mutex responseMutex_;
+    std::condition_variable sleepCondition_;
+    bool needQuit_ = false;  // guarded by requestMutex_
+    int asyncRefCount_ = 0;
+    bool stepScheduled_ = false;
+    std::unordered_map<std::string, Texture2D*> textures_;  // each retained
+};
+
+}  // namespace engine

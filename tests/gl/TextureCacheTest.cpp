@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/Scheduler.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/NinePatchImageParser.h"
+#include "engine/renderer/TextureCache.h"
+#include "tests/gl/GLFixture.h"
+#include "tests/support/LogCapture.h"
+
+using namespace engine;
+
+namespace {
+
+// A 10 x 10 RGBA image whose top row and left column are transparent except for the given
+// opaque runs [start, end).
+Image* borderImage(int topStart, int topEnd, int leftStart, int leftEnd)
+{
+    std::vector<unsigned char> pixels(10 * 10 * 4, 0);
+    for (int x = topStart; x < topEnd; ++x) {
+        pixels[x * 4 + 3] = 255;
+    }
+    for (int y = leftStart; y < leftEnd; ++y) {
+        pixels[(y * 10) * 4 + 3] = 255;
+    }
+    auto* image = new Image();
+    EXPECT_TRUE(
+        image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 10, 10, 8));
+    return image;
+}
+
+// Writes an uncompressed 2 x 2 32-bit TGA and returns its path.
+std::string writeTga(const std::string& name)
+{
+    const std::string path = testing::TempDir() + name;
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char bgra[4] = {0, 0, 255, 255};
+        out.write(reinterpret_cast<const char*>(bgra), 4);
+    }
+    return path;
+}
+
+// Writes a 4 x 4 ETC1 file (one block) and returns its path.
+std::string writeEtc(const std::string& name)
+{
+    const std::string path = testing::TempDir() + name;
+    const unsigned char header[16] = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 4, 0, 4, 0, 4, 0, 4};
+    const unsigned char block[8] = {0x80, 0x80, 0x80, 0, 0, 0, 0, 0};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    out.write(reinterpret_cast<const char*>(block), sizeof(block));
+    return path;
+}
+
+class TextureCacheTest : public gltest::RecorderTest {
+protected:
+    TextureCacheTest() { host.setScheduler(&scheduler); }
+    ~TextureCacheTest() override
+    {
+        cache->waitForQuit();
+        cache->release();
+    }
+
+    // Ticks the scheduler until the callbacks ran or the loader gave up (bounded wait).
+    void tickUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            scheduler.update(0.016f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    Scheduler scheduler;
+    TextureCache* cache = new TextureCache();
+};
+
+}  // namespace
+
+TEST(NinePatchImageParser, OpaqueRunsGiveTheCapInsets)
+{
+    Image* image = borderImage(3, 7, 2, 5);
+    NinePatchImageParser parser(image, Rect(0, 0, 10, 10), false);
+    const Rect insets = parser.parseCapInset();
+    EXPECT_EQ(insets.origin.x, 3);
+    EXPECT_EQ(insets.size.width, 4);
+    EXPECT_EQ(insets.origin.y, 2);
+    EXPECT_EQ(insets.size.height, 3);
+    image->release();
+}
+
+TEST(NinePatchImageParser, ScanPastTheImageEdgeReadsTransparent)
+{
+    // Opaque to the last column: the scan's extra position lies outside and ends the run.
+    Image* image = borderImage(6, 10, 0, 0);
+    NinePatchImageParser parser(image, Rect(0, 0, 10, 10), false);
+    const Rect insets = parser.parseCapInset();
+    EXPECT_EQ(insets.origin.x, 6);
+    EXPECT_EQ(insets.size.width, 4);
+    image->release();
+}
+
+TEST(NinePatchImageParser, OnlyRgbaImagesAreParsed)
+{
+    testsupport::LogCapture logs;
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(writeEtc("grey.pkm")));
+    ASSERT_NE(image->getRenderFormat(), PixelFormat::RGBA8888);
+    NinePatchImageParser parser(image, Rect(0, 0, 4, 4), false);
+    const Rect insets = parser.parseCapInset();
+    EXPECT_EQ(insets.size.width, 0);
+    EXPECT_EQ(logs.count("not 8-bit RGBA"), 1);
+    image->release();
+}
+
+TEST(NinePatchImageParser, NinePatchPathsNeedMoreThanTheSuffix)
+{
+    EXPECT_TRUE(NinePatchImageParser::isNinePatchImage("a.9.png"));
+    EXPECT_FALSE(NinePatchImageParser::isNinePatchImage(".9.png"));
+    EXPECT_FALSE(NinePatchImageParser::isNinePatchImage("a.png"));
+}
+
+TEST_F(TextureCacheTest, MissingFileAnswersNullAtOnce)
+{
+    bool called = false;
+    Texture2D* result = reinterpret_cast<Texture2D*>(1);
+    cache->addImageAsync(testing::TempDir() + "no-such-file.tga", [&](Texture2D* texture) {
+        called = true;
+        result = texture;
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, SyncLoadIsSharedAndRemovable)
+{
+    const std::string path = writeTga("sync.tga");
+    Texture2D* first = cache->addImage(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache->addImage(path), first);
+    EXPECT_EQ(cache->getTextureFilePath(first), path);
+    EXPECT_EQ(first->getPixelsWide(), 2);
+    cache->removeTextureForKey(path);
+    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+}
+
+TEST_F(TextureCacheTest, AsyncRequestsForOneFileShareOneTexture)
+{
+    const std::string path = writeTga("async.tga");
+    std::vector<Texture2D*> results;
+    cache->addImageAsync(path, [&](Texture2D* texture) { results.push_back(texture); });
+    cache->addImageAsync(path, [&](Texture2D* texture) { results.push_back(texture); });
+    tickUntil([&] { return results.size() == 2; });
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_NE(results[0], nullptr);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    // Already cached: the callback runs before the call returns.
+    Texture2D* again = nullptr;
+    cache->addImageAsync(path, [&](Texture2D* texture) { again = texture; });
+    EXPECT_EQ(again, results[0]);
+}
+
+TEST_F(TextureCacheTest, UnboundCallbackIsSilentButTheTextureIsCached)
+{
+    const std::string path = writeTga("unbound.tga");
+    bool called = false;
+    cache->addImageAsync(
+        path, [&](Texture2D*) { called = true; }, "key");
+    cache->unbindImageAsync("key");
+    tickUntil([&] { return cache->getTextureCount() == 1; });
+    EXPECT_FALSE(called);
+    EXPECT_NE(cache->getTextureForKey(path), nullptr);
+}
+
+TEST_F(TextureCacheTest, FailedUploadIsNotCached)
+{
+    const std::string path = writeTga("failing.tga");
+    Texture2D* result = reinterpret_cast<Texture2D*>(1);
+    bool called = false;
+    host.setMaxTextureSize(1);  // the 2 x 2 image cannot become a texture
+    cache->addImageAsync(path, [&](Texture2D* texture) {
+        called = true;
+        result = texture;
+    });
+    tickUntil([&] { return called; });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, BothPathsAttachTheAlphaCompanion)
+{
+    const std::string syncPath = writeEtc("sync.pkm");
+    writeEtc("sync.pkm@alpha");
+    Texture2D* texture = cache->addImage(syncPath);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->getAlphaTexture(), nullptr);
+
+    const std::string asyncPath = writeEtc("async.pkm");
+    writeEtc("async.pkm@alpha");
+    Texture2D* loaded = nullptr;
+    cache->addImageAsync(asyncPath, [&](Texture2D* result) { loaded = result; });
+    tickUntil([&] { return loaded != nullptr; });
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->getAlphaTexture(), nullptr);
+}
+
+TEST_F(TextureCacheTest, DestroyingTheCacheRemovesItsStep)
+{
+    const std::string path = writeTga("pending.tga");
+    cache->addImageAsync(path, nullptr);
+    cache->waitForQuit();
+    auto* replacement = new TextureCache();  // made first, so it cannot take the old address
+    cache->release();
+    cache = replacement;
+    // Ticks after the cache went must not reach it.
+    for (int i = 0; i < 3; ++i) {
+        scheduler.update(0.016f);
+    }
+}

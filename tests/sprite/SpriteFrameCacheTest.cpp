@@ -1,0 +1,195 @@
+#include "engine/foundation/Director.h"
+#include "engine/foundation/GeometryFromString.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/PolygonMesh.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "tests/sprite/SpriteTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using spritetest::kSheetFrames;
+
+namespace {
+
+class SpriteFrameCacheTest : public spritetest::SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        ASSERT_TRUE(spritetest::writeSheetPage(dir.file("page.png")));
+    }
+    SpriteFrameCache* cache() { return SpriteFrameCache::getInstance(); }
+};
+
+TEST_F(SpriteFrameCacheTest, EveryFormatGivesTheSameFrames)
+{
+    director->setContentScaleFactor(2.0f);
+    for (int format = 0; format <= 3; ++format) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const std::string sheet = dir.file("sheet" + std::to_string(format) + ".plist");
+        ASSERT_TRUE(spritetest::writeSheet(sheet, format, "page.png"));
+        cache()->addSpriteFramesWithFile(sheet);
+        for (const spritetest::FrameSpec& spec : kSheetFrames) {
+            SCOPED_TRACE(spec.name);
+            SpriteFrame* frame = cache()->getSpriteFrameByName(spec.name);
+            if (spec.rotated && format < 2) {
+                EXPECT_EQ(frame, nullptr);
+                continue;
+            }
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->getRectInPixels().equals(spec.rect));
+            EXPECT_TRUE(frame->getRect().equals(Rect(spec.rect.origin.x / 2, spec.rect.origin.y / 2,
+                                                     spec.rect.size.width / 2,
+                                                     spec.rect.size.height / 2)));
+            EXPECT_EQ(frame->isRotated(), spec.rotated);
+            EXPECT_TRUE(frame->getOffsetInPixels().equals(Vec2(spec.offsetX, spec.offsetY)));
+            EXPECT_TRUE(frame->getOriginalSizeInPixels().equals(
+                Size(spec.sourceWidth, spec.sourceHeight)));
+            ASSERT_NE(frame->getTexture(), nullptr);
+            EXPECT_EQ(frame->getTexture()->getPixelsWide(), spritetest::kPageSize);
+            EXPECT_EQ(cache()->getSpriteFrameByName(std::string("alias-") + spec.name),
+                      format == 3 ? frame : nullptr);
+        }
+        cache()->removeSpriteFramesFromFile(sheet);
+        EXPECT_EQ(cache()->getFrameCount(), 0u);
+    }
+}
+
+TEST_F(SpriteFrameCacheTest, RemovingASheetRemovesOnlyTheFramesItAdded)
+{
+    const std::string first = dir.file("first.plist");
+    const std::string second = dir.file("second.plist");
+    ASSERT_TRUE(spritetest::writeSheet(first, 1, "page.png"));
+    ASSERT_TRUE(spritetest::writeSheet(second, 2, "page.png"));
+    cache()->addSpriteFramesWithFile(first);
+    SpriteFrame* plain = cache()->getSpriteFrameByName("plain.png");
+    ASSERT_NE(plain, nullptr);
+    // The second sheet repeats three names and adds the rotated frame.
+    cache()->addSpriteFramesWithFile(second);
+    EXPECT_EQ(cache()->getSpriteFrameByName("plain.png"), plain);
+    ASSERT_NE(cache()->getSpriteFrameByName("turned.png"), nullptr);
+
+    cache()->removeSpriteFramesFromFile(second);
+    EXPECT_EQ(cache()->getSpriteFrameByName("plain.png"), plain);
+    EXPECT_EQ(cache()->getSpriteFrameByName("turned.png"), nullptr);
+    cache()->removeSpriteFramesFromFile(first);
+    EXPECT_EQ(cache()->getSpriteFrameByName("plain.png"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, UnknownFormatAddsNothingAndSaysSo)
+{
+    const std::string sheet = dir.file("future.plist");
+    ASSERT_TRUE(spritetest::writeSheet(sheet, 2, "page.png"));
+    ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(sheet);
+    dictionary["metadata"].asValueMap()["format"] = Value(4);
+    testsupport::LogCapture log;
+    cache()->addSpriteFramesWithDictionary(dictionary, nullptr, sheet);
+    EXPECT_EQ(cache()->getFrameCount(), 0u);
+    EXPECT_EQ(log.count("unknown format 4"), 1);
+}
+
+TEST_F(SpriteFrameCacheTest, TextureNameStaysBesideTheSheet)
+{
+    struct Case {
+        const char* sheet;
+        const char* textureFileName;
+        const char* expected;  // relative to the sheet's folder; null: none
+    };
+    const Case cases[] = {
+        {"a.plist", "", "a.png"},
+        {"a.plist", "a-hd.png", "a-hd.png"},
+        {"a.plist", "../../../etc/passwd", "passwd"},
+        {"a.plist", "sub/dir/page.png", "page.png"},
+        {"noextension", "", nullptr},
+        {"a.plist", "..", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sheet << " / " << c.textureFileName);
+        ValueMap metadata;
+        metadata["textureFileName"] = Value(c.textureFileName);
+        ValueMap dictionary;
+        dictionary["metadata"] = Value(metadata);
+        const std::string path =
+            SpriteFrameCache::texturePathForSheet(dictionary, dir.file(c.sheet));
+        EXPECT_EQ(path, c.expected == nullptr ? std::string() : dir.file(c.expected));
+    }
+}
+
+TEST_F(SpriteFrameCacheTest, IntegerListsSplitAtEverySpace)
+{
+    EXPECT_EQ(SpriteFrameCache::parseIntegerList("1 2  3"), (std::vector<int>{1, 2, 0, 3}));
+    EXPECT_EQ(SpriteFrameCache::parseIntegerList(""), (std::vector<int>{0}));
+}
+
+TEST_F(SpriteFrameCacheTest, MeshesAreValidatedBeforeUse)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> vertices, uv, triangles;
+        bool accepted;
+    };
+    const std::vector<int> square = {0, 0, 10, 0, 10, 10, 0, 10};
+    const Case cases[] = {
+        {"square", square, square, {0, 1, 2, 2, 3, 0}, true},
+        {"short uv list", square, {0, 0, 10, 0}, {0, 1, 2}, false},
+        {"index past the vertices", square, square, {0, 1, 4}, false},
+        {"negative index", square, square, {0, -1, 2}, false},
+        {"incomplete triangle", square, square, {0, 1}, false},
+        {"two vertices", {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonMesh mesh;
+        EXPECT_EQ(SpriteFrameCache::initializePolygonInfo(Size(64, 64), Size(10, 10), c.vertices,
+                                                          c.uv, c.triangles, &mesh),
+                  c.accepted);
+        if (c.accepted) {
+            ASSERT_EQ(mesh.getVertCount(), 4);
+            // y runs down in the sheet and up in the mesh.
+            EXPECT_FLOAT_EQ(mesh.getTriangles().verts[0].vertices.y, 10.0f);
+            EXPECT_FLOAT_EQ(mesh.getTriangles().verts[1].texCoords.u, 10.0f / 64.0f);
+        }
+    }
+}
+
+TEST_F(SpriteFrameCacheTest, SampleBundleSheetLoadsWithItsRects)
+{
+    const std::string folder = std::string(PARVOLUX_TEST_SAMPLE_BUNDLE_DIR) + "/images/hd/";
+    const std::string sheet = folder + "sample-0.plist";
+    const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(sheet);
+    ASSERT_FALSE(dictionary.empty()) << sheet;
+    const ValueMap& frames = dictionary.at("frames").asValueMap();
+    ASSERT_FALSE(frames.empty());
+
+    director->setContentScaleFactor(2.0f);
+    cache()->addSpriteFramesWithFile(sheet);
+    EXPECT_EQ(cache()->getFrameCount(), frames.size());
+    for (const auto& entry : frames) {
+        SCOPED_TRACE(entry.first);
+        SpriteFrame* frame = cache()->getSpriteFrameByName(entry.first);
+        ASSERT_NE(frame, nullptr);
+        const ValueMap& info = entry.second.asValueMap();
+        const Rect expected = RectFromString(info.at("frame").asString());
+        EXPECT_TRUE(frame->getRectInPixels().equals(expected));
+        EXPECT_TRUE(frame->getRect().equals(Rect(expected.origin.x / 2, expected.origin.y / 2,
+                                                 expected.size.width / 2,
+                                                 expected.size.height / 2)));
+        Texture2D* texture = frame->getTexture();
+        ASSERT_NE(texture, nullptr);
+        // The region lies inside the page, turned when rotated.
+        const float across = frame->isRotated() ? expected.size.height : expected.size.width;
+        const float down = frame->isRotated() ? expected.size.width : expected.size.height;
+        EXPECT_LE(expected.origin.x + across, texture->getPixelsWide());
+        EXPECT_LE(expected.origin.y + down, texture->getPixelsHigh());
+    }
+}
+
+}  // namespace
