@@ -18,6 +18,7 @@
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
@@ -580,8 +581,9 @@ void Director::reset()
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
     destroyTextureCache();
+    // The user defaults write through the file layer, so they go before it.
+    UserDefault::destroyInstance();
     FileUtils::destroyInstance();
-    // The user defaults follow here once they exist.
     GL::invalidateStateCache();
     RenderState::StateBlock::finalize();
 }

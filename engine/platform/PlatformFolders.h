@@ -4,7 +4,8 @@
 
 namespace engine {
 
-// The program's writable folders, each ending in "/" and made on first use. Under --data-dir
+// The program's writable folders, each ending in "/"; whoever writes first makes the folder
+// (makeFolder). Under --data-dir
 // DIR they are DIR/Documents/, DIR/Cloud/, DIR/AppGroup/, DIR/Caches/ and DIR/Config/;
 // otherwise the desktop's data, cache and configuration folders hold a "parvolux" folder.
 class PlatformFolders {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
@@ -58,9 +60,11 @@ public:
     std::vector<std::string> events;
     int backgrounds = 0;
     std::function<void()> onLaunched;
+    std::string writablePath;
 
     bool applicationDidFinishLaunching() override
     {
+        writablePath = FileUtils::getInstance()->getWritablePath();
         Director* director = Director::getInstance();
         director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
         director->getEventDispatcher()->addCustomEventListener(

@@ -43,6 +43,8 @@ TEST(PlatformFolders, DataDirHoldsEveryWritableFolder)
     SimulatedDevice::setOptions(LaunchOptions());
     for (const Case& c : cases) {
         EXPECT_EQ(root + c.expected, c.path);
+        EXPECT_FALSE(isFolder(c.path)) << c.path;  // made only when written to
+        EXPECT_TRUE(PlatformFolders::makeFolder(c.path));
         EXPECT_TRUE(isFolder(c.path)) << c.path;
     }
     std::system(("rm -rf " + root).c_str());
@@ -60,7 +62,6 @@ TEST(PlatformFolders, DesktopFoldersFollowTheXdgVariables)
     EXPECT_EQ(root + "/config/parvolux/", PlatformFolders::config());
     EXPECT_EQ(root + "/data/parvolux/Documents/", PlatformFolders::documents());
     EXPECT_EQ(root + "/home/.cache/parvolux/", PlatformFolders::caches());
-    EXPECT_TRUE(isFolder(root + "/home/.cache/parvolux"));
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");

@@ -11,9 +11,12 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Utils.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/PlatformFolders.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
+#include "engine/platform/linux/FileUtilsApple.h"
 #include "engine/platform/linux/FrameAutomation.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
@@ -50,7 +53,12 @@ int Application::run(int argc, const char* const* argv)
         return kExitBadArguments;
     }
     SimulatedDevice::setOptions(options);
-    TextRenderer::setFontDirectory(SimulatedDevice::bundleDirectory() + "font/");
+    const std::string bundle = SimulatedDevice::bundleDirectory();
+    if (auto* files = dynamic_cast<FileUtilsApple*>(FileUtils::getInstance())) {
+        files->setBundlePath(bundle);
+        files->setDocumentsPath(PlatformFolders::documents());
+    }
+    TextRenderer::setFontDirectory(bundle + "font/");
     initGLContextAttrs();
     GLViewImpl* view = GLViewImpl::create();
     Director* director = view != nullptr ? Director::getInstance() : nullptr;

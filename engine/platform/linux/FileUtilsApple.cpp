@@ -1,12 +1,11 @@
 #include "engine/platform/linux/FileUtilsApple.h"
 
-#include "engine/platform/PropertyList.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/PropertyList.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 
 namespace engine {
 
@@ -18,41 +17,11 @@ bool pathExists(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
-// Installed layout: share/parvolux beside the executable's bin/; else the build tree's bundle.
-std::string defaultBundlePath()
-{
-    char executable[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    if (length > 0) {
-        std::string path(executable, static_cast<size_t>(length));
-        const size_t slash = path.find_last_of('/');
-        if (slash != std::string::npos) {
-            const std::string installed = path.substr(0, slash) + "/../share/parvolux/";
-            if (pathExists(installed)) {
-                return installed;
-            }
-        }
-    }
-    return FileUtils::withTrailingSlash(PARVOLUX_BUILD_BUNDLE_DIR);
-}
-
-std::string defaultDocumentsPath()
-{
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.local/share";
-    }
-    return FileUtils::withTrailingSlash(base) + "parvolux/Documents/";
-}
-
 }  // namespace
 
+// The folders the launch options chose (the desktop defaults when there were none).
 FileUtilsApple::FileUtilsApple()
-    : bundlePath_(defaultBundlePath()), documentsPath_(defaultDocumentsPath())
+    : bundlePath_(SimulatedDevice::bundleDirectory()), documentsPath_(PlatformFolders::documents())
 {
 }
 

@@ -36,12 +36,11 @@ std::string xdgFolder(const char* variable, const char* fallbackUnderHome)
     return home() + "/" + fallbackUnderHome;
 }
 
-std::string ensure(std::string path)
+std::string withSlash(std::string path)
 {
     if (path.back() != '/') {
         path += '/';
     }
-    PlatformFolders::makeFolder(path);
     return path;
 }
 
@@ -62,7 +61,7 @@ std::string folder(const char* dataDirName, const char* xdgVariable, const char*
     if (path.empty()) {
         path = xdgFolder(xdgVariable, xdgDefault) + "/" + kAppFolder + below;
     }
-    return ensure(path);
+    return withSlash(path);
 }
 
 }  // namespace

@@ -1,0 +1,397 @@
+#include "engine/platform/UserDefault.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "engine/foundation/Base64.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/PropertyList.h"
+
+namespace engine {
+
+namespace {
+
+UserDefault* s_userDefault = nullptr;
+
+// The store's two sections: plain values and byte buffers.
+constexpr const char* kValuesSection = "values";
+constexpr const char* kDataSection = "data";
+
+// How each kind is read from the legacy file's text (only data can fail).
+bool toBool(const char* text, bool* value)
+{
+    *value = std::strcmp(text, "true") == 0;
+    return true;
+}
+
+bool toInt(const char* text, int* value)
+{
+    *value = std::atoi(text);
+    return true;
+}
+
+bool toFloat(const char* text, float* value)
+{
+    *value = static_cast<float>(std::atof(text));
+    return true;
+}
+
+bool toDouble(const char* text, double* value)
+{
+    *value = std::atof(text);
+    return true;
+}
+
+bool toString(const char* text, std::string* value)
+{
+    *value = text;
+    return true;
+}
+
+// False when the text is not base64 or holds no bytes.
+bool decodeBase64(const char* text, Data* out)
+{
+    unsigned char* bytes = nullptr;
+    const int length = base64DecodeAlloc(reinterpret_cast<const unsigned char*>(text),
+                                         static_cast<unsigned int>(std::strlen(text)), &bytes);
+    if (length <= 0 || bytes == nullptr) {
+        std::free(bytes);
+        return false;
+    }
+    out->fastSet(bytes, length);
+    return true;
+}
+
+std::string& legacyPath()
+{
+    static std::string path;
+    return path;
+}
+
+// One key of the older XML store: the parsed document (kept so the entry can be removed) and
+// the key's element, if there is one.
+class LegacyEntry {
+public:
+    // Reads the legacy file; false when there is none, it is unreadable, or it has no such key.
+    // A file without any entry left is deleted.
+    bool find(const char* key)
+    {
+        FileUtils* files = FileUtils::getInstance();
+        const std::string& path = UserDefault::getLegacyFilePath();
+        if (key == nullptr || files == nullptr || !files->isFileExist(path)) {
+            return false;
+        }
+        const std::string text = files->getStringFromFile(path);
+        if (text.empty()) {
+            log("can not read xml file");
+            return false;
+        }
+        document_.Parse(text.c_str(), text.size());
+        tinyxml2::XMLElement* root = document_.RootElement();
+        if (root == nullptr) {
+            log("read root node error");
+            return false;
+        }
+        if (root->FirstChildElement() == nullptr) {
+            files->removeFile(path);
+            return false;
+        }
+        for (tinyxml2::XMLElement* e = root->FirstChildElement(); e != nullptr;
+             e = e->NextSiblingElement()) {
+            if (std::strcmp(e->Name(), key) == 0) {
+                element_ = e;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The value text, or null when the element is empty.
+    const char* text() const
+    {
+        const tinyxml2::XMLNode* child = element_ != nullptr ? element_->FirstChild() : nullptr;
+        return child != nullptr ? child->Value() : nullptr;
+    }
+
+    // Removes the element and writes the rest of the document back.
+    void drop()
+    {
+        if (element_ == nullptr) {
+            return;
+        }
+        element_->Parent()->DeleteChild(element_);
+        element_ = nullptr;
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        document_.Print(&printer);
+        FileUtils::getInstance()->writeStringToFile(printer.CStr(),
+                                                    UserDefault::getLegacyFilePath());
+    }
+
+private:
+    tinyxml2::XMLDocument document_;
+    tinyxml2::XMLElement* element_ = nullptr;  // weak: owned by document_
+};
+
+// Moves a key's value out of the legacy file through the store's own setter: true, with the
+// value, when it was there. Text that does not convert stays in the file.
+template <typename T, typename Convert, typename Set>
+bool migrateLegacy(UserDefault& store, const char* key, Convert convert, Set set, T* out)
+{
+    LegacyEntry legacy;
+    if (!legacy.find(key)) {
+        return false;
+    }
+    const char* text = legacy.text();
+    if (text == nullptr) {
+        legacy.drop();
+        return false;
+    }
+    T value{};
+    if (!convert(text, &value)) {
+        return false;
+    }
+    set(key, value);
+    store.flush();
+    legacy.drop();
+    *out = std::move(value);
+    return true;
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance()
+{
+    if (s_userDefault == nullptr) {
+        // Taken when the store opens: the folders may differ from one run of it to the next.
+        legacyPath() = PlatformFolders::caches() + kLegacyFileName;
+        s_userDefault = new (std::nothrow) UserDefault();
+    }
+    return s_userDefault;
+}
+
+void UserDefault::destroyInstance()
+{
+    delete s_userDefault;
+    s_userDefault = nullptr;
+}
+
+const std::string& UserDefault::getLegacyFilePath()
+{
+    if (legacyPath().empty()) {
+        legacyPath() = PlatformFolders::caches() + kLegacyFileName;
+    }
+    return legacyPath();
+}
+
+UserDefault::UserDefault() : storePath_(PlatformFolders::config() + kStoreFileName)
+{
+    load();
+}
+
+UserDefault::~UserDefault()
+{
+    flush();
+}
+
+void UserDefault::load()
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr || !files->isFileExist(storePath_)) {
+        return;
+    }
+    const Data bytes = files->getDataFromFile(storePath_);
+    Value root;
+    if (bytes.isNull() ||
+        !plist::parse(bytes.getBytes(), static_cast<size_t>(bytes.getSize()), &root) ||
+        root.getType() != Value::Type::MAP) {
+        log("UserDefault::load: %s is unreadable; the defaults stand", storePath_.c_str());
+        return;
+    }
+    const ValueMap& sections = root.asValueMap();
+    auto values = sections.find(kValuesSection);
+    if (values != sections.end() && values->second.getType() == Value::Type::MAP) {
+        values_ = values->second.asValueMap();
+    }
+    auto data = sections.find(kDataSection);
+    if (data != sections.end() && data->second.getType() == Value::Type::MAP) {
+        data_ = data->second.asValueMap();
+    }
+}
+
+bool UserDefault::save()
+{
+    ValueMap sections;
+    sections[kValuesSection] = Value(values_);
+    sections[kDataSection] = Value(data_);
+    std::string text;
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr || !PlatformFolders::makeFolder(PlatformFolders::config()) ||
+        !plist::writeXml(Value(sections), &text) || !files->writeStringToFile(text, storePath_)) {
+        log("UserDefault::save: cannot write %s", storePath_.c_str());
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+void UserDefault::store(const char* key, const Value& value, bool isData)
+{
+    if (key == nullptr) {
+        return;
+    }
+    // An older legacy value must never later override this one.
+    LegacyEntry legacy;
+    if (legacy.find(key)) {
+        legacy.drop();
+    }
+    if (isData) {
+        values_.erase(key);
+        data_[key] = value;
+    } else {
+        data_.erase(key);
+        values_[key] = value;
+    }
+    dirty_ = true;
+    save();
+}
+
+const Value* UserDefault::find(const char* key) const
+{
+    if (key == nullptr) {
+        return nullptr;
+    }
+    auto found = values_.find(key);
+    return found != values_.end() ? &found->second : nullptr;
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
+{
+    bool value = false;
+    if (migrateLegacy(
+            *this, key, toBool, [this](const char* k, bool v) { setBoolForKey(k, v); }, &value)) {
+        return value;
+    }
+    return readStored(key, defaultValue, &Value::asBool);
+}
+
+int UserDefault::getIntegerForKey(const char* key, int defaultValue)
+{
+    int value = 0;
+    if (migrateLegacy(
+            *this, key, toInt, [this](const char* k, int v) { setIntegerForKey(k, v); }, &value)) {
+        return value;
+    }
+    return readStored(key, defaultValue, &Value::asInt);
+}
+
+float UserDefault::getFloatForKey(const char* key, float defaultValue)
+{
+    float value = 0.0f;
+    if (migrateLegacy(
+            *this, key, toFloat, [this](const char* k, float v) { setFloatForKey(k, v); },
+            &value)) {
+        return value;
+    }
+    return readStored(key, defaultValue, &Value::asFloat);
+}
+
+double UserDefault::getDoubleForKey(const char* key, double defaultValue)
+{
+    double value = 0.0;
+    if (migrateLegacy(
+            *this, key, toDouble, [this](const char* k, double v) { setDoubleForKey(k, v); },
+            &value)) {
+        return value;
+    }
+    return readStored(key, defaultValue, &Value::asDouble);
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue)
+{
+    std::string value;
+    if (migrateLegacy(
+            *this, key, toString,
+            [this](const char* k, const std::string& v) { setStringForKey(k, v); }, &value)) {
+        return value;
+    }
+    return readStored(key, defaultValue, &Value::asString);
+}
+
+Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)
+{
+    Data migrated;
+    if (migrateLegacy(
+            *this, key, decodeBase64, [this](const char* k, const Data& v) { setDataForKey(k, v); },
+            &migrated)) {
+        return migrated;
+    }
+    if (key == nullptr) {
+        return defaultValue;
+    }
+    auto found = data_.find(key);
+    if (found == data_.end()) {
+        return defaultValue;
+    }
+    Data value;
+    decodeBase64(found->second.asString().c_str(), &value);  // a stored empty buffer stays empty
+    return value;
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value)
+{
+    store(key, Value(value), false);
+}
+
+void UserDefault::setIntegerForKey(const char* key, int value)
+{
+    store(key, Value(value), false);
+}
+
+void UserDefault::setFloatForKey(const char* key, float value)
+{
+    store(key, Value(value), false);
+}
+
+void UserDefault::setDoubleForKey(const char* key, double value)
+{
+    store(key, Value(value), false);
+}
+
+void UserDefault::setStringForKey(const char* key, const std::string& value)
+{
+    store(key, Value(value), false);
+}
+
+void UserDefault::setDataForKey(const char* key, const Data& value)
+{
+    const std::string text =
+        value.isNull() ? std::string()
+                       : base64Encode(value.getBytes(), static_cast<size_t>(value.getSize()));
+    store(key, Value(text), true);
+}
+
+void UserDefault::flush()
+{
+    if (dirty_) {
+        save();
+    }
+}
+
+void UserDefault::deleteValueForKey(const char* key)
+{
+    if (key == nullptr) {
+        return;
+    }
+    values_.erase(key);
+    data_.erase(key);
+    dirty_ = true;
+    flush();
+}
+
+}  // namespace engine
