@@ -123,7 +123,9 @@ TEST_F(AsyncTaskPoolTest, ShutdownWaitsForTheRunningTaskAndDropsTheQueue)
         AsyncTaskPool pool(scheduler);
         pool.enqueue(TaskType::TASK_OTHER, [&] {
             started = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Long enough for the destructor to mark the worker stopping and clear its queue
+            // while this task still runs, even on a loaded machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             finished = true;
         });
         pool.enqueue(TaskType::TASK_OTHER, [&] { ++dropped; });
