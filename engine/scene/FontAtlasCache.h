@@ -16,7 +16,7 @@ class FontAtlasCache {
 public:
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
     // imageOffset in pixels.
-    static FontAtlas* getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
+    static FontAtlas* getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset = Vec2());
     static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
     static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
                                           int startCharMap);

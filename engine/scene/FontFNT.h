@@ -13,7 +13,7 @@ class BMFontConfiguration;
 class FontFNT : public Font {
 public:
     // imageOffset in pixels; null when the description or its page image cannot be had.
-    static FontFNT* create(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
+    static FontFNT* create(const std::string& fntFile, const Vec2& imageOffset = Vec2());
     // Drops every parsed description (the director's reset).
     static void purgeCachedData();
 

@@ -136,7 +136,7 @@ void Label::reset()
     horizontalKernings_.reset();
 
     layout_ = LabelLayout();
-    labelDimensions_ = Size::ZERO;
+    labelDimensions_ = Size();
     bmFontSize_ = -1;
     fontSizeToRestore_ = 0;
 
@@ -152,7 +152,7 @@ void Label::reset()
     useA8Shader_ = false;
     shadowDirty_ = false;
     shadowEnabled_ = false;
-    shadowOffset_ = Size::ZERO;
+    shadowOffset_ = Size();
     shadowColor4F_ = Color4F(0, 0, 0, 0);
     shadowColor3B_ = Color3B::BLACK;
     shadowOpacity_ = 0;
@@ -399,7 +399,7 @@ void Label::restoreFontSize()
     switch (currentLabelType_) {
     case LabelType::STRING_TEXTURE: setSystemFontSize(fontSizeToRestore_); break;
     case LabelType::BMFONT:
-        setBMFontFilePath(bmFontPath_, Vec2::ZERO, fontSizeToRestore_);
+        setBMFontFilePath(bmFontPath_, Vec2(), fontSizeToRestore_);
         contentDirty_ = true;
         break;
     case LabelType::TTF: {
@@ -430,7 +430,7 @@ void Label::setRenderingFontSize(float size)
     case LabelType::STRING_TEXTURE: setSystemFontSize(size); break;
     case LabelType::BMFONT: {
         const bool tiny = std::fabs(size) < FLT_EPSILON;
-        setBMFontFilePath(bmFontPath_, Vec2::ZERO, tiny ? kSmallestBMFontSize : size);
+        setBMFontFilePath(bmFontPath_, Vec2(), tiny ? kSmallestBMFontSize : size);
         contentDirty_ = true;
         if (tiny) return;
         break;
@@ -524,7 +524,7 @@ void Label::updateContent()
 bool Label::alignText()
 {
     if (fontAtlas_ == nullptr || utf32Text_.empty()) {
-        setContentSize(Size::ZERO);
+        setContentSize(Size());
         return true;
     }
     fontAtlas_->prepareLetterDefinitions(utf32Text_);
@@ -540,7 +540,7 @@ bool Label::alignText()
         isOpacityModifyRGB_ = texture->hasPremultipliedAlpha();
         blendFunc_ = batchNode->getBlendFunc();
         batchNode->setAnchorPoint(Vec2(0, 1));
-        batchNode->setPosition(Vec2::ZERO);
+        batchNode->setPosition(Vec2());
         batchNodes_.pushBack(batchNode);
     }
     if (batchNodes_.empty()) return true;

@@ -11,6 +11,7 @@
 #include "engine/scene/LabelLayout.h"
 #include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/TTFConfig.h"
 
 #include <map>
@@ -25,7 +26,6 @@ class EventListenerCustom;
 class FontAtlas;
 class GLProgram;
 class Sprite;
-class SpriteBatchNode;
 class Texture2D;
 
 enum class LabelEffect {
@@ -51,7 +51,7 @@ public:
     using LetterInfo = LabelLetterInfo;
 
     static Label* createWithSystemFont(const std::string& text, const std::string& font,
-                                       float fontSize, const Size& dimensions = Size::ZERO,
+                                       float fontSize, const Size& dimensions = Size(),
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
 
@@ -62,7 +62,7 @@ public:
     virtual bool setTTFConfig(const TTFConfig& config);
     virtual const TTFConfig& getTTFConfig() const { return ttfConfig_; }
     // imageOffset in pixels; a font size of 0 takes the description's own.
-    virtual bool setBMFontFilePath(const std::string& file, const Vec2& imageOffset = Vec2::ZERO,
+    virtual bool setBMFontFilePath(const std::string& file, const Vec2& imageOffset = Vec2(),
                                    float fontSize = 0);
     virtual bool setCharMapFile(const std::string& charMapFile, int itemWidth, int itemHeight,
                                 int startCharMap);

@@ -328,7 +328,7 @@ T lineValue(const std::vector<T>& values, int line)
 
 }  // namespace
 
-bool LabelLayout::placeQuads(const std::u32string& text, const QuadSink& sink)
+bool LabelLayout::placeQuads(const QuadSink& sink)
 {
     const int count = std::min(lengthOfString, static_cast<int>(letters.size()));
     for (int i = 0; i < count; ++i) {
