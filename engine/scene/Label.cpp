@@ -348,6 +348,19 @@ void Label::setDimensions(float width, float height)
     if (layout_.overflow == Overflow::SHRINK && fontSizeToRestore_ > 0) restoreFontSize();
 }
 
+void Label::setOverflow(Overflow overflow)
+{
+    if (overflow == layout_.overflow) return;
+    const bool wasShrinking = layout_.overflow == Overflow::SHRINK;
+    layout_.overflow = overflow;
+    if (overflow == Overflow::RESIZE_HEIGHT) {
+        layout_.labelHeight = 0;
+        labelDimensions_.height = 0;
+    }
+    if (wasShrinking && fontSizeToRestore_ > 0) restoreFontSize();
+    contentDirty_ = true;
+}
+
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     if (hAlignment == layout_.hAlignment && vAlignment == layout_.vAlignment) return;

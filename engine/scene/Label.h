@@ -140,6 +140,8 @@ public:
     DrawNode* getUnderlineNode() const { return underlineNode_; }
     float getAdditionalKerning() const { return layout_.additionalKerning; }
     Overflow getOverflow() const { return layout_.overflow; }
+    // SHRINK fits the text by lowering the font size; RESIZE_HEIGHT lets the height follow it.
+    void setOverflow(Overflow overflow);
     float getRenderingFontSize() const;
 
     // ---- node
