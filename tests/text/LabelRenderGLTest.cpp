@@ -1,8 +1,10 @@
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/HeadlessGLContext.h"
 
@@ -32,7 +34,7 @@ struct Ink {
 // leave marks across the box and nothing outside it.
 class LabelRenderGL : public testing::Test {
 protected:
-    Ink render(const std::function<Label*()>& make, Rect* box)
+    Ink render(const std::function<Node*()>& make, Rect* box)
     {
         Ink ink;
         testsupport::HeadlessGLContext context(kWidth, kHeight);
@@ -44,13 +46,15 @@ protected:
         auto* view = testsupport::FakeGLView::create(kWidth, kHeight);
         view->retain();
         director->setOpenGLView(view);
+        // The fake view reports no context, so the limits are read here.
+        Configuration::getInstance()->gatherGPUInfo();
         director->setProjection(Director::Projection::_2D);
         Renderer* renderer = director->getRenderer();
         renderer->setDepthTest(false);
 
         Node* root = Node::create();
         root->retain();
-        Label* label = make();
+        Node* label = make();
         if (label != nullptr) {
             label->setAnchorPoint(Vec2(0, 0));
             label->setPosition(8, 8);
@@ -100,10 +104,25 @@ protected:
     }
 };
 
+// The harness itself: a white untextured sprite fills its box.
+TEST_F(LabelRenderGL, PlainSpriteFillsItsBox)
+{
+    Rect box;
+    const Ink ink = render(
+        []() -> Node* {
+            Sprite* sprite = Sprite::create();
+            sprite->setTextureRect(Rect(0, 0, 30, 20));
+            return sprite;
+        },
+        &box);
+    EXPECT_GE(ink.inside, 30 * 20);
+    EXPECT_EQ(ink.outside, 0);
+}
+
 TEST_F(LabelRenderGL, SystemFontLabelDrawsItsText)
 {
     Rect box;
-    const Ink ink = render([] { return Label::createWithSystemFont("Parvo", "Helvetica", 20); },
+    const Ink ink = render([]() -> Node* { return Label::createWithSystemFont("Parvo", "Helvetica", 20); },
                            &box);
     expectLegible(ink, box);
 }
@@ -112,7 +131,7 @@ TEST_F(LabelRenderGL, TrueTypeLabelDrawsItsText)
 {
     Rect box;
     const Ink ink = render(
-        [] {
+        []() -> Node* {
             Label* label = Label::createWithSystemFont("", "Helvetica", 12);
             EXPECT_TRUE(label->setTTFConfig(TTFConfig(kLiberation, 20)));
             label->setString("Parvo");
@@ -128,7 +147,7 @@ TEST_F(LabelRenderGL, BitmapFontLabelDrawsItsText)
     const std::string fnt =
         std::string(PARVOLUX_TEST_SAMPLE_BUNDLE_DIR) + "/images/hd/sample-font.fnt";
     const Ink ink = render(
-        [&] {
+        [&]() -> Node* {
             Label* label = Label::createWithSystemFont("", "Helvetica", 12);
             EXPECT_TRUE(label->setBMFontFilePath(fnt, Vec2(), 20));
             label->setString("Parvo");
