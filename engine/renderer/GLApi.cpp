@@ -205,6 +205,10 @@ public:
     {
         glVertexAttribPointer(index, size, type, normalized, stride, pointer);
     }
+    void viewport(GLint x, GLint y, GLsizei width, GLsizei height) override
+    {
+        glViewport(x, y, width, height);
+    }
     void genVertexArrays(GLsizei n, GLuint* arrays) override
     {
         auto fn = glExtensions().genVertexArraysOES;

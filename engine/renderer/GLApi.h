@@ -100,6 +100,7 @@ public:
     virtual void useProgram(GLuint program) = 0;
     virtual void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                      GLsizei stride, const void* pointer) = 0;
+    virtual void viewport(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
 
     // GL_OES_vertex_array_object and GL_OES_mapbuffer.
     virtual void genVertexArrays(GLsizei n, GLuint* arrays) = 0;

@@ -1,17 +1,16 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/scene/Node.h"
 
-#include <cstdint>
-
 namespace engine {
 
 class Camera;
-class FrameBuffer;
 class Scene;
 
 // Draws a camera's background before its pass.
@@ -75,14 +74,12 @@ public:
     void setScene(Scene* scene);
     Scene* getCameraScene() const { return scene_; }
 
-    // Render target and background; this system only ever renders to the screen.
-    void setFrameBufferObject(FrameBuffer* frameBuffer);
+    // Every camera renders to the screen: there are no off-screen targets in this program.
     void setBackgroundBrush(CameraBackgroundBrush* brush);
     CameraBackgroundBrush* getBackgroundBrush() const { return clearBrush_; }
-    // Fractions of the frame buffer; used only with a frame buffer.
-    void setViewport(const Rect& viewport) { viewport_ = viewport; }
 
-    // Around a pass: sets the viewport (saving GL's), draws the background, puts GL's back.
+    // Around a pass: sets the screen viewport (saving GL's), draws the background, puts GL's
+    // viewport back.
     void apply();
     void clearBackground();
     void restore();
@@ -97,11 +94,8 @@ protected:
     ~Camera() override;
 
 private:
-    // Without a frame buffer the render order's base; a frame buffer's id takes its place.
+    // The render order of a camera that draws to the screen, before its depth is added.
     static constexpr int kScreenRenderOrderBase = 127 * 256;
-    static constexpr int kFrameBufferOrderStep = 256;
-
-    void applyViewport();
 
     Scene* scene_ = nullptr;  // weak: the scene's tree holds this camera
     Mat4 projection_;
@@ -120,9 +114,7 @@ private:
     int cameraFlag_ = kDefaultCameraFlag;
     int8_t depth_ = -1;
     CameraBackgroundBrush* clearBrush_ = nullptr;  // retained
-    Rect viewport_{0.0f, 0.0f, 1.0f, 1.0f};
-    FrameBuffer* frameBuffer_ = nullptr;  // retained
-    int savedViewport_[4] = {0, 0, 0, 0};  // pixels
+    int savedViewport_[4] = {0, 0, 0, 0};          // pixels
 };
 
 // Casts a ray through the screen point with the camera, meets it with the local z = 0 plane

@@ -445,6 +445,10 @@ void GLRecorder::vertexAttribPointer(GLuint index, GLint size, GLenum type, GLbo
 {
     record("vertexAttribPointer", {index, size, type, normalized, stride, asNumber(pointer)});
 }
+void GLRecorder::viewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    record("viewport", {x, y, width, height});
+}
 void GLRecorder::genVertexArrays(GLsizei n, GLuint* arrays)
 {
     record("genVertexArrays", {n});

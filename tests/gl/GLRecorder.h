@@ -129,6 +129,7 @@ public:
     void useProgram(GLuint program) override;
     void vertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                              GLsizei stride, const void* pointer) override;
+    void viewport(GLint x, GLint y, GLsizei width, GLsizei height) override;
     void genVertexArrays(GLsizei n, GLuint* arrays) override;
     void bindVertexArray(GLuint array) override;
     void deleteVertexArrays(GLsizei n, const GLuint* arrays) override;

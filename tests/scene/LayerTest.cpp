@@ -1,18 +1,20 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/renderer/Types.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerMultiplex.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 using namespace engine;
 using scenetest::TracingNode;
@@ -144,3 +146,62 @@ TEST_F(LayerTest, ProtectedChildrenAreHiddenFromTheOrdinaryListButDrawAndFollow)
 }
 
 }  // namespace
+
+// ---- coloured layers
+
+namespace {
+
+void expectColor(const Color4F& actual, float r, float g, float b, float a)
+{
+    EXPECT_NEAR(actual.r, r, 1e-5f);
+    EXPECT_NEAR(actual.g, g, 1e-5f);
+    EXPECT_NEAR(actual.b, b, 1e-5f);
+    EXPECT_NEAR(actual.a, a, 1e-5f);
+}
+
+}  // namespace
+
+TEST_F(LayerTest, ColourLayerCornersColoursAndBlend)
+{
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 128), 100, 50);
+    ASSERT_NE(layer, nullptr);
+    const Vec2 corners[] = {{0, 0}, {100, 0}, {0, 50}, {100, 50}};
+    for (int i = 0; i < LayerColor::kCorners; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(layer->getCornerPositions()[i].equals(corners[i]));
+        expectColor(layer->getCornerColors()[i], 1, 0, 0, 128 / 255.0f);
+    }
+    EXPECT_EQ(layer->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    layer->setOpacity(51);
+    expectColor(layer->getCornerColors()[3], 1, 0, 0, 0.2f);
+    LayerColor* window = LayerColor::create();
+    EXPECT_TRUE(window->getContentSize().equals(director->getWinSize()));
+    expectColor(window->getCornerColors()[0], 0, 0, 0, 0);
+}
+
+TEST_F(LayerTest, GradientCornerColours)
+{
+    struct Case {
+        const char* name;
+        Vec2 along;
+        // start weight per corner: bottom-left, bottom-right, top-left, top-right
+        float startWeight[4];
+    };
+    const Case cases[] = {
+        {"default, start on top", {0, -1}, {0, 0, 1, 1}},
+        {"left to right", {1, 0}, {1, 0, 1, 0}},
+        {"no direction: plain start colour", {0, 0}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerGradient* layer = LayerGradient::create();
+        ASSERT_NE(layer, nullptr);
+        layer->setStartColor(Color3B(255, 0, 0));
+        layer->setEndColor(Color3B(0, 0, 255));
+        layer->setVector(c.along);
+        for (int i = 0; i < LayerColor::kCorners; ++i) {
+            const float w = c.startWeight[i];
+            expectColor(layer->getCornerColors()[i], w, 0, 1 - w, 1);
+        }
+    }
+}
