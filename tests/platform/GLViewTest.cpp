@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <new>
-#include <string>
-#include <vector>
-
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
@@ -11,6 +5,12 @@
 #include "engine/foundation/Touch.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/DirectorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
