@@ -230,34 +230,30 @@ bool Label::setBMFontFilePath(const std::string& file, const Vec2& imageOffset, 
     return true;
 }
 
-bool Label::setCharMapFile(const std::string& charMapFile, int itemWidth, int itemHeight,
-                           int startCharMap)
+bool Label::useCharMapAtlas(FontAtlas* atlas)
 {
-    FontAtlas* atlas =
-        FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
     if (atlas == nullptr) return false;
     currentLabelType_ = LabelType::CHARMAP;
     setFontAtlas(atlas, false, false);
     return true;
+}
+
+bool Label::setCharMapFile(const std::string& charMapFile, int itemWidth, int itemHeight,
+                           int startCharMap)
+{
+    return useCharMapAtlas(
+        FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMapTexture(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    FontAtlas* atlas =
-        FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) return false;
-    currentLabelType_ = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(
+        FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMapPlist(const std::string& plistFile)
 {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
-    if (atlas == nullptr) return false;
-    currentLabelType_ = LabelType::CHARMAP;
-    setFontAtlas(atlas, false, false);
-    return true;
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile));
 }
 
 void Label::setSystemFontName(const std::string& systemFont)

@@ -158,6 +158,8 @@ protected:
     virtual void updateShaderProgram();
     void reset();
     bool setTTFConfigInternal(const TTFConfig& config);
+    // Switches to a character-map atlas; false (nothing changed) without one.
+    bool useCharMapAtlas(FontAtlas* atlas);
     void setRenderingFontSize(float size);
     void restoreFontSize();
     float updateBMFontScale();
