@@ -15,8 +15,7 @@ namespace engine {
 namespace {
 
 Camera* gVisitingCamera = nullptr;  // weak: set only while a camera pass runs
-// The GL view's viewport in pixels; the GL view sets it.
-Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);
+Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);  // in frame pixels, until the GL view sets it
 
 // The perspective projection's field of view in degrees and near plane in points.
 constexpr float kFieldOfView = 60.0f;
@@ -115,7 +114,7 @@ void Camera::setDefaultViewport(float left, float bottom, float width, float hei
     gDefaultViewport.setRect(left, bottom, width, height);
 }
 
-Rect Camera::getDefaultViewport()
+const Rect& Camera::getDefaultViewport()
 {
     return gDefaultViewport;
 }

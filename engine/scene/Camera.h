@@ -42,9 +42,10 @@ public:
     static void setVisitingCamera(Camera* camera);
     // The running scene's default camera, or null.
     static Camera* getDefaultCamera();
-    // The GL view's viewport in pixels, used by cameras that render to the screen.
+    // Where cameras without a frame buffer draw, in frame pixels (left, bottom, width,
+    // height); the GL view sets it with its own viewport.
     static void setDefaultViewport(float left, float bottom, float width, float height);
-    static Rect getDefaultViewport();
+    static const Rect& getDefaultViewport();
 
     int getCameraFlag() const { return cameraFlag_; }
     void setCameraFlag(int flag) { cameraFlag_ = flag; }
