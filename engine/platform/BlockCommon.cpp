@@ -1,4 +1,4 @@
-#include "engine/image/BlockCommon.h"
+#include "engine/platform/BlockCommon.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "engine/legacy/__String.h"
+#include "engine/foundation/__String.h"
 
-#include "engine/legacy/DataVisitor.h"
+#include "engine/foundation/DataVisitor.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,6 +1,6 @@
-#include "engine/image/S3TC.h"
+#include "engine/platform/S3TC.h"
 
-#include "engine/image/BlockCommon.h"
+#include "engine/platform/BlockCommon.h"
 
 namespace engine {
 

@@ -2,14 +2,14 @@
 // and TGA. Every reader stays inside the length it is given; compressed levels the GPU cannot
 // sample are decoded in software.
 
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 
-#include "engine/image/ATITC.h"
-#include "engine/image/BlockCommon.h"
-#include "engine/image/ETC1.h"
-#include "engine/image/PVRTC.h"
-#include "engine/image/S3TC.h"
-#include "engine/image/TGALoader.h"
+#include "engine/platform/ATITC.h"
+#include "engine/platform/BlockCommon.h"
+#include "engine/platform/ETC1.h"
+#include "engine/platform/PVRTC.h"
+#include "engine/platform/S3TC.h"
+#include "engine/platform/TGALoader.h"
 #include "engine/foundation/TextureCapabilities.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/ZipUtils.h"
-#include "engine/image/ETC1.h"
-#include "engine/image/TGALoader.h"
+#include "engine/platform/ETC1.h"
+#include "engine/platform/TGALoader.h"
 #include "engine/foundation/TextureCapabilities.h"
 
 #include <atomic>

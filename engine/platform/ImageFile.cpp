@@ -1,7 +1,7 @@
 // Image loading by file name, through the file layer; apart from the decoders so that they can
 // be built and fuzzed without it.
 
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/platform/FileUtils.h"

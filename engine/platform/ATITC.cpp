@@ -1,6 +1,6 @@
-#include "engine/image/ATITC.h"
+#include "engine/platform/ATITC.h"
 
-#include "engine/image/BlockCommon.h"
+#include "engine/platform/BlockCommon.h"
 
 namespace engine {
 

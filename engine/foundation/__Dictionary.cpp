@@ -1,9 +1,9 @@
-#include "engine/legacy/__Dictionary.h"
+#include "engine/foundation/__Dictionary.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/legacy/DataVisitor.h"
-#include "engine/legacy/__Array.h"
-#include "engine/legacy/__String.h"
+#include "engine/foundation/DataVisitor.h"
+#include "engine/foundation/__Array.h"
+#include "engine/foundation/__String.h"
 #include "engine/platform/FileUtils.h"
 
 #include <new>

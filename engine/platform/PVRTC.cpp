@@ -1,6 +1,6 @@
-#include "engine/image/PVRTC.h"
+#include "engine/platform/PVRTC.h"
 
-#include "engine/image/BlockCommon.h"
+#include "engine/platform/BlockCommon.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "engine/legacy/__Array.h"
+#include "engine/foundation/__Array.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/legacy/DataVisitor.h"
+#include "engine/foundation/DataVisitor.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Pieces shared by the block decoders and container readers: the S3TC and ATC block walk and
-// alpha encodings, and little-endian field reads. Private to engine/image.
+// alpha encodings, and little-endian field reads. Private to the image decoders.
 
 #include <cstddef>
 #include <cstdint>

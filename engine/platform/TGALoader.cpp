@@ -1,7 +1,7 @@
-#include "engine/image/TGALoader.h"
+#include "engine/platform/TGALoader.h"
 
-#include "engine/image/BlockCommon.h"
-#include "engine/image/Image.h"
+#include "engine/platform/BlockCommon.h"
+#include "engine/platform/Image.h"
 
 #include <cstdlib>
 #include <cstring>

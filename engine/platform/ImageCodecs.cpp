@@ -1,6 +1,6 @@
 // The library-backed decoders of Image: PNG, JPEG, TIFF and WebP.
 
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 
 #include <jpeglib.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "engine/image/ETC1.h"
+#include "engine/platform/ETC1.h"
 
 #include <cstring>
 
