@@ -1,10 +1,10 @@
+#include <benchmark/benchmark.h>
+
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace engine;
 

@@ -1,14 +1,14 @@
 #include "engine/scene/Camera.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Vec4.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/scene/Scene.h"
-
-#include <algorithm>
-#include <cstring>
-#include <new>
 
 namespace engine {
 
@@ -58,36 +58,36 @@ bool Camera::initDefault()
     Director* director = Director::getInstance();
     const Size& size = director->getWinSize();
     switch (director->getProjection()) {
-    case Director::Projection::_3D: {
-        const float zEye = director->getZEye();
-        fieldOfView_ = kFieldOfView;
-        aspectRatio_ = size.height > 0.0f ? size.width / size.height : 0.0f;
-        nearPlane_ = kPerspectiveNear;
-        farPlane_ = zEye + size.height / 2.0f;
-        if (size.width > 0.0f && size.height > 0.0f) {
-            Mat4::createPerspective(fieldOfView_, aspectRatio_, nearPlane_, farPlane_,
-                                    &projection_);
+        case Director::Projection::_3D: {
+            const float zEye = director->getZEye();
+            fieldOfView_ = kFieldOfView;
+            aspectRatio_ = size.height > 0.0f ? size.width / size.height : 0.0f;
+            nearPlane_ = kPerspectiveNear;
+            farPlane_ = zEye + size.height / 2.0f;
+            if (size.width > 0.0f && size.height > 0.0f) {
+                Mat4::createPerspective(fieldOfView_, aspectRatio_, nearPlane_, farPlane_,
+                                        &projection_);
+            }
+            viewProjectionDirty_ = true;
+            type_ = Type::PERSPECTIVE;
+            setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zEye));
+            lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+            break;
         }
-        viewProjectionDirty_ = true;
-        type_ = Type::PERSPECTIVE;
-        setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zEye));
-        lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-        break;
-    }
-    case Director::Projection::_2D:
-        zoomX_ = size.width;
-        zoomY_ = size.height;
-        nearPlane_ = kOrthographicNear;
-        farPlane_ = kOrthographicFar;
-        Mat4::createOrthographicOffCenter(0.0f, zoomX_, 0.0f, zoomY_, nearPlane_, farPlane_,
-                                          &projection_);
-        viewProjectionDirty_ = true;
-        type_ = Type::ORTHOGRAPHIC;
-        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
-        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
-        break;
-    case Director::Projection::CUSTOM:
-        break;
+        case Director::Projection::_2D:
+            zoomX_ = size.width;
+            zoomY_ = size.height;
+            nearPlane_ = kOrthographicNear;
+            farPlane_ = kOrthographicFar;
+            Mat4::createOrthographicOffCenter(0.0f, zoomX_, 0.0f, zoomY_, nearPlane_, farPlane_,
+                                              &projection_);
+            viewProjectionDirty_ = true;
+            type_ = Type::ORTHOGRAPHIC;
+            setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+            setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
+            break;
+        case Director::Projection::CUSTOM:
+            break;
     }
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/scene/Node.h"
-
-#include <cstdint>
 
 namespace engine {
 
@@ -114,7 +114,7 @@ private:
     int cameraFlag_ = kDefaultCameraFlag;
     int8_t depth_ = -1;
     CameraBackgroundBrush* clearBrush_ = nullptr;  // retained
-    int savedViewport_[4] = {0, 0, 0, 0};  // pixels
+    int savedViewport_[4] = {0, 0, 0, 0};          // pixels
 };
 
 // Casts a ray through the screen point with the camera, meets it with the local z = 0 plane

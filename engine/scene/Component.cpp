@@ -1,10 +1,10 @@
 #include "engine/scene/Component.h"
 
-#include "engine/foundation/ScriptEngineManager.h"
-#include "engine/scene/Node.h"
-
 #include <new>
 #include <vector>
+
+#include "engine/foundation/ScriptEngineManager.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

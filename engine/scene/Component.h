@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/foundation/Ref.h"
-
 #include <string>
 #include <unordered_map>
+
+#include "engine/foundation/Ref.h"
 
 namespace engine {
 
@@ -74,7 +74,7 @@ public:
 
 private:
     std::unordered_map<std::string, Component*> components_;  // retained
-    Node* owner_ = nullptr;  // weak: the owner owns this container
+    Node* owner_ = nullptr;                                   // weak: the owner owns this container
 };
 
 }  // namespace engine

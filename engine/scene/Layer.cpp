@@ -1,5 +1,7 @@
 #include "engine/scene/Layer.h"
 
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerAcceleration.h"
@@ -7,8 +9,6 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/foundation/StringUtils.h"
-
-#include <new>
 
 namespace engine {
 
@@ -332,8 +332,7 @@ int Layer::executeScriptTouchHandler(int phase, Touch* touch, Event* event)
     return sendToScript(kTouchEvent, &data);
 }
 
-int Layer::executeScriptTouchesHandler(int phase, const std::vector<Touch*>& touches,
-                                       Event* event)
+int Layer::executeScriptTouchesHandler(int phase, const std::vector<Touch*>& touches, Event* event)
 {
     if (scriptType_ != ScriptEngineManager::kScriptTypeDirect) {
         return 0;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/scene/Node.h"
-
-#include <vector>
 
 namespace engine {
 
@@ -78,8 +78,7 @@ protected:
 
     // Script touch events; 0 unless a direct-hook script engine is registered.
     int executeScriptTouchHandler(int phase, Touch* touch, Event* event);
-    int executeScriptTouchesHandler(int phase, const std::vector<Touch*>& touches,
-                                    Event* event);
+    int executeScriptTouchesHandler(int phase, const std::vector<Touch*>& touches, Event* event);
 
     bool touchEnabled_ = false;
     bool accelerometerEnabled_ = false;

@@ -1,5 +1,8 @@
 #include "engine/scene/LayerColor.h"
 
+#include <cmath>
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/Vec4.h"
@@ -8,9 +11,6 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-
-#include <cmath>
-#include <new>
 
 namespace engine {
 
@@ -139,8 +139,8 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/)
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, kPositionComponents, GL_FLOAT,
                              GL_FALSE, 0, noMVPVertices_);
-    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, kColorComponents, GL_FLOAT,
-                             GL_FALSE, 0, squareColors_);
+    gl().vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, kColorComponents, GL_FLOAT, GL_FALSE,
+                             0, squareColors_);
     GL::blendFunc(blendFunc_.src, blendFunc_.dst);
     gl().drawArrays(GL_TRIANGLE_STRIP, 0, kCorners);
     Renderer* renderer = director_->getRenderer();

@@ -1,10 +1,10 @@
 #include "engine/scene/LayerMultiplex.h"
 
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
-
-#include <new>
 
 namespace engine {
 

@@ -1,5 +1,12 @@
 #include "engine/scene/Node.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <regex>
+#include <vector>
+
 #include "engine/foundation/ActionManager.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
@@ -12,13 +19,6 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
-
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <new>
-#include <regex>
-#include <vector>
 
 namespace engine {
 
@@ -66,9 +66,8 @@ bool compilePath(const std::string& path, PatternPath* patterns)
     size_t start = 0;
     while (true) {
         const size_t slash = path.find('/', start);
-        const std::string pattern = path.substr(start, slash == std::string::npos
-                                                           ? std::string::npos
-                                                           : slash - start);
+        const std::string pattern =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         try {
             patterns->emplace_back(pattern);
         } catch (const std::regex_error&) {
@@ -442,12 +441,12 @@ void Node::updateRotation3D()
     const float y = rotationQuat_.y;
     const float z = rotationQuat_.z;
     const float w = rotationQuat_.w;
-    rotationX_ = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) *
-                 kDegreesPerRadian;
+    rotationX_ =
+        std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * kDegreesPerRadian;
     const float sinY = std::min(1.0f, std::max(-1.0f, 2.0f * (w * y - x * z)));
     rotationY_ = std::asin(sinY) * kDegreesPerRadian;
-    rotationZX_ = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) *
-                  -kDegreesPerRadian;
+    rotationZX_ =
+        std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * -kDegreesPerRadian;
     rotationZY_ = rotationZX_;
 }
 
@@ -1438,8 +1437,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void Node::visit()
 {
-    visit(director_->getRenderer(),
-          director_->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW), FLAGS_TRANSFORM_DIRTY);
+    visit(director_->getRenderer(), director_->getMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
 }
 
 // ---- program

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "engine/foundation/AffineTransform.h"
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Mat4.h"
@@ -11,11 +16,6 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vector.h"
-
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
 
 namespace engine {
 
@@ -259,16 +259,10 @@ public:
     }
     virtual Mat4 getNodeToWorldTransform() const;
     virtual AffineTransform getNodeToWorldAffineTransform() const;
-    virtual AffineTransform nodeToWorldTransform() const
-    {
-        return getNodeToWorldAffineTransform();
-    }
+    virtual AffineTransform nodeToWorldTransform() const { return getNodeToWorldAffineTransform(); }
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
-    virtual AffineTransform worldToNodeTransform() const
-    {
-        return getWorldToNodeAffineTransform();
-    }
+    virtual AffineTransform worldToNodeTransform() const { return getWorldToNodeAffineTransform(); }
     // An extra transform applied after the node's own; null removes it.
     void setAdditionalTransform(const Mat4* additionalTransform);
     // Parent model-view times the local transform, refreshed while visiting.
@@ -421,12 +415,12 @@ private:
     int tag_ = INVALID_TAG;
     std::string name_;
     size_t hashOfName_ = 0;
-    void* userData_ = nullptr;                    // not owned
-    Ref* userObject_ = nullptr;                   // retained
-    GLProgramState* glProgramState_ = nullptr;    // retained
-    Scheduler* scheduler_ = nullptr;              // retained
-    ActionManager* actionManager_ = nullptr;      // retained
-    EventDispatcher* eventDispatcher_ = nullptr;  // retained
+    void* userData_ = nullptr;                                // not owned
+    Ref* userObject_ = nullptr;                               // retained
+    GLProgramState* glProgramState_ = nullptr;                // retained
+    Scheduler* scheduler_ = nullptr;                          // retained
+    ActionManager* actionManager_ = nullptr;                  // retained
+    EventDispatcher* eventDispatcher_ = nullptr;              // retained
     std::unique_ptr<ComponentContainer> componentContainer_;  // owned
     // Who asked for the per-frame update, so that dropping the components leaves the node's own.
     bool updateScheduledByNode_ = false;

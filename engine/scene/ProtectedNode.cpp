@@ -1,9 +1,9 @@
 #include "engine/scene/ProtectedNode.h"
 
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/ScriptEngineManager.h"
-
-#include <new>
 
 namespace engine {
 

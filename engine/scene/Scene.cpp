@@ -1,5 +1,8 @@
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
+#include <new>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
@@ -7,9 +10,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneHooks.h"
-
-#include <algorithm>
-#include <new>
 
 namespace engine {
 
@@ -148,8 +148,8 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
     renderWithEyes(renderer, &eyeTransform, eyeProjection, 1);
 }
 
-void Scene::beginCameraPass(Camera* camera, const Mat4* eyeTransforms,
-                            const Mat4* eyeProjections, unsigned int count)
+void Scene::beginCameraPass(Camera* camera, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                            unsigned int count)
 {
     for (unsigned int eye = 0; eye < count; ++eye) {
         if (eyeProjections != nullptr) {

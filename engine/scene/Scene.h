@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Node.h"
-
 #include <memory>
 #include <vector>
+
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -64,11 +64,11 @@ private:
     Camera* defaultCamera_ = nullptr;  // weak: held as a child
     bool cameraOrderDirty_ = true;
     EventListenerCustom* projectionListener_ = nullptr;  // retained
-    std::unique_ptr<PhysicsWorld> physicsWorld_;        // owned
-    Physics3DWorld* physics3DWorld_ = nullptr;          // retained
-    Camera* physics3DDebugCamera_ = nullptr;            // retained
-    NavMesh* navMesh_ = nullptr;                        // retained
-    Camera* navMeshDebugCamera_ = nullptr;  // weak: a camera of this scene's tree
+    std::unique_ptr<PhysicsWorld> physicsWorld_;         // owned
+    Physics3DWorld* physics3DWorld_ = nullptr;           // retained
+    Camera* physics3DDebugCamera_ = nullptr;             // retained
+    NavMesh* navMesh_ = nullptr;                         // retained
+    Camera* navMeshDebugCamera_ = nullptr;               // weak: a camera of this scene's tree
 };
 
 }  // namespace engine

@@ -1,3 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Vec4.h"
 #include "engine/scene/Camera.h"
@@ -5,12 +11,6 @@
 #include "engine/scene/SceneHooks.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/DirectorFixture.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
 
 using namespace engine;
 using scenetest::TracingNode;
@@ -70,13 +70,12 @@ TEST_F(CameraTest, OrthographicViewProjectionMapsTheWindowToClipSpace)
 TEST_F(CameraTest, ProjectionRoundTripsInBothProjections)
 {
     const Vec2 points[] = {{0, 0}, {160, 240}, {12.5f, 400}, {319, 1}};
-    for (Director::Projection projection :
-         {Director::Projection::_2D, Director::Projection::_3D}) {
+    for (Director::Projection projection : {Director::Projection::_2D, Director::Projection::_3D}) {
         director->setProjection(projection);
         Camera* camera = Scene::create()->getDefaultCamera();
         for (const Vec2& p : points) {
-            SCOPED_TRACE(testing::Message() << static_cast<int>(projection) << " " << p.x << ","
-                                            << p.y);
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(projection) << " " << p.x << "," << p.y);
             const Vec3 world = camera->unprojectGL(Vec3(p.x, p.y, 0.5f));
             const Vec2 back = camera->projectGL(world);
             EXPECT_NEAR(back.x, p.x, 1e-2f);
@@ -107,10 +106,10 @@ TEST_F(CameraTest, ScreenPointHitTest)
     // Into a node moved by (100, 100): its local rectangle starts at its origin.
     Mat4 worldToLocal;
     Mat4::createTranslation(-100, -100, 0, &worldToLocal);
-    EXPECT_TRUE(isScreenPointInRect(Vec2(120, 110), camera, worldToLocal, Rect(0, 0, 50, 20),
-                                    nullptr));
-    EXPECT_FALSE(isScreenPointInRect(Vec2(120, 110), camera, Mat4::IDENTITY,
-                                     Rect(100, 100, 50, 0), nullptr));
+    EXPECT_TRUE(
+        isScreenPointInRect(Vec2(120, 110), camera, worldToLocal, Rect(0, 0, 50, 20), nullptr));
+    EXPECT_FALSE(isScreenPointInRect(Vec2(120, 110), camera, Mat4::IDENTITY, Rect(100, 100, 50, 0),
+                                     nullptr));
     EXPECT_FALSE(isScreenPointInRect(Vec2(120, 110), nullptr, Mat4::IDENTITY, rect, nullptr));
 }
 

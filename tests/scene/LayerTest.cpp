@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
@@ -10,11 +15,6 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 using namespace engine;
 using scenetest::TracingNode;

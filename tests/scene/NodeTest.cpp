@@ -1,3 +1,9 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Touch.h"
@@ -7,12 +13,6 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
 
 using namespace engine;
 using scenetest::TracingNode;
@@ -191,11 +191,13 @@ TEST_F(NodeTest, LifecycleOrderIncludingChildrenAddedToARunningParent)
     director->replaceScene(Scene::create());
     frame();
     const std::vector<std::string> expected = {
-        "P:enter", "A:enter", "P:finish", "A:finish", "P", "A",       // scene starts, drawn
-        "B:enter", "B:finish",                                        // added while settled
-        "B:exitStart", "B:exit", "B:cleanup",                         // removed with cleanup
-        "C:cleanup",                                                  // removed, never ran
-        "P:exitStart", "A:exitStart", "P:exit", "A:exit", "P:cleanup", "A:cleanup",
+        "P:enter",     "A:enter",     "P:finish",
+        "A:finish",    "P",           "A",          // scene starts, drawn
+        "B:enter",     "B:finish",                  // added while settled
+        "B:exitStart", "B:exit",      "B:cleanup",  // removed with cleanup
+        "C:cleanup",                                // removed, never ran
+        "P:exitStart", "A:exitStart", "P:exit",
+        "A:exit",      "P:cleanup",   "A:cleanup",
     };
     EXPECT_EQ(trace, expected);
 }
@@ -298,9 +300,7 @@ TEST_F(NodeTest, LocalTransformTable)
          },
          2, 0, 0, 2, -10, -10},
         {"skew x 45", [](Node* n) { n->setSkewX(45); }, 1, 0, 1, 1, 0, 0},
-        {"skewing rotation 30",
-         [](Node* n) { n->setRotationSkewX(30); },
-         1, 0, 0.5f, s30, 0, 0},
+        {"skewing rotation 30", [](Node* n) { n->setRotationSkewX(30); }, 1, 0, 0.5f, s30, 0, 0},
     };
     for (const TransformCase& c : cases) {
         SCOPED_TRACE(c.name);

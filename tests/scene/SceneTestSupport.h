@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Node.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/scene/Node.h"
 
 namespace scenetest {
 
