@@ -127,6 +127,16 @@ protected:
 
     float offsetY() const { return scroll->getContentOffset().y; }
 
+    // A drag down past the threshold whose last step is `step` points, then the release.
+    void flickDown(float step)
+    {
+        Finger finger(0);
+        finger.down(150, 250);
+        finger.move(150, 250 - kPastThreshold);
+        finger.move(150, 250 - kPastThreshold - step);
+        finger.up();
+    }
+
     ScrollView* scroll = nullptr;  // weak: the scene holds it
     CountingDelegate delegate;
 };
@@ -190,11 +200,7 @@ TEST_F(ScrollViewTest, BeyondTheLimitsTheContainerFollowsAtADamping)
 
 TEST_F(ScrollViewTest, FlickSlowsByAFactorPerFrameAndStopsAtOnePointPerFrame)
 {
-    Finger finger(0);
-    finger.down(150, 250);
-    finger.move(150, 250 - kPastThreshold);
-    finger.move(150, 250 - kPastThreshold - 10);
-    finger.up();
+    flickDown(10);
 
     std::vector<float> steps;
     float last = offsetY();
@@ -234,11 +240,7 @@ TEST_F(ScrollViewTest, FlickPastTheInsetStopsAndSpringsBack)
 
 TEST_F(ScrollViewTest, ANewTouchStopsTheFlick)
 {
-    Finger finger(0);
-    finger.down(150, 250);
-    finger.move(150, 250 - kPastThreshold);
-    finger.move(150, 250 - kPastThreshold - 10);
-    finger.up();
+    flickDown(10);
     frame();
     frame();
     Finger again(1);
