@@ -1,5 +1,9 @@
 #include "engine/widgets/ScrollView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
@@ -9,10 +13,6 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/Renderer.h"
-
-#include <algorithm>
-#include <cmath>
-#include <new>
 
 namespace engine {
 namespace extension {

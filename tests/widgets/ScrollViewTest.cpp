@@ -1,15 +1,14 @@
-#include "engine/widgets/ScrollView.h"
-
-#include "engine/foundation/Action.h"
-#include "engine/foundation/AutoreleasePool.h"
-#include "engine/foundation/PoolManager.h"
-#include "tests/widgets/WidgetTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <new>
+
+#include "engine/foundation/Action.h"
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/widgets/ScrollView.h"
+#include "tests/widgets/WidgetTestSupport.h"
 
 using namespace engine;
 using engine::extension::ScrollView;
@@ -53,12 +52,12 @@ struct ScissorCase {
     Rect expected;
 };
 const ScissorCase kScissorCases[] = {
-    {{0, 0, 100, 100}, {50, 60, 100, 100}, {50, 60, 50, 40}},    // overlapping corner
-    {{0, 0, 100, 100}, {10, 20, 30, 40}, {10, 20, 30, 40}},      // inside the parent
-    {{10, 20, 30, 40}, {0, 0, 100, 100}, {10, 20, 30, 40}},      // around the parent
-    {{0, 0, 100, 100}, {100, 0, 50, 50}, {100, 0, 0, 50}},       // touching edges meet
-    {{0, 0, 100, 100}, {150, 120, 50, 50}, {150, 120, 0, 0}},    // apart: nothing is drawn
-    {{0, 0, 100, 100}, {-80, 0, 50, 100}, {-80, 0, 0, 0}},       // apart on the left
+    {{0, 0, 100, 100}, {50, 60, 100, 100}, {50, 60, 50, 40}},  // overlapping corner
+    {{0, 0, 100, 100}, {10, 20, 30, 40}, {10, 20, 30, 40}},    // inside the parent
+    {{10, 20, 30, 40}, {0, 0, 100, 100}, {10, 20, 30, 40}},    // around the parent
+    {{0, 0, 100, 100}, {100, 0, 50, 50}, {100, 0, 0, 50}},     // touching edges meet
+    {{0, 0, 100, 100}, {150, 120, 50, 50}, {150, 120, 0, 0}},  // apart: nothing is drawn
+    {{0, 0, 100, 100}, {-80, 0, 50, 100}, {-80, 0, 0, 0}},     // apart on the left
 };
 
 TEST(ScrollViewRules, NestedScissorIsTheIntersectionOrNothing)
