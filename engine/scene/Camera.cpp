@@ -15,7 +15,8 @@ namespace engine {
 namespace {
 
 Camera* gVisitingCamera = nullptr;  // weak: set only while a camera pass runs
-Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);  // in frame pixels, until the GL view sets it
+// The GL view's viewport in pixels; the GL view sets it.
+Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);
 
 // The perspective projection's field of view in degrees and near plane in points.
 constexpr float kFieldOfView = 60.0f;
@@ -114,7 +115,7 @@ void Camera::setDefaultViewport(float left, float bottom, float width, float hei
     gDefaultViewport.setRect(left, bottom, width, height);
 }
 
-const Rect& Camera::getDefaultViewport()
+Rect Camera::getDefaultViewport()
 {
     return gDefaultViewport;
 }

@@ -42,10 +42,9 @@ public:
     static void setVisitingCamera(Camera* camera);
     // The running scene's default camera, or null.
     static Camera* getDefaultCamera();
-    // Where cameras without a frame buffer draw, in frame pixels (left, bottom, width,
-    // height); the GL view sets it with its own viewport.
+    // The GL view's viewport in pixels, used by cameras that render to the screen.
     static void setDefaultViewport(float left, float bottom, float width, float height);
-    static const Rect& getDefaultViewport();
+    static Rect getDefaultViewport();
 
     int getCameraFlag() const { return cameraFlag_; }
     void setCameraFlag(int flag) { cameraFlag_ = flag; }
