@@ -1,0 +1,381 @@
+#include "engine/widgets/TableView.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Touch.h"
+
+namespace engine {
+namespace extension {
+
+TableView* TableView::create(TableViewDataSource* source, Size viewSize)
+{
+    return createWithContainer(source, viewSize, nullptr);
+}
+
+TableView* TableView::createWithContainer(TableViewDataSource* source, Size viewSize,
+                                          Node* container)
+{
+    auto* table = new (std::nothrow) TableView();
+    if (table == nullptr || !table->initWithViewSize(viewSize, container)) {
+        delete table;
+        return nullptr;
+    }
+    table->autorelease();
+    table->setDataSource(source);
+    table->updateCellPositions();
+    table->updateContentSize();
+    return table;
+}
+
+TableView::TableView() = default;
+
+TableView::~TableView() = default;
+
+bool TableView::initWithViewSize(Size viewSize, Node* container)
+{
+    if (!ScrollView::initWithViewSize(viewSize, container)) {
+        return false;
+    }
+    indices_.clear();
+    verticalFillOrder_ = BOTTOM_UP;
+    setDirection(VERTICAL);
+    ScrollView::setDelegate(this);
+    return true;
+}
+
+long TableView::cellCount()
+{
+    return dataSource_ != nullptr ? dataSource_->numberOfCellsInTableView(this) : 0;
+}
+
+void TableView::setVerticalFillOrder(int order)
+{
+    if (verticalFillOrder_ == order) {
+        return;
+    }
+    verticalFillOrder_ = order;
+    if (!cellsUsed_.empty()) {
+        reloadData();
+    }
+}
+
+void TableView::reloadData()
+{
+    oldDirection_ = -1;
+    for (TableViewCell* cell : cellsUsed_) {
+        if (tableViewDelegate_ != nullptr) {
+            tableViewDelegate_->tableCellWillRecycle(this, cell);
+        }
+        cellsFreed_.pushBack(cell);
+        cell->reset();
+        if (cell->getParent() == container_) {
+            container_->removeChild(cell, false);
+        }
+    }
+    indices_.clear();
+    cellsUsed_.clear();
+
+    updateCellPositions();
+    updateContentSize();
+    if (cellCount() > 0) {
+        scrollViewDidScroll(this);
+    }
+}
+
+TableViewCell* TableView::cellAtIndex(long idx) const
+{
+    if (indices_.count(idx) == 0) {
+        return nullptr;
+    }
+    for (TableViewCell* cell : cellsUsed_) {
+        if (cell->getIdx() == idx) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+void TableView::updateCellAtIndex(long idx)
+{
+    if (idx < 0) {
+        return;
+    }
+    const long count = cellCount();
+    // Rows beyond the last measured one have no position until the next reload.
+    const long measured = static_cast<long>(cellPositions_.size()) - 1;
+    if (count == 0 || idx >= count || idx >= measured) {
+        return;
+    }
+    TableViewCell* cell = cellAtIndex(idx);
+    if (cell != nullptr) {
+        recycleCell(cell);
+    }
+    cell = dataSource_->tableCellAtIndex(this, idx);
+    if (cell == nullptr) {
+        log("TableView::updateCellAtIndex: the data source gave no cell for index %ld", idx);
+        return;
+    }
+    placeCell(idx, cell);
+    adoptCell(cell);
+}
+
+TableViewCell* TableView::dequeueCell()
+{
+    if (cellsFreed_.empty()) {
+        return nullptr;
+    }
+    TableViewCell* cell = cellsFreed_.at(0);
+    cell->retain();
+    cell->autorelease();
+    cellsFreed_.erase(0);
+    return cell;
+}
+
+void TableView::updateCellPositions()
+{
+    const long count = cellCount();
+    cellPositions_.resize(static_cast<std::size_t>(std::max(count, 0L) + 1), 0.0f);
+    if (count < 1) {
+        return;
+    }
+    float sum = 0.0f;
+    for (long i = 0; i < count; ++i) {
+        cellPositions_[static_cast<std::size_t>(i)] = sum;
+        const Size size = dataSource_->tableCellSizeForIndex(this, i);
+        sum += isHorizontal() ? size.width : size.height;
+    }
+    cellPositions_[static_cast<std::size_t>(count)] = sum;
+}
+
+void TableView::updateContentSize()
+{
+    Size size;
+    const long count = cellCount();
+    if (count > 0) {
+        const float total = cellPositions_[static_cast<std::size_t>(count)];
+        size = isHorizontal() ? Size(total, viewSize_.height) : Size(viewSize_.width, total);
+    }
+    setContentSize(size);
+
+    if (oldDirection_ != direction_) {
+        // The start of the content: the left end, or the top edge.
+        if (isHorizontal()) {
+            setContentOffset(Vec2(0.0f, 0.0f));
+        } else {
+            setContentOffset(Vec2(0.0f, minContainerOffset().y));
+        }
+        oldDirection_ = direction_;
+    }
+}
+
+Vec2 TableView::cellOriginForIndex(long idx)
+{
+    const float start = cellPositions_[static_cast<std::size_t>(idx)];
+    if (isHorizontal()) {
+        return Vec2(start, 0.0f);
+    }
+    Vec2 origin(0.0f, start);
+    if (verticalFillOrder_ == TOP_DOWN) {
+        const Size size = dataSource_->tableCellSizeForIndex(this, idx);
+        origin.y = container_->getContentSize().height - origin.y - size.height;
+    }
+    return origin;
+}
+
+long TableView::searchCellIndex(Vec2 point) const
+{
+    const long count = static_cast<long>(cellPositions_.size()) - 1;
+    if (count < 1) {
+        return 0;
+    }
+    const float v = isHorizontal() ? point.x : point.y;
+    long low = 0;
+    long high = count - 1;
+    while (high >= low) {
+        const long mid = low + (high - low) / 2;
+        const float cellStart = cellPositions_[static_cast<std::size_t>(mid)];
+        const float cellEnd = cellPositions_[static_cast<std::size_t>(mid) + 1];
+        if (v >= cellStart && v <= cellEnd) {
+            return mid;
+        }
+        if (v < cellStart) {
+            high = mid - 1;
+        } else {
+            low = mid + 1;
+        }
+    }
+    // Before the first cell counts as the first; past the last is none.
+    return low <= 0 ? 0 : -1;
+}
+
+long TableView::indexFromOffset(Vec2 point) const
+{
+    const long count = static_cast<long>(cellPositions_.size()) - 1;
+    if (verticalFillOrder_ == TOP_DOWN && container_ != nullptr) {
+        point.y = container_->getContentSize().height - point.y;
+    }
+    long idx = searchCellIndex(point);
+    if (idx == -1) {
+        return -1;
+    }
+    idx = std::max(0L, idx);
+    return idx > count - 1 ? -1 : idx;
+}
+
+void TableView::placeCell(long idx, TableViewCell* cell)
+{
+    cell->setAnchorPoint(Vec2(0.0f, 0.0f));
+    cell->setPosition(cellOriginForIndex(idx));
+    cell->setIdx(idx);
+}
+
+void TableView::adoptCell(TableViewCell* cell)
+{
+    if (cell->getParent() != container_) {
+        container_->addChild(cell);
+    }
+    cellsUsed_.pushBack(cell);
+    indices_.insert(cell->getIdx());
+    usedCellsDirty_ = true;
+}
+
+void TableView::recycleCell(TableViewCell* cell)
+{
+    // Held across the moves between the lists and the container.
+    cell->retain();
+    if (tableViewDelegate_ != nullptr) {
+        tableViewDelegate_->tableCellWillRecycle(this, cell);
+    }
+    cellsFreed_.pushBack(cell);
+    cellsUsed_.eraseObject(cell);
+    usedCellsDirty_ = true;
+    indices_.erase(cell->getIdx());
+    cell->reset();
+    if (cell->getParent() == container_) {
+        container_->removeChild(cell, false);
+    }
+    cell->release();
+}
+
+void TableView::scrollViewDidScroll(ScrollView* /*view*/)
+{
+    const long count = cellCount();
+    if (count == 0) {
+        return;
+    }
+    if (usedCellsDirty_) {
+        usedCellsDirty_ = false;
+        std::sort(cellsUsed_.begin(), cellsUsed_.end(),
+                  [](TableViewCell* a, TableViewCell* b) { return a->getIdx() < b->getIdx(); });
+    }
+
+    const float viewHeight = viewSize_.height / container_->getScaleY();
+    const float viewWidth = viewSize_.width / container_->getScaleX();
+    Vec2 offset = getContentOffset() * -1.0f;
+    if (verticalFillOrder_ == TOP_DOWN) {
+        offset.y += viewHeight;
+    }
+    long startIdx = indexFromOffset(offset);
+    if (startIdx == -1) {
+        startIdx = count - 1;
+    }
+    offset.y += verticalFillOrder_ == TOP_DOWN ? -viewHeight : viewHeight;
+    offset.x += viewWidth;
+    long endIdx = indexFromOffset(offset);
+    if (endIdx == -1) {
+        endIdx = count - 1;
+    }
+
+    while (!cellsUsed_.empty() && cellsUsed_.front()->getIdx() < startIdx) {
+        recycleCell(cellsUsed_.front());
+    }
+    const long maxIdx = std::max(count - 1, 0L);
+    while (!cellsUsed_.empty()) {
+        const long idx = cellsUsed_.back()->getIdx();
+        if (idx <= endIdx || idx > maxIdx) {
+            break;
+        }
+        recycleCell(cellsUsed_.back());
+    }
+    for (long i = startIdx; i <= endIdx; ++i) {
+        if (indices_.count(i) == 0) {
+            updateCellAtIndex(i);
+        }
+    }
+
+    if (tableViewDelegate_ != nullptr) {
+        tableViewDelegate_->scrollViewDidScroll(this);
+    }
+}
+
+// ---- touches
+
+void TableView::unhighlightTouchedCell()
+{
+    if (touchedCell_ != nullptr && tableViewDelegate_ != nullptr) {
+        tableViewDelegate_->tableCellUnhighlight(this, touchedCell_);
+    }
+    touchedCell_ = nullptr;
+}
+
+bool TableView::onTouchBegan(Touch* touch, Event* event)
+{
+    if (!isVisible() || !hasVisibleParents()) {
+        return false;
+    }
+    // A touch the scroll view refuses is not this table's: it must neither pick a cell nor
+    // leave the remembered one to be tapped by another finger.
+    if (!ScrollView::onTouchBegan(touch, event)) {
+        return false;
+    }
+    if (touches_.size() == 1) {
+        const long idx = indexFromOffset(container_->convertTouchToNodeSpace(touch));
+        touchedCell_ = idx == -1 ? nullptr : cellAtIndex(idx);
+        if (touchedCell_ != nullptr && tableViewDelegate_ != nullptr) {
+            tableViewDelegate_->tableCellHighlight(this, touchedCell_);
+        }
+    } else if (touchedCell_ != nullptr) {
+        unhighlightTouchedCell();
+    }
+    return true;
+}
+
+void TableView::onTouchMoved(Touch* touch, Event* event)
+{
+    ScrollView::onTouchMoved(touch, event);
+    if (touchedCell_ != nullptr && isTouchMoved()) {
+        unhighlightTouchedCell();
+    }
+}
+
+void TableView::onTouchEnded(Touch* touch, Event* event)
+{
+    if (touchedCell_ != nullptr) {
+        Rect bounds = getBoundingBox();
+        if (getParent() != nullptr) {
+            bounds.origin = getParent()->convertToWorldSpace(bounds.origin);
+        }
+        if (isVisible() && bounds.containsPoint(touch->getLocation()) &&
+            tableViewDelegate_ != nullptr) {
+            TableViewCell* cell = touchedCell_;
+            touchedCell_ = nullptr;
+            tableViewDelegate_->tableCellUnhighlight(this, cell);
+            tableViewDelegate_->tableCellTouched(this, cell);
+        } else {
+            // Not a tap: the cell still has to lose its highlight.
+            unhighlightTouchedCell();
+        }
+    }
+    ScrollView::onTouchEnded(touch, event);
+}
+
+void TableView::onTouchCancelled(Touch* touch, Event* event)
+{
+    ScrollView::onTouchCancelled(touch, event);
+    unhighlightTouchedCell();
+}
+
+}  // namespace extension
+}  // namespace engine
