@@ -2,8 +2,8 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/ZipUtils.h"
-#include "engine/image/Image.h"
-#include "engine/image/TGALoader.h"
+#include "engine/platform/Image.h"
+#include "engine/platform/TGALoader.h"
 #include "engine/platform/PropertyList.h"
 #include "engine/platform/ZipEntry.h"
 

@@ -1,9 +1,9 @@
+#include "engine/platform/Device.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/platform/Device.h"
 
 using namespace engine;
 

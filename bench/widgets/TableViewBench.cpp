@@ -1,9 +1,9 @@
+#include <benchmark/benchmark.h>
+
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/widgets/TableView.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace engine;
 using engine::extension::TableView;

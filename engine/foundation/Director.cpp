@@ -15,7 +15,7 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/UserDefault.h"
@@ -27,8 +27,11 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/scene/BMFontConfiguration.h"
 #include "engine/scene/FontAtlasCache.h"
@@ -580,6 +583,9 @@ void Director::reset()
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    releaseSharedDrawState();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     destroyTextureCache();
     // The user defaults write through the file layer, so they go before it.
     UserDefault::destroyInstance();

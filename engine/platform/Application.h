@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "engine/platform/ApplicationProtocol.h"
+
+#include <string>
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "engine/foundation/LanguageType.h"
+
+#include <string>
 
 namespace engine {
 

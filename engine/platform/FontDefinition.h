@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Size.h"
+
+#include <cstdint>
+#include <string>
 
 namespace engine {
 

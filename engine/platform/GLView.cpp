@@ -1,12 +1,5 @@
 #include "engine/platform/GLView.h"
 
-#include <GLES2/gl2.h>
-
-#include <algorithm>
-#include <cmath>
-#include <map>
-#include <new>
-
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventTouch.h"
@@ -14,6 +7,13 @@
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
+
+#include <cstdint>
+#include <string>
 
 namespace engine {
 

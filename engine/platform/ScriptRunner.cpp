@@ -1,12 +1,12 @@
 #include "engine/platform/ScriptRunner.h"
 
+#include "engine/foundation/Log.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "engine/foundation/Log.h"
 
 namespace engine {
 

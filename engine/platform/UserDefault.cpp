@@ -1,17 +1,17 @@
 #include "engine/platform/UserDefault.h"
 
+#include "engine/foundation/Base64.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/PropertyList.h"
+
 #include <tinyxml2.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#include "engine/foundation/Base64.h"
-#include "engine/foundation/Log.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/PlatformFolders.h"
-#include "engine/platform/PropertyList.h"
 
 namespace engine {
 

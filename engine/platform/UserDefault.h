@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Value.h"
+
+#include <string>
 
 namespace engine {
 

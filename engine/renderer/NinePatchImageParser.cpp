@@ -1,7 +1,7 @@
 #include "engine/renderer/NinePatchImageParser.h"
 
 #include "engine/foundation/Log.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/RenderHost.h"
 
 namespace engine {

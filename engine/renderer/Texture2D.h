@@ -19,6 +19,7 @@ namespace engine {
 class GLProgram;
 class Image;
 class SpriteFrame;
+struct FontDefinition;
 
 // One GL texture object with its pixel format, sizes, filtering, premultiplied-alpha flag,
 // an optional separate alpha texture (ETC1) and optional nine-patch cap insets.
@@ -74,6 +75,8 @@ public:
     bool initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelFormat format, int pixelsWide,
                          int pixelsHigh);
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+    // The text drawn whole by the device's text renderer (Texture2DText.cpp).
+    bool initWithString(const char* text, const FontDefinition& definition);
 
     void setAliasTexParameters();
     void setAntiAliasTexParameters();

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/foundation/Log.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/RenderHost.h"
 #include "engine/renderer/Texture2D.h"
 

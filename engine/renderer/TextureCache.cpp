@@ -5,7 +5,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/RenderHost.h"

@@ -325,33 +325,32 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/)
 
 void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t /*flags*/)
 {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR);
-    if (program == nullptr) {
-        return;
+    if (useSharedProgram(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, transform)) {
+        glLineWidth(lineWidth_);
+        drawBuffer(vaoGLLine_, vboGLLine_, &dirtyGLLine_, bufferGLLine_, bufferCapacityGLLine_,
+                   bufferCountGLLine_, GL_LINES);
     }
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"),
-                                      getDisplayedOpacity() / 255.0f);
-    glLineWidth(lineWidth_);
-    drawBuffer(vaoGLLine_, vboGLLine_, &dirtyGLLine_, bufferGLLine_, bufferCapacityGLLine_,
-               bufferCountGLLine_, GL_LINES);
 }
 
 void DrawNode::onDrawGLPoint(const Mat4& transform, uint32_t /*flags*/)
 {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(
-        GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE);
+    if (useSharedProgram(GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE, transform)) {
+        drawBuffer(vaoGLPoint_, vboGLPoint_, &dirtyGLPoint_, bufferGLPoint_,
+                   bufferCapacityGLPoint_, bufferCountGLPoint_, GL_POINTS);
+    }
+}
+
+bool DrawNode::useSharedProgram(const char* key, const Mat4& transform)
+{
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(key);
     if (program == nullptr) {
-        return;
+        return false;
     }
     program->use();
     program->setUniformsForBuiltins(transform);
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"),
                                       getDisplayedOpacity() / 255.0f);
-    drawBuffer(vaoGLPoint_, vboGLPoint_, &dirtyGLPoint_, bufferGLPoint_, bufferCapacityGLPoint_,
-               bufferCountGLPoint_, GL_POINTS);
+    return true;
 }
 
 void releaseSharedDrawState()

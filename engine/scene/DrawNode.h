@@ -63,6 +63,8 @@ protected:
     void setupBuffer();
 
 private:
+    // Uses a cached program with the built-in uniforms and the node's opacity.
+    bool useSharedProgram(const char* key, const Mat4& transform);
     void drawBuffer(GLuint vao, GLuint vbo, bool* dirty, const V2F_C4B_T2F* data, int capacity,
                     int count, GLenum mode);
 

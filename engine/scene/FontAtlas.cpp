@@ -1,6 +1,7 @@
 #include "engine/scene/FontAtlas.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/Font.h"
 #include "engine/scene/FontFreeType.h"
 #include "engine/scene/TextServices.h"
@@ -10,14 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-// Page textures need the renderer's Texture2D; until it is part of the engine the atlas keeps
-// packing glyphs and its pages stay empty.
-#if __has_include("engine/renderer/Texture2D.h")
-#include "engine/renderer/Texture2D.h"
-#define PARVOLUX_FONT_ATLAS_TEXTURES 1
-#else
-#define PARVOLUX_FONT_ATLAS_TEXTURES 0
-#endif
 
 namespace engine {
 
@@ -49,11 +42,7 @@ FontAtlas::FontAtlas(Font& font) : font_(&font)
 FontAtlas::~FontAtlas()
 {
     for (auto& page : pages_) {
-#if PARVOLUX_FONT_ATLAS_TEXTURES
         page.second->release();
-#else
-        (void)page;
-#endif
     }
     pages_.clear();
     if (iconv_ != nullptr && iconv_ != kNoConverter) iconv_close(static_cast<iconv_t>(iconv_));
@@ -74,7 +63,6 @@ void FontAtlas::reinit()
 
 void FontAtlas::startPage(int page, const uint8_t* pageData)
 {
-#if PARVOLUX_FONT_ATLAS_TEXTURES
     auto* texture = new (std::nothrow) Texture2D();
     if (texture == nullptr) return;
     const bool outline = packer_->getBytesPerPixel() == kBytesAI88;
@@ -91,26 +79,15 @@ void FontAtlas::startPage(int page, const uint8_t* pageData)
                           side, side, Size(float(side), float(side)));
     addTexture(texture, page);
     texture->release();
-#else
-    (void)page;
-    (void)pageData;
-#endif
 }
 
 void FontAtlas::uploadRows(int page, int fromRow, int rows, const uint8_t* pageData)
 {
-#if PARVOLUX_FONT_ATLAS_TEXTURES
     Texture2D* texture = getTexture(page);
     if (texture == nullptr) return;
     const int stride = FontAtlasPacker::kPageSize * packer_->getBytesPerPixel();
     texture->updateWithData(pageData + fromRow * stride, 0, fromRow, FontAtlasPacker::kPageSize,
                             rows);
-#else
-    (void)page;
-    (void)fromRow;
-    (void)rows;
-    (void)pageData;
-#endif
 }
 
 void FontAtlas::addLetterDefinition(char32_t letter, const FontLetterDefinition& definition)
@@ -140,16 +117,11 @@ void FontAtlas::scaleFontLetterDefinition(float scale)
 
 void FontAtlas::addTexture(Texture2D* texture, int slot)
 {
-#if PARVOLUX_FONT_ATLAS_TEXTURES
     if (texture == nullptr) return;
     texture->retain();
     auto existing = pages_.find(slot);
     if (existing != pages_.end()) existing->second->release();
     pages_[slot] = texture;
-#else
-    (void)texture;
-    (void)slot;
-#endif
 }
 
 Texture2D* FontAtlas::getTexture(int slot) const
@@ -278,9 +250,7 @@ std::string FontAtlas::getFontName() const
 
 void FontAtlas::reset()
 {
-#if PARVOLUX_FONT_ATLAS_TEXTURES
     for (auto& page : pages_) page.second->release();
-#endif
     pages_.clear();
     letterDefinitions_.clear();
     if (fontFreeType_ != nullptr) {

@@ -45,6 +45,13 @@ public:
     void addLetterDefinition(char32_t letter, const FontLetterDefinition& definition);
     bool getLetterDefinition(char32_t letter, FontLetterDefinition& out) const;
     void scaleFontLetterDefinition(float scale);
+    using LetterDefinitions = std::unordered_map<char32_t, FontLetterDefinition>;
+    const LetterDefinitions& getLetterDefinitions() const { return letterDefinitions_; }
+    // Puts back definitions taken with getLetterDefinitions (a label's shrink scales them).
+    void setLetterDefinitions(const LetterDefinitions& definitions)
+    {
+        letterDefinitions_ = definitions;
+    }
 
     void addTexture(Texture2D* texture, int slot);
     Texture2D* getTexture(int slot) const;

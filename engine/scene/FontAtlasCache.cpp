@@ -1,7 +1,10 @@
 #include "engine/scene/FontAtlasCache.h"
 
 #include "engine/foundation/StringUtils.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontCharMap.h"
+#include "engine/scene/FontFNT.h"
 #include "engine/scene/FontFreeType.h"
 #include "engine/scene/TextServices.h"
 
@@ -26,6 +29,20 @@ std::map<std::string, FontAtlas*>& purgingMap()
     return purging;
 }
 
+// The cached atlas under key, or the atlas of the font that make() returns, stored under key.
+template <typename MakeFont>
+FontAtlas* findOrMake(const std::string& key, MakeFont make)
+{
+    auto found = atlasMap().find(key);
+    if (found != atlasMap().end()) return found->second;
+    Font* font = make();
+    if (font == nullptr) return nullptr;
+    FontAtlas* atlas = font->createFontAtlas();
+    if (atlas == nullptr) return nullptr;
+    atlasMap()[key] = atlas;
+    return atlas;
+}
+
 bool useDistanceField(const TTFConfig& config)
 {
     return config.distanceFieldEnabled && config.outlineSize < 1;
@@ -43,18 +60,45 @@ std::string FontAtlasCache::makeTTFKey(const TTFConfig& config, const std::strin
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 {
     const std::string fullPath = TextServices::fullPathForFilename(config.fontFilePath);
-    const std::string key = makeTTFKey(config, fullPath);
-    auto found = atlasMap().find(key);
-    if (found != atlasMap().end()) return found->second;
+    return findOrMake(makeTTFKey(config, fullPath), [&]() -> Font* {
+        return FontFreeType::create(fullPath, config.fontSize, config.glyphs, config.customGlyphs,
+                                    useDistanceField(config),
+                                    static_cast<float>(config.outlineSize));
+    });
+}
 
-    FontFreeType* font = FontFreeType::create(fullPath, config.fontSize, config.glyphs,
-                                              config.customGlyphs, useDistanceField(config),
-                                              static_cast<float>(config.outlineSize));
-    if (font == nullptr) return nullptr;
-    FontAtlas* atlas = font->createFontAtlas();
-    if (atlas == nullptr) return nullptr;
-    atlasMap()[key] = atlas;
-    return atlas;
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset)
+{
+    const std::string fullPath = TextServices::fullPathForFilename(fntFile);
+    const std::string key =
+        StringUtils::format("%.2f %.2f %s", imageOffset.x, imageOffset.y, fullPath.c_str());
+    return findOrMake(key, [&]() -> Font* { return FontFNT::create(fullPath, imageOffset); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    return findOrMake(plistFile, [&]() -> Font* { return FontCharMap::create(plistFile); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    if (texture == nullptr) return nullptr;
+    const std::string key = StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth,
+                                                itemHeight, startCharMap);
+    return findOrMake(key, [&]() -> Font* {
+        return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap);
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth,
+                                               int itemHeight, int startCharMap)
+{
+    const std::string key = StringUtils::format("%d %d %d %s", itemWidth, itemHeight, startCharMap,
+                                                charMapFile.c_str());
+    return findOrMake(key, [&]() -> Font* {
+        return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
+    });
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)

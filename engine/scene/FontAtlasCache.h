@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Vec2.h"
 #include "engine/scene/TTFConfig.h"
 
 #include <string>
@@ -7,12 +8,20 @@
 namespace engine {
 
 class FontAtlas;
+class Texture2D;
 
 // Shares font atlases between labels, keyed by font file and the settings that change the
 // glyph images. The cache holds each atlas' first reference.
 class FontAtlasCache {
 public:
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
+    // imageOffset in pixels.
+    static FontAtlas* getFontAtlasFNT(const std::string& fntFile, const Vec2& imageOffset = Vec2());
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
+                                          int startCharMap);
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth,
+                                          int itemHeight, int startCharMap);
     static bool releaseFontAtlas(FontAtlas* atlas);
     // Drops every cached atlas; atlases that labels still hold are reset and announced first.
     static void purgeCachedData();

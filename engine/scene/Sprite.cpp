@@ -3,7 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
@@ -227,32 +227,25 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 
 bool Sprite::initWithFile(const std::string& filename)
 {
-    if (filename.empty()) {
-        return false;
-    }
-    resourceName_ = filename;
-    resourceType_ = 0;
-    TextureCache* cache = textureCache();
-    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
-    if (texture == nullptr) {
-        return false;
-    }
-    return initWithTexture(texture, Rect(Vec2(), texture->getContentSize()));
+    Texture2D* texture = loadResource(filename);
+    return texture != nullptr && initWithTexture(texture, Rect(Vec2(), texture->getContentSize()));
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
 {
+    Texture2D* texture = loadResource(filename);
+    return texture != nullptr && initWithTexture(texture, rect);
+}
+
+Texture2D* Sprite::loadResource(const std::string& filename)
+{
     if (filename.empty()) {
-        return false;
+        return nullptr;
     }
     resourceName_ = filename;
     resourceType_ = 0;
     TextureCache* cache = textureCache();
-    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
-    if (texture == nullptr) {
-        return false;
-    }
-    return initWithTexture(texture, rect);
+    return cache != nullptr ? cache->addImage(filename) : nullptr;
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& name)

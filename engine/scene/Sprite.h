@@ -176,6 +176,8 @@ protected:
     void setDirtyRecursivelyOnChange();
 
 private:
+    // Records the file as the sprite's resource and loads it through the texture cache.
+    Texture2D* loadResource(const std::string& filename);
     bool acceptsBatchedChild(Node* child) const;
     // Gives a child just added to a batched sprite its slots in the batch.
     void joinBatch(Node* child, bool wasOrdered);

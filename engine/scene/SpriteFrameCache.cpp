@@ -3,7 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/GeometryFromString.h"
 #include "engine/foundation/Log.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"

@@ -2,7 +2,7 @@
 
 #include "engine/foundation/Base64.h"
 #include "engine/foundation/Director.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Sprite.h"

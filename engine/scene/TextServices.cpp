@@ -2,27 +2,15 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/TextureCache.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
-#include <vector>
 
 namespace engine {
 namespace TextServices {
 
 namespace {
-
-Data readWholeFile(const std::string& fullPath)
-{
-    Data data;
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return data;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()),
-              static_cast<int64_t>(bytes.size()));
-    return data;
-}
 
 FileReader& reader()
 {
@@ -42,7 +30,7 @@ FileReader setFileReader(FileReader next)
 Data getDataFromFile(const std::string& fullPath)
 {
     if (reader()) return reader()(fullPath);
-    return readWholeFile(fullPath);
+    return FileUtils::getInstance()->getDataFromFile(fullPath);
 }
 
 std::string getStringFromFile(const std::string& fullPath)
@@ -53,14 +41,33 @@ std::string getStringFromFile(const std::string& fullPath)
                        static_cast<size_t>(data.getSize()));
 }
 
-std::string fullPathForFilename(const std::string& filename) { return filename; }
+ValueMap getValueMapFromFile(const std::string& fullPath)
+{
+    Data data = getDataFromFile(fullPath);
+    if (data.isNull()) return ValueMap();
+    return FileUtils::getInstance()->getValueMapFromData(
+        reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+}
+
+std::string fullPathForFilename(const std::string& filename)
+{
+    // Files served by an installed reader are not on disk; their names are already full.
+    if (reader()) return filename;
+    return FileUtils::getInstance()->fullPathForFilename(filename);
+}
 
 std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile)
 {
-    if (!filename.empty() && filename[0] == '/') return filename;
-    const size_t slash = relativeFile.find_last_of('/');
-    if (slash == std::string::npos) return filename;
-    return relativeFile.substr(0, slash + 1) + filename;
+    return FileUtils::getInstance()->fullPathFromRelativeFile(filename, relativeFile);
+}
+
+Texture2D* addImage(const std::string& path)
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr || director->getTextureCache() == nullptr || path.empty()) {
+        return nullptr;
+    }
+    return director->getTextureCache()->addImage(path);
 }
 
 float getContentScaleFactor()

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "engine/foundation/Data.h"
+#include "engine/foundation/Value.h"
 
 #include <functional>
 #include <string>
 
 namespace engine {
 
-// What the fonts need from the rest of the engine: file bytes, full paths, the content scale
-// factor and the director's event dispatcher, reached through this one place.
+class Texture2D;
+
+// What the fonts need from the rest of the engine: file bytes, full paths, images, the content
+// scale factor and the director's event dispatcher, reached through this one place.
 namespace TextServices {
 
 using FileReader = std::function<Data(const std::string& fullPath)>;
@@ -19,9 +22,15 @@ FileReader setFileReader(FileReader reader);
 
 Data getDataFromFile(const std::string& fullPath);
 std::string getStringFromFile(const std::string& fullPath);
+// A property list read through the current reader; empty when it cannot be read.
+ValueMap getValueMapFromFile(const std::string& fullPath);
 std::string fullPathForFilename(const std::string& filename);
 // Resolves filename next to relativeFile (the folder of a .fnt or .plist file).
 std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+
+// The image through the director's texture cache; null without a director or when it cannot be
+// loaded.
+Texture2D* addImage(const std::string& path);
 
 // The director's, or 1 before there is a director.
 float getContentScaleFactor();

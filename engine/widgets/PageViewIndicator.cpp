@@ -1,10 +1,10 @@
 #include "engine/widgets/PageViewIndicator.h"
 
+#include <new>
+
 #include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/SpriteUtils.h"
-
-#include <new>
 
 namespace engine {
 namespace ui {

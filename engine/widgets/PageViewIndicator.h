@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Vector.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Sprite.h"
-
-#include <cstdint>
-#include <string>
 
 namespace engine {
 namespace ui {
@@ -23,8 +23,8 @@ public:
     static constexpr int kPlistTexture = 1;  // a sprite-frame name
     // Texture-cache key of the marker's image.
     static constexpr const char* kMarkerTextureKey = "/__circleImage";
-    static constexpr float kDefaultSpace = 23.0f;   // points between neighbouring dots
-    static constexpr uint8_t kDotOpacity = 76;      // of each new dot
+    static constexpr float kDefaultSpace = 23.0f;  // points between neighbouring dots
+    static constexpr uint8_t kDotOpacity = 76;     // of each new dot
     static constexpr int kMarkerZOrder = 1;
 
     static PageViewIndicator* create();
@@ -58,7 +58,7 @@ protected:
     void uncoverIndexNode();
 
     int direction_ = kHorizontal;
-    Vector<Sprite*> indexNodes_;  // in page order
+    Vector<Sprite*> indexNodes_;                     // in page order
     Sprite* currentIndexNode_ = nullptr;             // weak: a protected child
     Sprite* currentOverlappingIndexNode_ = nullptr;  // weak: held by indexNodes_
     float spaceBetweenIndexNodes_ = kDefaultSpace;   // points

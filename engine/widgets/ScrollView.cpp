@@ -1,20 +1,18 @@
 #include "engine/widgets/ScrollView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
-#include "engine/foundation/EventDispatcher.h"
-#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/MoveBy.h"
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/Renderer.h"
-
-#include <algorithm>
-#include <cmath>
-#include <new>
 
 namespace engine {
 namespace extension {
@@ -108,29 +106,13 @@ bool ScrollView::initWithViewSize(Size viewSize, Node* container)
 
 void ScrollView::setTouchEnabled(bool enabled)
 {
-    if (touchListener_ != nullptr) {
-        getEventDispatcher()->removeEventListener(touchListener_);
-        touchListener_ = nullptr;
-    }
-    touchEnabled_ = enabled;
-    if (enabled) {
-        auto* listener = EventListenerTouchOneByOne::create();
-        if (listener == nullptr) {
-            touchEnabled_ = false;
-            return;
-        }
-        listener->setSwallowTouches(true);
-        listener->onTouchBegan = [this](Touch* touch, Event* event) {
-            return onTouchBegan(touch, event);
-        };
-        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        listener->onTouchCancelled = [this](Touch* touch, Event* event) {
-            onTouchCancelled(touch, event);
-        };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-        touchListener_ = listener;
-    } else {
+    // Always one by one and swallowing, whatever the layer was set to; a fresh listener each
+    // time, bound to the overridable handlers.
+    touchMode_ = kTouchModeOneByOne;
+    swallowsTouches_ = true;
+    Layer::setTouchEnabled(false);
+    Layer::setTouchEnabled(enabled);
+    if (!enabled) {
         dragging_ = false;
         touchMoved_ = false;
         touches_.clear();
@@ -399,39 +381,14 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (!isVisible()) {
         return;
     }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
-
+    // Clipping brackets the children and the view's own drawing.
     clipBeginCommand_.init(getGlobalZOrder());
     clipBeginCommand_.func = [this]() { beginClipping(); };
     renderer->addCommand(&clipBeginCommand_);
-
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!children_.empty()) {
-        sortAllChildren();
-        std::ptrdiff_t i = 0;
-        for (; i < children_.size(); ++i) {
-            Node* child = children_.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, modelViewTransform_, flags);
-        }
-        if (visibleByCamera) {
-            draw(renderer, modelViewTransform_, flags);
-        }
-        for (; i < children_.size(); ++i) {
-            children_.at(i)->visit(renderer, modelViewTransform_, flags);
-        }
-    } else if (visibleByCamera) {
-        draw(renderer, modelViewTransform_, flags);
-    }
-
+    Layer::visit(renderer, parentTransform, parentFlags);
     clipEndCommand_.init(getGlobalZOrder());
     clipEndCommand_.func = [this]() { endClipping(); };
     renderer->addCommand(&clipEndCommand_);
-    director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 Rect ScrollView::nestedScissorRect(const Rect& parentScissor, const Rect& frame)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/foundation/ActionTween.h"
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/scene/Layer.h"
-
-#include <string>
-#include <vector>
 
 namespace engine {
 

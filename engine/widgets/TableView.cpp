@@ -1,10 +1,10 @@
 #include "engine/widgets/TableView.h"
 
-#include "engine/foundation/Log.h"
-#include "engine/foundation/Touch.h"
-
 #include <algorithm>
 #include <new>
+
+#include "engine/foundation/Log.h"
+#include "engine/foundation/Touch.h"
 
 namespace engine {
 namespace extension {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <set>
+#include <vector>
+
 #include "engine/foundation/Vector.h"
 #include "engine/widgets/ScrollView.h"
 #include "engine/widgets/TableViewCell.h"
-
-#include <set>
-#include <vector>
 
 namespace engine {
 namespace extension {
@@ -102,10 +102,10 @@ protected:
 
     TableViewCell* touchedCell_ = nullptr;  // weak: a used or free cell, retained by a list
     int verticalFillOrder_ = TOP_DOWN;
-    std::set<long> indices_;           // the indices of the cells in use
+    std::set<long> indices_;            // the indices of the cells in use
     std::vector<float> cellPositions_;  // count + 1 running offsets on the scroll axis, points
     Vector<TableViewCell*> cellsUsed_;
-    Vector<TableViewCell*> cellsFreed_;  // oldest first
+    Vector<TableViewCell*> cellsFreed_;               // oldest first
     TableViewDataSource* dataSource_ = nullptr;       // weak: the data source outlives the table
     TableViewDelegate* tableViewDelegate_ = nullptr;  // weak: the delegate outlives the table
     int oldDirection_ = -1;  // the direction of the last offset reset; -1 none

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/foundation/Scheduler.h"
-#include "engine/image/Image.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/TextureCache.h"
 #include "tests/gl/GLFixture.h"

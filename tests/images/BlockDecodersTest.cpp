@@ -1,8 +1,8 @@
 #include "ImageFixtures.h"
-#include "engine/image/ATITC.h"
-#include "engine/image/ETC1.h"
-#include "engine/image/PVRTC.h"
-#include "engine/image/S3TC.h"
+#include "engine/platform/ATITC.h"
+#include "engine/platform/ETC1.h"
+#include "engine/platform/PVRTC.h"
+#include "engine/platform/S3TC.h"
 
 #include <gtest/gtest.h>
 

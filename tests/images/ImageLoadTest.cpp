@@ -1,6 +1,6 @@
 #include "ImageFixtures.h"
-#include "engine/image/Image.h"
-#include "engine/image/TGALoader.h"
+#include "engine/platform/Image.h"
+#include "engine/platform/TGALoader.h"
 #include "engine/foundation/TextureCapabilities.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "engine/foundation/EventAcceleration.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerAcceleration.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/linux/AccelerometerDispatcher.h"
 #include "tests/support/DirectorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace engine;
 

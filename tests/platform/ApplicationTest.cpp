@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
 
 using namespace engine;
 

@@ -1,3 +1,7 @@
+#include "engine/platform/Device.h"
+#include "engine/platform/linux/FontLibrary.h"
+#include "engine/platform/linux/TextRenderer.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,10 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include "engine/platform/Device.h"
-#include "engine/platform/linux/FontLibrary.h"
-#include "engine/platform/linux/TextRenderer.h"
 
 using namespace engine;
 

@@ -1,9 +1,9 @@
+#include "engine/platform/linux/DirectorCaller.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
-
-#include "engine/platform/linux/DirectorCaller.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
+#include "engine/platform/linux/EAGLView.h"
+#include "engine/renderer/GLExtensions.h"
+
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
-
-#include "engine/platform/GLExtensions.h"
-#include "engine/platform/linux/EAGLView.h"
 
 using namespace engine;
 

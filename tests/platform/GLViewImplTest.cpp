@@ -1,17 +1,3 @@
-#include <GLES2/gl2.h>
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
@@ -24,6 +10,20 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/Scene.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 

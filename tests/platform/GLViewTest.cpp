@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <new>
-#include <string>
-#include <vector>
-
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Touch.h"
+#include "engine/scene/Camera.h"
 #include "engine/platform/GLView.h"
 #include "tests/support/DirectorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -80,6 +81,18 @@ TEST(GLView, ResolutionPoliciesAgainstTheDesignSize)
         EXPECT_NEAR(c.viewport.size.width, view->getViewPortRect().size.width, 1e-3);
         EXPECT_NEAR(c.viewport.size.height, view->getViewPortRect().size.height, 1e-3);
     }
+}
+
+TEST(GLView, ViewportInPointsBecomesTheCamerasViewportInPixels)
+{
+    PlainGLView* view = PlainGLView::create(640, 1136);
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
+    view->setViewPortInPoints(10, 20, 100, 50);
+    const Rect viewport = Camera::getDefaultViewport();
+    EXPECT_FLOAT_EQ(20.0f, viewport.origin.x);
+    EXPECT_FLOAT_EQ(40.0f + 88.0f, viewport.origin.y);
+    EXPECT_FLOAT_EQ(200.0f, viewport.size.width);
+    EXPECT_FLOAT_EQ(100.0f, viewport.size.height);
 }
 
 TEST(GLView, NoBorderShowsLessThanTheDesignAndZeroSizesChangeNothing)

@@ -1,8 +1,8 @@
+#include "engine/platform/LaunchOptions.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/platform/LaunchOptions.h"
 
 using namespace engine;
 

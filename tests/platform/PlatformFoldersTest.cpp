@@ -1,11 +1,11 @@
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "engine/platform/PlatformFolders.h"
-#include "engine/platform/linux/SimulatedDevice.h"
 
 using namespace engine;
 

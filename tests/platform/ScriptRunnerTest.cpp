@@ -1,10 +1,10 @@
+#include "engine/platform/ScriptRunner.h"
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/platform/ScriptRunner.h"
-#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
-#include <SDL.h>
+#include "engine/platform/linux/SdlEventTranslator.h"
+
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/platform/linux/SdlEventTranslator.h"
 
 using namespace engine;
 

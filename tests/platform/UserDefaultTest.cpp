@@ -1,3 +1,9 @@
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,12 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/PlatformFolders.h"
-#include "engine/platform/UserDefault.h"
-#include "engine/platform/linux/SimulatedDevice.h"
-#include "tests/support/LogCapture.h"
 
 using namespace engine;
 

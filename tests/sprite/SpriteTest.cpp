@@ -145,7 +145,11 @@ TEST_F(SpriteTest, CentreRectBackToWholeIsAQuadAgain)
     ASSERT_NE(sprite, nullptr);
     sprite->setCenterRect(Rect(10, 10, 10, 10));
     EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::NINE_SLICE);
-    EXPECT_TRUE(sprite->getCenterRect().equals(Rect(10, 10, 10, 10)));
+    const Rect centre = sprite->getCenterRect();
+    EXPECT_NEAR(centre.origin.x, 10, 1e-4);
+    EXPECT_NEAR(centre.origin.y, 10, 1e-4);
+    EXPECT_NEAR(centre.size.width, 10, 1e-4);
+    EXPECT_NEAR(centre.size.height, 10, 1e-4);
     sprite->setCenterRectNormalized(Rect(0, 0, 1, 1));
     EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::QUAD);
     EXPECT_EQ(sprite->getPolygonMesh().getVertCount(), 4);

@@ -18,6 +18,13 @@ const FrameSpec kSheetFrames[4] = {
     {"turned.png", engine::Rect(32, 0, 20, 10), true, 0, 0, 20, 10, 0xFFFF00FF},
 };
 
+SceneTest::SceneTest() : previousHost_(engine::setRenderHost(&host_)) {}
+
+SceneTest::~SceneTest()
+{
+    engine::setRenderHost(previousHost_);
+}
+
 void SceneTest::TearDown()
 {
     engine::SpriteFrameCache::destroyInstance();

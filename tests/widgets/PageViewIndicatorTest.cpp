@@ -1,11 +1,10 @@
-#include "engine/widgets/PageViewIndicator.h"
-
-#include "engine/scene/Sprite.h"
-#include "tests/widgets/WidgetTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/scene/Sprite.h"
+#include "engine/widgets/PageViewIndicator.h"
+#include "tests/widgets/WidgetTestSupport.h"
 
 using namespace engine;
 using engine::ui::PageViewIndicator;
@@ -74,8 +73,7 @@ TEST_F(PageViewIndicatorTest, DotPositionsAreCentredOnTheOrigin)
         std::vector<Vec2> expected;
     };
     const Case cases[] = {
-        {PageViewIndicator::kHorizontal, 3,
-         {{-kStep, kDot / 2}, {0, kDot / 2}, {kStep, kDot / 2}}},
+        {PageViewIndicator::kHorizontal, 3, {{-kStep, kDot / 2}, {0, kDot / 2}, {kStep, kDot / 2}}},
         {PageViewIndicator::kHorizontal, 2, {{-kStep / 2, kDot / 2}, {kStep / 2, kDot / 2}}},
         {PageViewIndicator::kHorizontal, 1, {{0, kDot / 2}}},
         {1, 3, {{kDot / 2, kStep}, {kDot / 2, 0}, {kDot / 2, -kStep}}},  // first on top

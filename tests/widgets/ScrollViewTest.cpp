@@ -1,15 +1,14 @@
-#include "engine/widgets/ScrollView.h"
-
-#include "engine/foundation/Action.h"
-#include "engine/foundation/AutoreleasePool.h"
-#include "engine/foundation/PoolManager.h"
-#include "tests/widgets/WidgetTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <new>
+
+#include "engine/foundation/Action.h"
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/widgets/ScrollView.h"
+#include "tests/widgets/WidgetTestSupport.h"
 
 using namespace engine;
 using engine::extension::ScrollView;
@@ -53,12 +52,12 @@ struct ScissorCase {
     Rect expected;
 };
 const ScissorCase kScissorCases[] = {
-    {{0, 0, 100, 100}, {50, 60, 100, 100}, {50, 60, 50, 40}},    // overlapping corner
-    {{0, 0, 100, 100}, {10, 20, 30, 40}, {10, 20, 30, 40}},      // inside the parent
-    {{10, 20, 30, 40}, {0, 0, 100, 100}, {10, 20, 30, 40}},      // around the parent
-    {{0, 0, 100, 100}, {100, 0, 50, 50}, {100, 0, 0, 50}},       // touching edges meet
-    {{0, 0, 100, 100}, {150, 120, 50, 50}, {150, 120, 0, 0}},    // apart: nothing is drawn
-    {{0, 0, 100, 100}, {-80, 0, 50, 100}, {-80, 0, 0, 0}},       // apart on the left
+    {{0, 0, 100, 100}, {50, 60, 100, 100}, {50, 60, 50, 40}},  // overlapping corner
+    {{0, 0, 100, 100}, {10, 20, 30, 40}, {10, 20, 30, 40}},    // inside the parent
+    {{10, 20, 30, 40}, {0, 0, 100, 100}, {10, 20, 30, 40}},    // around the parent
+    {{0, 0, 100, 100}, {100, 0, 50, 50}, {100, 0, 0, 50}},     // touching edges meet
+    {{0, 0, 100, 100}, {150, 120, 50, 50}, {150, 120, 0, 0}},  // apart: nothing is drawn
+    {{0, 0, 100, 100}, {-80, 0, 50, 100}, {-80, 0, 0, 0}},     // apart on the left
 };
 
 TEST(ScrollViewRules, NestedScissorIsTheIntersectionOrNothing)
@@ -127,6 +126,16 @@ protected:
 
     float offsetY() const { return scroll->getContentOffset().y; }
 
+    // A drag down past the threshold whose last step is `step` points, then the release.
+    void flickDown(float step)
+    {
+        Finger finger(0);
+        finger.down(150, 250);
+        finger.move(150, 250 - kPastThreshold);
+        finger.move(150, 250 - kPastThreshold - step);
+        finger.up();
+    }
+
     ScrollView* scroll = nullptr;  // weak: the scene holds it
     CountingDelegate delegate;
 };
@@ -190,11 +199,7 @@ TEST_F(ScrollViewTest, BeyondTheLimitsTheContainerFollowsAtADamping)
 
 TEST_F(ScrollViewTest, FlickSlowsByAFactorPerFrameAndStopsAtOnePointPerFrame)
 {
-    Finger finger(0);
-    finger.down(150, 250);
-    finger.move(150, 250 - kPastThreshold);
-    finger.move(150, 250 - kPastThreshold - 10);
-    finger.up();
+    flickDown(10);
 
     std::vector<float> steps;
     float last = offsetY();
@@ -234,11 +239,7 @@ TEST_F(ScrollViewTest, FlickPastTheInsetStopsAndSpringsBack)
 
 TEST_F(ScrollViewTest, ANewTouchStopsTheFlick)
 {
-    Finger finger(0);
-    finger.down(150, 250);
-    finger.move(150, 250 - kPastThreshold);
-    finger.move(150, 250 - kPastThreshold - 10);
-    finger.up();
+    flickDown(10);
     frame();
     frame();
     Finger again(1);

@@ -1,11 +1,10 @@
-#include "engine/widgets/TableView.h"
-
-#include "tests/widgets/WidgetTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/widgets/TableView.h"
+#include "tests/widgets/WidgetTestSupport.h"
 
 using namespace engine;
 using engine::extension::ScrollView;
@@ -62,22 +61,70 @@ std::vector<float> rows(int count, float extent)
 }
 
 const PassCase kPassCases[] = {
-    {"top-down at the start", rows(10, 50), TableView::TOP_DOWN, ScrollView::VERTICAL, false,
-     {}, {0, 1, 2, 3, 4}, {100, 500}},
-    {"bottom-up at the start", rows(10, 50), TableView::BOTTOM_UP, ScrollView::VERTICAL, false,
-     {}, {5, 6, 7, 8, 9}, {100, 500}},
-    {"top-down scrolled", rows(10, 50), TableView::TOP_DOWN, ScrollView::VERTICAL, true,
-     {0, 75}, {1, 2, 3, 4, 5}, {100, 500}},
-    {"bottom-up scrolled to the bottom", rows(10, 50), TableView::BOTTOM_UP,
-     ScrollView::VERTICAL, true, {0, 300}, {0, 1, 2, 3, 4}, {100, 500}},
-    {"shorter than the view", rows(3, 50), TableView::TOP_DOWN, ScrollView::VERTICAL, false,
-     {}, {0, 1, 2}, {100, 150}},
-    {"rows of several heights", {30, 70, 100, 20, 80}, TableView::TOP_DOWN,
-     ScrollView::VERTICAL, false, {}, {0, 1, 2}, {100, 300}},
-    {"horizontal", rows(10, 30), TableView::TOP_DOWN, ScrollView::HORIZONTAL, false, {},
-     {0, 1, 2, 3}, {300, 200}},
-    {"horizontal scrolled", rows(10, 30), TableView::BOTTOM_UP, ScrollView::HORIZONTAL, true,
-     {-45, 0}, {1, 2, 3, 4}, {300, 200}},
+    {"top-down at the start",
+     rows(10, 50),
+     TableView::TOP_DOWN,
+     ScrollView::VERTICAL,
+     false,
+     {},
+     {0, 1, 2, 3, 4},
+     {100, 500}},
+    {"bottom-up at the start",
+     rows(10, 50),
+     TableView::BOTTOM_UP,
+     ScrollView::VERTICAL,
+     false,
+     {},
+     {5, 6, 7, 8, 9},
+     {100, 500}},
+    {"top-down scrolled",
+     rows(10, 50),
+     TableView::TOP_DOWN,
+     ScrollView::VERTICAL,
+     true,
+     {0, 75},
+     {1, 2, 3, 4, 5},
+     {100, 500}},
+    {"bottom-up scrolled to the bottom",
+     rows(10, 50),
+     TableView::BOTTOM_UP,
+     ScrollView::VERTICAL,
+     true,
+     {0, 300},
+     {0, 1, 2, 3, 4},
+     {100, 500}},
+    {"shorter than the view",
+     rows(3, 50),
+     TableView::TOP_DOWN,
+     ScrollView::VERTICAL,
+     false,
+     {},
+     {0, 1, 2},
+     {100, 150}},
+    {"rows of several heights",
+     {30, 70, 100, 20, 80},
+     TableView::TOP_DOWN,
+     ScrollView::VERTICAL,
+     false,
+     {},
+     {0, 1, 2},
+     {100, 300}},
+    {"horizontal",
+     rows(10, 30),
+     TableView::TOP_DOWN,
+     ScrollView::HORIZONTAL,
+     false,
+     {},
+     {0, 1, 2, 3},
+     {300, 200}},
+    {"horizontal scrolled",
+     rows(10, 30),
+     TableView::BOTTOM_UP,
+     ScrollView::HORIZONTAL,
+     true,
+     {-45, 0},
+     {1, 2, 3, 4},
+     {300, 200}},
     {"no rows", {}, TableView::TOP_DOWN, ScrollView::VERTICAL, false, {}, {}, {0, 0}},
 };
 

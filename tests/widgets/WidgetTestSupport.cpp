@@ -1,19 +1,19 @@
 #include "tests/widgets/WidgetTestSupport.h"
 
+#include <algorithm>
+#include <new>
+
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/PoolManager.h"
-
-#include <algorithm>
-#include <new>
 
 namespace widgettest {
 
 using namespace engine;
 
 namespace {
-constexpr float kWidth = 320.0f;   // points
-constexpr float kHeight = 480.0f;  // points
+constexpr float kWidth = 320.0f;       // points
+constexpr float kHeight = 480.0f;      // points
 constexpr int kMaxTextureSize = 4096;  // pixels
 }  // namespace
 
@@ -118,7 +118,7 @@ Size TestSource::tableCellSizeForIndex(extension::TableView* table, long idx)
 {
     const float extent = extents[static_cast<size_t>(idx)];
     return table->getDirection() == extension::ScrollView::HORIZONTAL ? Size(extent, across)
-                                                                       : Size(across, extent);
+                                                                      : Size(across, extent);
 }
 
 extension::TableViewCell* TestSource::tableCellAtIndex(extension::TableView* table, long)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Touch.h"
@@ -8,11 +13,6 @@
 #include "engine/widgets/TableView.h"
 #include "tests/gl/GLRecorder.h"
 #include "tests/gl/TestRenderHost.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace widgettest {
 
@@ -51,7 +51,7 @@ protected:
     gltest::GLRecorder recorder;
     gltest::TestRenderHost host;  // lets textures be made without a context
     engine::Director* director = nullptr;
-    TestGLView* view = nullptr;    // retained
+    TestGLView* view = nullptr;      // retained
     engine::Scene* scene = nullptr;  // weak: the director runs it
 };
 

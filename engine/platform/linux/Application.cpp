@@ -1,13 +1,5 @@
 #include "engine/platform/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
-
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Utils.h"
@@ -21,6 +13,14 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/platform/linux/TextRenderer.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
 #include "engine/platform/Device.h"
 
-#include <GLES2/gl2.h>
-
 #include "engine/platform/linux/AccelerometerDispatcher.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/platform/linux/TextRenderer.h"
+
+#include <GLES2/gl2.h>
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/EAGLView.h"
 
+#include "engine/foundation/Log.h"
+
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
@@ -9,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "engine/foundation/Log.h"
 
 namespace engine {
 

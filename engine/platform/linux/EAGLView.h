@@ -1,13 +1,13 @@
 #pragma once
 
+#include "engine/platform/linux/DirectorCaller.h"
+#include "engine/platform/linux/ES2Renderer.h"
+#include "engine/platform/linux/SdlEventTranslator.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/platform/linux/DirectorCaller.h"
-#include "engine/platform/linux/ES2Renderer.h"
-#include "engine/platform/linux/SdlEventTranslator.h"
 
 struct SDL_Window;
 

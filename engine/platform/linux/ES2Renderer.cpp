@@ -1,49 +1,18 @@
 #include "engine/platform/linux/ES2Renderer.h"
 
-#include <EGL/egl.h>
+#include "engine/foundation/Log.h"
+#include "engine/platform/linux/GLExtensionLoader.h"
+
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "engine/foundation/Log.h"
-#include "engine/platform/GLExtensions.h"
-
 namespace engine {
 
 namespace {
-
-template <typename T>
-void lookUp(T* entry, const char* name)
-{
-    *entry = reinterpret_cast<T>(eglGetProcAddress(name));
-}
-
-void loadExtensions()
-{
-    GLExtensions& ext = glExtensions();
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    const std::string extensions = list != nullptr ? std::string(" ") + list + " " : std::string();
-    auto has = [&](const char* name) {
-        return extensions.find(std::string(" ") + name + " ") != std::string::npos;
-    };
-    ext = GLExtensions();
-    if (has("GL_OES_vertex_array_object")) {
-        lookUp(&ext.genVertexArraysOES, "glGenVertexArraysOES");
-        lookUp(&ext.bindVertexArrayOES, "glBindVertexArrayOES");
-        lookUp(&ext.deleteVertexArraysOES, "glDeleteVertexArraysOES");
-        lookUp(&ext.isVertexArrayOES, "glIsVertexArrayOES");
-    }
-    if (has("GL_OES_mapbuffer")) {
-        lookUp(&ext.mapBufferOES, "glMapBufferOES");
-        lookUp(&ext.unmapBufferOES, "glUnmapBufferOES");
-        lookUp(&ext.getBufferPointervOES, "glGetBufferPointervOES");
-    }
-    if (has("GL_EXT_discard_framebuffer")) {
-        lookUp(&ext.discardFramebufferEXT, "glDiscardFramebufferEXT");
-    }
-}
 
 void logGLError(const char* where)
 {
@@ -98,7 +67,7 @@ bool ES2Renderer::init(SDL_Window* window)
     // The frame driver paces frames itself; waiting for the display as well would halve the rate
     // whenever the two fall out of step.
     SDL_GL_SetSwapInterval(0);
-    loadExtensions();
+    loadGLExtensionsFromEGL();
     logGLError("ES2Renderer::init");
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/platform/GLView.h"
+
+#include <memory>
 
 struct SDL_Window;
 

@@ -1,11 +1,11 @@
 #include "engine/platform/linux/FileUtilsApple.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/PropertyList.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 #include "engine/platform/linux/FontLibrary.h"
 
+#include "engine/foundation/Log.h"
+
 #include <hb-ft.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-#include "engine/foundation/Log.h"
 
 namespace engine {
 

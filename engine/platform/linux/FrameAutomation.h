@@ -1,13 +1,13 @@
 #pragma once
 
+#include "engine/foundation/Log.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ScriptRunner.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "engine/foundation/Log.h"
-#include "engine/platform/LaunchOptions.h"
-#include "engine/platform/ScriptRunner.h"
 
 namespace engine {
 

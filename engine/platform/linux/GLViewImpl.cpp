@@ -1,8 +1,5 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
-#include <cstring>
-#include <new>
-
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
@@ -12,6 +9,9 @@
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+
+#include <cstring>
+#include <new>
 
 namespace engine {
 

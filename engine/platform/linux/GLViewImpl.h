@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/SdlEventTranslator.h"
+
+#include <functional>
+#include <memory>
 
 namespace engine {
 

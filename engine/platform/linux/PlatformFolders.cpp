@@ -1,14 +1,14 @@
 #include "engine/platform/PlatformFolders.h"
 
+#include "engine/foundation/Log.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-
-#include "engine/foundation/Log.h"
-#include "engine/platform/linux/SimulatedDevice.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #include "engine/platform/linux/PngWriter.h"
 
+#include "engine/foundation/Log.h"
+
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
-
-#include "engine/foundation/Log.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/platform/linux/SimulatedDevice.h"
 
-#include <SDL.h>
 #include <limits.h>
+#include <SDL.h>
 #include <unistd.h>
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "engine/platform/LaunchOptions.h"
+
+#include <string>
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/platform/linux/TextRenderer.h"
 
-#include <ft2build.h>
-
 #include "engine/platform/linux/FontLibrary.h"
+
+#include <ft2build.h>
 #include FT_GLYPH_H
 #include FT_STROKER_H
 #include <hb.h>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/foundation/Data.h"
+
 #include <cstdint>
 #include <string>
-
-#include "engine/foundation/Data.h"
 
 namespace engine {
 

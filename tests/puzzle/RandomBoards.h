@@ -1,0 +1,23 @@
+#pragma once
+
+#include "game/play/BoardCodes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace puzzletest {
+
+// A random well-formed board string: the goal block in row 2 and up to `blocks` other blocks
+// (some fixed when fixedBlocks is set), from a seeded generator so failures reproduce.
+std::string randomBoard(uint64_t seed, int blocks, bool fixedBlocks);
+
+// Plays the moves (first move first) on the board string, failing the test on a collision.
+std::string play(std::string board, const std::vector<MoveCode>& moves);
+
+// Solves `count` random boards from `firstSeed` on with the packed search and the plain
+// reference and expects identical move lists, and that each solution really solves its
+// board. Answers how many of the boards were solvable.
+int compareWithReference(uint64_t firstSeed, int count);
+
+}  // namespace puzzletest

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/FontAtlas.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LabelLetter.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "tests/support/LogCapture.h"
+#include "tests/text/FontTestFixture.h"
+#include "tests/text/LabelTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+struct ProgramCase {
+    LabelEffect effect;
+    bool distanceField, a8, shadow;
+    const char* program;  // null: unchanged
+};
+
+TEST(LabelProgram, EffectChoosesTheProgram)
+{
+    const ProgramCase cases[] = {
+        {LabelEffect::NORMAL, true, true, false, GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL},
+        {LabelEffect::NORMAL, false, true, true, GLProgram::SHADER_NAME_LABEL_NORMAL},
+        {LabelEffect::NORMAL, false, false, true, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR},
+        {LabelEffect::NORMAL, false, false, false,
+         GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP},
+        {LabelEffect::OUTLINE, true, true, true, GLProgram::SHADER_NAME_LABEL_OUTLINE},
+        {LabelEffect::GLOW, true, false, false, GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_GLOW},
+        {LabelEffect::GLOW, false, true, false, nullptr},
+        {LabelEffect::BOLD, false, true, false, nullptr},
+        {LabelEffect::SHADOW, false, true, true, nullptr},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.effect) << c.distanceField << c.a8 << c.shadow);
+        const char* chosen = Label::programNameFor(c.effect, c.distanceField, c.a8, c.shadow);
+        if (c.program == nullptr) {
+            EXPECT_EQ(chosen, nullptr);
+        } else {
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_STREQ(chosen, c.program);
+        }
+    }
+}
+
+class LabelContent : public texttest::LabelTest {
+protected:
+    void TearDown() override
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        texttest::LabelTest::TearDown();
+    }
+
+    Label* ttfLabel(const std::string& text, float size = 20)
+    {
+        Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+        EXPECT_TRUE(label->setTTFConfig(TTFConfig(texttest::kLiberationSans, size)));
+        label->setString(text);
+        return label;
+    }
+};
+
+TEST_F(LabelContent, FailedFontChangeLeavesTheLabelAsItWas)
+{
+    Label* label = Label::createWithSystemFont("Keep", "Helvetica", 18, Size(80, 40),
+                                               TextHAlignment::CENTER, TextVAlignment::BOTTOM);
+    label->setTextColor(Color4B::RED);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(label->setTTFConfig(TTFConfig("/no/such/font.ttf", 20)));
+    EXPECT_FALSE(label->setBMFontFilePath("/no/such/font.fnt"));
+    EXPECT_FALSE(label->setCharMapFile("/no/such/map.png", 8, 8, 32));
+    EXPECT_EQ(label->getString(), "Keep");
+    EXPECT_EQ(label->getSystemFontSize(), 18);
+    EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::CENTER);
+    EXPECT_EQ(label->getVerticalAlignment(), TextVAlignment::BOTTOM);
+    EXPECT_EQ(label->getTextColor().r, 255);
+    EXPECT_EQ(label->getTextColor().g, 0);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_FLOAT_EQ(label->getDimensions().width, 80);
+}
+
+TEST_F(LabelContent, TextIsStoredWholeAndShownUpToTheCap)
+{
+    Label* label = ttfLabel("ab");
+    label->getContentSize();
+    EXPECT_FALSE(label->isContentDirty());
+    label->setString("ab");
+    EXPECT_FALSE(label->isContentDirty());
+
+    testsupport::LogCapture log;
+    const std::string longText(kLabelMaxStringLength + 1, 'x');
+    label->setString(longText);
+    EXPECT_TRUE(log.contains("Error: Label text is too long 16385 > 16384"));
+    EXPECT_EQ(label->getString(), longText);
+    label->getContentSize();
+    EXPECT_EQ(label->getLayout().lengthOfString, kLabelMaxStringLength);
+
+    label->setTag(5);
+    label->setString("Hi");
+    EXPECT_EQ(label->getDescription(), "<Label | Tag = 5, Label = >Hi");
+}
+
+TEST_F(LabelContent, TrueTypeLabelLaysOutLinesAndAlignment)
+{
+    Label* label = ttfLabel("ab\ncd");
+    const Size size = label->getContentSize();
+    const LabelLayout& layout = label->getLayout();
+    EXPECT_EQ(layout.numberOfLines, 2);
+    EXPECT_GT(size.width, 0);
+    EXPECT_FLOAT_EQ(size.height, layout.textDesiredHeight);
+    // The second line is one line height below the first.
+    EXPECT_FLOAT_EQ(layout.letters[0].positionY - layout.letters[3].positionY,
+                    label->getFontAtlas()->getLineHeight());
+    ASSERT_EQ(label->getBatchNodes().size(), 1u);
+    EXPECT_EQ(label->getBatchNodes().at(0)->getTextureAtlas()->getTotalQuads(), 4);
+
+    label->setDimensions(200, 0);
+    label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::TOP);
+    label->getContentSize();
+    EXPECT_FLOAT_EQ(layout.lineOffsetsX[0], 200 - layout.lineWidths[0]);
+}
+
+TEST_F(LabelContent, ShrinkLowersTheFontUntilTheTextFits)
+{
+    Label* label = ttfLabel("Shrink this text to fit", 30);
+    label->setOverflow(Label::Overflow::SHRINK);
+    label->setDimensions(80, 30);
+    label->getContentSize();
+    label->getContentSize();
+    EXPECT_LT(label->getTTFConfig().fontSize, 30);
+    EXPECT_LE(label->getLayout().textDesiredHeight, 30);
+}
+
+TEST_F(LabelContent, BoldAddsKerningOnceAndDisablingTakesItBack)
+{
+    Label* label = ttfLabel("ab");
+    label->enableBold();
+    label->enableBold();
+    EXPECT_FLOAT_EQ(label->getAdditionalKerning(), 1);
+    EXPECT_TRUE(label->isShadowEnabled());
+    label->disableEffect(LabelEffect::BOLD);
+    EXPECT_FLOAT_EQ(label->getAdditionalKerning(), 0);
+    EXPECT_FALSE(label->isShadowEnabled());
+    // Values outside the effects change nothing; outline size 0 without outline does nothing.
+    label->disableEffect(static_cast<LabelEffect>(42));
+    label->enableOutline(Color4B::RED, 0);
+    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+}
+
+TEST_F(LabelContent, UnderlinesSitUnderEveryLine)
+{
+    Label* label = ttfLabel("a\nb\nc");
+    label->enableUnderline();
+    label->getContentSize();
+    ASSERT_NE(label->getUnderlineNode(), nullptr);
+    EXPECT_GT(label->getUnderlineNode()->getLineVertexCount() +
+                  label->getUnderlineNode()->getTriangleVertexCount(),
+              0);
+    label->disableEffect(LabelEffect::UNDERLINE);
+    EXPECT_EQ(label->getUnderlineNode(), nullptr);
+}
+
+TEST_F(LabelContent, LettersAreReachableOnlyWhenEverythingHolds)
+{
+    Label* system = Label::createWithSystemFont("abc", "Helvetica", 12);
+    EXPECT_EQ(system->getLetter(0), nullptr);
+
+    Label* label = ttfLabel("a cd");
+    EXPECT_EQ(label->getLetter(1), nullptr);   // a space has no glyph
+    EXPECT_EQ(label->getLetter(4), nullptr);   // past the end
+    EXPECT_EQ(label->getLetter(-1), nullptr);
+    Sprite* first = label->getLetter(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(label->getLetter(0), first);
+    Sprite* last = label->getLetter(3);
+    ASSERT_NE(last, nullptr);
+    last->retain();
+
+    // Hiding a letter clears its quad's alpha and leaves the others.
+    TextureAtlas* atlas = label->getBatchNodes().at(0)->getTextureAtlas();
+    const int firstSlot = label->getLetterInfos()[0].atlasIndex;
+    const int otherSlot = label->getLetterInfos()[2].atlasIndex;
+    first->setVisible(false);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(atlas->getQuads()[firstSlot].tl.colors.a, 0);
+    EXPECT_EQ(atlas->getQuads()[otherSlot].tl.colors.a, 255);
+
+    // A shorter text drops the letters past its end.
+    label->setString("ab");
+    label->getContentSize();
+    EXPECT_EQ(last->getParent(), nullptr);
+    EXPECT_EQ(first->getParent(), label);
+    last->release();
+}
+
+}  // namespace
