@@ -65,6 +65,17 @@ const char* const kSecureBullet = "\xE2\x80\xA2";
 
 }  // namespace
 
+namespace {
+
+// The running view, without bringing a director back while the field is torn down.
+GLView* glView()
+{
+    Director* director = Director::getInstanceIfExists();
+    return director != nullptr ? director->getOpenGLView() : nullptr;
+}
+
+}  // namespace
+
 // Routes the platform's keyboard input to the field that is first responder.
 class EBTextField::KeyboardReceiver : public IMEDelegate {
 public:
@@ -172,7 +183,7 @@ bool EBTextField::becomeFirstResponder()
     dispatcher->addDelegate(receiver_);
     dispatcher->attachDelegateWithIME(receiver_);
     firstResponder_ = true;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (GLView* view = glView()) {
         view->setIMEKeyboardState(true);
     }
     return true;
@@ -190,7 +201,7 @@ bool EBTextField::resignFirstResponder()
     if (receiver_ != nullptr) {
         IMEDispatcher::sharedDispatcher()->removeDelegate(receiver_);
     }
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (GLView* view = glView()) {
         view->setIMEKeyboardState(false);
     }
     return true;
@@ -260,7 +271,7 @@ std::string EBTextField::getDisplayedText() const
 Rect EBTextField::textRect() const
 {
     float padding = kPadding;
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+    if (GLView* view = glView()) {
         const float factor = view->getContentScaleFactor();
         padding = kPadding * view->getScaleX() / (factor > 0.0f ? factor : 1.0f);
     }
@@ -281,7 +292,7 @@ void EBTextField::refresh()
     const bool placeholder = isShowingPlaceholder();
     const EBFont& font = placeholder ? placeholderFont_ : font_;
     const Color4B& color = placeholder ? placeholderColor_ : textColor_;
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = director_->getContentScaleFactor();
     const Rect area = textRect();
     FontDefinition definition;
     definition.fontName = font.name;

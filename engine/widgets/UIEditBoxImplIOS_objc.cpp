@@ -242,7 +242,8 @@ void UIEditBoxImplIOS_objc::updateFrame(const Rect& rect)
 
 void UIEditBoxImplIOS_objc::attachFieldToScene()
 {
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Director* director = Director::getInstanceIfExists();
+    Scene* scene = director != nullptr ? director->getRunningScene() : nullptr;
     if (scene != nullptr && textInput_->getParent() == nullptr) {
         scene->addChild(textInput_, kFieldZOrder);
     }

@@ -53,7 +53,7 @@ Widget::~Widget()
         focusedWidget_ = nullptr;
     }
     if (touchListener_ != nullptr) {
-        director_->getEventDispatcher()->removeEventListener(touchListener_);
+        getEventDispatcher()->removeEventListener(touchListener_);
         touchListener_->release();
         touchListener_ = nullptr;
     }
@@ -216,10 +216,10 @@ void Widget::setTouchEnabled(bool enabled)
         touchListener_->onTouchCancelled = [this](Touch* t, Event* e) {
             onTouchCancelled(t, e);
         };
-        director_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_,
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_,
                                                                                this);
     } else {
-        director_->getEventDispatcher()->removeEventListener(touchListener_);
+        getEventDispatcher()->removeEventListener(touchListener_);
         touchListener_->release();
         touchListener_ = nullptr;
     }
@@ -613,7 +613,7 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         widgetLoseFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
     }
     EventFocus event(widgetLoseFocus, widgetGetFocus);
-    director_->getEventDispatcher()->dispatchEvent(&event);
+    getEventDispatcher()->dispatchEvent(&event);
 }
 
 void Widget::requestFocus()
