@@ -62,8 +62,8 @@ bool Layout::init()
     ignoreContentAdaptWithSize(false);
     setContentSize(Size());
     setAnchorPoint(Vec2());
-    onPassFocusToChild = [this](FocusDirection direction, Widget* current) {
-        return static_cast<int>(findNearestChildWidgetIndex(direction, current));
+    onPassFocusToChild = [this](FocusDirection, Widget* current) {
+        return static_cast<int>(findChildWidgetIndex(current, false));
     };
     return true;
 }
@@ -727,14 +727,14 @@ Vec2 Layout::getWorldCenterPoint(Widget* widget) const
     return widget->convertToWorldSpace(Vec2(size.width / 2.0f, size.height / 2.0f));
 }
 
-float Layout::calculateNearestDistance(Widget* baseWidget) const
+float Layout::calculateDistance(Widget* baseWidget, bool farthest) const
 {
-    float distance = FLT_MAX;
+    float distance = farthest ? -FLT_MAX : FLT_MAX;
     const Vec2 base = getWorldCenterPoint(baseWidget);
     for (Node* node : getChildren()) {
         float length = 0.0f;
         if (auto* layout = dynamic_cast<Layout*>(node)) {
-            length = std::trunc(layout->calculateNearestDistance(baseWidget));
+            length = std::trunc(layout->calculateDistance(baseWidget, farthest));
         } else if (auto* widget = dynamic_cast<Widget*>(node)) {
             if (!widget->isFocusEnabled()) {
                 continue;
@@ -743,34 +743,12 @@ float Layout::calculateNearestDistance(Widget* baseWidget) const
         } else {
             continue;
         }
-        distance = std::min(distance, length);
+        distance = farthest ? std::max(distance, length) : std::min(distance, length);
     }
     return distance;
 }
 
-float Layout::calculateFarthestDistance(Widget* baseWidget) const
-{
-    float distance = -FLT_MAX;
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    for (Node* node : getChildren()) {
-        float length = 0.0f;
-        if (auto* layout = dynamic_cast<Layout*>(node)) {
-            length = std::trunc(layout->calculateFarthestDistance(baseWidget));
-        } else if (auto* widget = dynamic_cast<Widget*>(node)) {
-            if (!widget->isFocusEnabled()) {
-                continue;
-            }
-            length = (getWorldCenterPoint(widget) - base).length();
-        } else {
-            continue;
-        }
-        distance = std::max(distance, length);
-    }
-    return distance;
-}
-
-std::ptrdiff_t Layout::findNearestChildWidgetIndex(FocusDirection /*direction*/,
-                                                   Widget* baseWidget) const
+std::ptrdiff_t Layout::findChildWidgetIndex(Widget* baseWidget, bool farthest) const
 {
     const Vector<Node*>& children = getChildren();
     if (baseWidget == nullptr || baseWidget == this) {
@@ -783,7 +761,7 @@ std::ptrdiff_t Layout::findNearestChildWidgetIndex(FocusDirection /*direction*/,
         return 0;
     }
     std::ptrdiff_t found = 0;
-    float best = FLT_MAX;
+    float best = farthest ? -FLT_MAX : FLT_MAX;
     const Vec2 base = getWorldCenterPoint(baseWidget);
     for (std::ptrdiff_t i = 0; i < children.size(); ++i) {
         auto* widget = dynamic_cast<Widget*>(children.at(i));
@@ -792,46 +770,12 @@ std::ptrdiff_t Layout::findNearestChildWidgetIndex(FocusDirection /*direction*/,
         }
         float length = 0.0f;
         if (auto* layout = dynamic_cast<Layout*>(widget)) {
-            length = std::trunc(layout->calculateNearestDistance(baseWidget));
+            length = std::trunc(layout->calculateDistance(baseWidget, farthest));
         } else {
             length = (getWorldCenterPoint(widget) - base).length();
         }
-        if (length < best) {
-            best = length;
-            found = i;
-        }
-    }
-    return found;
-}
-
-std::ptrdiff_t Layout::findFarthestChildWidgetIndex(FocusDirection /*direction*/,
-                                                    Widget* baseWidget) const
-{
-    const Vector<Node*>& children = getChildren();
-    if (baseWidget == nullptr || baseWidget == this) {
-        for (std::ptrdiff_t i = 0; i < children.size(); ++i) {
-            auto* widget = dynamic_cast<Widget*>(children.at(i));
-            if (widget != nullptr && widget->isFocusEnabled()) {
-                return i;
-            }
-        }
-        return 0;
-    }
-    std::ptrdiff_t found = 0;
-    float best = -FLT_MAX;
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    for (std::ptrdiff_t i = 0; i < children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(children.at(i));
-        if (widget == nullptr || !widget->isFocusEnabled()) {
-            continue;
-        }
-        float length = 0.0f;
-        if (auto* layout = dynamic_cast<Layout*>(widget)) {
-            length = std::trunc(layout->calculateFarthestDistance(baseWidget));
-        } else {
-            length = (getWorldCenterPoint(widget) - base).length();
-        }
-        if (length > best) {
+        // The first of equals wins.
+        if (farthest ? length > best : length < best) {
             best = length;
             found = i;
         }
@@ -869,12 +813,12 @@ void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* baseWi
         case FocusDirection::DOWN: nearest = widgetPosition.y > layoutPosition.y; break;
     }
     if (nearest) {
-        onPassFocusToChild = [this](FocusDirection d, Widget* w) {
-            return static_cast<int>(findNearestChildWidgetIndex(d, w));
+        onPassFocusToChild = [this](FocusDirection, Widget* w) {
+            return static_cast<int>(findChildWidgetIndex(w, false));
         };
     } else {
-        onPassFocusToChild = [this](FocusDirection d, Widget* w) {
-            return static_cast<int>(findFarthestChildWidgetIndex(d, w));
+        onPassFocusToChild = [this](FocusDirection, Widget* w) {
+            return static_cast<int>(findChildWidgetIndex(w, true));
         };
     }
 }
@@ -963,88 +907,34 @@ Widget* Layout::findFocusEnabledChildWidgetByIndex(std::ptrdiff_t index) const
     return nullptr;
 }
 
-Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current)
+Widget* Layout::focusOnChild(FocusDirection direction, Widget* current, Widget* child, int step)
 {
-    const Vector<Node*>& children = getChildren();
-    std::ptrdiff_t index = children.getIndex(current);
-    --index;
-    if (index >= 0) {
-        Widget* next = findFocusEnabledChildWidgetByIndex(index);
-        if (next == nullptr) {
-            return current;
-        }
-        if (next->isFocusEnabled()) {
-            if (auto* layout = dynamic_cast<Layout*>(next)) {
-                layout->isFocusPassing_ = true;
-                return layout->findNextFocusedWidget(direction, layout);
-            }
-            dispatchFocusEvent(current, next);
-            return next;
-        }
-        return getPreviousFocusedWidget(direction, next);
+    if (child == nullptr) {
+        return current;
     }
-    if (loopFocus_) {
-        if (checkFocusEnabledChild()) {
-            Widget* last = findFocusEnabledChildWidgetByIndex(children.size() - 1);
-            if (last == nullptr) {
-                return current;
-            }
-            if (last->isFocusEnabled()) {
-                if (auto* layout = dynamic_cast<Layout*>(last)) {
-                    layout->isFocusPassing_ = true;
-                    return layout->findNextFocusedWidget(direction, layout);
-                }
-                dispatchFocusEvent(current, last);
-                return last;
-            }
-            return getPreviousFocusedWidget(direction, last);
-        }
-        return isLayout(current) ? current : getCurrentFocusedWidget();
+    if (!child->isFocusEnabled()) {
+        return stepFocusedWidget(direction, child, step);
     }
-    if (isLastWidgetInContainer(current, direction)) {
-        if (isWidgetAncestorSupportLoopFocus(this, direction)) {
-            return widgetLevelAnswer(direction, this);
-        }
-        return isLayout(current) ? current : getCurrentFocusedWidget();
+    if (auto* layout = dynamic_cast<Layout*>(child)) {
+        layout->isFocusPassing_ = true;
+        return layout->findNextFocusedWidget(direction, layout);
     }
-    return widgetLevelAnswer(direction, this);
+    dispatchFocusEvent(current, child);
+    return child;
 }
 
-Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current)
+Widget* Layout::stepFocusedWidget(FocusDirection direction, Widget* current, int step)
 {
     const Vector<Node*>& children = getChildren();
-    std::ptrdiff_t index = children.getIndex(current);
-    ++index;
-    if (index < children.size()) {
-        Widget* next = findFocusEnabledChildWidgetByIndex(index);
-        if (next == nullptr) {
-            return current;
-        }
-        if (next->isFocusEnabled()) {
-            if (auto* layout = dynamic_cast<Layout*>(next)) {
-                layout->isFocusPassing_ = true;
-                return layout->findNextFocusedWidget(direction, layout);
-            }
-            dispatchFocusEvent(current, next);
-            return next;
-        }
-        return getNextFocusedWidget(direction, next);
+    const std::ptrdiff_t index = children.getIndex(current) + step;
+    if (index >= 0 && index < children.size()) {
+        return focusOnChild(direction, current, findFocusEnabledChildWidgetByIndex(index), step);
     }
     if (loopFocus_) {
         if (checkFocusEnabledChild()) {
-            Widget* first = findFocusEnabledChildWidgetByIndex(0);
-            if (first == nullptr) {
-                return current;
-            }
-            if (first->isFocusEnabled()) {
-                if (auto* layout = dynamic_cast<Layout*>(first)) {
-                    layout->isFocusPassing_ = true;
-                    return layout->findNextFocusedWidget(direction, layout);
-                }
-                dispatchFocusEvent(current, first);
-                return first;
-            }
-            return getNextFocusedWidget(direction, first);
+            const std::ptrdiff_t restart = step < 0 ? children.size() - 1 : 0;
+            return focusOnChild(direction, current, findFocusEnabledChildWidgetByIndex(restart),
+                                step);
         }
         return isLayout(current) ? current : getCurrentFocusedWidget();
     }
@@ -1084,8 +974,7 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     const bool backwards = direction == FocusDirection::LEFT || direction == FocusDirection::UP;
     if ((layoutType_ == Type::HORIZONTAL && horizontalMove) ||
         (layoutType_ == Type::VERTICAL && !horizontalMove)) {
-        return backwards ? getPreviousFocusedWidget(direction, current)
-                         : getNextFocusedWidget(direction, current);
+        return stepFocusedWidget(direction, current, backwards ? -1 : 1);
     }
     if (layoutType_ == Type::HORIZONTAL || layoutType_ == Type::VERTICAL) {
         if (!isLastWidgetInContainer(this, direction) ||

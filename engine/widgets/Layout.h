@@ -138,14 +138,13 @@ protected:
 
     // ---- focus helpers
     Widget* passFocusToChildWidget(FocusDirection direction, Widget* current);
-    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
-    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    // The neighbour step back (-1) or forth (+1) from current among the children.
+    Widget* stepFocusedWidget(FocusDirection direction, Widget* current, int step);
+    Widget* focusOnChild(FocusDirection direction, Widget* current, Widget* child, int step);
     Widget* findFocusEnabledChildWidgetByIndex(std::ptrdiff_t index) const;
-    std::ptrdiff_t findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) const;
-    std::ptrdiff_t findFarthestChildWidgetIndex(FocusDirection direction,
-                                                Widget* baseWidget) const;
-    float calculateNearestDistance(Widget* baseWidget) const;
-    float calculateFarthestDistance(Widget* baseWidget) const;
+    // The focus-enabled child nearest to (or farthest from) the base widget's centre.
+    std::ptrdiff_t findChildWidgetIndex(Widget* baseWidget, bool farthest) const;
+    float calculateDistance(Widget* baseWidget, bool farthest) const;
     void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);
     Widget* findFirstNonLayoutWidget() const;
     Vec2 getWorldCenterPoint(Widget* widget) const;

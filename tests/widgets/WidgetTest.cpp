@@ -193,6 +193,28 @@ TEST_F(WidgetTouch, NextFocusAsksTheUserCallbackOnce)
     EXPECT_FALSE(a->isFocused());
 }
 
+TEST_F(WidgetTouch, FocusStepsAlongARowAndLoops)
+{
+    Layout* row = Layout::create();
+    row->setLayoutType(Layout::Type::HORIZONTAL);
+    scene->addChild(row);
+    Widget* items[3];
+    for (Widget*& item : items) {
+        item = Widget::create();
+        row->addChild(item);
+    }
+    items[1]->setFocusEnabled(false);
+    items[0]->requestFocus();
+    // The disabled middle item is stepped over.
+    EXPECT_EQ(items[0]->findNextFocusedWidget(Widget::FocusDirection::RIGHT, items[0]), items[2]);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), items[2]);
+    // Past the end without looping the focus stays; with looping it wraps to the first.
+    EXPECT_EQ(items[2]->findNextFocusedWidget(Widget::FocusDirection::RIGHT, items[2]), items[2]);
+    row->setLoopFocus(true);
+    EXPECT_EQ(items[2]->findNextFocusedWidget(Widget::FocusDirection::RIGHT, items[2]), items[0]);
+    EXPECT_EQ(items[0]->findNextFocusedWidget(Widget::FocusDirection::LEFT, items[0]), items[2]);
+}
+
 TEST_F(WidgetTouch, FlippingKeepsTheGivenScale)
 {
     Widget* widget = Widget::create();
