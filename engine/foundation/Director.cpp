@@ -577,8 +577,6 @@ void Director::reset()
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
     // the animation and sprite-frame caches are purged here in that order once they exist;
     // the file layer goes only after the task pool and the texture loader have been joined.
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
@@ -587,6 +585,11 @@ void Director::reset()
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     destroyTextureCache();
+    // The program caches go after everything that may still make a texture: an atlas that a
+    // label holds rebuilds its page when purged, and a texture fetches its program from the
+    // cache, which would otherwise come back with programs of a context about to go.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     // The user defaults write through the file layer, so they go before it.
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
