@@ -5,6 +5,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/ScaleTo.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/scene/Label.h"
 
 namespace engine {
 
@@ -37,13 +38,10 @@ Item* finishCreate(Item* item)
 
 // The one place that makes a text item's label: a system-font label, left and top aligned,
 // with no fixed dimensions.
-// TODO(labels): return Label::createWithSystemFont(text, fontName, fontSize, Size(),
-// TextHAlignment::LEFT, TextVAlignment::TOP) once engine/scene/Label exists.
 Node* createSystemFontLabel(const std::string& text, const std::string& fontName, int fontSize)
 {
-    log("MenuItemFont: no system-font label for \"%s\" (%s, %d)", text.c_str(), fontName.c_str(),
-        fontSize);
-    return nullptr;
+    return Label::createWithSystemFont(text, fontName, static_cast<float>(fontSize), Size(),
+                                       TextHAlignment::LEFT, TextVAlignment::TOP);
 }
 
 }  // namespace

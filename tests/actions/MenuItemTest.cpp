@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/foundation/ActionManager.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "tests/actions/ActionTestSupport.h"
@@ -155,6 +156,17 @@ TEST_F(MenuItemTest, LabelItemZoomsAndReturnsToItsSavedScale)
     EXPECT_EQ(label->getParent(), item);
     manager->removeAllActionsFromTarget(item);
     item->release();
+}
+
+TEST_F(MenuItemTest, FontItemShowsItsTextInASystemFontLabel)
+{
+    MenuItemFont* item = MenuItemFont::create("Play", [](Ref*) {});
+    ASSERT_NE(item, nullptr);
+    auto* label = dynamic_cast<Label*>(item->getLabel());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "Play");
+    EXPECT_EQ(label->getAnchorPoint().x, 0.0f);
+    EXPECT_EQ(label->getAnchorPoint().y, 0.0f);
 }
 
 }  // namespace
