@@ -584,12 +584,12 @@ void Director::reset()
     releaseSharedDrawState();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
-    destroyTextureCache();
-    // The program caches go after everything that may still make a texture: an atlas that a
-    // label holds rebuilds its page when purged, and a texture fetches its program from the
-    // cache, which would otherwise come back with programs of a context about to go.
+    // The program caches go after the text caches: an atlas that a label still holds rebuilds
+    // its page when purged, and that texture fetches its program from the cache, which would
+    // otherwise come back holding programs of a context about to go.
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
+    destroyTextureCache();
     // The user defaults write through the file layer, so they go before it.
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
