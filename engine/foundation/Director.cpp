@@ -577,8 +577,6 @@ void Director::reset()
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
     // the animation and sprite-frame caches are purged here in that order once they exist;
     // the file layer goes only after the task pool and the texture loader have been joined.
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
     AsyncTaskPool::destroyInstance();
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
@@ -586,6 +584,11 @@ void Director::reset()
     releaseSharedDrawState();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
+    // The program caches go after the text caches: an atlas that a label still holds rebuilds
+    // its page when purged, and that texture fetches its program from the cache, which would
+    // otherwise come back holding programs of a context about to go.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     destroyTextureCache();
     // The user defaults write through the file layer, so they go before it.
     UserDefault::destroyInstance();

@@ -132,7 +132,7 @@ Renderer::~Renderer()
     }
     if (glViewAssigned_) {
         gl().deleteBuffers(2, buffersVBO_);
-        if (renderHost().supportsShareableVAO() && buffersVAO_ != 0) {
+        if (buffersVAO_ != 0) {
             gl().deleteVertexArrays(1, &buffersVAO_);
             GL::bindVAO(0);
         }
@@ -455,19 +455,26 @@ void Renderer::drawBatchedTriangles()
         first = false;
     }
 
-    const RenderHost& host = renderHost();
-    const bool vaoPath = host.supportsShareableVAO() && host.supportsMapBuffer();
+    // The path follows the buffers set up with the view, not what the host reports now: the
+    // capabilities may have been gathered after that, and a vertex array that was never made
+    // would draw nothing.
+    const bool vaoPath = buffersVAO_ != 0;
     const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * filledVertex_;
     if (vaoPath) {
         GL::bindVAO(buffersVAO_);
         gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-        void* target = gl().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        void* target = nullptr;
+        if (renderHost().supportsMapBuffer()) {
+            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+            target = gl().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        }
         if (target != nullptr) {
             std::copy(verts_.get(), verts_.get() + filledVertex_,
                       static_cast<V3F_C4B_T2F*>(target));
+            gl().unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_STATIC_DRAW);
         }
-        gl().unmapBuffer(GL_ARRAY_BUFFER);
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);

@@ -233,6 +233,20 @@ TEST_F(RendererTest, MappedUploadOnTheVertexArrayPath)
     host.setRenderer(&renderer);
 }
 
+// Capabilities gathered after the view was set (a context made current late) must not switch
+// the draw to a vertex array that was never made: that draws nothing.
+TEST_F(RendererTest, DrawFollowsTheBuffersSetUpWithTheView)
+{
+    host.setSupportsVAO(true);
+    queueQuads({1});
+    renderer.render();
+    EXPECT_EQ(gl.count("bindVertexArray"), 0);
+    EXPECT_EQ(gl.count("mapBuffer"), 0);
+    EXPECT_EQ(gl.count("vertexAttribPointer"), 3);
+    EXPECT_EQ(gl.count("drawElements"), 1);
+    host.setSupportsVAO(false);
+}
+
 TEST_F(RendererTest, GroupIdsAreRecycledWithoutNewQueues)
 {
     int firstID;

@@ -9,7 +9,10 @@
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -104,7 +107,41 @@ private:
     }
 };
 
-int runHarness(HarnessApplication& app, std::vector<const char*> args)
+// A tiny scene as a game builds it: a colour layer over the whole design area, a red untextured
+// sprite and a white system-font label, each anchored bottom-left at a known point.
+class SceneApplication : public Application {
+public:
+    static constexpr float kWidth = 160;
+    static constexpr float kHeight = 96;
+    const Rect spriteBox{10, 10, 40, 30};  // design points, origin bottom left
+    Rect labelBox;
+
+    bool applicationDidFinishLaunching() override
+    {
+        Director* director = Director::getInstance();
+        director->getOpenGLView()->setDesignResolutionSize(kWidth, kHeight,
+                                                           ResolutionPolicy::SHOW_ALL);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 128, 255)));
+        Sprite* sprite = Sprite::create();
+        sprite->setTextureRect(Rect(Vec2(), spriteBox.size));
+        sprite->setColor(Color3B(255, 0, 0));
+        sprite->setAnchorPoint(Vec2());
+        sprite->setPosition(spriteBox.origin);
+        scene->addChild(sprite);
+        Label* label = Label::createWithSystemFont("Parvo", "Helvetica", 24);
+        label->setAnchorPoint(Vec2());
+        label->setPosition(64, 40);
+        scene->addChild(label);
+        labelBox = Rect(label->getPosition(), label->getContentSize());
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+int runHarness(Application& app, std::vector<const char*> args)
 {
     args.insert(args.begin(), "harness");
     args.push_back("--headless");
@@ -230,4 +267,62 @@ TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());
     EXPECT_GE(frames, 3);
     EXPECT_LE(frames, 5);
+}
+
+// The whole path a player's frame takes: launch options, the headless window and its context,
+// the director's frame, the renderer and the screenshot written before the frame is presented.
+TEST(GLViewImpl, ScreenshotShowsTheScene)
+{
+    const std::string shot = temporaryPath("scene.png");
+    SceneApplication app;
+    EXPECT_EQ(0, runHarness(app, {"--frames", "2", "--size", "160x96", "--screenshot",
+                                  shot.c_str()}));
+    Png png;
+    ASSERT_TRUE(readPng(shot, &png));
+    std::remove(shot.c_str());
+    ASSERT_EQ(160u, png.width);
+    ASSERT_EQ(96u, png.height);
+    ASSERT_GT(app.labelBox.size.width, 30);
+    ASSERT_GT(app.labelBox.size.height, 10);
+
+    // The software renderer may round a colour step either way.
+    auto near = [](const uint8_t* p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2 &&
+               p[3] == 255;
+    };
+    // One pixel of slack at each edge of a box, for rasterisation and filtering.
+    auto inside = [](const Rect& box, int x, int y, int slack) {
+        return x >= box.origin.x - slack && x < box.getMaxX() + slack &&
+               y >= box.origin.y - slack && y < box.getMaxY() + slack;
+    };
+    int wrongBackground = 0;
+    int wrongSprite = 0;
+    int labelInk = 0;
+    std::vector<bool> inkColumns(png.width, false);
+    for (unsigned row = 0; row < png.height; ++row) {
+        const int y = static_cast<int>(png.height - 1 - row);  // the file's first row is the top
+        for (unsigned column = 0; column < png.width; ++column) {
+            const int x = static_cast<int>(column);
+            const uint8_t* p = &png.rgba[(row * png.width + column) * 4];
+            if (inside(app.spriteBox, x, y, -1)) {
+                wrongSprite += near(p, 255, 0, 0) ? 0 : 1;
+            } else if (inside(app.labelBox, x, y, 1)) {
+                if (p[0] > 128 && p[1] > 128) {
+                    ++labelInk;
+                    inkColumns[column] = true;
+                }
+            } else if (!inside(app.spriteBox, x, y, 1)) {
+                wrongBackground += near(p, 0, 0, 128) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(wrongSprite, 0);
+    EXPECT_EQ(wrongBackground, 0);
+    // Letters, not a filled box: ink spread over the width, well under the whole box.
+    const float boxArea = app.labelBox.size.width * app.labelBox.size.height;
+    EXPECT_GT(labelInk, 40);
+    EXPECT_LT(labelInk, boxArea * 0.7f);
+    int columns = 0;
+    for (bool marked : inkColumns) columns += marked ? 1 : 0;
+    EXPECT_GT(columns, app.labelBox.size.width * 0.4f);
 }

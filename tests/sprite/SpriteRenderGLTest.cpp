@@ -1,12 +1,9 @@
 #include "engine/foundation/AutoreleasePool.h"
-#include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/RenderHost.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene/AnimationCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -32,11 +29,10 @@ struct Box {
     uint32_t colour;     // 0xRRGGBBAA
 };
 
-// A scene of sprites cut from a generated sheet, drawn on a headless Mesa context and read
-// back; every pixel is compared with boxes of the frames' colours on black.
-// Disabled: on the director's renderer the draw calls are issued (the vertex counts arrive)
-// but nothing reaches the pbuffer yet; the renderer-level pixel tests in tests/gl pass.
-TEST(SpriteRenderGL, DISABLED_SheetSpritesDrawWhereTheyBelong)
+// A scene of sprites cut from a generated sheet, drawn by the director for one frame on a
+// headless Mesa context and read back; every pixel is compared with boxes of the frames'
+// colours on black.
+TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
 {
     testsupport::HeadlessGLContext context(kSize, kSize);
     ASSERT_TRUE(context.isValid()) << context.error();
@@ -47,18 +43,13 @@ TEST(SpriteRenderGL, DISABLED_SheetSpritesDrawWhereTheyBelong)
     Director* director = Director::getInstance();
     auto* view = testsupport::FakeGLView::create(kSize, kSize);
     view->retain();
-    // The fake view has no context of its own; the headless one is current, and the renderer
-    // sets its buffers up by what the configuration finds.
-    ASSERT_TRUE(Configuration::getInstance()->gatherGPUInfo());
+    view->contextReady = true;
     director->setOpenGLView(view);
-    GL::invalidateStateCache();
     director->setProjection(Director::Projection::_2D);
     Renderer* renderer = director->getRenderer();
-    renderer->setDepthTest(false);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("sheet.plist"));
 
-    Node* root = Node::create();
-    root->retain();
+    Scene* scene = Scene::create();
     auto place = [](Node* parent, const char* frame, float x, float y) {
         Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
         EXPECT_NE(sprite, nullptr) << frame;
@@ -69,25 +60,20 @@ TEST(SpriteRenderGL, DISABLED_SheetSpritesDrawWhereTheyBelong)
         }
         return sprite;
     };
-    place(root, "plain.png", 4, 4);
-    place(root, "tall.png", 30, 4);
-    place(root, "turned.png", 4, 40);
-    Sprite* flipped = place(root, "plain.png", 44, 4);
+    place(scene, "plain.png", 4, 4);
+    place(scene, "tall.png", 30, 4);
+    place(scene, "turned.png", 4, 40);
+    Sprite* flipped = place(scene, "plain.png", 44, 4);
     flipped->setFlippedY(true);
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(flipped->getTexture());
     ASSERT_NE(batch, nullptr);
-    root->addChild(batch);
+    scene->addChild(batch);
     // Trimmed 16 x 8 out of 24 x 16 at offset (2, -2): the quad starts 6 across, 2 up.
     place(batch, "trimmed.png", 30, 34);
     place(batch, "plain.png", 44, 44);
 
-    glClearColor(0, 0, 0, 1);
-    glClearStencil(0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    renderer->clearDrawStats();
-    root->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-    renderer->render();
+    director->runWithScene(scene);
+    director->mainLoop();
     // Four sprites of one texture merge into one call; the batch node adds one.
     EXPECT_EQ(renderer->getDrawnBatches(), 2);
 
@@ -123,9 +109,6 @@ TEST(SpriteRenderGL, DISABLED_SheetSpritesDrawWhereTheyBelong)
     }
     EXPECT_EQ(wrong, 0);
 
-    root->release();
-    SpriteFrameCache::destroyInstance();
-    AnimationCache::destroyInstance();
     director->end();
     director->mainLoop();
     PoolManager::getInstance()->getCurrentPool()->clear();

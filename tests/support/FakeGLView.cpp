@@ -25,6 +25,12 @@ void FakeGLView::setDesignResolutionSize(float width, float height,
     policy_ = policy;
 }
 
+void FakeGLView::setViewPortInPoints(float x, float y, float w, float h)
+{
+    ++viewportCalls;
+    engine::GLView::setViewPortInPoints(x, y, w, h);
+}
+
 void FakeGLView::record(const char* phase, int num, float xs[], float ys[])
 {
     if (num < 1) {

@@ -7,14 +7,16 @@
 
 namespace testsupport {
 
-// A GL view without a surface or a context: it keeps a design resolution and records what the
-// director and the console ask of it, so the frame loop runs headless in a test.
+// A GL view without a surface of its own: it keeps a design resolution at one pixel per point
+// and records what the director and the console ask of it, so the frame loop runs headless in
+// a test. A test that made a context current (HeadlessGLContext) sets contextReady, and the
+// director then reads the context's capabilities as it does for a real window.
 class FakeGLView : public engine::GLView {
 public:
     static FakeGLView* create(float width = 320.0f, float height = 480.0f);
 
     void end() override { ++endCalls; }
-    bool isOpenGLReady() override { return false; }
+    bool isOpenGLReady() override { return contextReady; }
     void swapBuffers() override { ++swapCalls; }
     void pollEvents() override { ++pollCalls; }
 
@@ -29,7 +31,8 @@ public:
     {
         return engine::Rect(engine::Vec2(), designSize_);
     }
-    void setViewPortInPoints(float, float, float, float) override { ++viewportCalls; }
+    // Counted, and passed on: the cameras draw into the default viewport it sets.
+    void setViewPortInPoints(float x, float y, float w, float h) override;
 
     // Each touch call is recorded as "begin 10 20" (phase and the first point, truncated).
     void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override;
@@ -37,6 +40,7 @@ public:
     void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]) override;
     void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]) override;
 
+    bool contextReady = false;
     int endCalls = 0;
     int swapCalls = 0;
     int pollCalls = 0;

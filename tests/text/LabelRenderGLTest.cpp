@@ -1,9 +1,9 @@
 #include "engine/foundation/AutoreleasePool.h"
-#include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/HeadlessGLContext.h"
@@ -30,8 +30,9 @@ struct Ink {
     int columns = 0;  // columns of the box holding ink
 };
 
-// Draws one white label on black at (8, 8), anchored bottom-left, and counts ink: glyphs must
-// leave marks across the box and nothing outside it.
+// Draws one white label on black at (8, 8), anchored bottom-left, in a scene that the director
+// draws for one frame, and counts ink: glyphs must leave marks across the box and nothing
+// outside it.
 class LabelRenderGL : public testing::Test {
 protected:
     Ink render(const std::function<Node*()>& make, Rect* box)
@@ -45,28 +46,21 @@ protected:
         Director* director = Director::getInstance();
         auto* view = testsupport::FakeGLView::create(kWidth, kHeight);
         view->retain();
+        view->contextReady = true;
         director->setOpenGLView(view);
-        // The fake view reports no context, so the limits are read here.
-        Configuration::getInstance()->gatherGPUInfo();
         director->setProjection(Director::Projection::_2D);
-        Renderer* renderer = director->getRenderer();
-        renderer->setDepthTest(false);
 
-        Node* root = Node::create();
-        root->retain();
+        Scene* scene = Scene::create();
         Node* label = make();
         if (label != nullptr) {
             label->setAnchorPoint(Vec2(0, 0));
             label->setPosition(8, 8);
-            root->addChild(label);
+            scene->addChild(label);
             const Size size = label->getContentSize();
             *box = Rect(8, 8, size.width, size.height);
         }
-
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        root->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
-        renderer->render();
+        director->runWithScene(scene);
+        director->mainLoop();
 
         std::vector<unsigned char> rgba(kWidth * kHeight * 4);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -83,7 +77,6 @@ protected:
         }
         for (bool marked : inkColumn) ink.columns += marked ? 1 : 0;
 
-        root->release();
         director->end();
         director->mainLoop();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -105,10 +98,7 @@ protected:
 };
 
 // The harness itself: a white untextured sprite fills its box.
-// Disabled with the sprite pixel test, for the same cause: the director's renderer issues the
-// batched triangle and quad draws but nothing reaches the pbuffer yet. The TrueType label, drawn
-// through its own command, passes.
-TEST_F(LabelRenderGL, DISABLED_PlainSpriteFillsItsBox)
+TEST_F(LabelRenderGL, PlainSpriteFillsItsBox)
 {
     Rect box;
     const Ink ink = render(
@@ -122,48 +112,64 @@ TEST_F(LabelRenderGL, DISABLED_PlainSpriteFillsItsBox)
     EXPECT_EQ(ink.outside, 0);
 }
 
-// Disabled with the sprite pixel test, for the same cause: the director's renderer issues the
-// batched triangle and quad draws but nothing reaches the pbuffer yet. The TrueType label, drawn
-// through its own command, passes.
-TEST_F(LabelRenderGL, DISABLED_SystemFontLabelDrawsItsText)
+TEST_F(LabelRenderGL, SystemFontLabelDrawsItsText)
 {
     Rect box;
-    const Ink ink = render([]() -> Node* { return Label::createWithSystemFont("Parvo", "Helvetica", 20); },
-                           &box);
+    const Ink ink = render(
+        []() -> Node* { return Label::createWithSystemFont("Parvo", "Helvetica", 20); }, &box);
     expectLegible(ink, box);
+}
+
+Node* makeTrueTypeLabel()
+{
+    Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+    EXPECT_TRUE(label->setTTFConfig(TTFConfig(kLiberation, 20)));
+    label->setString("Parvo");
+    return label;
+}
+
+Node* makeBitmapFontLabel()
+{
+    const std::string fnt =
+        std::string(PARVOLUX_TEST_SAMPLE_BUNDLE_DIR) + "/images/hd/sample-font.fnt";
+    Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+    EXPECT_TRUE(label->setBMFontFilePath(fnt, Vec2(), 20));
+    label->setString("Parvo");
+    return label;
 }
 
 TEST_F(LabelRenderGL, TrueTypeLabelDrawsItsText)
 {
     Rect box;
-    const Ink ink = render(
-        []() -> Node* {
-            Label* label = Label::createWithSystemFont("", "Helvetica", 12);
-            EXPECT_TRUE(label->setTTFConfig(TTFConfig(kLiberation, 20)));
-            label->setString("Parvo");
-            return label;
-        },
-        &box);
+    const Ink ink = render(makeTrueTypeLabel, &box);
     expectLegible(ink, box);
 }
 
-// Disabled with the sprite pixel test, for the same cause: the director's renderer issues the
-// batched triangle and quad draws but nothing reaches the pbuffer yet. The TrueType label, drawn
-// through its own command, passes.
-TEST_F(LabelRenderGL, DISABLED_BitmapFontLabelDrawsItsText)
+TEST_F(LabelRenderGL, BitmapFontLabelDrawsItsText)
 {
     Rect box;
-    const std::string fnt =
-        std::string(PARVOLUX_TEST_SAMPLE_BUNDLE_DIR) + "/images/hd/sample-font.fnt";
-    const Ink ink = render(
-        [&]() -> Node* {
-            Label* label = Label::createWithSystemFont("", "Helvetica", 12);
-            EXPECT_TRUE(label->setBMFontFilePath(fnt, Vec2(), 20));
-            label->setString("Parvo");
-            return label;
+    const Ink ink = render(makeBitmapFontLabel, &box);
+    expectLegible(ink, box);
+}
+
+// A label that outlives its director keeps its atlas, which rebuilds its page when the director
+// purges the font caches; that page's texture must not bring back a program cache whose
+// programs belong to the ending context, or the next context draws nothing.
+TEST_F(LabelRenderGL, NextContextDrawsAfterALabelOutlivedItsDirector)
+{
+    Rect box;
+    Node* held = nullptr;
+    const Ink first = render(
+        [&held]() {
+            held = makeTrueTypeLabel();
+            held->retain();
+            return held;
         },
         &box);
-    expectLegible(ink, box);
+    expectLegible(first, box);
+    held->release();
+    const Ink second = render(makeBitmapFontLabel, &box);
+    expectLegible(second, box);
 }
 
 }  // namespace
