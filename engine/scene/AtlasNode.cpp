@@ -7,6 +7,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/AtlasTexture.h"
 
 #include <new>
 
@@ -49,11 +50,8 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
 
 void AtlasNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    const bool premultiplied = texture == nullptr || texture->hasPremultipliedAlpha();
-    blendFunc_ = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED
-                               : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    setOpacityModifyRGB(premultiplied);
+    blendFunc_ = atlastexture::blendFuncFor(getTexture());
+    setOpacityModifyRGB(blendFunc_ == BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 void AtlasNode::computeItemGrid()
@@ -72,20 +70,14 @@ void AtlasNode::computeItemGrid()
 
 Texture2D* AtlasNode::getTexture() const
 {
-    return textureAtlas_ != nullptr ? textureAtlas_->getTexture() : nullptr;
+    return atlastexture::textureOf(textureAtlas_);
 }
 
 void AtlasNode::setTexture(Texture2D* texture)
 {
-    if (texture == nullptr) {
-        log("AtlasNode::setTexture: refused a null texture");
-        return;
+    if (atlastexture::replaceTexture(textureAtlas_, texture, "AtlasNode::setTexture")) {
+        updateBlendFunc();
     }
-    if (textureAtlas_ == nullptr) {
-        return;
-    }
-    textureAtlas_->setTexture(texture);
-    updateBlendFunc();
 }
 
 const Color3B& AtlasNode::getColor() const

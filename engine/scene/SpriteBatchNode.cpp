@@ -9,6 +9,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/AtlasTexture.h"
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
@@ -64,8 +65,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity)
         log("SpriteBatchNode::initWithTexture: no texture");
         return false;
     }
-    blendFunc_ = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
-                                                  : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    blendFunc_ = atlastexture::blendFuncFor(texture);
     if (capacity < 1) {
         capacity = kDefaultCapacity;
     }
@@ -103,30 +103,19 @@ std::string SpriteBatchNode::getDescription() const
 
 Texture2D* SpriteBatchNode::getTexture() const
 {
-    return textureAtlas_ != nullptr ? textureAtlas_->getTexture() : nullptr;
+    return atlastexture::textureOf(textureAtlas_);
 }
 
 void SpriteBatchNode::setTexture(Texture2D* texture)
 {
-    if (texture == nullptr) {
-        log("SpriteBatchNode::setTexture: refused a null texture");
-        return;
+    if (atlastexture::replaceTexture(textureAtlas_, texture, "SpriteBatchNode::setTexture")) {
+        updateBlendFunc();
     }
-    if (textureAtlas_ == nullptr) {
-        return;
-    }
-    textureAtlas_->setTexture(texture);
-    updateBlendFunc();
 }
 
 void SpriteBatchNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    if (texture != nullptr && !texture->hasPremultipliedAlpha()) {
-        blendFunc_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    } else {
-        blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
-    }
+    blendFunc_ = atlastexture::blendFuncFor(getTexture());
 }
 
 // ---- children
