@@ -230,13 +230,7 @@ void Camera::setScene(Scene* scene)
 
 void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
 {
-    if (brush != nullptr) {
-        brush->retain();
-    }
-    if (clearBrush_ != nullptr) {
-        clearBrush_->release();
-    }
-    clearBrush_ = brush;
+    assignRetained(clearBrush_, brush);
 }
 
 void Camera::clearBackground()

@@ -593,13 +593,7 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
-    if (userObject != nullptr) {
-        userObject->retain();
-    }
-    if (userObject_ != nullptr) {
-        userObject_->release();
-    }
-    userObject_ = userObject;
+    assignRetained(userObject_, userObject);
 }
 
 void Node::setParent(Node* parent)

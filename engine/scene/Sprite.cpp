@@ -308,13 +308,7 @@ void Sprite::setTexture(Texture2D* texture)
     if (renderMode_ == RenderMode::BATCHED_QUAD || texture == texture_) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
-    texture_ = texture;
+    assignRetained(texture_, texture);
     updateBlendFunc();
 }
 
