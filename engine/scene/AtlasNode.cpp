@@ -9,8 +9,6 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/AtlasTexture.h"
 
-#include <new>
-
 namespace engine {
 
 AtlasNode::~AtlasNode()
@@ -28,18 +26,9 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
     colorUnmodified_ = Color3B::WHITE;
     opacityModifyRGB_ = true;
     blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas == nullptr) {
+    if (!atlastexture::replaceAtlas(textureAtlas_, texture, capacity)) {
         return false;
     }
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
-        return false;
-    }
-    if (textureAtlas_ != nullptr) {
-        textureAtlas_->release();
-    }
-    textureAtlas_ = atlas;
     updateBlendFunc();
     computeItemGrid();
     quadsToDraw_ = capacity;

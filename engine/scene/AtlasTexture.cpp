@@ -4,8 +4,27 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 
+#include <new>
+
 namespace engine {
 namespace atlastexture {
+
+bool replaceAtlas(TextureAtlas*& slot, Texture2D* texture, int64_t capacity)
+{
+    auto* atlas = new (std::nothrow) TextureAtlas();
+    if (atlas == nullptr) {
+        return false;
+    }
+    if (!atlas->initWithTexture(texture, capacity)) {
+        atlas->release();
+        return false;
+    }
+    if (slot != nullptr) {
+        slot->release();
+    }
+    slot = atlas;
+    return true;
+}
 
 Texture2D* textureOf(const TextureAtlas* atlas)
 {

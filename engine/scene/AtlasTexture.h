@@ -2,6 +2,8 @@
 
 #include "engine/renderer/Types.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Texture2D;
@@ -11,6 +13,9 @@ class TextureAtlas;
 // that atlas's texture.
 namespace atlastexture {
 
+// Makes a new atlas on texture with room for capacity quads and puts it into the slot, releasing
+// the one it held. On failure the slot is left as it was and false comes back.
+bool replaceAtlas(TextureAtlas*& slot, Texture2D* texture, int64_t capacity);
 // The atlas's texture; null before initialisation made an atlas.
 Texture2D* textureOf(const TextureAtlas* atlas);
 // Puts texture into the atlas. A null texture is refused with one log line naming operation;

@@ -69,18 +69,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity)
     if (capacity < 1) {
         capacity = kDefaultCapacity;
     }
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas == nullptr) {
+    if (!atlastexture::replaceAtlas(textureAtlas_, texture, capacity)) {
         return false;
     }
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
-        return false;
-    }
-    if (textureAtlas_ != nullptr) {
-        textureAtlas_->release();
-    }
-    textureAtlas_ = atlas;
     updateBlendFunc();
     children_.reserve(capacity);
     descendants_.reserve(static_cast<size_t>(capacity));
