@@ -1,7 +1,6 @@
 #include "engine/scene/AtlasNode.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"

@@ -10,7 +10,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
-#include "engine/scene/Camera.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Font.h"
 #include "engine/scene/FontAtlas.h"
@@ -827,13 +826,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     if (batchNodes_.empty() || layout_.lengthOfString < 1 || renderer == nullptr) return;
 
-    Camera* camera = Camera::getVisitingCamera();
-    if (camera == nullptr) {
-        insideBounds_ = true;
-    } else if (camera != Camera::getDefaultCamera() || (flags & FLAGS_TRANSFORM_DIRTY) != 0 ||
-               camera->isViewProjectionUpdated()) {
-        insideBounds_ = renderer->checkVisibility(transform, getContentSize());
-    }
+    updateInsideBounds(renderer, transform, flags, &insideBounds_);
     if (!insideBounds_) return;
 
     if (!shadowEnabled_ &&
