@@ -76,14 +76,7 @@ const Color3B& AtlasNode::getColor() const
 void AtlasNode::setColor(const Color3B& color)
 {
     colorUnmodified_ = color;
-    Color3B shown = color;
-    if (opacityModifyRGB_) {
-        const int opacity = getDisplayedOpacity();
-        shown.r = static_cast<uint8_t>(shown.r * opacity / 255);
-        shown.g = static_cast<uint8_t>(shown.g * opacity / 255);
-        shown.b = static_cast<uint8_t>(shown.b * opacity / 255);
-    }
-    Node::setColor(shown);
+    Node::setColor(opacityModifyRGB_ ? scaledByOpacity(color, getDisplayedOpacity()) : color);
 }
 
 void AtlasNode::setOpacity(uint8_t opacity)

@@ -631,12 +631,9 @@ void Label::shrinkLabelToContentSize(bool (Label::*predicate)() const)
 void Label::updateColor()
 {
     if (batchNodes_.empty()) return;
-    Color4B color(displayedColor_, displayedOpacity_);
-    if (isOpacityModifyRGB_) {
-        color.r = static_cast<uint8_t>(color.r * displayedOpacity_ / 255);
-        color.g = static_cast<uint8_t>(color.g * displayedOpacity_ / 255);
-        color.b = static_cast<uint8_t>(color.b * displayedOpacity_ / 255);
-    }
+    const Color4B color(isOpacityModifyRGB_ ? scaledByOpacity(displayedColor_, displayedOpacity_)
+                                            : displayedColor_,
+                        displayedOpacity_);
     for (SpriteBatchNode* batchNode : batchNodes_) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
