@@ -631,9 +631,9 @@ void Label::shrinkLabelToContentSize(bool (Label::*predicate)() const)
 void Label::updateColor()
 {
     if (batchNodes_.empty()) return;
-    const Color4B color(isOpacityModifyRGB_ ? scaledByOpacity(displayedColor_, displayedOpacity_)
-                                            : displayedColor_,
-                        displayedOpacity_);
+    const Color4B color(
+        isOpacityModifyRGB_ ? scaledByOpacity(displayedColor_, displayedOpacity_) : displayedColor_,
+        displayedOpacity_);
     for (SpriteBatchNode* batchNode : batchNodes_) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();

@@ -62,7 +62,8 @@ TEST(ClippingGL, NestedScissorsIntersect)
     root->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
     renderer->render();
 
-    const std::vector<testsupport::PixelBox> boxes = {{0, 0, 32, 32, 0x0000FFFF}, {16, 16, 32, 32, 0xFF0000FF}};
+    const std::vector<testsupport::PixelBox> boxes = {{0, 0, 32, 32, 0x0000FFFF},
+                                                      {16, 16, 32, 32, 0xFF0000FF}};
     EXPECT_EQ(testsupport::countWrongPixels(kSize, kSize, boxes), 0);
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
 
