@@ -185,7 +185,8 @@ Director::~Director()
     }
     Image::setTextureCapabilities(nullptr);
     Configuration::destroyInstance();
-    ObjectFactory::destroyInstance();
+    // The factory keeps its registrations: they come from static initialisers, which never run
+    // again, so a director made later in the same process must still find them.
     gDirector = nullptr;
     ScriptEngineManager::destroyInstance();
     setLogSink(previousLogSink_);

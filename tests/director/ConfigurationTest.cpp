@@ -1,6 +1,7 @@
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/foundation/Assert.h"
+#include "engine/foundation/Director.h"
 #include "engine/foundation/ScriptEngineManager.h"
 #include "tests/support/LogCapture.h"
 
@@ -68,6 +69,18 @@ TEST(ObjectFactory, FirstRegistrationOfANameWins)
     EXPECT_EQ(info->fun, &makeNothing);
     EXPECT_EQ(factory->findType("Other"), nullptr);
     ObjectFactory::destroyInstance();
+}
+
+TEST(ObjectFactory, RegistrationsOutliveTheDirector)
+{
+    static const ObjectFactory::TInfo registration("Survivor", &makeNothing);
+    Director::getInstance();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
+    const ObjectFactory::TInfo* info = ObjectFactory::getInstance()->findType("Survivor");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->fun, &makeNothing);
 }
 
 TEST(ScriptHooks, InertWithoutAnEngine)
