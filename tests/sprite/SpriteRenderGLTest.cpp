@@ -45,11 +45,7 @@ TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
     ASSERT_TRUE(spritetest::writeSheet(dir.file("sheet.plist"), 3, "page.png"));
 
     Director* director = Director::getInstance();
-    auto* view = testsupport::FakeGLView::create(kSize, kSize);
-    view->retain();
-    view->contextReady = true;
-    director->setOpenGLView(view);
-    director->setProjection(Director::Projection::_2D);
+    auto* view = testsupport::attachContextView(director, kSize, kSize);
     Renderer* renderer = director->getRenderer();
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("sheet.plist"));
 
@@ -138,11 +134,7 @@ TEST(SpriteRenderGL, StatisticsGlyphsAreTheStripCells)
                                          static_cast<int64_t>(kStatsGlyphImage.size)));
 
     Director* director = Director::getInstance();
-    auto* view = testsupport::FakeGLView::create(kWidth, kHeight);
-    view->retain();
-    view->contextReady = true;
-    director->setOpenGLView(view);
-    director->setProjection(Director::Projection::_2D);
+    auto* view = testsupport::attachContextView(director, kWidth, kHeight);
     director->setDisplayStats(true);
     director->runWithScene(Scene::create());
     director->mainLoop();
