@@ -1,5 +1,6 @@
 #include "engine/foundation/Director.h"
 
+#include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/ActionManager.h"
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/AutoreleasePool.h"
@@ -36,8 +37,10 @@
 #include "engine/scene/BMFontConfiguration.h"
 #include "engine/scene/FontAtlasCache.h"
 #include "engine/scene/FontFreeType.h"
+#include "engine/scene/LabelAtlas.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 namespace engine {
@@ -54,6 +57,14 @@ constexpr float kOrthographicNear = -1024.0f;
 constexpr float kOrthographicFar = 1024.0f;
 // The statistics show the frame rate averaged over this many seconds.
 constexpr float kStatsInterval = 0.5f;
+// The statistics glyph strip: cells of 12 x 32 texels for the codes from '.' up.
+constexpr int kStatsGlyphWidth = 12;
+constexpr int kStatsGlyphHeight = 32;
+constexpr int kStatsFirstGlyph = '.';
+// Distance between the statistics lines, in pixels.
+constexpr float kStatsLineSpacing = 22.0f;
+constexpr size_t kStatsTextSize = 64;
+const char* const kStatsTextureKey = "/engine_fps_images";
 // Weight of the newest frame in the smoothed seconds per frame.
 constexpr float kSecondsPerFrameSmoothing = 0.1f;
 constexpr int kDefaultFps = 60;
@@ -145,7 +156,7 @@ bool Director::init()
 
 Director::~Director()
 {
-    // Statistics labels, running scene and notification node are gone since reset.
+    releaseStatsLabels();
     if (runningScene_ != nullptr) {
         runningScene_->release();
         runningScene_ = nullptr;
@@ -411,20 +422,115 @@ void Director::showStats()
     }
     ++frames_;
     accumDt_ += deltaTime_;
-    // The frame-rate, draw-call and vertex labels are drawn here (after the counters above)
-    // once the label atlas exists; without labels nothing is shown.
+    if (!displayStats_ || fpsLabel_ == nullptr || drawnBatchesLabel_ == nullptr ||
+        drawnVerticesLabel_ == nullptr) {
+        return;
+    }
+
+    char text[kStatsTextSize];
     if (accumDt_ > kStatsInterval) {
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", frames_ / accumDt_, secondsPerFrame_);
+        fpsLabel_->setString(text);
         frames_ = 0;
         accumDt_ = 0.0f;
     }
-    shownDrawCalls_ = renderer_->getDrawnBatches();
-    shownVertices_ = renderer_->getDrawnVertices();
+    const int64_t drawCalls = renderer_->getDrawnBatches();
+    if (drawCalls != shownDrawCalls_) {
+        shownDrawCalls_ = drawCalls;
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", static_cast<unsigned long>(drawCalls));
+        drawnBatchesLabel_->setString(text);
+    }
+    const int64_t vertices = renderer_->getDrawnVertices();
+    if (vertices != shownVertices_) {
+        shownVertices_ = vertices;
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", static_cast<unsigned long>(vertices));
+        drawnVerticesLabel_->setString(text);
+    }
+
+    drawnVerticesLabel_->visit(renderer_, Mat4::IDENTITY, 0);
+    drawnBatchesLabel_->visit(renderer_, Mat4::IDENTITY, 0);
+    fpsLabel_->visit(renderer_, Mat4::IDENTITY, 0);
 }
 
 void Director::createStatsLabel()
 {
-    // The statistics labels are built from the built-in glyph strip once the label atlas and
-    // the texture cache exist.
+    std::string fpsText = "00.0";
+    std::string drawCallsText = "000";
+    std::string verticesText = "00000";
+    if (fpsLabel_ != nullptr && drawnBatchesLabel_ != nullptr && drawnVerticesLabel_ != nullptr) {
+        fpsText = fpsLabel_->getString();
+        drawCallsText = drawnBatchesLabel_->getString();
+        verticesText = drawnVerticesLabel_->getString();
+    }
+    releaseStatsLabels();
+    if (textureCache_ == nullptr) {
+        return;
+    }
+    textureCache_->removeTextureForKey(kStatsTextureKey);
+    FileUtils* files = FileUtils::getInstance();
+    if (files != nullptr) {
+        files->purgeCachedEntries();
+    }
+
+    // The glyphs are plain white on clear: 4 bits per channel are enough for them.
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    Texture2D* texture = nullptr;
+    auto* image = new (std::nothrow) Image();
+    if (image != nullptr &&
+        image->initWithImageData(kStatsGlyphImage.png,
+                                 static_cast<int64_t>(kStatsGlyphImage.size))) {
+        texture = textureCache_->addImage(image, kStatsTextureKey);
+    } else {
+        log("Director::createStatsLabel: cannot decode the statistics glyph image");
+    }
+    if (image != nullptr) {
+        image->release();
+    }
+
+    const float scale = 1.0f / contentScaleFactor_;
+    const auto makeLabel = [texture, scale](const std::string& text) -> LabelAtlas* {
+        LabelAtlas* label = LabelAtlas::create();
+        if (label == nullptr) {
+            return nullptr;
+        }
+        label->setIgnoreContentScaleFactor(true);
+        if (!label->initWithString(text, texture, kStatsGlyphWidth, kStatsGlyphHeight,
+                                   kStatsFirstGlyph)) {
+            return nullptr;
+        }
+        label->retain();
+        label->setScale(scale);
+        return label;
+    };
+    if (texture != nullptr) {
+        fpsLabel_ = makeLabel(fpsText);
+        drawnBatchesLabel_ = makeLabel(drawCallsText);
+        drawnVerticesLabel_ = makeLabel(verticesText);
+    }
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    if (fpsLabel_ == nullptr || drawnBatchesLabel_ == nullptr || drawnVerticesLabel_ == nullptr) {
+        releaseStatsLabels();
+        return;
+    }
+
+    // Whole points, so the lines sit on the pixel grid at every scale.
+    const float spacing =
+        static_cast<float>(static_cast<int>(kStatsLineSpacing / contentScaleFactor_));
+    const Vec2 origin = getVisibleOrigin();
+    drawnVerticesLabel_->setPosition(origin + Vec2(0.0f, 2.0f * spacing));
+    drawnBatchesLabel_->setPosition(origin + Vec2(0.0f, spacing));
+    fpsLabel_->setPosition(origin);
+}
+
+void Director::releaseStatsLabels()
+{
+    for (LabelAtlas** label : {&fpsLabel_, &drawnBatchesLabel_, &drawnVerticesLabel_}) {
+        if (*label != nullptr) {
+            (*label)->release();
+            *label = nullptr;
+        }
+    }
 }
 
 // ---- animation
@@ -573,6 +679,8 @@ void Director::reset()
 
     scenesStack_.clear();
     stopAnimation();
+    // The labels hold the glyph texture, which goes with the texture cache below.
+    releaseStatsLabels();
 
     // Worker threads go first: they may still be using the caches below. The text caches
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,

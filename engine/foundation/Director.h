@@ -23,6 +23,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -171,6 +172,7 @@ private:
     void setNextScene();
     void showStats();
     void createStatsLabel();
+    void releaseStatsLabels();
     void initTextureCache();
     void purgeDirector();
     void reset();
@@ -207,6 +209,9 @@ private:
     bool displayStats_ = false;
     float accumDt_ = 0.0f;
     float frameRate_ = 0.0f;
+    LabelAtlas* fpsLabel_ = nullptr;            // retained
+    LabelAtlas* drawnBatchesLabel_ = nullptr;   // retained
+    LabelAtlas* drawnVerticesLabel_ = nullptr;  // retained
     bool paused_ = false;
     uint32_t totalFrames_ = 0;
     uint32_t frames_ = 0;
@@ -230,8 +235,8 @@ private:
     // The sink that was installed before this director's; put back when it goes.
     LogSink previousLogSink_;
     // Statistics values last shown, so labels are rebuilt only when they change.
-    size_t shownDrawCalls_ = 0;
-    size_t shownVertices_ = 0;
+    int64_t shownDrawCalls_ = 0;
+    int64_t shownVertices_ = 0;
 };
 
 }  // namespace engine

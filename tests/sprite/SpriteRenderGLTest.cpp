@@ -1,6 +1,8 @@
+#include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
+#include "engine/platform/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"
@@ -16,6 +18,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace engine;
@@ -36,11 +41,7 @@ TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
     ASSERT_TRUE(spritetest::writeSheet(dir.file("sheet.plist"), 3, "page.png"));
 
     Director* director = Director::getInstance();
-    auto* view = testsupport::FakeGLView::create(kSize, kSize);
-    view->retain();
-    view->contextReady = true;
-    director->setOpenGLView(view);
-    director->setProjection(Director::Projection::_2D);
+    auto* view = testsupport::attachContextView(director, kSize, kSize);
     Renderer* renderer = director->getRenderer();
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("sheet.plist"));
 
@@ -83,6 +84,81 @@ TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
     director->mainLoop();
     PoolManager::getInstance()->getCurrentPool()->clear();
     view->release();
+}
+
+// The statistics of an empty scene, drawn on a headless context: the frame-rate line "00.0"
+// sits at the bottom left, each '0' the strip's '0' cell (within the 4-bit rounding of the
+// glyph texture), and nothing is drawn right of the widest line, "00000".
+TEST(SpriteRenderGL, StatisticsGlyphsAreTheStripCells)
+{
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 80;
+    constexpr int kCellWidth = 12;
+    constexpr int kCellHeight = 32;
+    constexpr int kZeroCell = '0' - '.';
+    constexpr int kLineSpacing = 22;
+    constexpr int kTolerance = 24;  // two 4-bit channels multiplied
+    testsupport::HeadlessGLContext context(kWidth, kHeight);
+    ASSERT_TRUE(context.isValid()) << context.error();
+    Image* strip = new Image();
+    ASSERT_TRUE(strip->initWithImageData(kStatsGlyphImage.png,
+                                         static_cast<int64_t>(kStatsGlyphImage.size)));
+
+    Director* director = Director::getInstance();
+    auto* view = testsupport::attachContextView(director, kWidth, kHeight);
+    director->setDisplayStats(true);
+    director->runWithScene(Scene::create());
+    director->mainLoop();
+
+    // The cell is drawn with its edges half a texel inward, so 11 x 31 texels spread over
+    // 12 x 32 pixels: each pixel is the linear blend of the texels around its sample point.
+    const auto texel = [strip](int column, int row, int channel) -> float {
+        column = std::clamp(column, 0, kCellWidth - 1);
+        row = std::clamp(row, 0, kCellHeight - 1);
+        return strip->getData()[(row * strip->getWidth() + kZeroCell * kCellWidth + column) * 4 +
+                                channel];
+    };
+    const auto sample = [&texel](float u, float v, int channel) {
+        const int c = static_cast<int>(std::floor(u - 0.5f));
+        const int r = static_cast<int>(std::floor(v - 0.5f));
+        const float fu = u - 0.5f - c;
+        const float fv = v - 0.5f - r;
+        return (texel(c, r, channel) * (1 - fu) + texel(c + 1, r, channel) * fu) * (1 - fv) +
+               (texel(c, r + 1, channel) * (1 - fu) + texel(c + 1, r + 1, channel) * fu) * fv;
+    };
+    int wrong = 0;
+    int ink = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            int expected = 0;
+            // The third character of "00.0" is the point.
+            const int glyph = x / kCellWidth;
+            if (y < kLineSpacing && glyph < 4 && glyph != 2) {
+                const float u = 0.5f + (x % kCellWidth + 0.5f) * (kCellWidth - 1) / kCellWidth;
+                const float v =
+                    0.5f + (kCellHeight - y - 0.5f) * (kCellHeight - 1) / kCellHeight;
+                const float red = sample(u, v, 0);
+                expected = static_cast<int>(std::lround(
+                    strip->hasPremultipliedAlpha() ? red : red * sample(u, v, 3) / 255));
+                ink += expected;
+            } else if (x < 5 * kCellWidth) {
+                continue;  // the point and the lines above, which overlap this one
+            }
+            const int red = static_cast<int>(context.pixel(x, y) >> 24);
+            if (std::abs(red - expected) > kTolerance && wrong++ < 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << red << ", expected "
+                              << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(ink, 0);
+
+    director->end();
+    director->mainLoop();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    view->release();
+    strip->release();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/FakeGLView.h"
 
+#include "engine/foundation/Director.h"
+
 #include <new>
 
 namespace testsupport {
@@ -60,6 +62,19 @@ void FakeGLView::handleTouchesEnd(int num, intptr_t[], float xs[], float ys[])
 void FakeGLView::handleTouchesCancel(int num, intptr_t[], float xs[], float ys[])
 {
     record("cancel", num, xs, ys);
+}
+
+FakeGLView* attachContextView(engine::Director* director, float width, float height)
+{
+    FakeGLView* view = FakeGLView::create(width, height);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->retain();
+    view->contextReady = true;
+    director->setOpenGLView(view);
+    director->setProjection(engine::Director::Projection::_2D);
+    return view;
 }
 
 }  // namespace testsupport

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Director;
+}
+
 namespace testsupport {
 
 // A GL view without a surface of its own: it keeps a design resolution at one pixel per point
@@ -56,5 +60,9 @@ private:
     engine::Size designSize_;
     engine::ResolutionPolicy policy_ = engine::ResolutionPolicy::UNKNOWN;
 };
+
+// For pixel tests on a current headless context: a view of that size, retained, set on the
+// director with the flat projection. The caller releases it once the director has ended.
+FakeGLView* attachContextView(engine::Director* director, float width, float height);
 
 }  // namespace testsupport

@@ -44,11 +44,7 @@ protected:
             return ink;
         }
         Director* director = Director::getInstance();
-        auto* view = testsupport::FakeGLView::create(kWidth, kHeight);
-        view->retain();
-        view->contextReady = true;
-        director->setOpenGLView(view);
-        director->setProjection(Director::Projection::_2D);
+        auto* view = testsupport::attachContextView(director, kWidth, kHeight);
 
         Scene* scene = Scene::create();
         Node* label = make();
