@@ -65,13 +65,7 @@ CallFunc* CallFunc::create(Ref* selectorTarget, Selector selector)
 
 bool CallFunc::initWithTarget(Ref* selectorTarget)
 {
-    if (selectorTarget != nullptr) {
-        selectorTarget->retain();
-    }
-    if (selectorTarget_ != nullptr) {
-        selectorTarget_->release();
-    }
-    selectorTarget_ = selectorTarget;
+    assignRetained(selectorTarget_, selectorTarget);
     return true;
 }
 

@@ -70,6 +70,15 @@ struct Color4B {
     uint8_t a = 0;
 };
 
+// Each component cut down to its share of opacity (truncated), as premultiplied-alpha blending
+// expects of a vertex colour.
+inline Color3B scaledByOpacity(const Color3B& color, uint8_t opacity)
+{
+    return Color3B(static_cast<uint8_t>(color.r * opacity / 255),
+                   static_cast<uint8_t>(color.g * opacity / 255),
+                   static_cast<uint8_t>(color.b * opacity / 255));
+}
+
 // A colour of floats, nominally 0 to 1.
 struct Color4F {
     static const Color4F WHITE;

@@ -397,19 +397,24 @@ void EventDispatcher::removeAllEventListeners()
 
 // ---- pause, resume, ordering
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+void EventDispatcher::setPausedForTarget(Node* target, bool paused)
 {
     auto found = nodeListenersMap_.find(target);
     if (found != nodeListenersMap_.end()) {
         for (EventListener* listener : found->second) {
-            listener->setPaused(true);
+            listener->setPaused(paused);
         }
     }
     for (EventListener* listener : toAddedListeners_) {
         if (listener->getAssociatedNode() == target) {
-            listener->setPaused(true);
+            listener->setPaused(paused);
         }
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+{
+    setPausedForTarget(target, true);
     if (recursive) {
         for (Node* child : target->getChildren()) {
             pauseEventListenersForTarget(child, true);
@@ -419,17 +424,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
-    auto found = nodeListenersMap_.find(target);
-    if (found != nodeListenersMap_.end()) {
-        for (EventListener* listener : found->second) {
-            listener->setPaused(false);
-        }
-    }
-    for (EventListener* listener : toAddedListeners_) {
-        if (listener->getAssociatedNode() == target) {
-            listener->setPaused(false);
-        }
-    }
+    setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive) {
         for (Node* child : target->getChildren()) {

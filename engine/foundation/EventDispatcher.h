@@ -94,6 +94,8 @@ private:
     void forceAddEventListener(EventListener* listener);
     void associateNodeAndEventListener(Node* node, EventListener* listener);
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
+    // Pauses or resumes the target's own listeners, registered or still waiting to be.
+    void setPausedForTarget(Node* target, bool paused);
 
     const EventListener::ListenerID& getListenerID(Event* event) const;
     EventListenerVector* findListeners(const EventListener::ListenerID& listenerID) const;

@@ -44,13 +44,7 @@ FadeTo::~FadeTo()
 // Holding the fade it reads keeps a reversed fade safe when its origin is dropped first.
 void FadeTo::setReversedFade(FadeTo* fade)
 {
-    if (fade != nullptr) {
-        fade->retain();
-    }
-    if (reversedFade_ != nullptr) {
-        reversedFade_->release();
-    }
-    reversedFade_ = fade;
+    assignRetained(reversedFade_, fade);
 }
 
 uint8_t FadeTo::targetOpacity(uint8_t otherwise) const

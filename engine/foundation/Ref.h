@@ -41,4 +41,18 @@ private:
     bool pinnedByScript_ = false;
 };
 
+// Points a retaining slot at value: retains value, then releases what the slot held. Either may be
+// null, and handing the slot what it already holds is safe.
+template <typename T>
+void assignRetained(T*& slot, T* value)
+{
+    if (value != nullptr) {
+        value->retain();
+    }
+    if (slot != nullptr) {
+        slot->release();
+    }
+    slot = value;
+}
+
 }  // namespace engine

@@ -17,13 +17,7 @@ void HttpRequest::setRequestData(const char* buffer, size_t length)
 
 void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
 {
-    if (target != nullptr) {
-        target->retain();
-    }
-    if (target_ != nullptr) {
-        target_->release();
-    }
-    target_ = target;
+    assignRetained(target_, target);
     selector_ = selector;
 }
 

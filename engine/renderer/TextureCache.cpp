@@ -24,6 +24,18 @@ SchedulerSelector callbackStep()
     return static_cast<SchedulerSelector>(&TextureCache::addImageAsyncCallBack);
 }
 
+// A new texture holding the image in format (one reference, the caller's), or null when it
+// cannot be made or uploaded.
+Texture2D* newTextureFromImage(Image* image, Texture2D::PixelFormat format)
+{
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture != nullptr && !texture->initWithImage(image, format)) {
+        texture->release();
+        return nullptr;
+    }
+    return texture;
+}
+
 }  // namespace
 
 struct TextureCache::AsyncStruct {
@@ -81,11 +93,8 @@ Texture2D* TextureCache::addImage(const std::string& path)
         }
         return nullptr;
     }
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture == nullptr || !texture->initWithImage(image)) {
-        if (texture != nullptr) {
-            texture->release();
-        }
+    auto* texture = newTextureFromImage(image, Texture2D::getDefaultAlphaPixelFormat());
+    if (texture == nullptr) {
         image->release();
         return nullptr;
     }
@@ -112,11 +121,8 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
     if (it != textures_.end()) {
         return it->second;
     }
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture == nullptr || !texture->initWithImage(image)) {
-        if (texture != nullptr) {
-            texture->release();
-        }
+    auto* texture = newTextureFromImage(image, Texture2D::getDefaultAlphaPixelFormat());
+    if (texture == nullptr) {
         return nullptr;
     }
     textures_[key] = texture;
@@ -126,13 +132,11 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 void TextureCache::attachAlphaTexture(Texture2D* texture, Image* alphaImage,
                                       Texture2D::PixelFormat format)
 {
-    auto* alphaTexture = new (std::nothrow) Texture2D();
+    auto* alphaTexture = newTextureFromImage(alphaImage, format);
     if (alphaTexture == nullptr) {
         return;
     }
-    if (alphaTexture->initWithImage(alphaImage, format)) {
-        texture->setAlphaTexture(alphaTexture);
-    }
+    texture->setAlphaTexture(alphaTexture);
     alphaTexture->release();
 }
 
@@ -257,17 +261,15 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
         if (it != textures_.end()) {
             texture = it->second;
         } else if (request->loadSuccess) {
-            auto* made = new (std::nothrow) Texture2D();
+            auto* made = newTextureFromImage(&request->image, request->pixelFormat);
             // A texture that fails to upload is not cached: the next request tries again.
-            if (made != nullptr && made->initWithImage(&request->image, request->pixelFormat)) {
+            if (made != nullptr) {
                 parseNinePatchImage(&request->image, made, request->filename);
                 textures_[request->filename] = made;
                 if (request->imageAlpha.getFileType() == Image::Format::ETC) {
                     attachAlphaTexture(made, &request->imageAlpha, request->pixelFormat);
                 }
                 texture = made;
-            } else if (made != nullptr) {
-                made->release();
             }
         }
         if (request->callback) {

@@ -1,14 +1,12 @@
 #include "engine/scene/AtlasNode.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
-
-#include <new>
+#include "engine/scene/AtlasTexture.h"
 
 namespace engine {
 
@@ -27,18 +25,9 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
     colorUnmodified_ = Color3B::WHITE;
     opacityModifyRGB_ = true;
     blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas == nullptr) {
+    if (!atlastexture::replaceAtlas(textureAtlas_, texture, capacity)) {
         return false;
     }
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
-        return false;
-    }
-    if (textureAtlas_ != nullptr) {
-        textureAtlas_->release();
-    }
-    textureAtlas_ = atlas;
     updateBlendFunc();
     computeItemGrid();
     quadsToDraw_ = capacity;
@@ -49,11 +38,8 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
 
 void AtlasNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    const bool premultiplied = texture == nullptr || texture->hasPremultipliedAlpha();
-    blendFunc_ = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED
-                               : BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    setOpacityModifyRGB(premultiplied);
+    blendFunc_ = atlastexture::blendFuncFor(getTexture());
+    setOpacityModifyRGB(blendFunc_ == BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 void AtlasNode::computeItemGrid()
@@ -72,20 +58,14 @@ void AtlasNode::computeItemGrid()
 
 Texture2D* AtlasNode::getTexture() const
 {
-    return textureAtlas_ != nullptr ? textureAtlas_->getTexture() : nullptr;
+    return atlastexture::textureOf(textureAtlas_);
 }
 
 void AtlasNode::setTexture(Texture2D* texture)
 {
-    if (texture == nullptr) {
-        log("AtlasNode::setTexture: refused a null texture");
-        return;
+    if (atlastexture::replaceTexture(textureAtlas_, texture, "AtlasNode::setTexture")) {
+        updateBlendFunc();
     }
-    if (textureAtlas_ == nullptr) {
-        return;
-    }
-    textureAtlas_->setTexture(texture);
-    updateBlendFunc();
 }
 
 const Color3B& AtlasNode::getColor() const
@@ -96,14 +76,7 @@ const Color3B& AtlasNode::getColor() const
 void AtlasNode::setColor(const Color3B& color)
 {
     colorUnmodified_ = color;
-    Color3B shown = color;
-    if (opacityModifyRGB_) {
-        const int opacity = getDisplayedOpacity();
-        shown.r = static_cast<uint8_t>(shown.r * opacity / 255);
-        shown.g = static_cast<uint8_t>(shown.g * opacity / 255);
-        shown.b = static_cast<uint8_t>(shown.b * opacity / 255);
-    }
-    Node::setColor(shown);
+    Node::setColor(opacityModifyRGB_ ? scaledByOpacity(color, getDisplayedOpacity()) : color);
 }
 
 void AtlasNode::setOpacity(uint8_t opacity)

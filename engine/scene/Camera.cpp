@@ -24,12 +24,6 @@ constexpr float kPerspectiveNear = 10.0f;
 constexpr float kOrthographicNear = -1024.0f;
 constexpr float kOrthographicFar = 1024.0f;
 
-Vec3 normalized(Vec3 v)
-{
-    v.normalize();
-    return v;
-}
-
 }  // namespace
 
 Camera* Camera::create()
@@ -136,23 +130,15 @@ int Camera::getRenderOrder() const
 
 void Camera::lookAt(const Vec3& target, const Vec3& up)
 {
-    const Vec3 upAxis = normalized(up);
-    Vec3 zAxis;
-    Vec3::subtract(getPosition3D(), target, &zAxis);
-    zAxis.normalize();
-    Vec3 xAxis;
-    Vec3::cross(upAxis, zAxis, &xAxis);
-    xAxis.normalize();
-    Vec3 yAxis;
-    Vec3::cross(zAxis, xAxis, &yAxis);
-    yAxis.normalize();
-
+    // The view matrix's rotation holds the camera's axes as rows; the camera's own rotation
+    // is its transpose, with the axes as columns.
+    Mat4 view;
+    Mat4::createLookAt(getPosition3D(), target, up, &view);
     Mat4 rotation;
-    const Vec3 axes[3] = {xAxis, yAxis, zAxis};
     for (int column = 0; column < 3; ++column) {
-        rotation.m[column * 4] = axes[column].x;
-        rotation.m[column * 4 + 1] = axes[column].y;
-        rotation.m[column * 4 + 2] = axes[column].z;
+        for (int row = 0; row < 3; ++row) {
+            rotation.m[column * 4 + row] = view.m[row * 4 + column];
+        }
         rotation.m[column * 4 + 3] = 0.0f;
     }
     Quaternion quat(rotation);
@@ -244,13 +230,7 @@ void Camera::setScene(Scene* scene)
 
 void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
 {
-    if (brush != nullptr) {
-        brush->retain();
-    }
-    if (clearBrush_ != nullptr) {
-        clearBrush_->release();
-    }
-    clearBrush_ = brush;
+    assignRetained(clearBrush_, brush);
 }
 
 void Camera::clearBackground()

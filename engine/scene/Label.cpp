@@ -10,7 +10,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
-#include "engine/scene/Camera.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Font.h"
 #include "engine/scene/FontAtlas.h"
@@ -632,12 +631,9 @@ void Label::shrinkLabelToContentSize(bool (Label::*predicate)() const)
 void Label::updateColor()
 {
     if (batchNodes_.empty()) return;
-    Color4B color(displayedColor_, displayedOpacity_);
-    if (isOpacityModifyRGB_) {
-        color.r = static_cast<uint8_t>(color.r * displayedOpacity_ / 255);
-        color.g = static_cast<uint8_t>(color.g * displayedOpacity_ / 255);
-        color.b = static_cast<uint8_t>(color.b * displayedOpacity_ / 255);
-    }
+    const Color4B color(
+        isOpacityModifyRGB_ ? scaledByOpacity(displayedColor_, displayedOpacity_) : displayedColor_,
+        displayedOpacity_);
     for (SpriteBatchNode* batchNode : batchNodes_) {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
@@ -827,13 +823,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     if (batchNodes_.empty() || layout_.lengthOfString < 1 || renderer == nullptr) return;
 
-    Camera* camera = Camera::getVisitingCamera();
-    if (camera == nullptr) {
-        insideBounds_ = true;
-    } else if (camera != Camera::getDefaultCamera() || (flags & FLAGS_TRANSFORM_DIRTY) != 0 ||
-               camera->isViewProjectionUpdated()) {
-        insideBounds_ = renderer->checkVisibility(transform, getContentSize());
-    }
+    updateInsideBounds(renderer, transform, flags, &insideBounds_);
     if (!insideBounds_) return;
 
     if (!shadowEnabled_ &&

@@ -88,12 +88,9 @@ void LabelLetter::updateColor()
     const int64_t index = getAtlasIndex();
     if (atlas == nullptr || index < 0 || index >= atlas->getTotalQuads()) return;
     const uint8_t alpha = letterVisible_ ? getDisplayedOpacity() : 0;
-    Color4B color(getDisplayedColor(), alpha);
-    if (isOpacityModifyRGB()) {
-        color.r = static_cast<uint8_t>(color.r * alpha / 255);
-        color.g = static_cast<uint8_t>(color.g * alpha / 255);
-        color.b = static_cast<uint8_t>(color.b * alpha / 255);
-    }
+    const Color4B color(
+        isOpacityModifyRGB() ? scaledByOpacity(getDisplayedColor(), alpha) : getDisplayedColor(),
+        alpha);
     V3F_C4B_T2F_Quad quad = currentQuad();
     quad.bl.colors = color;
     quad.br.colors = color;

@@ -16,6 +16,7 @@
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/Touch.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -591,15 +592,21 @@ void Node::setName(const std::string& name)
     hashOfName_ = std::hash<std::string>()(name);
 }
 
+void Node::updateInsideBounds(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                              bool* insideBounds) const
+{
+    Camera* camera = Camera::getVisitingCamera();
+    if (camera == nullptr) {
+        *insideBounds = true;
+    } else if (camera != Camera::getDefaultCamera() || (flags & FLAGS_TRANSFORM_DIRTY) != 0 ||
+               camera->isViewProjectionUpdated()) {
+        *insideBounds = renderer->checkVisibility(transform, getContentSize());
+    }
+}
+
 void Node::setUserObject(Ref* userObject)
 {
-    if (userObject != nullptr) {
-        userObject->retain();
-    }
-    if (userObject_ != nullptr) {
-        userObject_->release();
-    }
-    userObject_ = userObject;
+    assignRetained(userObject_, userObject);
 }
 
 void Node::setParent(Node* parent)

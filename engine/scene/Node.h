@@ -334,6 +334,11 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // Raises transform updated, transform dirty and inverse dirty together.
     void markTransformDirty();
+    // Culling of a drawable: whether content of this node's size, drawn with transform, can be
+    // seen by the camera now visiting. Asks the renderer only when the camera or the transform
+    // may have changed; otherwise *insideBounds keeps the last answer.
+    void updateInsideBounds(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                            bool* insideBounds) const;
     // The local transform from the geometry, into transform_.
     void buildTransform() const;
     void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);

@@ -11,7 +11,6 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/AnimationCache.h"
-#include "engine/scene/Camera.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -308,13 +307,7 @@ void Sprite::setTexture(Texture2D* texture)
     if (renderMode_ == RenderMode::BATCHED_QUAD || texture == texture_) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
-    texture_ = texture;
+    assignRetained(texture_, texture);
     updateBlendFunc();
 }
 
@@ -872,13 +865,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     if (texture_ == nullptr || renderer == nullptr) {
         return;
     }
-    Camera* camera = Camera::getVisitingCamera();
-    if (camera == nullptr) {
-        insideBounds_ = true;
-    } else if (camera != Camera::getDefaultCamera() || (flags & FLAGS_TRANSFORM_DIRTY) != 0 ||
-               camera->isViewProjectionUpdated()) {
-        insideBounds_ = renderer->checkVisibility(transform, getContentSize());
-    }
+    updateInsideBounds(renderer, transform, flags, &insideBounds_);
     if (!insideBounds_) {
         return;
     }

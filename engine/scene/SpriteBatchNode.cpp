@@ -9,6 +9,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/AtlasTexture.h"
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
@@ -64,23 +65,13 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity)
         log("SpriteBatchNode::initWithTexture: no texture");
         return false;
     }
-    blendFunc_ = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
-                                                  : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    blendFunc_ = atlastexture::blendFuncFor(texture);
     if (capacity < 1) {
         capacity = kDefaultCapacity;
     }
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas == nullptr) {
+    if (!atlastexture::replaceAtlas(textureAtlas_, texture, capacity)) {
         return false;
     }
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
-        return false;
-    }
-    if (textureAtlas_ != nullptr) {
-        textureAtlas_->release();
-    }
-    textureAtlas_ = atlas;
     updateBlendFunc();
     children_.reserve(capacity);
     descendants_.reserve(static_cast<size_t>(capacity));
@@ -103,30 +94,19 @@ std::string SpriteBatchNode::getDescription() const
 
 Texture2D* SpriteBatchNode::getTexture() const
 {
-    return textureAtlas_ != nullptr ? textureAtlas_->getTexture() : nullptr;
+    return atlastexture::textureOf(textureAtlas_);
 }
 
 void SpriteBatchNode::setTexture(Texture2D* texture)
 {
-    if (texture == nullptr) {
-        log("SpriteBatchNode::setTexture: refused a null texture");
-        return;
+    if (atlastexture::replaceTexture(textureAtlas_, texture, "SpriteBatchNode::setTexture")) {
+        updateBlendFunc();
     }
-    if (textureAtlas_ == nullptr) {
-        return;
-    }
-    textureAtlas_->setTexture(texture);
-    updateBlendFunc();
 }
 
 void SpriteBatchNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    if (texture != nullptr && !texture->hasPremultipliedAlpha()) {
-        blendFunc_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    } else {
-        blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
-    }
+    blendFunc_ = atlastexture::blendFuncFor(getTexture());
 }
 
 // ---- children

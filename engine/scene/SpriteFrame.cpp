@@ -105,13 +105,7 @@ void SpriteFrame::setTexture(Texture2D* texture)
     if (texture == texture_) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
-    texture_ = texture;
+    assignRetained(texture_, texture);
 }
 
 void SpriteFrame::setRect(const Rect& rect)

@@ -32,6 +32,18 @@ int64_t steadyMilliseconds()
 
 ScrollView::MillisecondClock g_clock = &steadyMilliseconds;
 
+// Applies one step to each scroll bar the view has, vertical first.
+template <typename Apply>
+void forEachScrollBar(ScrollViewBar* vertical, ScrollViewBar* horizontal, Apply apply)
+{
+    if (vertical != nullptr) {
+        apply(vertical);
+    }
+    if (horizontal != nullptr) {
+        apply(horizontal);
+    }
+}
+
 }  // namespace
 
 void ScrollView::setMillisecondClock(MillisecondClock clock)
@@ -319,12 +331,8 @@ Vec2 ScrollView::flattenVectorByDirection(const Vec2& vector) const
 
 void ScrollView::updateScrollBar(const Vec2& outOfBoundary)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->onScrolled(outOfBoundary);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->onScrolled(outOfBoundary);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->onScrolled(outOfBoundary); });
 }
 
 void ScrollView::moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack)
@@ -538,12 +546,8 @@ void ScrollView::handlePressLogic(Touch* /*touch*/)
     touchMovePreviousTimestamp_ = nowInMilliseconds();
     touchMoveDisplacements_.clear();
     touchMoveTimeDeltas_.clear();
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->onTouchBegan();
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->onTouchBegan();
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [](ScrollViewBar* bar) { bar->onTouchBegan(); });
 }
 
 void ScrollView::handleMoveLogic(Touch* touch)
@@ -581,12 +585,8 @@ void ScrollView::handleReleaseLogic(Touch* touch)
             startAttenuatingAutoScroll(velocity * kInertiaFactor, velocity);
         }
     }
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->onTouchEnded();
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->onTouchEnded();
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [](ScrollViewBar* bar) { bar->onTouchEnded(); });
     if (scrolling_) {
         scrolling_ = false;
         dispatchEvent(ScrollviewEventType::SCROLLING_ENDED, EventType::SCROLLING_ENDED);
@@ -727,12 +727,8 @@ void ScrollView::stopScroll()
     if (!scrolling_) {
         return;
     }
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->onTouchEnded();
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->onTouchEnded();
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [](ScrollViewBar* bar) { bar->onTouchEnded(); });
     scrolling_ = false;
     bePressed_ = false;
     startBounceBackIfNeeded();
@@ -744,12 +740,8 @@ void ScrollView::stopAutoScroll()
     if (!autoScrolling_) {
         return;
     }
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->onTouchEnded();
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->onTouchEnded();
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [](ScrollViewBar* bar) { bar->onTouchEnded(); });
     autoScrolling_ = false;
     autoScrollAttenuate_ = true;
     autoScrollTotalTime_ = 0.0f;
@@ -1033,62 +1025,38 @@ void ScrollView::setScrollBarEnabled(bool enabled)
 
 void ScrollView::setScrollBarPositionFromCorner(const Vec2& positionFromCorner)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->setPositionFromCorner(positionFromCorner);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->setPositionFromCorner(positionFromCorner);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->setPositionFromCorner(positionFromCorner); });
 }
 
 void ScrollView::setScrollBarWidth(float width)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->setWidth(width);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->setWidth(width);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->setWidth(width); });
 }
 
 void ScrollView::setScrollBarColor(const Color3B& color)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->setColor(color);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->setColor(color);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->setColor(color); });
 }
 
 void ScrollView::setScrollBarOpacity(uint8_t opacity)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->setOpacity(opacity);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->setOpacity(opacity);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->setOpacity(opacity); });
 }
 
 void ScrollView::setScrollBarAutoHideEnabled(bool enabled)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->setAutoHideEnabled(enabled);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->setAutoHideEnabled(enabled);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->setAutoHideEnabled(enabled); });
 }
 
 void ScrollView::setScrollBarAutoHideTime(float seconds)
 {
-    if (verticalScrollBar_ != nullptr) {
-        verticalScrollBar_->setAutoHideTime(seconds);
-    }
-    if (horizontalScrollBar_ != nullptr) {
-        horizontalScrollBar_->setAutoHideTime(seconds);
-    }
+    forEachScrollBar(verticalScrollBar_, horizontalScrollBar_,
+                     [&](ScrollViewBar* bar) { bar->setAutoHideTime(seconds); });
 }
 
 // ---- focus and cloning

@@ -1,12 +1,12 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Scheduler.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,37 +18,8 @@ namespace {
 
 using TaskType = AsyncTaskPool::TaskType;
 
-// A gate a task waits at until the test opens it.
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        condition_.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        condition_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool open_ = false;
-};
-
-// Ticks the scheduler until the predicate holds (the workers finish on their own time).
-template <class Predicate>
-bool tickUntil(Scheduler& scheduler, Predicate done)
-{
-    for (int i = 0; i < 20000 && !done(); ++i) {
-        scheduler.update(0.0f);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return done();
-}
+using testsupport::Gate;
+using testsupport::tickUntil;
 
 class AsyncTaskPoolTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "FilesTestSupport.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
+#include "tests/support/Waiting.h"
 
 #include <chrono>
 #include <thread>
@@ -28,11 +29,7 @@ protected:
     template <class Predicate>
     bool tickUntil(Predicate done)
     {
-        for (int i = 0; i < 20000 && !done(); ++i) {
-            director_->getScheduler()->update(0.0f);
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return done();
+        return testsupport::tickUntil(*director_->getScheduler(), done);
     }
 
     engine::Director* director_ = nullptr;  // weak: ended in TearDown

@@ -46,6 +46,16 @@ TEST(Color, FloatToByteTruncatesAndClamps)
     }
 }
 
+// Opacity scaling truncates each component's share: no rounding up, full opacity keeps the
+// colour, none makes it black.
+TEST(Color, ScaledByOpacityTruncates)
+{
+    const Color3B colour(255, 128, 1);
+    EXPECT_EQ(scaledByOpacity(colour, 255), colour);
+    EXPECT_EQ(scaledByOpacity(colour, 128), Color3B(128, 64, 0));
+    EXPECT_EQ(scaledByOpacity(colour, 0), Color3B(0, 0, 0));
+}
+
 TEST(Color, ConversionsBetweenKinds)
 {
     const Color4B fromFloat(Color4F(1.0f, 0.5f, 0.999f, 0.0f));

@@ -4,13 +4,11 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Scheduler.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 using namespace boardcodes;
 using engine::AsyncTaskPool;
@@ -39,22 +37,12 @@ class Gate {
 public:
     void block(AsyncTaskPool& pool)
     {
-        pool.enqueue(AsyncTaskPool::TaskType::TASK_OTHER, [this]() {
-            std::unique_lock<std::mutex> lock(mutex_);
-            condition_.wait(lock, [this]() { return open_; });
-        });
+        pool.enqueue(AsyncTaskPool::TaskType::TASK_OTHER, [this]() { gate_.wait(); });
     }
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        condition_.notify_all();
-    }
+    void open() { gate_.open(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool open_ = false;
+    testsupport::Gate gate_;
 };
 
 class BasicSolverTest : public ::testing::Test {
@@ -75,11 +63,7 @@ protected:
     template <typename Predicate>
     bool tickUntil(Predicate done)
     {
-        for (int i = 0; i < 20000 && !done(); ++i) {
-            scheduler->update(0.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return testsupport::tickUntil(*scheduler, done, std::chrono::milliseconds(1));
     }
 
     engine::AutoreleasePool autoreleased{"BasicSolverTest"};

@@ -94,6 +94,25 @@ TEST_F(CameraTest, ProjectionRoundTripsInBothProjections)
     }
 }
 
+// A camera turned to look at a point from off its axes sees through the same view matrix as
+// the look-at matrix built from its position, that point and the up direction.
+TEST_F(CameraTest, LookAtGivesTheLookAtViewMatrix)
+{
+    Camera* camera = Camera::create();
+    ASSERT_NE(camera, nullptr);
+    const Vec3 eye(120.0f, -40.0f, 300.0f);
+    const Vec3 target(10.0f, 20.0f, -5.0f);
+    const Vec3 up(0.2f, 1.0f, 0.1f);
+    camera->setPosition3D(eye);
+    camera->lookAt(target, up);
+    Mat4 expected;
+    Mat4::createLookAt(eye, target, up, &expected);
+    const Mat4& view = camera->getViewMatrix();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(view.m[i], expected.m[i], 1e-3f) << i;
+    }
+}
+
 TEST_F(CameraTest, ScreenPointHitTest)
 {
     Camera* camera = Scene::create()->getDefaultCamera();

@@ -11,6 +11,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/sprite/SpriteTestSupport.h"
 #include "tests/support/FakeGLView.h"
+#include "tests/support/FrameCompare.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/TempDir.h"
 
@@ -27,11 +28,6 @@ using namespace engine;
 namespace {
 
 constexpr int kSize = 64;
-
-struct Box {
-    int x0, y0, x1, y1;  // pixels, y up, end exclusive
-    uint32_t colour;     // 0xRRGGBBAA
-};
 
 // A scene of sprites cut from a generated sheet, drawn by the director for one frame on a
 // headless Mesa context and read back; every pixel is compared with boxes of the frames'
@@ -77,37 +73,12 @@ TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
     // Four sprites of one texture merge into one call; the batch node adds one.
     EXPECT_EQ(renderer->getDrawnBatches(), 2);
 
-    const Box boxes[] = {
+    const std::vector<testsupport::PixelBox> boxes = {
         {4, 4, 20, 20, 0xFF0000FF},    {30, 4, 38, 28, 0x0000FFFF}, {4, 40, 24, 50, 0xFFFF00FF},
         {44, 4, 60, 20, 0xFF0000FF},   {36, 36, 52, 44, 0x00FF00FF},
         {44, 44, 60, 60, 0xFF0000FF},
     };
-    std::vector<unsigned char> rgba(kSize * kSize * 4);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    int wrong = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            uint32_t expected = 0x000000FF;
-            for (const Box& box : boxes) {
-                if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1) {
-                    expected = box.colour;
-                }
-            }
-            const unsigned char* p = &rgba[(y * kSize + x) * 4];
-            for (int channel = 0; channel < 4; ++channel) {
-                const int e = static_cast<int>((expected >> (24 - 8 * channel)) & 0xFF);
-                // The software renderer may round a step either way.
-                if (std::abs(p[channel] - e) > 2) {
-                    if (wrong++ < 5) {
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << channel
-                                      << " is " << int(p[channel]) << ", expected " << e;
-                    }
-                    break;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(testsupport::countWrongPixels(kSize, kSize, boxes), 0);
 
     director->end();
     director->mainLoop();

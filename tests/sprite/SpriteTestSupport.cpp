@@ -18,18 +18,11 @@ const FrameSpec kSheetFrames[4] = {
     {"turned.png", engine::Rect(32, 0, 20, 10), true, 0, 0, 20, 10, 0xFFFF00FF},
 };
 
-SceneTest::SceneTest() : previousHost_(engine::setRenderHost(&host_)) {}
-
-SceneTest::~SceneTest()
-{
-    engine::setRenderHost(previousHost_);
-}
-
 void SceneTest::TearDown()
 {
     engine::SpriteFrameCache::destroyInstance();
     engine::AnimationCache::destroyInstance();
-    DirectorFixture::TearDown();
+    RecorderDirectorTest::TearDown();
 }
 
 bool writeSheetPage(const std::string& path)

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "engine/foundation/Rect.h"
-#include "engine/renderer/DirectorRenderHost.h"
-#include "tests/gl/GLRecorder.h"
-#include "tests/support/DirectorFixture.h"
+#include "tests/gl/RecorderDirectorTest.h"
 #include "tests/support/TempDir.h"
 
 #include <GLES2/gl2.h>
@@ -25,25 +23,13 @@ struct FrameSpec {
 extern const FrameSpec kSheetFrames[4];
 constexpr int kPageSize = 64;
 
-// A director on a fake view with every GL call going to a recorder.
-class SceneTest : public testsupport::DirectorFixture {
+// A director on a fake view with every GL call going to a recorder; the sprite frame and
+// animation caches are emptied after each test.
+class SceneTest : public gltest::RecorderDirectorTest {
 protected:
-    SceneTest();
-    ~SceneTest() override;
     void TearDown() override;
 
-    gltest::GLRecorder gl;
     testsupport::TempDir dir;
-
-private:
-    // The director's answers, except that textures up to 4096 pixels are allowed: without a
-    // context the configuration reads no limit.
-    class RecorderHost : public engine::DirectorRenderHost {
-    public:
-        int getMaxTextureSize() const override { return 4096; }
-    };
-    RecorderHost host_;
-    engine::RenderHost* previousHost_ = nullptr;
 };
 
 // Writes the 64 x 64 page with each frame's texels in its colour (rotated frames turned).

@@ -4,12 +4,12 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/widgets/Layout.h"
 #include "tests/support/FakeGLView.h"
+#include "tests/support/FrameCompare.h"
 #include "tests/support/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 using namespace engine;
@@ -31,11 +31,6 @@ Layout* clipper(Node* parent, const Rect& frame, Layout::ClippingType type, cons
     parent->addChild(layout);
     return layout;
 }
-
-struct Box {
-    int x0, y0, x1, y1;  // pixels, y up, end exclusive
-    uint32_t colour;     // 0xRRGGBBAA
-};
 
 // Nested scissor clipping drawn on a headless Mesa context and read back: an inner layout
 // under a plain node stays inside the outer box, and one wholly outside draws nothing, even
@@ -67,32 +62,9 @@ TEST(ClippingGL, NestedScissorsIntersect)
     root->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
     renderer->render();
 
-    const Box boxes[] = {{0, 0, 32, 32, 0x0000FFFF}, {16, 16, 32, 32, 0xFF0000FF}};
-    std::vector<unsigned char> rgba(kSize * kSize * 4);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    int wrong = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            uint32_t expected = 0x000000FF;
-            for (const Box& box : boxes) {
-                if (x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1) {
-                    expected = box.colour;
-                }
-            }
-            const unsigned char* p = &rgba[(y * kSize + x) * 4];
-            for (int channel = 0; channel < 4; ++channel) {
-                const int e = static_cast<int>((expected >> (24 - 8 * channel)) & 0xFF);
-                if (std::abs(p[channel] - e) > 2) {
-                    if (wrong++ < 5) {
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << channel
-                                      << " is " << int(p[channel]) << ", expected " << e;
-                    }
-                    break;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    const std::vector<testsupport::PixelBox> boxes = {{0, 0, 32, 32, 0x0000FFFF},
+                                                      {16, 16, 32, 32, 0xFF0000FF}};
+    EXPECT_EQ(testsupport::countWrongPixels(kSize, kSize, boxes), 0);
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
 
     root->release();
