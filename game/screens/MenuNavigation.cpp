@@ -1,0 +1,37 @@
+#include "game/screens/MenuNavigation.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/scene/TransitionFade.h"
+#include "game/play/Game.h"
+
+using namespace engine;
+
+namespace menunav {
+
+namespace {
+
+void fadeTo(Scene* scene)
+{
+    if (scene == nullptr) {
+        return;
+    }
+    if (TransitionScene* fade = TransitionFade::create(kFadeSeconds, scene)) {
+        Director::getInstance()->replaceScene(fade);
+    }
+}
+
+}  // namespace
+
+void startGame()
+{
+    fadeTo(Game::createScene());
+}
+
+void startTutorial()
+{
+    // TODO(engfix): IngameTutorial::createScene() once the in-game tutorial lands; until then
+    // the first run goes straight to play.
+    fadeTo(Game::createScene());
+}
+
+}  // namespace menunav

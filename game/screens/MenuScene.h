@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/scene/LayerMultiplex.h"
+#include "engine/scene/Scene.h"
+
+class MenuLayer;
+
+// Holds every menu screen for the scene's lifetime and shows one at a time.
+class MultiplexMenu : public engine::LayerMultiplex {
+public:
+    // Layer 0 becomes the visible child; null when the list is empty.
+    static MultiplexMenu* create(const engine::Vector<engine::Layer*>& layers);
+
+    // Builds every screen's contents, from the last index down to 0; each builds once.
+    void initAllMenus();
+    // The screen at that index next enters from the right.
+    void resetSlideCounter(int index);
+    // The screen at that index, or null.
+    MenuLayer* getMenu(int index) const;
+
+protected:
+    MultiplexMenu() = default;
+    ~MultiplexMenu() override = default;
+};
+
+// The one scene of every menu screen. Built anew each time the game returns to the menus; it
+// opens on the start menu that AppGlobals holds.
+class MenuScene : public engine::Scene {
+public:
+    static constexpr int kSceneTag = 17;
+    static constexpr int kMultiplexTag = 4097;
+    static constexpr const char* kBackgroundFrame = "titlebg";
+
+    static MenuScene* create();
+    bool init() override;
+
+    MultiplexMenu* getMultiplex() const;
+
+protected:
+    MenuScene() = default;
+    ~MenuScene() override = default;
+};

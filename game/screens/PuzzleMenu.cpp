@@ -1,0 +1,495 @@
+#include "game/screens/PuzzleMenu.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/Config.h"
+#include "game/play/Pack.h"
+#include "game/play/PlayMode.h"
+#include "game/play/PlayerProfile.h"
+#include "game/play/SubPack.h"
+#include "game/screens/MenuIndex.h"
+#include "game/screens/MenuNavigation.h"
+#include "game/screens/MenuReports.h"
+#include "game/screens/MenuScreen.h"
+#include "game/screens/PuzzleSubpackMenu.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/LocalizeStringId.h"
+#include "game/ui/NavigationBar.h"
+#include "game/ui/PVPageViewIndicator.h"
+#include "game/ui/PVTableView.h"
+#include "game/ui/UiEnvironment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+using namespace engine;
+using namespace engine::extension;
+
+namespace {
+
+constexpr const char* kRowFrame = "table_midcell";
+constexpr float kDotSpacing = 25;
+constexpr float kDotScale = 0.8f;
+constexpr float kDotsBelowCentre = 12;  // points the dots sit below the bar's middle
+constexpr float kStretch = 0.015f;      // the list is drawn this much taller than its view
+constexpr float kThumbnailPoints = 44;  // a thumbnail's side on the phone; half on the tablet
+constexpr float kThumbnailX = 30;
+constexpr float kNumberX = 55;
+constexpr float kMarkX = 0.91f;  // of the row's width
+const Color4B kShadow(128, 128, 128, 255);
+// The tutorial's end opened the list; back then goes to the puzzles-mode screen.
+constexpr int kTutorialFromPuzzlesMode = 2;
+
+int menuMode()
+{
+    return AppGlobals::getInstance()->menuPlayMode;
+}
+
+SubPack* selectedSubPackOf(int pack, int subPack)
+{
+    Pack* p = AppGlobals::getInstance()->getPack(pack);
+    return p != nullptr ? p->getSubPack(subPack) : nullptr;
+}
+
+LocalizeLabel* rowLabel(const std::string& text, float size)
+{
+    return LocalizeLabel::create(text, true, Size(), static_cast<int>(TextHAlignment::LEFT),
+                                 static_cast<int>(TextVAlignment::TOP), size);
+}
+
+}  // namespace
+
+int PuzzleMenu::selectedPack_ = 0;
+int PuzzleMenu::selectedSubPack_ = 0;
+int PuzzleMenu::puzzleCount_ = 0;
+long PuzzleMenu::pageSize_ = kSubPackPageSize;
+
+PuzzleMenu* PuzzleMenu::create(int kind)
+{
+    auto* menu = new (std::nothrow) PuzzleMenu(kind);
+    if (menu != nullptr && menu->initWithKind(kind)) {
+        menu->autorelease();
+        return menu;
+    }
+    delete menu;
+    return nullptr;
+}
+
+PuzzleMenu::~PuzzleMenu()
+{
+    setThumbnailTexture(nullptr, -1);
+}
+
+bool PuzzleMenu::initWithKind(int kind)
+{
+    if (!Layer::init() || !menuscreen::finishInit(this)) {
+        return false;
+    }
+    kind_ = kind;
+    setThumbnailTexture(nullptr, -1);
+    return true;
+}
+
+int PuzzleMenu::selectSubPack(int pack, int subPack)
+{
+    SubPack* chosen = selectedSubPackOf(pack, subPack);
+    if (chosen == nullptr) {
+        log("PuzzleMenu::selectSubPack: no sub-pack %d in pack %d", subPack, pack);
+        return puzzleCount_;
+    }
+    puzzleCount_ = chosen->getPuzzleCount();
+    selectedPack_ = pack;
+    selectedSubPack_ = subPack;
+    return puzzleCount_;
+}
+
+int PuzzleMenu::firstPuzzle() const
+{
+    if (kind_ == kPuzzleMenuFixedBlock) {
+        return 0;
+    }
+    SubPack* subPack = selectedSubPackOf(selectedPack_, selectedSubPack_);
+    return subPack != nullptr ? subPack->getFirst() : 0;
+}
+
+bool PuzzleMenu::showsRecords() const
+{
+    const int mode = menuMode();
+    return mode == kPlayModeChallenge || mode == kPlayModeDaily;
+}
+
+void PuzzleMenu::initMenus()
+{
+    if (!areMenusBuilt()) {
+        addNavigationBar(kind_ == kPuzzleMenuFixedBlock ? "Fixed block" : "Puzzles", -1);
+        createTableView();
+    }
+    MenuLayer::initMenus();
+}
+
+void PuzzleMenu::createTableView()
+{
+    const float w = menuscreen::winWidth();
+    const float h = menuscreen::winHeight();
+    Sprite* bar = menuscreen::sprite(uienv::safeAreaTopInset() >= 1 ? "topbar_long"
+                                                                                   : "topbar");
+    const float barHeight = bar != nullptr ? bar->getContentSize().height : 0;
+    if (bar != nullptr) {
+        bar->setPosition(Vec2(w / 2, barHeight / 2));
+        bar->setFlippedY(true);
+        const float barWidth = bar->getContentSize().width;
+        if (barWidth > 0 && barWidth < w) {
+            bar->setScaleX(w / barWidth);
+        }
+    }
+
+    pageIndicator_ = PVPageViewIndicator::create();
+    if (pageIndicator_ != nullptr) {
+        pageIndicator_->setSpaceBetweenIndexNodes(kDotSpacing);
+        pageIndicator_->setIndexNodesScale(kDotScale);
+        pageIndicator_->setContentSize(Size(w, barHeight));
+        pageIndicator_->setDirection(ui::PageViewIndicator::kHorizontal);
+        pageIndicator_->setPosition(Vec2(w / 2, barHeight / 2 - kDotsBelowCentre));
+        pageIndicator_->setTouchRect(Rect(0, 0, w, barHeight));
+        pageIndicator_->setPageCallback([this](int64_t page) { jumpToPage(page); });
+        addChild(pageIndicator_, 1);
+    }
+
+    const float navHeight = getNavigationBar() != nullptr ? getNavigationBar()->getContentSize().height : 0;
+    const float available = h - (barHeight + navHeight);
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(kRowFrame);
+    cellSize_ = frame != nullptr ? frame->getOriginalSize() : Size(w, available / kMinimumRows);
+    cellScale_ = 1;
+    rowsPerPage_ = cellSize_.height > 0 ? std::floor(available / cellSize_.height) : kMinimumRows;
+    if (rowsPerPage_ < kMinimumRows) {
+        const float rowHeight = std::floor(available / kMinimumRows);
+        cellSize_.width = rowHeight * cellSize_.width / cellSize_.height;
+        cellScale_ = rowHeight / cellSize_.height;
+        cellSize_.height = rowHeight;
+        rowsPerPage_ = kMinimumRows;
+    }
+    cellSize_.height = available / rowsPerPage_;
+
+    tableView_ = PVTableView::create(this, Size(w, available));
+    if (tableView_ != nullptr) {
+        tableView_->setDelegate(this);
+        tableView_->setBounceable(true);
+        tableView_->setClippingToBounds(true);
+        tableView_->setDirection(ScrollView::VERTICAL);
+        const float y = (h - available) / 2;
+        tableView_->setPosition(Vec2(0, menuscreen::isTablet() ? y : y - 1));
+        tableView_->setVerticalFillOrder(TableView::TOP_DOWN);
+        addChild(tableView_);
+        tableView_->setScaleY(available / (available - kStretch * available));
+    }
+    if (bar != nullptr) {
+        addChild(bar);
+    }
+}
+
+void PuzzleMenu::onEnter()
+{
+    MenuLayer::onEnter();
+    AppGlobals* globals = AppGlobals::getInstance();
+    if (kind_ == kPuzzleMenuFixedBlock) {
+        puzzleCount_ = globals->getDailyPuzzleCount();
+        selectedPack_ = 0;
+        selectedSubPack_ = 0;
+        screenName_ = "Fixed Block Puzzle Select";
+    } else {
+        if (getNavigationBar() != nullptr) {
+            if (SubPack* subPack = selectedSubPackOf(selectedPack_, selectedSubPack_)) {
+                getNavigationBar()->setTitle(globals->getLocalizedPackName(subPack->getName()));
+            }
+        }
+        screenName_ = "Puzzle Select";
+    }
+    pageSize_ = kind_ == kPuzzleMenuFixedBlock ? kFixedBlockPageSize : kSubPackPageSize;
+    lastPage_ = -1;
+    if (pageIndicator_ != nullptr) {
+        pageIndicator_->reset((puzzleCount_ + pageSize_ - 1) / pageSize_);
+    }
+    if (tableView_ != nullptr) {
+        tableView_->reloadData();
+    }
+    unPlayedPuzzleIdx();
+    menureport::screenEntered(screenName_ + " Screen");
+}
+
+void PuzzleMenu::onKeyBack()
+{
+    menureport::button(screenName_ + " Button", "Back Button");
+    AppGlobals* globals = AppGlobals::getInstance();
+    if (kind_ == kPuzzleMenuFixedBlock) {
+        if (globals->startMenu == kScreenFixedBlockList &&
+            globals->tutorialOrigin != kTutorialFromPuzzlesMode) {
+            menunav::startGame();
+            return;
+        }
+        slideOutToRightThen([this] { switchToMenu(kScreenPuzzlesMode); });
+        return;
+    }
+    // A pack of one sub-pack skipped the sub-pack list on the way here, so back skips it too.
+    const int back = globals->getSubPackCount(selectedPack_) < 2 ? kScreenPackList : kScreenSubPackList;
+    slideOutToRightThen([this, back] { switchToMenu(back); });
+}
+
+Size PuzzleMenu::tableCellSizeForIndex(TableView*, long)
+{
+    return cellSize_;
+}
+
+long PuzzleMenu::numberOfCellsInTableView(TableView*)
+{
+    return puzzleCount_;
+}
+
+void PuzzleMenu::tableCellHighlight(TableView*, TableViewCell* cell)
+{
+    if (Node* mark = cell->getChildByTag(kSelectionMarkTag)) {
+        mark->setVisible(true);
+    }
+}
+
+void PuzzleMenu::tableCellUnhighlight(TableView*, TableViewCell* cell)
+{
+    if (Node* mark = cell->getChildByTag(kSelectionMarkTag)) {
+        mark->setVisible(false);
+    }
+}
+
+void PuzzleMenu::setThumbnailTexture(Texture2D* texture, int sheet)
+{
+    if (texture != nullptr) {
+        texture->retain();
+    }
+    if (thumbnailTexture_ != nullptr) {
+        thumbnailTexture_->release();
+    }
+    thumbnailTexture_ = texture;
+    thumbnailSheet_ = sheet;
+}
+
+Sprite* PuzzleMenu::createThumbnail(int pack, int puzzle)
+{
+    const int sheet = pack * kThumbnailsPerSheet + puzzle / kThumbnailsPerSheet;
+    if (sheet != thumbnailSheet_ || thumbnailTexture_ == nullptr) {
+        char name[32];
+        std::snprintf(name, sizeof name,
+                      kind_ == kPuzzleMenuFixedBlock ? "thumbda%04d.png" : "thumb%04d.png", sheet);
+        setThumbnailTexture(Director::getInstance()->getTextureCache()->addImage(name), sheet);
+    }
+    if (thumbnailTexture_ == nullptr) {
+        return nullptr;
+    }
+    const int inSheet = puzzle % kThumbnailsPerSheet;
+    const float side = menuscreen::isTablet() ? kThumbnailPoints / 2 : kThumbnailPoints;
+    const Rect rect(side * (inSheet % kThumbnailsPerLine), side * (inSheet / kThumbnailsPerLine),
+                    side, side);
+    return Sprite::createWithTexture(thumbnailTexture_, rect, false);
+}
+
+TableViewCell* PuzzleMenu::tableCellAtIndex(TableView* table, long idx)
+{
+    TableViewCell* cell = table->dequeueCell();
+    if (cell != nullptr) {
+        cell->removeAllChildrenWithCleanup(true);
+    } else {
+        cell = TableViewCell::create();
+    }
+    AppGlobals* globals = AppGlobals::getInstance();
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const float width = table->getContentSize().width;
+    const float h = cellSize_.height;
+    const int p = firstPuzzle() + static_cast<int>(idx);
+    const int mode = menuMode();
+    const bool records = showsRecords();
+
+    if (Sprite* background = menuscreen::sprite(kRowFrame)) {
+        const Size size = background->getContentSize();
+        background->setPosition(Vec2(width / 2, h / 2));
+        background->setScaleX(size.width > 0 ? width / size.width : 1);
+        background->setScaleY(size.height > 0 ? h / size.height : 1);
+        cell->addChild(background);
+    }
+
+    const int record = globals->getPuzzleRecord(p, selectedPack_, mode);
+    const bool solved = record >= 1;
+    const int stars =
+        records && solved ? globals->getStarRating(p, selectedPack_, mode, record) : 0;
+    const int minimum = globals->getMinimumMoves(p, selectedPack_, mode == kPlayModeDaily);
+
+    if (Sprite* thumbnail = createThumbnail(selectedPack_, p)) {
+        thumbnail->setScale(menuscreen::isTablet() ? 2 * cellScale_ : cellScale_);
+        thumbnail->setPosition(Vec2(kThumbnailX, h / 2));
+        cell->addChild(thumbnail);
+    }
+    if (solved) {
+        if (Sprite* check = menuscreen::sprite("checkmark")) {
+            check->setPosition(Vec2(kMarkX * width, records ? 2 * h / 3 - 2 : h / 2));
+            check->setScale(records ? 0.9f : 1);
+            cell->addChild(check);
+        }
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, " %d", p + 1);
+    if (LocalizeLabel* label = rowLabel(texts->getString(kGamePuzzle, "Puzzle") + number, 18)) {
+        label->setAnchorPoint(Vec2(0, 0.5f));
+        label->enableShadow(kShadow, Size(0, 1), 0);
+        label->setPosition(Vec2(kNumberX, records ? 2 * h / 3 : h / 2));
+        label->setScale(cellScale_);
+        cell->addChild(label);
+    }
+    if (records) {
+        std::string line = texts->getString(kGameYourRecord, "Your record:");
+        if (solved) {
+            char moves[48];
+            std::snprintf(moves, sizeof moves, " %d / ", record);
+            char best[32];
+            std::snprintf(best, sizeof best, " %d", minimum);
+            line += moves + texts->getString(kGamePerfect, "Perfect Move:") + best;
+        } else {
+            line += " --";
+        }
+        if (LocalizeLabel* label = rowLabel(line, 12)) {
+            label->setAnchorPoint(Vec2(0, 0.5f));
+            label->setPosition(Vec2(kNumberX, 0.28f * h));
+            cell->addChild(label);
+        }
+        if (solved) {
+            const char* frame = stars >= 3 ? "cellstar3" : stars == 2 ? "cellstar2" : "cellstar1";
+            if (Sprite* starSprite = menuscreen::sprite(frame)) {
+                starSprite->setPosition(Vec2(kMarkX * width, h / 4));
+                cell->addChild(starSprite);
+            }
+        }
+    }
+    if (cell->getChildByTag(kSelectionMarkTag) == nullptr) {
+        if (Sprite* mark = menuscreen::sprite("mark_white")) {
+            const Size size = mark->getContentSize();
+            mark->setScaleX(size.width > 0 ? width / size.width : 1);
+            mark->setScaleY(size.height > 0 ? h / size.height : 1);
+            mark->setPosition(Vec2(width / 2, h / 2));
+            mark->setVisible(false);
+            cell->addChild(mark, 0, kSelectionMarkTag);
+        }
+    }
+    return cell;
+}
+
+void PuzzleMenu::tableCellTouched(TableView*, TableViewCell* cell)
+{
+    menuscreen::click();
+    AppGlobals* globals = AppGlobals::getInstance();
+    PlayerProfile* profile = globals->getCurrentProfile();
+    if (profile == nullptr) {
+        return;
+    }
+    const int row = static_cast<int>(cell->getIdx());
+    profile->setMode(globals->menuPlayMode);
+    if (kind_ == kPuzzleMenuFixedBlock) {
+        profile->setPack(0);
+        profile->setPuzzle(row);
+    } else {
+        profile->setPack(selectedPack_);
+        profile->setPuzzle(firstPuzzle() + row);
+        if (globals->config != nullptr) {
+            globals->config->clearNewPuzzle(selectedPack_, static_cast<unsigned>(selectedSubPack_));
+        }
+    }
+    slideOutToLeftThen([] { menunav::startGame(); });
+    char name[48];
+    std::snprintf(name, sizeof name, "%d-%02d-%05d", profile->getMode(),
+                  kind_ == kPuzzleMenuFixedBlock ? 0 : selectedPack_, profile->getPuzzle());
+    menureport::button(screenName_ + " Button", name);
+    if (globals->config != nullptr) {
+        globals->config->setPreference("config_open_starter_pack", 1);
+    }
+    profile->save();
+}
+
+long PuzzleMenu::pageOfRow(long firstVisibleRow, long pageSize)
+{
+    return pageSize > 0 && firstVisibleRow > 0 ? firstVisibleRow / pageSize : 0;
+}
+
+void PuzzleMenu::scrollViewDidScroll(ScrollView* view)
+{
+    if (tableView_ == nullptr || view != tableView_ || pageIndicator_ == nullptr) {
+        return;
+    }
+    long first = 0;
+    long last = 0;
+    tableView_->getVisibleCellRange(&first, &last);
+    const long page = pageOfRow(first, pageSize_);
+    lastPage_ = page;
+    pageIndicator_->setCurrentIndex(page);
+}
+
+void PuzzleMenu::jumpToPage(int64_t page)
+{
+    if (tableView_ == nullptr || page == lastPage_) {
+        return;
+    }
+    const long pages = pageSize_ > 0 ? (puzzleCount_ + pageSize_ - 1) / pageSize_ : 0;
+    page = std::clamp<int64_t>(page, 0, std::max<long>(pages - 1, 0));
+    lastPage_ = static_cast<long>(page);
+    const float view = tableView_->getViewSize().height;
+    const float content = tableView_->getContentSize().height;
+    const float lowest = std::min(0.0f, view - content);
+    const float y = std::clamp(view - content + page * pageSize_ * cellSize_.height, lowest, 0.0f);
+    tableView_->setContentOffset(Vec2(tableView_->getContentOffset().x, y), false);
+}
+
+int PuzzleMenu::unPlayedPuzzleIdx()
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    const int mode = globals->menuPlayMode;
+    const int start = mode == kPlayModeDaily ? 0 : firstPuzzle();
+    const int pack = mode == kPlayModeDaily ? 0 : selectedPack_;
+    const bool starred = mode == kPlayModeChallenge || mode == kPlayModeDaily;
+    int target = -1;
+    int belowThree = -1;
+    for (int i = 0; i < puzzleCount_; ++i) {
+        const int record = globals->getPuzzleRecord(start + i, pack, mode);
+        if (record == 0) {
+            target = i == 0 ? start : start + i - 1;
+            break;
+        }
+        if (starred && belowThree < 0 && globals->getStarRating(start + i, pack, mode, record) < 3) {
+            belowThree = start + i;
+        }
+    }
+    log("unPlayedPuzzleIdx - %d unThreeStarPuzzleIdx - %d startPuzzle - %d", target, belowThree, start);
+    int row = target >= 0 ? target - start : belowThree >= 0 ? belowThree - start : puzzleCount_ - 1;
+    row = std::max(0, std::min(row, puzzleCount_ - static_cast<int>(rowsPerPage_)));
+    log("slideToPuzzleIdx - %d totalPuzzle - %d", row, puzzleCount_);
+    scrollToRow(row);
+    return row;
+}
+
+void PuzzleMenu::scrollToRow(int row)
+{
+    if (tableView_ == nullptr) {
+        return;
+    }
+    const float view = tableView_->getViewSize().height;
+    const float content = tableView_->getContentSize().height;
+    const float h = cellSize_.height;
+    const float centre = content - row * h - h / 2;
+    const Vec2 offset = tableView_->getContentOffset();
+    if (offset.y + centre < 0 || offset.y + centre > view) {
+        const float y = std::clamp(view / 2 - centre, std::min(0.0f, -(content - view)), 0.0f);
+        tableView_->setContentOffset(Vec2(offset.x, y), false);
+    }
+    scrollViewDidScroll(tableView_);
+}

@@ -1,0 +1,305 @@
+#include "game/screens/StatisticsMenu.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/Config.h"
+#include "game/app/SecureConfig.h"
+#include "game/app/Statistics.h"
+#include "game/app/StorageManager.h"
+#include "game/screens/AlertView.h"
+#include "game/screens/MenuIndex.h"
+#include "game/screens/MenuReports.h"
+#include "game/screens/MenuScreen.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/LocalizeStringId.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/NavigationBar.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+using namespace engine;
+using namespace engine::extension;
+
+namespace {
+
+constexpr const char* kSelectEvent = "Statistics Select";
+constexpr float kRowWidth = 300;
+constexpr float kPhoneRowHeight = 96;
+constexpr float kTabletRowHeight = 90;
+
+struct RowLook {
+    const char* icon;
+    int titleId;
+};
+const RowLook kRows[StatisticsMenu::kRowCount] = {{"icon_profile", kMenuStatGeneral},
+                                                  {"icon_relax", kMenuRelaxMode},
+                                                  {"icon_challenge", kMenuChallengeMode},
+                                                  {"icon_dailypuzzle", kMenuDailyPuzzleMode}};
+
+LocalizeLabel* makeLabel(const std::string& text, bool bold, const Size& dimensions,
+                         TextVAlignment vertical, float size)
+{
+    return LocalizeLabel::create(text, bold, dimensions, static_cast<int>(TextHAlignment::LEFT),
+                                 static_cast<int>(vertical), size);
+}
+
+}  // namespace
+
+StatisticsMenu* StatisticsMenu::create()
+{
+    auto* menu = new (std::nothrow) StatisticsMenu();
+    if (menu != nullptr && menu->init()) {
+        menu->autorelease();
+        return menu;
+    }
+    delete menu;
+    return nullptr;
+}
+
+bool StatisticsMenu::init()
+{
+    if (!Layer::init() || !menuscreen::finishInit(this)) {
+        return false;
+    }
+    readLastSaved();
+    return true;
+}
+
+void StatisticsMenu::readLastSaved()
+{
+    Config* config = AppGlobals::getInstance()->config;
+    lastSaved_ = config != nullptr && config->userDefaults != nullptr
+                     ? config->userDefaults->getStringAt(Config::kLastCloudSaveTime, "")
+                     : "";
+}
+
+void StatisticsMenu::initMenus()
+{
+    if (!areMenusBuilt()) {
+        LocalizeManager* texts = LocalizeManager::getInstance();
+        addNavigationBar(texts->getString(kMenuStatistics, "Statistics"), kMenuStatistics);
+        const bool tablet = menuscreen::isTablet();
+        const float w = menuscreen::winWidth();
+        const float navHeight = getNavigationBar()->getContentSize().height;
+        const float room = menuscreen::winHeight() - ((tablet ? 40 : 20) + navHeight + 70);
+        cellSize_ = Size(kRowWidth, kPhoneRowHeight);
+        const Size view(cellSize_.width, kRowCount * cellSize_.height);
+        if (tablet) {
+            cellSize_ = Size(kRowWidth, kTabletRowHeight);
+        }
+        table_ = TableView::create(this, view);
+        table_->setDelegate(this);
+        table_->setBounceable(false);
+        table_->setClippingToBounds(false);
+        table_->setDirection(ScrollView::VERTICAL);
+        table_->setVerticalFillOrder(TableView::TOP_DOWN);
+        addChild(table_, 1);
+        const float top = (room + 70) - (room - view.height) / 2;
+        table_->setPosition(Vec2((w - view.width) / 2, top - view.height));
+
+        auto frame = [this, w](const char* name, const Vec2& anchor, float y) -> Sprite* {
+            Sprite* piece = menuscreen::sprite(name);
+            if (piece != nullptr) {
+                piece->setAnchorPoint(anchor);
+                piece->setPosition(Vec2(w / 2, y));
+                addChild(piece);
+            }
+            return piece;
+        };
+        Sprite* topPiece = frame("theme_topcell", Vec2(0.5f, 1), top + 8);
+        float y = top + 8 - (topPiece != nullptr ? topPiece->getContentSize().height : 0);
+        for (int i = 0; i < kRowCount; ++i) {
+            Sprite* middle = frame("theme_midcell", Vec2(0.5f, 1), std::trunc(y) + 1);
+            if (middle == nullptr) {
+                continue;
+            }
+            if (tablet) {
+                middle->setScaleY(0.88f);
+            }
+            y = std::trunc(y) + 1 - middle->getContentSize().height * middle->getScaleY();
+        }
+        const float bottomY = tablet ? top - view.height + 16 : top - view.height - 8;
+        frame("theme_bottomcell", Vec2(0.5f, 0), bottomY);
+
+        MenuButton* reset = MenuButton::create(
+            "btn_stat_reset", "btn_stat_reset_selected", "btn_stat_reset_selected",
+            texts->getString(kMenuResetStats, "Reset Statistics"),
+            [this](Ref* s) { resetButtonDidPress(s); }, 18);
+        if (reset != nullptr) {
+            reset->setCaptionStringIndex(kMenuResetStats);
+            reset->setPosition(Vec2(0, (tablet ? 0.25f : 0.2f) * reset->getContentSize().height));
+            resetMenu_ = Menu::create(reset, nullptr);
+            resetMenu_->setPosition(Vec2(w / 2, bottomY - 30));
+            setMainMenu(resetMenu_);
+            addChild(resetMenu_, 1);
+        }
+    }
+    recount();
+    if (AppGlobals::getInstance()->isDataSyncEnabled()) {
+        // A load that ends after the scene is gone is dropped by the guard.
+        StorageManager::getInstance()->loadStatistics(life_.guard(std::function<void(int)>([this](int result) {
+            if (result == 0) {
+                recount();
+            }
+        })));
+    }
+    MenuLayer::initMenus();
+}
+
+void StatisticsMenu::recount()
+{
+    if (Statistics* statistics = AppGlobals::getInstance()->statistics) {
+        statistics->recountFromRecords();
+    }
+    if (table_ != nullptr) {
+        table_->reloadData();
+    }
+}
+
+void StatisticsMenu::onEnter()
+{
+    MenuLayer::onEnter();
+    if (table_ != nullptr) {
+        table_->reloadData();
+    }
+    menureport::screenEntered("Statistics Screen");
+    readLastSaved();
+    showLastSaved();
+}
+
+void StatisticsMenu::showLastSaved()
+{
+    removeChildByTag(kLastSavedTag, true);
+    if (lastSaved_.empty()) {
+        return;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "Last game data saved: %s", lastSaved_.c_str());
+    LocalizeLabel* label = makeLabel(text, false, Size(), TextVAlignment::TOP, 14);
+    if (label == nullptr) {
+        return;
+    }
+    label->setColor(Color3B::WHITE);
+    label->enableShadow(Color4B(30, 30, 30, 200), Size(1, -1), 0);
+    const float height = label->getContentSize().height;
+    label->setPosition(Vec2(menuscreen::winWidth() / 2, (menuscreen::isTablet() ? 0.7f : 1.5f) * height));
+    addChild(label, 0, kLastSavedTag);
+}
+
+void StatisticsMenu::onKeyBack()
+{
+    menureport::button(kSelectEvent, "Back Button");
+    slideOutToRightThen([this] { switchToMenu(kScreenSettings); });
+}
+
+void StatisticsMenu::setActive(bool active)
+{
+    MenuLayer::setActive(active);
+    if (resetMenu_ != nullptr) {
+        resetMenu_->setEnabled(active);
+    }
+}
+
+void StatisticsMenu::resetButtonDidPress(Ref*)
+{
+    menuscreen::click();
+    menureport::button(kSelectEvent, "Reset Statistic");
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    AlertView::create(this, kResetAlertTag, this, texts->getString(kReset, "Reset"),
+                      texts->getString(kDlgResetStatsConfirm,
+                                       "Do you really want to reset your statistics?\nAll your "
+                                       "records will be removed."),
+                      texts->getString(kDlgYes, "Yes"), texts->getString(kDlgNo, "No"), "");
+}
+
+void StatisticsMenu::dialogDidDismiss(int tag, int result)
+{
+    if (tag != kResetAlertTag || result != 0) {
+        return;
+    }
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->resetProgress();
+    // The cloud copy must go too whenever the statistics are synchronised, or the next load
+    // would merge the old counters back in; the reset itself deletes it only while the old
+    // opt-in switch is set.
+    Config* config = globals->config;
+    const bool deletedByReset = config != nullptr && config->getState(Config::kStateDataSync) > 0;
+    if (globals->isDataSyncEnabled() && !deletedByReset) {
+        StorageManager::getInstance()->deleteStatistics();
+    }
+    if (table_ != nullptr) {
+        table_->reloadData();
+    }
+}
+
+Size StatisticsMenu::tableCellSizeForIndex(TableView*, long)
+{
+    return cellSize_;
+}
+
+long StatisticsMenu::numberOfCellsInTableView(TableView*)
+{
+    return kRowCount;
+}
+
+void StatisticsMenu::tableCellTouched(TableView*, TableViewCell*)
+{
+}
+
+TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
+{
+    TableViewCell* cell = table->dequeueCell();
+    if (cell != nullptr) {
+        cell->removeAllChildrenWithCleanup(true);
+    } else {
+        cell = TableViewCell::create();
+    }
+    if (idx < 0 || idx >= kRowCount) {
+        return cell;
+    }
+    const bool tablet = menuscreen::isTablet();
+    const float cw = cellSize_.width;
+    const float ch = cellSize_.height;
+    if (idx < kRowCount - 1) {
+        if (Sprite* separator = menuscreen::sprite("table_separator70")) {
+            separator->setAnchorPoint(Vec2(0.5f, 0));
+            separator->setPosition(Vec2(cw / 2, tablet ? 0 : 2));
+            if (tablet) {
+                separator->setScaleX(0.98f);
+            }
+            cell->addChild(separator, 0, kSeparatorTag);
+        }
+    }
+    if (Sprite* light = menuscreen::sprite("lightbar")) {
+        light->setPosition(Vec2(cw / 2, ch - light->getContentSize().height / 2));
+        cell->addChild(light, 0, kLightBarTag);
+    }
+    float iconWidth = 0;
+    if (Sprite* icon = menuscreen::sprite(kRows[idx].icon)) {
+        iconWidth = icon->getContentSize().width;
+        icon->setPosition(Vec2(0.7f * iconWidth, 0.4f * ch));
+        cell->addChild(icon, 0, kIconTag);
+    }
+    const std::string title =
+        LocalizeManager::getInstance()->getString(kRows[idx].titleId, "");
+    if (LocalizeLabel* label = makeLabel(title, true, Size(), TextVAlignment::TOP, 14)) {
+        label->setAnchorPoint(Vec2(0, 0));
+        label->enableShadow(Color4B(128, 128, 128, 255), Size(-1, 1), 0);
+        label->setPosition(Vec2(0.05f * cw, 0.8f * ch));
+        cell->addChild(label, 1, kTitleTag);
+    }
+    const std::string text = AppGlobals::getInstance()->getStatisticsText(static_cast<int>(idx));
+    log("Desc[%zd] : %s", static_cast<size_t>(idx), text.c_str());
+    if (LocalizeLabel* label =
+            makeLabel(text, true, Size(220, 90), TextVAlignment::CENTER, tablet ? 10 : 12)) {
+        label->setAnchorPoint(Vec2(0, 1));
+        label->setPosition(Vec2(1.25f * std::trunc(iconWidth), ch - 12));
+        cell->addChild(label, 0, kTextTag);
+    }
+    return cell;
+}

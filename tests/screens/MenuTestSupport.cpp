@@ -1,0 +1,130 @@
+#include "tests/screens/MenuTestSupport.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/Config.h"
+#include "game/screens/MenuScene.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/MenuLayer.h"
+#include "game/ui/ThemesManager.h"
+
+#include <cstdio>
+
+using namespace engine;
+
+namespace menutest {
+
+namespace {
+
+constexpr int kSheetCount = 7;
+constexpr float kFrame = 1.0f / 60.0f;
+
+}  // namespace
+
+void MenuFixture::SetUp()
+{
+    logs = std::make_unique<testsupport::LogCapture>();
+    DirectorFixture::SetUp();
+    gl = std::make_unique<testsupport::HeadlessGLContext>(320, 480);
+    ASSERT_TRUE(gl->isValid()) << gl->error();
+    view->contextReady = true;
+    director->setContentScaleFactor(2);
+
+    data = std::make_unique<testsupport::TempDir>();
+    FileUtils* files = FileUtils::getInstance();
+    const std::string bundle = PARVOLUX_TEST_BUNDLE_DIR;
+    files->setSearchPaths({bundle + "/images/hd", bundle});
+    files->setWritablePath(data->path() + "/");
+
+    for (int i = 0; i < kSheetCount; ++i) {
+        char sheet[32];
+        std::snprintf(sheet, sizeof sheet, "common-%d.plist", i);
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->runBootSequence();
+    ASSERT_NE(globals->config, nullptr);
+    ASSERT_FALSE(globals->profiles.empty());
+    // As after a return from play: every screen is built with its scene.
+    globals->firstMenuEntry = false;
+    globals->startMenu = 0;
+    LocalizeManager::getInstance();
+}
+
+void MenuFixture::TearDown()
+{
+    scene = nullptr;
+    DirectorFixture::TearDown();
+    gl.reset();
+}
+
+MenuScene* MenuFixture::openMenus(int startMenu)
+{
+    AppGlobals::getInstance()->startMenu = startMenu;
+    scene = MenuScene::create();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    if (director->getRunningScene() == nullptr) {
+        runScene(scene);
+    } else {
+        director->replaceScene(scene);
+        frame(kFrame);
+    }
+    advance(0.5f);
+    return scene;
+}
+
+void MenuFixture::advance(float seconds)
+{
+    for (float t = 0; t < seconds; t += kFrame) {
+        frame(kFrame);
+    }
+}
+
+int MenuFixture::shownScreen() const
+{
+    MultiplexMenu* multiplex = scene != nullptr ? scene->getMultiplex() : nullptr;
+    return multiplex != nullptr ? static_cast<int>(multiplex->getEnabledLayer()) : -1;
+}
+
+MenuLayer* MenuFixture::screen(int index) const
+{
+    MultiplexMenu* multiplex = scene != nullptr ? scene->getMultiplex() : nullptr;
+    return multiplex != nullptr ? multiplex->getMenu(index) : nullptr;
+}
+
+void MenuFixture::pressEscape()
+{
+    EventKeyboard down(EventKeyboard::KeyCode::KEY_ESCAPE, true);
+    director->getEventDispatcher()->dispatchEvent(&down);
+    EventKeyboard up(EventKeyboard::KeyCode::KEY_ESCAPE, false);
+    director->getEventDispatcher()->dispatchEvent(&up);
+}
+
+int MenuFixture::missingFrames() const
+{
+    return logs->count("no sprite frame");
+}
+
+Node* findByTag(Node* root, int tag)
+{
+    if (root == nullptr) {
+        return nullptr;
+    }
+    for (Node* child : root->getChildren()) {
+        if (child->getTag() == tag) {
+            return child;
+        }
+        if (Node* found = findByTag(child, tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace menutest

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tests/support/DirectorFixture.h"
+#include "tests/support/HeadlessGLContext.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <memory>
+#include <string>
+
+class MenuScene;
+class MenuLayer;
+class MultiplexMenu;
+
+namespace engine {
+class Node;
+}
+
+namespace menutest {
+
+// A booted game on a headless GL context: the bundle's sheets and texts, the puzzle database,
+// a fresh data folder, and the menus entered as after a return from play (every screen built).
+class MenuFixture : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs a new menu scene opening on startMenu and lets its entry slide finish.
+    MenuScene* openMenus(int startMenu = 0);
+    // Runs frames for the given number of seconds of game time.
+    void advance(float seconds);
+    // The screen the multiplexer shows now.
+    int shownScreen() const;
+    MenuLayer* screen(int index) const;
+    // The back key, as the window delivers it.
+    void pressEscape();
+    // Frame names asked for and missing so far, from the log.
+    int missingFrames() const;
+
+    std::unique_ptr<testsupport::HeadlessGLContext> gl;
+    std::unique_ptr<testsupport::TempDir> data;
+    std::unique_ptr<testsupport::LogCapture> logs;
+    MenuScene* scene = nullptr;  // weak: the director's running scene
+};
+
+// The first descendant of a node with the tag, depth first.
+engine::Node* findByTag(engine::Node* root, int tag);
+
+}  // namespace menutest
