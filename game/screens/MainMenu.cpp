@@ -183,7 +183,11 @@ void MainMenu::initMenus()
         createDailyRewardButton();
 
         const int accepted = preference(kAcceptPolicy);
-        if (globals->savedVersion < kPolicyVersion) {
+        // Saved data from before the current policy must accept it again, once: after the
+        // version check has stored this version, an app version that is itself older than the
+        // policy does not ask again on every return to the menus.
+        if (globals->savedVersion < kPolicyVersion &&
+            globals->savedVersion < globals->getVersionNumber()) {
             setPreference(kAcceptPolicy, 0);
         }
         freshInstall_ = globals->savedVersion == 0;

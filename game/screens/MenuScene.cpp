@@ -8,6 +8,7 @@
 #include "game/screens/LanguageMenu.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuIndex.h"
+#include "game/screens/MenuScreen.h"
 #include "game/screens/PendingMenu.h"
 #include "game/screens/PlayModeMenu.h"
 #include "game/screens/PuzzleMenu.h"
@@ -16,7 +17,6 @@
 #include "game/screens/SettingsMenu.h"
 #include "game/screens/StatisticsMenu.h"
 #include "game/screens/ThemesMenu.h"
-#include "game/screens/MenuScreen.h"
 #include "game/ui/MenuLayer.h"
 
 #include <new>
@@ -118,14 +118,7 @@ bool MenuScene::init()
     const Size win = Director::getInstance()->getWinSize();
     if (Sprite* background = menuscreen::sprite(kBackgroundFrame)) {
         background->setPosition(Vec2(win.width / 2, win.height / 2));
-        const Size content = background->getContentSize();
-        // Stretched on each axis where it falls short of the window, never shrunk.
-        if (content.width > 0 && content.width < win.width) {
-            background->setScaleX(win.width / content.width);
-        }
-        if (content.height > 0 && content.height < win.height) {
-            background->setScaleY(win.height / content.height);
-        }
+        fitBackground(background, win);
         addChild(background, 0);
     }
 
@@ -155,6 +148,17 @@ bool MenuScene::init()
     }
     addChild(multiplex, 1, kMultiplexTag);
     return true;
+}
+
+void MenuScene::fitBackground(Node* background, const Size& window)
+{
+    const Size content = background->getContentSize();
+    if (content.width > 0 && content.width < window.width) {
+        background->setScaleX(window.width / content.width);
+    }
+    if (content.height > 0 && content.height < window.height) {
+        background->setScaleY(window.height / content.height);
+    }
 }
 
 MultiplexMenu* MenuScene::getMultiplex() const

@@ -35,6 +35,8 @@ public:
     bool init() override;
 
     MultiplexMenu* getMultiplex() const;
+    // Stretches the background on each axis where it falls short of the window; never shrinks.
+    static void fitBackground(engine::Node* background, const engine::Size& window);
 
 protected:
     MenuScene() = default;
