@@ -165,10 +165,10 @@ bool Puzzle::loadPuzzle(int puzzle, int pack, int blockSet, bool daily)
     return found;
 }
 
-bool Puzzle::loadPreviewPuzzle(int puzzle, int pack, int blockSet, bool preview)
+bool Puzzle::loadPreviewPuzzle(int puzzle, int pack, int blockSet, bool preview, bool daily)
 {
     preview_ = preview;
-    return loadPuzzle(puzzle, pack, blockSet, false);
+    return loadPuzzle(puzzle, pack, blockSet, daily);
 }
 
 void Puzzle::addBlock(Block* block)

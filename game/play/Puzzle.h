@@ -35,8 +35,9 @@ public:
     // Replaces nothing itself: the caller has removed the previous blocks. False (and no
     // blocks) when the puzzle is not in the database or its records do not make a board.
     bool loadPuzzle(int puzzle, int pack, int blockSet, bool daily);
-    // A regular puzzle shown by the theme preview.
-    bool loadPreviewPuzzle(int puzzle, int pack, int blockSet, bool preview);
+    // The puzzle shown by the theme preview: the profile's puzzle of its mode, so a fixed-block
+    // puzzle (daily) comes from the fixed-block table like in play.
+    bool loadPreviewPuzzle(int puzzle, int pack, int blockSet, bool preview, bool daily = false);
     void addBlock(Block* block);
     void resetBlocks();
     std::string makeBoardString();
