@@ -248,8 +248,10 @@ TEST_F(SpriteTest, StillSceneLeavesTheDefaultCameraUnchanged)
     frame();
     Camera* camera = scene->getDefaultCamera();
     ASSERT_NE(camera, nullptr);
-    frame();
-    EXPECT_FALSE(camera->isViewProjectionUpdated());
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        EXPECT_FALSE(camera->isViewProjectionUpdated()) << "still frame " << i;
+    }
     camera->setPosition(camera->getPosition() + Vec2(5, 0));
     frame();
     EXPECT_TRUE(camera->isViewProjectionUpdated());
