@@ -81,7 +81,9 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
     scene->addChild(preview);
 
     // The frame: a top cell with the title, middle cells hanging edge to edge, a bottom cell.
-    const float backgroundHeight = win.height;
+    // The frame fits the shrunken play background, which is taller than the window.
+    const float backgroundHeight =
+        preview->background_ != nullptr ? preview->background_->getContentSize().height : win.height;
     Sprite* top = menuscreen::sprite("dialog_preview_topcell");
     if (top != nullptr) {
         const float topHeight = top->getContentSize().height;
@@ -158,6 +160,7 @@ void ThemePreview::createBackground()
     if (Sprite* background = Sprite::create(file)) {
         background->setPosition(Vec2(win.width / 2, win.height / 2));
         addChild(background, 0);
+        background_ = background;
     } else {
         log("ThemePreview::createBackground: no image %s", file.c_str());
     }
@@ -240,8 +243,12 @@ void ThemePreview::answer(int result)
     if (delegate_ != nullptr) {
         delegate_->dialogDidDismiss(0, result);
     }
-    if (Node* scene = getParent()) {
-        scene->removeFromParentAndCleanup(true);
+    Node* root = this;
+    while (root->getParent() != nullptr && dynamic_cast<Scene*>(root) == nullptr) {
+        root = root->getParent();
+    }
+    if (root != this) {
+        root->removeFromParentAndCleanup(true);
     }
     release();
 }

@@ -62,6 +62,7 @@ private:
     void answer(int result);
 
     PVDialogDelegate* delegate_ = nullptr;  // weak: the themes menu outlives its preview
+    engine::Node* background_ = nullptr;    // weak: a child
     engine::Size boardSize_;
     engine::Vec2 boardPosition_;
     int shownPuzzle_ = 0;

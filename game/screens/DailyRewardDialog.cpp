@@ -26,6 +26,11 @@ constexpr int kLastDay = DailyRewardDialog::kDayCount - 1;
 constexpr uint8_t kFutureOpacity = 60;
 const Color3B kMessageColour(255, 188, 0);
 const Color3B kHintColour(0, 255, 0);
+// Fractions of the panel's height: the message between the title and the upper line, the day
+// row between the two lines.
+constexpr float kMessageY = 0.69f;
+constexpr float kMessageHeight = 0.2f;
+constexpr float kDayRowY = 0.395f;
 
 LocalizeLabel* label(const std::string& text, const Size& dimensions, TextHAlignment horizontal,
                      TextVAlignment vertical, float size)
@@ -117,6 +122,15 @@ bool DailyRewardDialog::init(int rewardIndex, const std::string& panelFrame)
     if (!initWithTitle(texts->getString(kMenuDailyReward, "Daily Reward"))) {
         return false;
     }
+    auto* panel = dynamic_cast<Sprite*>(getContent());
+    if (panel == nullptr) {
+        return false;
+    }
+    // The ladder's own panel first, so the message and the days are placed on the panel shown.
+    const std::string frameName = panelFrame.empty() ? kDefaultPanelFrame : panelFrame;
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
+        panel->setSpriteFrame(frame);
+    }
     addMessage(rewardIndex);
     addDayCells(rewardIndex);
 
@@ -129,18 +143,10 @@ bool DailyRewardDialog::init(int rewardIndex, const std::string& panelFrame)
     MenuButton* claim = MenuButton::create("btn_daily", "btn_daily_selected", "btn_daily_disabled",
                                            caption, [this](Ref* s) { claimButtonDidPress(s); },
                                            tablet ? 16 : 18);
-    auto* panel = dynamic_cast<Sprite*>(getContent());
-    if (panel == nullptr) {
-        return false;
-    }
-    const std::string frameName = panelFrame.empty() ? kDefaultPanelFrame : panelFrame;
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
-        panel->setSpriteFrame(frame);
-    }
     const Size p = panel->getContentSize();
     if (claim != nullptr) {
         Menu* buttons = Menu::create(claim, nullptr);
-        buttons->setPosition(tablet ? Vec2(p.width / 2 + 13, 26) : Vec2(p.width / 2, 28));
+        buttons->setPosition(Vec2(p.width / 2, tablet ? 26 : 28));
         panel->addChild(buttons);
         setButtonMenu(buttons);
     }
@@ -169,14 +175,13 @@ void DailyRewardDialog::addMessage(int rewardIndex)
         texts->getCurrentLanguageId() == 0);
     const Size p = panel->getContentSize();
     const bool tablet = menuscreen::isTablet();
-    LocalizeLabel* message = label(text, Size(p.width - 20, p.height / 3), TextHAlignment::CENTER,
+    LocalizeLabel* message = label(text, Size(p.width - 20, kMessageHeight * p.height), TextHAlignment::CENTER,
                                    TextVAlignment::CENTER, tablet ? 14 : 16);
     if (message == nullptr) {
         return;
     }
     message->setColor(kMessageColour);
-    message->setPosition(tablet ? Vec2(p.width / 2 + 13, 0.92f * p.height)
-                                : Vec2(p.width / 2, 0.85f * p.height));
+    message->setPosition(Vec2(p.width / 2, kMessageY * p.height));
     panel->addChild(message);
 }
 
@@ -189,8 +194,7 @@ void DailyRewardDialog::addDayCells(int rewardIndex)
     const Size p = panel->getContentSize();
     const bool tablet = menuscreen::isTablet();
     Node* row = Node::create();
-    row->setPosition(tablet ? Vec2(p.width / 2 + 13, 0.53f * p.height)
-                            : Vec2(p.width / 2, 0.51f * p.height));
+    row->setPosition(Vec2(p.width / 2, kDayRowY * p.height));
     panel->addChild(row);
 
     RetentionManager* retention = RetentionManager::getInstance();

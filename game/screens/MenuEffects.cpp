@@ -10,6 +10,8 @@
 #include "game/screens/MenuScreen.h"
 #include "game/ui/MenuButton.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace menueffects {
@@ -64,7 +66,8 @@ void hideAlertMark(Node* item, int tag)
 }
 
 void showTooltip(Menu* menu, Node* anchorItem, int tag, const std::string& caption, float fontSize,
-                 const std::function<void()>& onTap, const std::function<void()>& onGone)
+                 const std::function<void()>& onTap, const std::function<void()>& onGone,
+                 float ceiling)
 {
     if (menu == nullptr || anchorItem == nullptr) {
         return;
@@ -88,7 +91,9 @@ void showTooltip(Menu* menu, Node* anchorItem, int tag, const std::string& capti
         button->setCaptionShadow(Color4B(136, 135, 135, 0), Size(0, 0));
         const Vec2 at = anchorItem->getPosition();
         const Size size = anchorItem->getContentSize();
-        button->setPosition(Vec2(at.x - 0.77f * size.width, at.y + 1.6f * size.height));
+        const float top = ceiling - button->getContentSize().height / 2;
+        button->setPosition(
+            Vec2(at.x - 0.77f * size.width, std::min(at.y + 1.6f * size.height, top)));
         menu->addChild(button, 0, tag);
         tooltip = button;
     }

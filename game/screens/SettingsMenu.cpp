@@ -16,6 +16,7 @@
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
+#include "game/ui/NavigationBar.h"
 
 #include <cmath>
 #include <new>
@@ -299,8 +300,11 @@ void SettingsMenu::showThemeTooltip()
     if (buttons == nullptr) {
         return;
     }
+    const float bar = getNavigationBar() != nullptr ? getNavigationBar()->getContentSize().height : 0;
+    const float ceiling = menuscreen::winHeight() - bar - buttons->getPositionY();
     menueffects::showTooltip(buttons, buttons->getChildByTag(kThemeTag), kTooltipTag, kTooltipText,
-                             11, [this] { tooltipDidPress(nullptr); }, [this] { hideThemeTooltip(); });
+                             11, [this] { tooltipDidPress(nullptr); }, [this] { hideThemeTooltip(); },
+                             ceiling);
 }
 
 void SettingsMenu::hideThemeTooltip()

@@ -3,10 +3,13 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/foundation/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
+#include "game/play/SecurePrefs.h"
 #include "game/screens/MenuScene.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuLayer.h"
@@ -28,10 +31,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 void MenuFixture::SetUp()
 {
     logs = std::make_unique<testsupport::LogCapture>();
-    DirectorFixture::SetUp();
     gl = std::make_unique<testsupport::HeadlessGLContext>(320, 480);
     ASSERT_TRUE(gl->isValid()) << gl->error();
-    view->contextReady = true;
+    director = Director::getInstance();
+    view = testsupport::attachContextView(director, 320, 480);
+    ASSERT_NE(view, nullptr);
     director->setContentScaleFactor(2);
 
     data = std::make_unique<testsupport::TempDir>();
@@ -39,6 +43,7 @@ void MenuFixture::SetUp()
     const std::string bundle = PARVOLUX_TEST_BUNDLE_DIR;
     files->setSearchPaths({bundle + "/images/hd", bundle});
     files->setWritablePath(data->path() + "/");
+    files->purgeCachedEntries();
 
     for (int i = 0; i < kSheetCount; ++i) {
         char sheet[32];
@@ -46,6 +51,8 @@ void MenuFixture::SetUp()
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
     AppGlobals* globals = AppGlobals::getInstance();
+    globals->shutdown();
+    SecurePrefs::getInstance().reload();
     globals->runBootSequence();
     ASSERT_NE(globals->config, nullptr);
     ASSERT_FALSE(globals->profiles.empty());
@@ -58,7 +65,16 @@ void MenuFixture::SetUp()
 void MenuFixture::TearDown()
 {
     scene = nullptr;
-    DirectorFixture::TearDown();
+    if (director != nullptr && Director::getInstanceIfExists() != nullptr) {
+        director->end();
+        director->mainLoop();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    AppGlobals::getInstance()->shutdown();
+    if (view != nullptr) {
+        view->release();
+        view = nullptr;
+    }
     gl.reset();
 }
 
@@ -70,11 +86,11 @@ MenuScene* MenuFixture::openMenus(int startMenu)
         return nullptr;
     }
     if (director->getRunningScene() == nullptr) {
-        runScene(scene);
+        director->runWithScene(scene);
     } else {
         director->replaceScene(scene);
-        frame(kFrame);
     }
+    frame();
     advance(0.5f);
     return scene;
 }
@@ -82,8 +98,13 @@ MenuScene* MenuFixture::openMenus(int startMenu)
 void MenuFixture::advance(float seconds)
 {
     for (float t = 0; t < seconds; t += kFrame) {
-        frame(kFrame);
+        frame();
     }
+}
+
+void MenuFixture::frame()
+{
+    director->mainLoop(kFrame);
 }
 
 int MenuFixture::shownScreen() const

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "tests/support/DirectorFixture.h"
+#include "tests/support/FakeGLView.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@ class MenuLayer;
 class MultiplexMenu;
 
 namespace engine {
+class Director;
 class Node;
 }
 
@@ -20,7 +23,7 @@ namespace menutest {
 
 // A booted game on a headless GL context: the bundle's sheets and texts, the puzzle database,
 // a fresh data folder, and the menus entered as after a return from play (every screen built).
-class MenuFixture : public testsupport::DirectorFixture {
+class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -37,7 +40,12 @@ protected:
     // Frame names asked for and missing so far, from the log.
     int missingFrames() const;
 
+    // One frame of 1/60 s.
+    void frame();
+
     std::unique_ptr<testsupport::HeadlessGLContext> gl;
+    engine::Director* director = nullptr;
+    testsupport::FakeGLView* view = nullptr;  // retained
     std::unique_ptr<testsupport::TempDir> data;
     std::unique_ptr<testsupport::LogCapture> logs;
     MenuScene* scene = nullptr;  // weak: the director's running scene

@@ -59,10 +59,12 @@ TEST_F(Navigation, MainMenuButtonsLeadDeeperAndBackKeyReturns)
         SCOPED_TRACE(c.screen);
         ASSERT_EQ(kScreenMain, shownScreen());
         pressMainButton(c.tag);
-        advance(0.5f);
-        EXPECT_EQ(c.screen, shownScreen());
+        advance(MenuLayer::kSlideSeconds + 0.05f);
+        ASSERT_EQ(c.screen, shownScreen());
+        frame();
         // Deeper screens come in from the right.
-        EXPECT_GT(screen(c.screen)->getSlideCounter(), 0);
+        EXPECT_GT(screen(c.screen)->getPositionX(), 0.0f);
+        advance(0.3f);
         pressEscape();
         advance(0.5f);
         EXPECT_EQ(kScreenMain, shownScreen());
