@@ -115,6 +115,7 @@ TEST_F(PVDialogTest, SlideInBlocksBackKeyAndButtons)
 TEST_F(PVDialogTest, DoubleTapReportsOnce)
 {
     TestDialog* dialog = showDialog(kDialogSideTop, kDialogSideBottom);
+    dialog->retain();  // read after it has left the tree
     advance(0.5f);
     tap(buttonPoint());
     tap(buttonPoint());
@@ -123,7 +124,9 @@ TEST_F(PVDialogTest, DoubleTapReportsOnce)
     advance(0.5f);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"select 7 1", "dismiss 7 1"}));
     EXPECT_EQ(dialog->backCount, 0);
+    EXPECT_EQ(dialog->getParent(), nullptr);
     EXPECT_TRUE(parent->isActive());
+    dialog->release();
 }
 
 TEST_F(PVDialogTest, DismissDuringSlideInStillFinishes)
