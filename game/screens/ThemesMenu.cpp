@@ -315,6 +315,8 @@ void ThemesMenu::tableCellTouched(TableView* table, TableViewCell* cell)
         config->setTheme(id);
         config->save();
     }
+    // The preview shows the theme's own sheets, so they must be the loaded ones now.
+    themes->setCurrentTheme(id);
     Scene* preview = ThemePreview::createScene(
         LocalizeManager::getInstance()->getString(title.c_str(), ""), this);
     const long previous = themes->indexOfTheme(current);

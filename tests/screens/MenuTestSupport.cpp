@@ -16,6 +16,7 @@
 #include "game/ui/ThemesManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace engine;
 
@@ -31,6 +32,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 void MenuFixture::SetUp()
 {
     logs = std::make_unique<testsupport::LogCapture>();
+    data = std::make_unique<testsupport::TempDir>();
+    // Every folder the game writes outside its documents (cloud stand-in, user defaults,
+    // caches) lies in the test's own folder too.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        setenv(variable, data->path().c_str(), 1);
+    }
     gl = std::make_unique<testsupport::HeadlessGLContext>(320, 480);
     ASSERT_TRUE(gl->isValid()) << gl->error();
     director = Director::getInstance();
@@ -38,7 +45,6 @@ void MenuFixture::SetUp()
     ASSERT_NE(view, nullptr);
     director->setContentScaleFactor(2);
 
-    data = std::make_unique<testsupport::TempDir>();
     FileUtils* files = FileUtils::getInstance();
     const std::string bundle = PARVOLUX_TEST_BUNDLE_DIR;
     files->setSearchPaths({bundle + "/images/hd", bundle});
@@ -56,6 +62,10 @@ void MenuFixture::SetUp()
     globals->runBootSequence();
     ASSERT_NE(globals->config, nullptr);
     ASSERT_FALSE(globals->profiles.empty());
+    // The stored theme is the loaded one, as after the splash screen.
+    if (ThemesManager* themes = ThemesManager::getInstance()) {
+        themes->setCurrentTheme(globals->config->themeId);
+    }
     // As after a return from play: every screen is built with its scene.
     globals->firstMenuEntry = false;
     globals->startMenu = 0;
