@@ -7,6 +7,7 @@
 #include "engine/platform/FileUtils.h"
 #include "game/app/Config.h"
 #include "game/app/DataFiles.h"
+#include "game/app/DeviceServices.h"
 #include "game/app/SqlStatement.h"
 #include "game/app/Statistics.h"
 #include "game/app/UsersSchema.h"
@@ -139,10 +140,8 @@ void AppGlobals::preloadSoundEffects()
 
 void AppGlobals::createWritableFolders()
 {
-    // startup's setWritablePaths does the same once the device services land.
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    writablePath = engine::FileUtils::withTrailingSlash(files->getWritablePath());
-    writablePathCopy = writablePath;
+    setWritablePaths(this);
     for (const std::string* path : {&writablePath, &writablePathCopy}) {
         if (!files->isDirectoryExist(*path) && !files->createDirectory(*path)) {
             engine::log("AppGlobals::createWritableFolders: cannot create %s", path->c_str());
@@ -592,8 +591,7 @@ bool AppGlobals::setLanguage(int language)
 
 bool AppGlobals::isInternetReachable() const
 {
-    // startup: the device service isInternetReachable() once it lands; until then offline.
-    return false;
+    return ::isInternetReachable();
 }
 
 bool AppGlobals::isDataSyncEnabled() const
@@ -687,5 +685,5 @@ void AppGlobals::closeRateUs()
 
 void AppGlobals::requestStoreReview()
 {
-    // startup: the device service requestStoreReview() once it lands.
+    ::requestStoreReview();
 }
