@@ -8,6 +8,7 @@
 #include "game/app/Config.h"
 #include "game/app/DataFiles.h"
 #include "game/app/DeviceServices.h"
+#include "game/app/InternetTime.h"
 #include "game/app/SqlStatement.h"
 #include "game/app/Statistics.h"
 #include "game/app/UsersSchema.h"
@@ -59,7 +60,7 @@ void AppGlobals::init()
 {
     isInternetReachable();
     startMenu = 0;
-    // startup: InternetTime::requestTime() once InternetTime lands.
+    InternetTime::getInstance()->requestTime();
     firstMenuEntry = true;
     for (int pack = 0; pack < kRegularPackCount; ++pack) {
         relaxCounterKeys[pack] = std::string("relax.") + kPackCounterNames[pack] + ".count";
@@ -74,8 +75,15 @@ void AppGlobals::init()
 
 void AppGlobals::onInternetTimeTick(float)
 {
-    // startup: when InternetTime::getState() is 0 ask again (InternetTime::requestTime()),
-    // else log "Time: %s" with ctime of InternetTime::getCurrentTime(), once InternetTime lands.
+    InternetTime* internetTime = InternetTime::getInstance();
+    if (internetTime->getState() == InternetTime::kStateUnknown) {
+        internetTime->requestTime();
+        return;
+    }
+    const auto now = static_cast<time_t>(internetTime->getCurrentTime());
+    char text[32] = {};
+    ctime_r(&now, text);
+    engine::log("Time: %s", text);
 }
 
 void AppGlobals::runBootSequence()

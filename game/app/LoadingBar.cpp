@@ -29,13 +29,14 @@ bool LoadingBar::init()
     if (!Node::init()) {
         return false;
     }
+    fileCount_ = loadedCount_ = 0.0f;
     SpriteBatchNode* batch = SpriteBatchNode::create(kImageFile, kBatchCapacity);
     if (batch == nullptr || batch->getTexture() == nullptr) {
+        // Loading goes on without a picture of it.
         engine::log("LoadingBar::init: cannot load %s", kImageFile);
-        return false;
+        return true;
     }
     addChild(batch, 0, kBatchTag);
-    fileCount_ = loadedCount_ = 0.0f;
     const Size size = batch->getTexture()->getContentSize();
     fullWidth_ = size.width;
     halfHeight_ = size.height / 2.0f;
