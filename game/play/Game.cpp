@@ -13,8 +13,9 @@
 #include "game/app/Config.h"
 #include "game/app/GCManager.h"
 #include "game/app/Statistics.h"
-#include "game/app/StorageManager.h"
 #include "game/play/Board.h"
+#include "game/play/PlayServices.h"
+#include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
 #include "game/play/Puzzle.h"
@@ -143,7 +144,7 @@ bool Game::init()
 
     AppGlobals* globals = AppGlobals::getInstance();
     if (globals->isDataSyncEnabled()) {
-        StorageManager::getInstance()->loadStatistics(nullptr);
+        playservices::loadStatistics();
     }
     switch (globals->getCurrentMode()) {
     case kPlayModeRelax:
@@ -315,7 +316,7 @@ void Game::createLabels()
         if (spec.stringId >= 0) {
             label->setStringIndex(spec.stringId);
         }
-        label->setTextColor(Color4B(colour));
+        label->setTextColor(Color4B(colour, 255));
         label->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
         addChild(label, kLabelZ, spec.tag);
         if (spec.tag == kMovesCaptionTag || spec.tag == kMovesLabelTag ||
@@ -395,7 +396,7 @@ void Game::onEnter()
     if (config != nullptr && config->getState(kFirstCloudSaveState) == 0) {
         if (AppGlobals::getInstance()->isInternetReachable() &&
             GCManager::getInstance()->isSignedIn()) {
-            StorageManager::getInstance()->saveStatistics(0, [](int errorCode) {
+            playservices::saveStatistics([](int errorCode) {
                 log("errorCode = %d", errorCode);
                 if (Config* saved = AppGlobals::getInstance()->config) {
                     saved->setState(kCloudSaveFailedState, errorCode != 1 ? 1 : 0, true);

@@ -10,9 +10,10 @@
 #include "game/app/AnalyticsManager.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
-#include "game/app/NotificationManager.h"
 #include "game/app/Statistics.h"
 #include "game/play/Board.h"
+#include "game/play/PlayServices.h"
+#include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/Puzzle.h"
 #include "game/screens/AlertView.h"
@@ -304,7 +305,7 @@ void Game::dialogDidDismiss(int tag, int result)
         }
         break;
     case kOptInTag:
-        NotificationManager::getInstance()->setEnabled(result == 0);
+        playservices::setNotificationsEnabled(result == 0);
         break;
     case kRateUsTag:
         if (result == 0 || result == 1) {
@@ -364,7 +365,7 @@ void Game::askNotificationOptIn()
 {
     AppGlobals* globals = AppGlobals::getInstance();
     Config* config = globals->config;
-    if (NotificationManager::getInstance()->isEnabled() || config == nullptr ||
+    if (playservices::notificationsEnabled() || config == nullptr ||
         config->askOptinDailyPuzzle != 0 || globals->statistics == nullptr) {
         return;
     }

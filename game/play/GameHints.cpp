@@ -95,6 +95,8 @@ void Game::hintButtonPressed()
         return;
     }
     logModeEvent("%s Game Play", "Button Name", "Hint Cancel Button");
+    // A press on the lit toggle steps it onto its disabled look; switching off means "off".
+    hintToggle_->setSelectedIndex(kHintOff);
     toggleHint();
 }
 

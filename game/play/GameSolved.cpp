@@ -8,8 +8,9 @@
 #include "game/app/AnalyticsManager.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Statistics.h"
-#include "game/app/StorageManager.h"
 #include "game/play/Achievements.h"
+#include "game/play/PlayServices.h"
+#include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/Puzzle.h"
 #include "game/screens/PuzzleSolvedDialog.h"
@@ -182,7 +183,7 @@ void Game::onPuzzleSolved()
     }
 
     if (globals->isDataSyncEnabled()) {
-        StorageManager::getInstance()->saveStatistics(0, nullptr);
+        playservices::saveStatistics();
     }
     AnalyticsManager* analytics = AnalyticsManager::getInstance();
     if (mode == kPlayModeChallenge) {

@@ -6,7 +6,7 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
 #include "game/app/Statistics.h"
-#include "game/app/StorageManager.h"
+#include "game/play/PlayServices.h"
 #include "game/screens/DialogText.h"
 #include "game/screens/LeavePlay.h"
 #include "game/screens/RestartDialog.h"
@@ -139,7 +139,7 @@ void MenuDialog::saveBeforeLeaving()
         globals->statistics->save(Statistics::kMoves);
     }
     if (globals->isDataSyncEnabled()) {
-        StorageManager::getInstance()->saveStatistics(0, nullptr);
+        playservices::saveStatistics();
     }
 }
 
@@ -166,8 +166,8 @@ void MenuDialog::dialogDidDismiss(int tag, int result)
     if (owner_ != nullptr) {
         owner_->setActive(false);
     }
-    confirmationOpen_ = false;
     if (result == 0) {
+        confirmationOpen_ = false;
         dismiss();
         return;
     }

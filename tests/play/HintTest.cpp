@@ -77,7 +77,7 @@ protected:
         tap(game->getHintToggle());
         ASSERT_NE(game->getChildByTag(Game::kHintConfirmTag), nullptr);
         tap(dialogButton(Game::kHintConfirmTag, 0));
-        ASSERT_TRUE(game->getPuzzle()->isHintActive());
+        ASSERT_TRUE(game->isHintUsed());
         ASSERT_TRUE(runUntil([&] { return !game->getPuzzle()->isSolving(); }));
         frames(2);
     }

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/GCManager_ios.h"
 #include "game/play/Block.h"
 #include "game/play/Board.h"
 #include "game/play/Game.h"
@@ -19,6 +20,7 @@
 #include "game/play/Puzzle.h"
 #include "game/play/SecurePrefs.h"
 
+#include <cstdlib>
 #include <vector>
 
 using namespace engine;
@@ -143,6 +145,11 @@ PlayWorld::PlayWorld()
     view = testsupport::attachContextView(director, kWidth, kHeight);
 
     folder = temp.path() + "/";
+    // Every folder of the desktop's goes under the test's own, the achievements store included.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        setenv(variable, temp.path().c_str(), 1);
+    }
+    GCManager_ios::reset();
     FileUtils* files = FileUtils::getInstance();
     files->setWritablePath(folder);
     files->setSearchPaths({bundleDirectory()});
@@ -166,6 +173,7 @@ PlayWorld::~PlayWorld()
     PoolManager::getInstance()->getCurrentPool()->clear();
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kSheetName);
     AppGlobals::getInstance()->shutdown();
+    GCManager_ios::reset();
     if (view != nullptr) {
         view->release();
         view = nullptr;

@@ -2,6 +2,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
+#include "game/app/GCManager_ios.h"
 #include "game/app/Statistics.h"
 #include "game/play/Achievements.h"
 #include "game/play/Game.h"
@@ -26,6 +27,12 @@ class SolvedTest : public PlayFixture {
 protected:
     AppGlobals* globals() const { return AppGlobals::getInstance(); }
     Statistics* statistics() const { return globals()->statistics; }
+    // Whether the game service holds the achievement.
+    bool reported(achievements::Achievement achievement) const
+    {
+        return GCManager_ios::getInstance()->getAchievements().count(
+                   achievements::identifier(achievement)) != 0;
+    }
 
     // Solves the puzzle on the board in the given number of moves, as the goal block's exit
     // does, and takes the dialog away again.
@@ -125,10 +132,10 @@ TEST_F(SolvedTest, StreaksCountAndReset)
     solve(minimum);
     solve(minimum);
     EXPECT_EQ(streaks(), (std::vector<double>{2, 0, 0}));
-    EXPECT_FALSE(log.contains("com.morvantic.parvolo.triple_perfect"));
+    EXPECT_FALSE(reported(achievements::kTriplePerfect));
     solve(minimum);
     EXPECT_EQ(streaks(), (std::vector<double>{0, 0, 0}));
-    EXPECT_TRUE(log.contains("com.morvantic.parvolo.triple_perfect"));
+    EXPECT_TRUE(reported(achievements::kTriplePerfect));
 
     solve(one);
     solve(one);
@@ -142,12 +149,12 @@ TEST_F(SolvedTest, StreaksCountAndReset)
         solve(two);
     }
     EXPECT_EQ(streaks(), (std::vector<double>{0, 0, 0}));
-    EXPECT_TRUE(log.contains("com.morvantic.parvolo.consistent_solver"));
+    EXPECT_TRUE(reported(achievements::kConsistentSolver));
     for (int i = 0; i < 5; ++i) {
         solve(one);
     }
     EXPECT_EQ(streaks(), (std::vector<double>{0, 0, 0}));
-    EXPECT_TRUE(log.contains("com.morvantic.parvolo.scraping_by"));
+    EXPECT_TRUE(reported(achievements::kScrapingBy));
 }
 
 struct ThresholdCase {
