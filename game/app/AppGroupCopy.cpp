@@ -22,9 +22,11 @@ bool AppGroupCopy::rewriteSaveFile(const std::string& fileName, const std::strin
         return false;
     }
     const std::string edition = appName == kFullEditionName ? "full" : "free";
-    const std::string target =
-        engine::PlatformFolders::appGroup() + edition + "/" + fileName;
-    if (!datafiles::writeFileAtomically(target, bytes.data(), bytes.size())) {
+    const std::string folder = engine::PlatformFolders::appGroup() + edition + "/";
+    const std::string target = folder + fileName;
+    // The first copy makes the edition's folder.
+    if (!engine::PlatformFolders::makeFolder(folder) ||
+        !datafiles::writeFileAtomically(target, bytes.data(), bytes.size())) {
         engine::log("AppGroupCopy: cannot write %s", target.c_str());
         return false;
     }

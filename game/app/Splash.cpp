@@ -11,6 +11,7 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/LoadingBar.h"
 #include "game/app/StorageManager.h"
+#include "game/screens/MenuScene.h"
 #include "game/ui/LocalizeManager.h"
 
 #include <new>
@@ -111,8 +112,10 @@ void Splash::goToMenu()
         return;
     }
     leaving_ = true;
-    // menus: MenuScene::create() once the menu scene lands; until then a blank scene stands in.
-    engine::Scene* next = engine::Scene::create();
-    engine::log("Splash: the menus are not built yet");
+    engine::Scene* next = MenuScene::create();
+    if (next == nullptr) {
+        engine::log("Splash::goToMenu: cannot make the menus");
+        return;
+    }
     Director::getInstance()->replaceScene(engine::TransitionFade::create(kFadeSeconds, next));
 }

@@ -222,16 +222,9 @@ void StatisticsMenu::dialogDidDismiss(int tag, int result)
     if (tag != kResetAlertTag || result != 0) {
         return;
     }
-    AppGlobals* globals = AppGlobals::getInstance();
-    globals->resetProgress();
-    // The cloud copy must go too whenever the statistics are synchronised, or the next load
-    // would merge the old counters back in; the reset itself deletes it only while the old
-    // opt-in switch is set.
-    Config* config = globals->config;
-    const bool deletedByReset = config != nullptr && config->getState(Config::kStateDataSync) > 0;
-    if (globals->isDataSyncEnabled() && !deletedByReset) {
-        StorageManager::getInstance()->deleteStatistics();
-    }
+    // With sync on, the reset also deletes the cloud copy, so no later load merges the old
+    // counters back.
+    AppGlobals::getInstance()->resetProgress();
     if (table_ != nullptr) {
         table_->reloadData();
     }

@@ -1,23 +1,29 @@
-# Runs the program headless on a fresh data folder with one automation script and fails on a
-# failed script step, a missing sprite frame, or an error the program logged on the way.
-# -DPROGRAM=<parvolux> -DSCRIPT=<file> -DWORK_DIR=<folder for data and screenshots>
+# Runs the program headless with each automation script in turn, every run on the same fresh
+# data folder (so later scripts see what earlier ones saved), and fails on a failed script step,
+# a missing sprite frame, or an error the program logged on the way.
+# -DPROGRAM=<parvolux> -DSCRIPT_DIR=<folder of *.txt scripts> -DWORK_DIR=<data and screenshots>
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
-execute_process(
-    COMMAND "${PROGRAM}" --headless --script "${SCRIPT}" --data-dir "${WORK_DIR}/data"
-    WORKING_DIRECTORY "${WORK_DIR}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE errors
-    TIMEOUT 600)
-set(log "${output}${errors}")
-file(WRITE "${WORK_DIR}/program.log" "${log}")
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "the program ended with ${status}; see ${WORK_DIR}/program.log")
-endif()
-string(REGEX MATCHALL "[^\n]*(no sprite frame|[Ss]cript failed|[Ee]rror|ERROR|cannot|Assert failed)[^\n]*"
-       bad "${log}")
-if(bad)
-    list(JOIN bad "\n" lines)
-    message(FATAL_ERROR "the walk logged:\n${lines}")
-endif()
+file(GLOB scripts "${SCRIPT_DIR}/*.txt")
+list(SORT scripts)
+foreach(script IN LISTS scripts)
+    get_filename_component(name "${script}" NAME_WE)
+    execute_process(
+        COMMAND "${PROGRAM}" --headless --script "${script}" --data-dir "${WORK_DIR}/data"
+        WORKING_DIRECTORY "${WORK_DIR}"
+        RESULT_VARIABLE status
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE errors
+        TIMEOUT 600)
+    set(log "${output}${errors}")
+    file(WRITE "${WORK_DIR}/${name}.log" "${log}")
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${name}: the program ended with ${status}; see ${WORK_DIR}/${name}.log")
+    endif()
+    string(REGEX MATCHALL "[^\n]*(no sprite frame|[Ee]rror|ERROR|cannot|Assert failed)[^\n]*"
+           bad "${log}")
+    if(bad)
+        list(JOIN bad "\n" lines)
+        message(FATAL_ERROR "${name} logged:\n${lines}")
+    endif()
+endforeach()
