@@ -222,6 +222,7 @@ bool AppGlobals::openUsersDatabaseChecked(const std::string& path)
         if (attempt == 1 && !replaceDamagedUsersDatabase(path, problem)) {
             return false;
         }
+        problem = nullptr;
         sqlite3* database = nullptr;
         // Never create: a missing file means the bundle's copy failed, not a new database.
         if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) !=
@@ -275,7 +276,18 @@ bool AppGlobals::replaceDamagedUsersDatabase(const std::string& path, const char
             return false;
         }
     }
-    return copyDatabaseIfNeeded(kUsersDatabaseName, path, false);
+    if (copyDatabaseIfNeeded(kUsersDatabaseName, path, false)) {
+        return true;
+    }
+    // No template to copy: build the new player's database from the schema itself.
+    engine::log("AppGlobals: no users.db in the bundle; creating %s", path.c_str());
+    sqlite3* database = nullptr;
+    const bool made = sqlite3_open_v2(path.c_str(), &database,
+                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr) == SQLITE_OK &&
+                      usersschema::createMissingTables(database);
+    sqlite3_close(database);
+    return made;
 }
 
 void AppGlobals::ensureProfileRow()

@@ -196,14 +196,22 @@ void Config::upgradeTable()
             }
         }
     }
-    SqlStatement oldColumn(database_, "SELECT xmas_notification FROM config");
-    if (oldColumn.step() != SQLITE_ROW) {
-        return;
+    int value = 0;
+    {
+        // Read and let go: a statement still open would lock the table against the rebuild.
+        SqlStatement oldColumn(database_, "SELECT xmas_notification FROM config");
+        if (oldColumn.step() != SQLITE_ROW) {
+            return;
+        }
+        value = sqlite3_column_int(oldColumn.get(), 0);
     }
-    const int value = sqlite3_column_int(oldColumn.get(), 0);
-    SqlStatement update(database_, "UPDATE config SET xmas_notify = ?");
-    if (update.bindInt(1, value)) {
+    bool moved = false;
+    {
+        SqlStatement update(database_, "UPDATE config SET xmas_notify = ?");
+        moved = update.bindInt(1, value);
         update.run();
+    }
+    if (moved) {
         recreateTable();
     }
 }
