@@ -13,6 +13,7 @@
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
+#include "game/ui/LocalizeManager.h"
 
 #include <sqlite3.h>
 
@@ -514,9 +515,8 @@ std::string AppGlobals::getPackTitleOfKind(unsigned pack, bool daily) const
                                         "pack_name_advanced",     "pack_name_expert",
                                         "pack_name_original_free", "pack_name_starter_pack"};
     engine::log("Puzzle string: %s", object->getName().c_str());
-    // uikit: LocalizeManager::getString(kKeys[pack], name) once LocalizeManager lands.
-    (void)kKeys;
-    const std::string title = object->getName();
+    const std::string title =
+        LocalizeManager::getInstance()->getString(kKeys[pack], object->getName().c_str());
     engine::log(pack == 0 ? "getPuzzle string: %s" : "strRecord: %s", title.c_str());
     return title;
 }
@@ -542,9 +542,7 @@ std::string AppGlobals::getLocalizedPackName(const std::string& name) const
             key = "subpack_name_expansion_" + std::to_string(n);
         }
     }
-    // uikit: LocalizeManager::getString(key, name) once LocalizeManager lands.
-    (void)key;
-    return name;
+    return LocalizeManager::getInstance()->getString(key.c_str(), name.c_str());
 }
 
 bool AppGlobals::packHasNewPuzzles(unsigned pack) const

@@ -5,6 +5,8 @@
 #include "game/app/SecureConfig.h"
 #include "game/app/SqlStatement.h"
 #include "game/play/SecurePrefs.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/ThemesManager.h"
 
 #include <sqlite3.h>
 
@@ -142,7 +144,7 @@ void Config::initWithDatabase(sqlite3* database)
         engine::log("language config_version2 = %d", configVersion);
         if (configVersion != 0) {
             language = columnInt(row, 31);
-            // uikit: LocalizeManager::setLanguage(language) once LocalizeManager lands.
+            LocalizeManager::getInstance()->setLanguage(language);
         } else {
             language = 0;
             engine::log("language kTagLanguageEnglish");
@@ -284,9 +286,14 @@ bool Config::save()
 
 void Config::setTheme(int id)
 {
-    // uikit: ThemesManager::setCurrentTheme(id), then keep ThemesManager::getCurrentThemeId(),
-    // once ThemesManager lands.
-    themeId = id;
+    // Without a theme catalogue (a bundle without themes.plist) the id is kept as it is.
+    ThemesManager* themes = ThemesManager::getInstance();
+    if (themes == nullptr) {
+        themeId = id;
+        return;
+    }
+    themes->setCurrentTheme(id);
+    themeId = themes->getCurrentThemeId();
 }
 
 int Config::getState(int index) const

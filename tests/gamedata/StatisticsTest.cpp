@@ -180,13 +180,15 @@ TEST_F(StatisticsTest, SummaryTexts)
     EXPECT_EQ(globals->getTotalsSummaryText(),
               "Solved 1 puzzle\nMoved 0 time\nGot 2 Puzzle Masters");
     EXPECT_EQ(globals->getStatisticsText(0), globals->getStatisticsText(4));
+    // Starter pack first, beginner second, whatever the language's wording.
     const std::string relax = globals->getStatisticsText(1);
-    EXPECT_EQ(relax.find("0/" + std::to_string(globals->getPuzzleCount(kPackStarter)) +
-                         " puzzles in Starter pack\n1/" +
-                         std::to_string(globals->getPuzzleCount(kPackBeginner)) +
-                         " puzzles in Beginner pack\n"),
-              0u)
-        << relax;
+    const size_t starter =
+        relax.find("0/" + std::to_string(globals->getPuzzleCount(kPackStarter)) + " ");
+    const size_t beginner =
+        relax.find("1/" + std::to_string(globals->getPuzzleCount(kPackBeginner)) + " ");
+    EXPECT_EQ(starter, 0u) << relax;
+    EXPECT_NE(beginner, std::string::npos) << relax;
+    EXPECT_LT(starter, beginner) << relax;
     EXPECT_EQ(globals->getStatisticsText(3),
               "0/" + std::to_string(globals->getDailyPuzzleCount()) +
                   " puzzles in Fixed Block Puzzle Pack");
