@@ -222,6 +222,40 @@ def board_picture(frames, theme, blocks, scale, rel, bundle_rel):
     return doc
 
 
+def images_page(frames_folder, local, label, scale, thumbs):
+    """The splash as it first looks (white, the logo, the bar filled to four sevenths) and a
+    thumbnail sheet of each kind."""
+    for name in ("morvantic.png", "loading_bar.png") + thumbs:
+        shutil.copyfile(os.path.join(frames_folder, name), os.path.join(local, name))
+    logo_w, logo_h = png_size(os.path.join(local, "morvantic.png"))
+    bar_w, bar_h = png_size(os.path.join(local, "loading_bar.png"))
+    logo_w, logo_h, bar_w, bar_h = (v / scale for v in (logo_w, logo_h, bar_w, bar_h))
+    w, h = 320.0, 480.0
+    body = '<rect width="%g" height="%g" fill="#FFFFFF"/>' % (w, h)
+    body += '<image href="%s/morvantic.png" x="%g" y="%g" width="%g" height="%g"/>' % (
+        label, (w - logo_w) / 2, (h - logo_h) / 2, logo_w, logo_h)
+    body += text(w / 2, h - 18 + 4, "(c) Morvantic", 10, "#000000")
+    bx, by = (w - bar_w) / 2, h - 40 - bar_h / 4
+    half = bar_h / 2
+    body += ('<svg x="%g" y="%g" width="%g" height="%g" viewBox="0 0 %g %g"><image href="%s/loading_bar.png" '
+             'width="%g" height="%g"/></svg>' % (bx, by, bar_w, half, bar_w, half, label, bar_w, bar_h))
+    filled = bar_w * 4 / 7
+    body += ('<svg x="%g" y="%g" width="%g" height="%g" viewBox="0 %g %g %g"><image href="%s/loading_bar.png" '
+             'width="%g" height="%g"/></svg>' % (bx, by, filled, half, half, filled, half, label, bar_w, bar_h))
+    pages = [("splash", '<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g">%s</svg>\n'
+              % (w, h, body))]
+    for name in thumbs:
+        pages.append((os.path.splitext(name)[0], '<svg xmlns="http://www.w3.org/2000/svg" width="440" '
+                      'height="440"><image href="%s/%s" width="440" height="440"/></svg>\n' % (label, name)))
+    return pages
+
+
+def png_size(path):
+    with open(path, "rb") as handle:
+        head = handle.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
 def screens(program, scripts, out, shots):
     """Hook for the game's screens: every *.script under `scripts` is run headless through the
     program, which writes its last frame as screen-<name>-<device>.png."""
@@ -272,6 +306,14 @@ def main():
                     handle.write(doc)
                 render(args.svgimage, path, out, scale)
                 shots.append(("Sheets (%s)" % label, stem + ".png"))
+        for name, doc in images_page(os.path.join(args.bundle, folder), local, label, scale,
+                                     ("thumb0000.png", "thumbda0000.png")):
+            stem = "image-%s-%s" % (label, name)
+            path = os.path.join(work, stem + ".svg")
+            with open(path, "w") as handle:
+                handle.write(doc)
+            render(args.svgimage, path, out, 2)
+            shots.append(("Image files (%s)" % label, stem + ".png"))
         for theme in themes:
             stem = "board-%s-%02d-%s" % (label, int(theme["ID"]), theme["Name"].lower())
             path = os.path.join(work, stem + ".svg")
