@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """artgen: the game's art as data.
 
-  artgen.py plan --art DIR --remote PLIST --db PUZZLES.DB --svg-dir DIR --out PLAN.cmake
+  artgen.py plan --art DIR --remote PLIST --font TTF --db PUZZLES.DB --svg-dir DIR --out PLAN.cmake
       Writes the CMake lists of what the build makes (sheets and their sources, images,
       data files, thumbnails), read at configure time.
-  artgen.py generate --art DIR --remote PLIST --svg-dir DIR --bundle DIR --stamp FILE
+  artgen.py generate --art DIR --remote PLIST --font TTF --svg-dir DIR --bundle DIR --stamp FILE
       Writes every generated SVG (only those whose text changed, so the sheets that did not
       change are not packed again) and the theme property lists into the bundle.
 
 DIR holds themes/*.toml (a palette and a few choices per theme), hand/*.svg (one-off
 drawings); --remote names the remote-configuration defaults, whose "THEMES" list must name
-only themes that exist.
+only themes that exist; --font is the face the hand-drawn words are outlined from.
 """
 
 import argparse
@@ -24,6 +24,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from common_art import HAND_FRAMES, common_sheets  # noqa: E402
+from outline import Font, outline_text  # noqa: E402
 from svgkit import GOLD, darker, lighter, rect, svg, vgradient  # noqa: E402
 from theme_art import ThemeError, background, load_theme, theme_file, theme_sheet  # noqa: E402
 
@@ -72,19 +73,20 @@ def loading_bar():
     return svg(w, 2 * h, body, defs)
 
 
-def build(art):
-    """Everything the art makes: {sheet: [(frame, svg text or hand path)]}, {image: ...}."""
+def build(art, font_path):
+    """Everything the art makes: {sheet: [(frame, svg text)]}, {image: svg text}."""
     themes = load_themes(art)
+    font = Font(font_path)
     sheets = {}
     for name, frames in common_sheets(themes):
         sheets[name] = [(f, text) for f, text in frames]
     for stem, sheet in HAND_FRAMES.items():
-        sheets[sheet].append((stem, hand_path(art, stem)))
+        sheets[sheet].append((stem, hand_drawn(art, stem, font)))
     for theme in themes:
         sheets[theme.sheet] = theme_sheet(theme)
     images = {"loading_bar": loading_bar()}
     for stem in HAND_IMAGES:
-        images[stem] = hand_path(art, stem)
+        images[stem] = hand_drawn(art, stem, font)
     for theme in themes:
         images[os.path.splitext(theme.background)[0]] = background(theme)
     seen = {}
@@ -96,20 +98,17 @@ def build(art):
     return themes, sheets, images
 
 
-def hand_path(art, stem):
+def hand_drawn(art, stem, font):
+    """A hand-written SVG with its words turned into outlines."""
     p = os.path.join(art, "hand", stem + ".svg")
-    if not os.path.exists(p):
-        fail("%s: missing hand-drawn source" % p)
-    return HandSource(p)
+    try:
+        with open(p, encoding="utf-8") as handle:
+            return outline_text(handle.read(), font, p)
+    except (OSError, ValueError) as error:
+        fail("%s: %s" % (p, error))
 
 
-class HandSource(str):
-    """A path to a hand-written SVG, used in place rather than generated."""
-
-
-def source_path(svg_dir, group, stem, content):
-    if isinstance(content, HandSource):
-        return str(content)
+def source_path(svg_dir, group, stem):
     return os.path.join(svg_dir, group, stem + ".svg")
 
 
@@ -155,20 +154,18 @@ def cmake_list(values):
 
 
 def plan(args):
-    themes, sheets, images = build(args.art)
+    themes, sheets, images = build(args.art, args.font)
     check_remote_list(args.remote, themes)
     lines = ["# Made by tools/artgen/artgen.py plan; do not edit."]
     lines.append("set(ART_SHEETS %s)" % cmake_list(sorted(sheets)))
     generated = []
     for sheet in sorted(sheets):
-        sources = [source_path(args.svg_dir, sheet, f, c) for f, c in sheets[sheet]]
-        generated += [s for s, (_, c) in zip(sources, sheets[sheet])
-                      if not isinstance(c, HandSource)]
+        sources = [source_path(args.svg_dir, sheet, f) for f, _ in sheets[sheet]]
+        generated += sources
         lines.append("set(ART_SHEET_SOURCES_%s %s)" % (sheet.replace("-", "_"),
                                                         cmake_list(sources)))
-    image_sources = [source_path(args.svg_dir, "images", stem, c) for stem, c in sorted(images.items())]
-    generated += [source_path(args.svg_dir, "images", stem, c) for stem, c in sorted(images.items())
-                  if not isinstance(c, HandSource)]
+    image_sources = [source_path(args.svg_dir, "images", stem) for stem in sorted(images)]
+    generated += image_sources
     lines.append("set(ART_IMAGE_SOURCES %s)" % cmake_list(image_sources))
     data = ["themes.plist"] + ["%s/%s" % (THEME_FOLDER, t.file_name) for t in themes]
     lines.append("set(ART_DATA_FILES %s)" % cmake_list(data))
@@ -194,17 +191,13 @@ def write_if_changed(path, data):
 
 
 def generate(args):
-    themes, sheets, images = build(args.art)
+    themes, sheets, images = build(args.art, args.font)
     check_remote_list(args.remote, themes)
     for sheet, frames in sheets.items():
         for frame, content in frames:
-            if not isinstance(content, HandSource):
-                write_if_changed(source_path(args.svg_dir, sheet, frame, content),
-                                 content.encode("utf-8"))
+            write_if_changed(source_path(args.svg_dir, sheet, frame), content.encode("utf-8"))
     for stem, content in images.items():
-        if not isinstance(content, HandSource):
-            write_if_changed(source_path(args.svg_dir, "images", stem, content),
-                             content.encode("utf-8"))
+        write_if_changed(source_path(args.svg_dir, "images", stem), content.encode("utf-8"))
     index = {"NewThemesIDs": list(NEW_THEME_IDS), "Path": THEME_FOLDER,
              "Themes": [t.file_name for t in themes]}
     write_if_changed(os.path.join(args.bundle, "themes.plist"),
@@ -222,7 +215,7 @@ def main():
     sub = parser.add_subparsers(dest="command", required=True)
     for command, extra in (("plan", ("--db", "--out")), ("generate", ("--bundle", "--stamp"))):
         p = sub.add_parser(command)
-        for option in ("--art", "--remote", "--svg-dir") + extra:
+        for option in ("--art", "--remote", "--font", "--svg-dir") + extra:
             p.add_argument(option, required=True)
     args = parser.parse_args()
     if args.command == "plan":

@@ -292,7 +292,7 @@ def sheet_common_2():
 def sheet_common_3():
     """Dialog panels and their buttons."""
     f = []
-    f.append(("dialog_result", dialog_panel(280, 176)))
+    f.append(("dialog_result", dialog_panel(280, 200)))
     f.append(("dialog_tutorial", dialog_panel(312, 118)))
     f.append(("dialog_daily_reward", dialog_panel(300, 380)))
     f.append(("dialog_daily_reward_line", svg(260, 3, rect(0, 0, 260, 1, 0, "#0F1626") +
@@ -315,9 +315,9 @@ def sheet_common_3():
     f += states("btn_close", lambda t: round_button(
         34, RED, lambda cx, cy, s, tt: icons.cross(cx, cy, s * 0.9, tt.c(WHITE)), t))
     f.append(("icon_hintspack", _day_pack()))
-    f.append(("ico_hint", svg(60, 60, circle(30, 29, 26, "#" + lighter(NAVY, 0.2), "#" + GOLD, 2.0,
+    f.append(("ico_hint", svg(48, 48, circle(24, 23, 20.5, "#" + lighter(NAVY, 0.2), "#" + GOLD, 2.0,
                                              ' filter="url(#shadow)"') +
-                              icons.bulb(30, 29, 38, "#FFE082", "#" + darker(GOLD, 0.55)))))
+                              icons.bulb(24, 23, 30, "#FFE082", "#" + darker(GOLD, 0.55)))))
     f.append(("icon_disconnect", svg(32, 32, circle(16, 16, 14, "#" + RED, "#FFFFFF", 1.5) +
                                      icons.unplugged(16, 16, 20, "#FFFFFF"))))
     f.append(("rateus", _rateus()))
@@ -328,9 +328,9 @@ def sheet_common_4():
     """Solved and introduction dialogs, the preview frame."""
     f = []
     f += states("btn_start", lambda t: icon_button(
-        120, 46, GREEN, lambda cx, cy, s, tt: icons.play(cx + 2, cy, s, tt.c(WHITE)), t))
+        108, 44, GREEN, lambda cx, cy, s, tt: icons.play(cx + 2, cy, s, tt.c(WHITE)), t))
     f += states("btn_skip", lambda t: icon_button(
-        120, 46, SLATE, lambda cx, cy, s, tt: icons.skip(cx, cy, s, tt.c(WHITE)), t))
+        108, 44, SLATE, lambda cx, cy, s, tt: icons.skip(cx, cy, s, tt.c(WHITE)), t))
     f += states("btn_result_puzzle", lambda t: round_button(
         56, SLATE, lambda cx, cy, s, tt: icons.list_icon(cx, cy, s * 0.9, tt.c(WHITE)), t))
     f += states("btn_result_next", lambda t: round_button(

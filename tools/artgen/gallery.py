@@ -128,14 +128,31 @@ def sheet_pages(frames, sheet, scale, rel):
 
 
 def sample_boards(db):
+    """A regular puzzle (exit on the right) and a fixed-block puzzle shown mirrored (type 5,
+    exit on the left), as (blocks, exit side) with blocks (column, row, horizontal, goal,
+    length) in their shown cells."""
     connection = sqlite3.connect("file:%s?mode=ro" % db, uri=True)
     regular = connection.execute("SELECT board FROM puzzles WHERE pack=1 AND puzzle=7").fetchone()[0]
+    daily = connection.execute("SELECT board FROM daily_puzzles WHERE pack=0 AND puzzletype=5 "
+                               "ORDER BY puzzle LIMIT 1").fetchone()[0]
     connection.close()
     blocks = []
     for record in regular.split():
         c, r, horizontal, goal, length = (int(v) for v in record.split(","))
         blocks.append((c, r, horizontal, goal, length))
-    return blocks
+    mirrored = []
+    cells = list(daily)
+    for index, ch in enumerate(cells):
+        if ch == ".":
+            continue
+        c, r = index % 6, index // 6
+        horizontal = 1 if ch in "23X" else 0
+        length = 1 if ch == "#" else 3 if ch in "3C" else 2
+        for i in range(length):
+            cells[index + (i if horizontal else 6 * i)] = "."
+        shown_width = length if horizontal else 1
+        mirrored.append((6 - c - shown_width, r, horizontal, 1 if ch == "X" else 0, length))
+    return [(blocks, "right"), (mirrored, "left")]
 
 
 def theme_files(bundle):
@@ -148,14 +165,17 @@ def theme_files(bundle):
     return themes
 
 
-def board_picture(frames, theme, blocks, scale, rel, bundle_rel):
+def board_picture(frames, theme, sample, scale, rel, bundle_rel):
+    blocks, exit_side = sample
     tid = int(theme["ID"])
     r, g, b = (int(v) for v in theme["Color"])
     colour = "#%02X%02X%02X" % (r, g, b)
     cx, cy = BG_W / 2, BG_H / 2
     button = lambda base: (theme["GameButton"] + "-" + base) if theme.get("GameButton") else base
     nav = lambda base: (theme["NavigateButton"] + "-" + base) if theme.get("NavigateButton") else base
-    hint = lambda base: (base + "_" + theme["HintGuide"]) if theme.get("HintGuide") else base
+    # Daily mode (the left-exit sample) always uses the plain hint marks.
+    hint = lambda base: (base + "_" + theme["HintGuide"]) if theme.get("HintGuide") and \
+        exit_side == "right" else base
     body = '<image href="%s/%s" width="%g" height="%g"/>' % (bundle_rel, theme["GameBG"], BG_W, BG_H)
     if tid == 15:
         body += frames.image("goboard_pattern", cx, cy + 30, scale, rel)
@@ -183,12 +203,17 @@ def board_picture(frames, theme, blocks, scale, rel, bundle_rel):
             goal_row = row
         elif hinted is None and length > 1:
             hinted = (c, row, horizontal, length)
-    # The exit beside the goal block's row, straddling the right edge of a 320-wide window.
-    ew, eh = frames.size("exit", scale)
-    exit_name = "exit" if tid < 6 else theme.get("right_n", "exit")
+    # The exit beside the goal block's row, straddling the edge of a 320-wide window; themes
+    # below 6 flip the plain mark for the left side, the others draw their own.
+    key = "right_n" if exit_side == "right" else "left_n"
+    exit_name = "exit" if tid < 6 else theme.get(key, "exit")
     ew, eh = frames.size(exit_name, scale)
-    body += frames.image(exit_name, cx + PHONE_W / 2 + ew / 2 - 4.9, oy + 50 * goal_row + 25,
-                         scale, rel, anchor=(1.0, 0.5))
+    ey = oy + 50 * goal_row + 25
+    if exit_side == "right":
+        body += frames.image(exit_name, cx + PHONE_W / 2 - 4.9, ey, scale, rel)
+    else:
+        body += frames.image(exit_name, cx - PHONE_W / 2 + 4.9, ey, scale, rel,
+                             flip_x=tid < 6)
     if hinted:
         c, row, horizontal, length = hinted
         w = 50 * (length if horizontal else 1)
@@ -222,6 +247,40 @@ def board_picture(frames, theme, blocks, scale, rel, bundle_rel):
     return doc
 
 
+def images_page(frames_folder, local, label, scale, thumbs):
+    """The splash as it first looks (white, the logo, the bar filled to four sevenths) and a
+    thumbnail sheet of each kind."""
+    for name in ("morvantic.png", "loading_bar.png") + thumbs:
+        shutil.copyfile(os.path.join(frames_folder, name), os.path.join(local, name))
+    logo_w, logo_h = png_size(os.path.join(local, "morvantic.png"))
+    bar_w, bar_h = png_size(os.path.join(local, "loading_bar.png"))
+    logo_w, logo_h, bar_w, bar_h = (v / scale for v in (logo_w, logo_h, bar_w, bar_h))
+    w, h = 320.0, 480.0
+    body = '<rect width="%g" height="%g" fill="#FFFFFF"/>' % (w, h)
+    body += '<image href="%s/morvantic.png" x="%g" y="%g" width="%g" height="%g"/>' % (
+        label, (w - logo_w) / 2, (h - logo_h) / 2, logo_w, logo_h)
+    body += text(w / 2, h - 18 + 4, "(c) Morvantic", 10, "#000000")
+    bx, by = (w - bar_w) / 2, h - 40 - bar_h / 4
+    half = bar_h / 2
+    body += ('<svg x="%g" y="%g" width="%g" height="%g" viewBox="0 0 %g %g"><image href="%s/loading_bar.png" '
+             'width="%g" height="%g"/></svg>' % (bx, by, bar_w, half, bar_w, half, label, bar_w, bar_h))
+    filled = bar_w * 4 / 7
+    body += ('<svg x="%g" y="%g" width="%g" height="%g" viewBox="0 %g %g %g"><image href="%s/loading_bar.png" '
+             'width="%g" height="%g"/></svg>' % (bx, by, filled, half, half, filled, half, label, bar_w, bar_h))
+    pages = [("splash", '<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g">%s</svg>\n'
+              % (w, h, body))]
+    for name in thumbs:
+        pages.append((os.path.splitext(name)[0], '<svg xmlns="http://www.w3.org/2000/svg" width="440" '
+                      'height="440"><image href="%s/%s" width="440" height="440"/></svg>\n' % (label, name)))
+    return pages
+
+
+def png_size(path):
+    with open(path, "rb") as handle:
+        head = handle.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
 def screens(program, scripts, out, shots):
     """Hook for the game's screens: every *.script under `scripts` is run headless through the
     program, which writes its last frame as screen-<name>-<device>.png."""
@@ -253,7 +312,7 @@ def main():
     work = os.path.join(out, "src")
     os.makedirs(work, exist_ok=True)
     shots = []
-    blocks = sample_boards(args.db)
+    samples = sample_boards(args.db)
     themes = theme_files(args.bundle)
     for label, folder, scale in SCALES:
         local = os.path.join(work, label)
@@ -272,13 +331,22 @@ def main():
                     handle.write(doc)
                 render(args.svgimage, path, out, scale)
                 shots.append(("Sheets (%s)" % label, stem + ".png"))
-        for theme in themes:
-            stem = "board-%s-%02d-%s" % (label, int(theme["ID"]), theme["Name"].lower())
+        for name, doc in images_page(os.path.join(args.bundle, folder), local, label, scale,
+                                     ("thumb0000.png", "thumbda0000.png")):
+            stem = "image-%s-%s" % (label, name)
             path = os.path.join(work, stem + ".svg")
             with open(path, "w") as handle:
-                handle.write(board_picture(frames, theme, blocks, scale, label, label))
-            render(args.svgimage, path, out, scale)
-            shots.append(("Boards (%s)" % label, stem + ".png"))
+                handle.write(doc)
+            render(args.svgimage, path, out, 2)
+            shots.append(("Image files (%s)" % label, stem + ".png"))
+        for theme in themes:
+            for sample, kind in zip(samples, ("", "-fixedblock")):
+                stem = "board-%s-%02d-%s%s" % (label, int(theme["ID"]), theme["Name"].lower(), kind)
+                path = os.path.join(work, stem + ".svg")
+                with open(path, "w") as handle:
+                    handle.write(board_picture(frames, theme, sample, scale, label, label))
+                render(args.svgimage, path, out, scale)
+                shots.append(("Boards (%s)" % label, stem + ".png"))
     screens(args.program, args.screens, out, shots)
     sections = {}
     for section, png in shots:

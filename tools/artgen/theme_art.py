@@ -7,8 +7,8 @@ import tomllib
 
 import icons
 from common_art import play_frames
-from svgkit import (GOLD, WHITE, circle, contrast, darker, fmt, lighter, mix, path, rect, svg,
-                    vgradient)
+from svgkit import (GOLD, WHITE, circle, contrast, darker, fmt, lighter, luminance, mix, path,
+                    rect, svg, vgradient)
 from templates import CELL, block, challenge_backdrop, hint_bracket
 
 # Background: 360 x 696 points covers a 320-wide phone up to 19.5:9 and a 4:3 tablet; the
@@ -204,7 +204,9 @@ def theme_sheet(theme):
     if theme.own_buttons:
         face, ink = button_colours(theme)
         frames += play_frames(theme.tag, face, ink)
-        mark = p["goal"] if contrast(p["goal"], p["cells"]) >= 2.0 else darker(p["goal"], 0.3)
+        # The hint's target marks are gold, as in daily mode, a shade deeper on light boards;
+        # never the goal's colour, which would read as "goal".
+        mark = GOLD if luminance(p["cells"]) < 0.4 else darker(GOLD, 0.12)
         frames.append(("hintguide_horz_" + theme.hint_suffix, hint_bracket(True, mark)))
         frames.append(("hintguide_vert_" + theme.hint_suffix, hint_bracket(False, mark)))
         box = p["backdrop"]
