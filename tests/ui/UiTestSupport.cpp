@@ -152,17 +152,32 @@ void TestDialog::press()
     dismiss();
 }
 
-void UiFixture::SetUp()
+void useTestBundle(const std::string& dataDir)
 {
-    RecorderDirectorTest::SetUp();
     LaunchOptions options;
     options.bundle = bundleDir();
-    options.dataDir = data.path();
+    options.dataDir = dataDir;
     SimulatedDevice::setOptions(options);
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     LocalizeManager::destroyInstance();
     ThemesManager::destroyInstance();
+}
+
+void forgetServices()
+{
+    LocalizeManager::destroyInstance();
+    ThemesManager::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    UserDefault::destroyInstance();
+    FileUtils::destroyInstance();
+    SimulatedDevice::setOptions(LaunchOptions());
+}
+
+void UiFixture::SetUp()
+{
+    RecorderDirectorTest::SetUp();
+    useTestBundle(data.path());
     touch = new Touch();
 }
 
@@ -170,12 +185,7 @@ void UiFixture::TearDown()
 {
     touch->release();
     RecorderDirectorTest::TearDown();
-    LocalizeManager::destroyInstance();
-    ThemesManager::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    UserDefault::destroyInstance();
-    FileUtils::destroyInstance();
-    SimulatedDevice::setOptions(LaunchOptions());
+    forgetServices();
 }
 
 Scene* UiFixture::runLayer(Node* layer)

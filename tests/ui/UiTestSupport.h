@@ -111,5 +111,9 @@ protected:
 
 // The folder of the tests' bundle.
 std::string bundleDir();
+// Points the file layer at the tests' bundle and every writable folder into dataDir, with the
+// services that read them forgotten; forgetServices undoes it.
+void useTestBundle(const std::string& dataDir);
+void forgetServices();
 
 }  // namespace uitest
