@@ -81,20 +81,6 @@ public:
     }
 };
 
-class TitledDialog : public BaseDialog {
-public:
-    static TitledDialog* create(const std::string& title)
-    {
-        auto* dialog = new (std::nothrow) TitledDialog();
-        if (dialog != nullptr && dialog->initWithTitle(title)) {
-            dialog->autorelease();
-            return dialog;
-        }
-        delete dialog;
-        return nullptr;
-    }
-};
-
 class BarScreen : public MenuLayer {
 public:
     static BarScreen* create(const std::string& title)

@@ -174,6 +174,17 @@ void forgetServices()
     SimulatedDevice::setOptions(LaunchOptions());
 }
 
+TitledDialog* TitledDialog::create(const std::string& title)
+{
+    auto* dialog = new (std::nothrow) TitledDialog();
+    if (dialog != nullptr && dialog->initWithTitle(title)) {
+        dialog->autorelease();
+        return dialog;
+    }
+    delete dialog;
+    return nullptr;
+}
+
 void UiFixture::SetUp()
 {
     RecorderDirectorTest::SetUp();

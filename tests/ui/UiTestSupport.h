@@ -4,6 +4,7 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
+#include "game/ui/BaseDialog.h"
 #include "game/ui/PVDialog.h"
 #include "game/ui/PVLayer.h"
 #include "game/ui/PVPopup.h"
@@ -68,6 +69,15 @@ public:
 
 protected:
     TestDialog() = default;
+};
+
+// The common dialog with nothing but its title.
+class TitledDialog : public BaseDialog {
+public:
+    static TitledDialog* create(const std::string& title);
+
+protected:
+    TitledDialog() = default;
 };
 
 // Records every report of a dialog or a popup, as "dismiss 7 1", "tap 3 2", ...
