@@ -106,3 +106,33 @@ TEST(TextTables, TextsNameTheGameParvolux)
         }
     }
 }
+
+// The language menu lists these ids, row by row; a row whose id the list lacks would show
+// English instead, so the list holds exactly these, in this order.
+TEST(TextTables, LanguageListFollowsTheLanguageMenuRows)
+{
+    const std::vector<int> menuRows{0, 2, 3, 6, 7, 4, 18, 5, 10, 9, 12, 15, 8, 11, 13, 17};
+    std::vector<int> ids;
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        ids.push_back(language.id);
+    }
+    EXPECT_EQ(ids, menuRows);
+}
+
+// The Thai font is chosen by the suffix "th"; the language it belongs to is written in Thai.
+TEST(TextTables, ThaiIsTheLanguageWithTheThaiSuffix)
+{
+    const ShippedLanguage* thai = shippedLanguage("th");
+    ASSERT_NE(thai, nullptr);
+    for (char32_t c : codePoints(thai->name)) {
+        EXPECT_TRUE(c >= 0x0E00 && c <= 0x0E7F) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    for (const auto& [key, text] : thai->texts) {
+        bool thaiScript = false;
+        for (char32_t c : codePoints(text)) {
+            thaiScript = thaiScript || (c >= 0x0E00 && c <= 0x0E7F);
+        }
+        const bool nameOnly = text.find_first_not_of("Parvolux") == std::string::npos;
+        EXPECT_TRUE(thaiScript || nameOnly) << key << ": " << text;
+    }
+}
