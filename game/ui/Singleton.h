@@ -12,29 +12,30 @@ public:
     // never handed out, and later calls answer null without trying again.
     static T* getInstance()
     {
-        Holder& holder = getHolder();
-        if (holder.instance == nullptr && !holder.failed) {
+        State& state = getState();
+        if (state.instance == nullptr && !state.failed) {
             T* made = new T();
             if (made->init()) {
-                holder.instance = made;
+                state.instance = made;
+                armExitRelease();
             } else {
-                holder.failed = true;
+                state.failed = true;
                 made->release();
             }
         }
-        return holder.instance;
+        return state.instance;
     }
 
     // The instance when one has been made, without making it.
-    static T* getInstanceIfExists() { return getHolder().instance; }
+    static T* getInstanceIfExists() { return getState().instance; }
 
     // Releases the instance and forgets a failed init, so the next getInstance starts afresh.
     static void destroyInstance()
     {
-        Holder& holder = getHolder();
-        T* instance = holder.instance;
-        holder.instance = nullptr;
-        holder.failed = false;
+        State& state = getState();
+        T* instance = state.instance;
+        state.instance = nullptr;
+        state.failed = false;
         if (instance != nullptr) {
             instance->release();
         }
@@ -45,23 +46,23 @@ protected:
     ~Singleton() override = default;
 
 private:
-    // Releases the instance when the process exits.
-    struct Holder {
-        T* instance = nullptr;  // retained
-        bool failed = false;
-        ~Holder()
-        {
-            T* last = instance;
-            instance = nullptr;
-            if (last != nullptr) {
-                last->release();
-            }
-        }
+    // Trivially destructible, so it outlives every exit handler.
+    struct State {
+        T* instance;  // retained
+        bool failed;
     };
 
-    static Holder& getHolder()
+    // Releases the instance at process exit. It is made after the first successful init, so
+    // it runs before the exit handlers of the services that init used.
+    struct Auto {
+        ~Auto() { Singleton<T>::destroyInstance(); }
+    };
+
+    static State& getState()
     {
-        static Holder holder;
-        return holder;
+        static State state{nullptr, false};
+        return state;
     }
+
+    static void armExitRelease() { static Auto releaseAtExit; }
 };

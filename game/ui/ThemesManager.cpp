@@ -59,6 +59,7 @@ std::string joined(const std::string& first, const char* separator, const std::s
 
 ThemesManager::~ThemesManager()
 {
+    RemoteConfigManager::getInstance()->removeDelegate(this);
     clearThemes();
     if (loadedTheme_ != nullptr) {
         loadedTheme_->release();
@@ -142,10 +143,14 @@ void ThemesManager::addTheme(__Dictionary* theme)
     themes_.push_back(theme);
 }
 
-// TO WIRE: RemoteConfigManager::addDelegate(this) and the default of "THEMES"
-// (RemoteConfigManager::getDefaultValue) once remote configuration lands; until then the bundle's
-// list is offered whole, in file order.
-void ThemesManager::registerRemoteConfig() {}
+void ThemesManager::registerRemoteConfig()
+{
+    RemoteConfigManager* remote = RemoteConfigManager::getInstance();
+    remote->addDelegate(this);
+    const std::string themes = remote->getDefaultValue(kRemoteThemesKey);
+    log("Remote Config Theme is [%s]", themes.c_str());
+    sortThemesByRemoteConfig(themes);
+}
 
 void ThemesManager::clearThemes()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/Color.h"
+#include "game/app/RemoteConfigManager.h"
 #include "game/ui/Singleton.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class __Dictionary;
 // the remote "THEMES" text choose and order the themes offered, keeps the current theme's sprite
 // sheets loaded (dropping the previous theme's) and answers the colour and image names of the
 // current theme.
-class ThemesManager : public Singleton<ThemesManager> {
+class ThemesManager : public Singleton<ThemesManager>, public RemoteConfigManagerDelegate {
 public:
     static constexpr const char* kThemeListFile = "themes.plist";
     static constexpr const char* kRemoteThemesKey = "THEMES";
@@ -28,7 +29,7 @@ public:
     virtual bool getThemeFlag() const { return themeFlag_; }
     virtual void setThemeFlag(bool flag) { themeFlag_ = flag; }
     // The remote configuration's answer: a non-empty "THEMES" text re-selects the themes.
-    virtual void callbackGetDataForKey(const std::string& key, const std::string& value);
+    void callbackGetDataForKey(const std::string& key, const std::string& value) override;
 
     // Keeps, in the text's order, the themes named in the comma-separated text (names compared
     // ignoring case). A text naming no known theme keeps the current list.

@@ -3,20 +3,19 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/AnalyticsManager.h"
+#include "game/app/AppGlobals.h"
 
 namespace uienv {
 
-// TO WIRE: AppGlobals::getInstance()->playSoundEffect(file) once the game's global state lands.
 bool playSoundEffect(const std::string& file)
 {
-    (void)file;
-    return false;
+    return AppGlobals::getInstance()->playSoundEffect(file);
 }
 
-// TO WIRE: AppGlobals' firstMenuEntry flag once the game's global state lands.
 bool isFirstMenuEntry()
 {
-    return false;
+    return AppGlobals::getInstance()->firstMenuEntry;
 }
 
 // TO WIRE: the platform layer's getSafeAreaTopInset once the device services land.
@@ -32,12 +31,10 @@ bool isTablet()
            application->getTargetPlatform() == engine::Application::Platform::IPAD;
 }
 
-// TO WIRE: AnalyticsManager::logEvent with makeEventParameter once analytics lands.
 void logEvent(const std::string& event, const std::string& parameter, const std::string& value)
 {
-    (void)event;
-    (void)parameter;
-    (void)value;
+    const std::string parameters = "{" + makeEventParameter(parameter.c_str(), value.c_str()) + "}";
+    AnalyticsManager::getInstance()->logEvent(event.c_str(), parameters.c_str());
 }
 
 engine::Node* frameSprite(const std::string& frameName)

@@ -37,12 +37,13 @@ protected:
     }
 };
 
-// The list names a missing file, which is skipped with a log line.
+// The list names a missing file, which is skipped with a log line; the bundle's remote
+// defaults order the rest.
 TEST_F(ThemesTest, ReadsTheListAndSkipsMissingFiles)
 {
     testsupport::LogCapture log;
     ASSERT_NE(themes(), nullptr);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Classic", "Wood", "bright"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Wood", "Classic", "bright"}));
     EXPECT_TRUE(log.contains("themes/missing.plist"));
     EXPECT_TRUE(themes()->isNewTheme(1));
     EXPECT_TRUE(themes()->isNewTheme(7));
@@ -129,7 +130,7 @@ TEST_F(ThemesTest, RemoteTextNamingNoThemeKeepsTheList)
 {
     testsupport::LogCapture log;
     themes()->sortThemesByRemoteConfig("Marble, Slate");
-    EXPECT_EQ(names(), (std::vector<std::string>{"Classic", "Wood", "bright"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Wood", "Classic", "bright"}));
     EXPECT_TRUE(log.contains("names no known theme"));
     themes()->sortThemesByRemoteConfig("");
     EXPECT_EQ(names().size(), 3u);
@@ -150,7 +151,7 @@ TEST_F(ThemesTest, SwitchingThemesSwapsTheirSheets)
     EXPECT_FALSE(hasFrame("classic_block"));
     EXPECT_TRUE(hasFrame("wood_block"));
     EXPECT_EQ(themes()->getCurrentThemeId(), 1);
-    EXPECT_EQ(themes()->getCurrentThemeIndex(), 1);
+    EXPECT_EQ(themes()->getCurrentThemeIndex(), 0);
     EXPECT_EQ(themes()->getThemeColor().b, 60);
 
     // Theme 2 has no sheets of its own: only the previous ones go.

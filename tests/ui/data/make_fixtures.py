@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the UI tests' small bundle: a language list with three string tables (Latin, Thai,
-CJK), a theme list with three theme files and two one-frame theme sheets. Run from this folder:
+CJK), a theme list with three theme files, the remote defaults that order them and two
+one-frame theme sheets. Run from this folder:
     python3 make_fixtures.py
 The sheet textures are made by ImageMagick:
     convert -size 8x8 xc:'#C03020' PNG32:theme-classic.png
@@ -78,6 +79,10 @@ write("themes/bright.plist", {
     "ID": "2",
     "Name": "bright",
     "Color": "10,20,30",
+})
+# The bundle's remote defaults decide which themes are offered, and in what order.
+write("RemoteConfigDefaults.plist", {
+    "THEMES": "Wood,Classic,Bright,Marble",
 })
 
 
