@@ -289,8 +289,9 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         {RenderQueue::GLOBALZ_POS, isDepthTestFor2D_, isDepthTestFor2D_, true, false},
     };
     for (const BucketState& bucket : buckets) {
-        // Copied: a command's execution must not see the bucket change under it.
-        const std::vector<RenderCommand*> commands = queue.getSubQueue(bucket.group);
+        // Walked by index, not copied: a command that queues more commands while it runs may
+        // grow the bucket (and move its storage), and those commands still run this frame.
+        const std::vector<RenderCommand*>& commands = queue.getSubQueue(bucket.group);
         if (commands.empty()) {
             continue;
         }
@@ -304,8 +305,8 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
             block->setBlend(bucket.blend);
             block->setCullFace(bucket.cullFace);
         }
-        for (RenderCommand* command : commands) {
-            processRenderCommand(command);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            processRenderCommand(commands[i]);
         }
         flush();
     }
@@ -465,7 +466,7 @@ void Renderer::drawBatchedTriangles()
         gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
         void* target = nullptr;
         if (renderHost().supportsMapBuffer()) {
-            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW);
             target = gl().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         }
         if (target != nullptr) {
@@ -473,19 +474,19 @@ void Renderer::drawBatchedTriangles()
                       static_cast<V3F_C4B_T2F*>(target));
             gl().unmapBuffer(GL_ARRAY_BUFFER);
         } else {
-            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_STATIC_DRAW);
+            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_STREAM_DRAW);
         }
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_DYNAMIC_DRAW);
+        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_STREAM_DRAW);
         GL::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setBatchVertexAttribPointers();
     }
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER,
                     static_cast<GLsizeiptr>(sizeof(GLushort)) * filledIndex_, indices_.get(),
-                    GL_STATIC_DRAW);
+                    GL_STREAM_DRAW);
 
     for (int i = 0; i <= batchesTotal; ++i) {
         const TriangleBatchToDraw& batch = triBatchesToDraw_[i];

@@ -1290,6 +1290,12 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform)
                 return;
             }
             additionalTransform_->saved = transform_;
+        } else if (std::equal(std::begin(additionalTransform_->extra.m),
+                              std::end(additionalTransform_->extra.m),
+                              std::begin(additionalTransform->m))) {
+            // The scene hands its camera the same eye transform every frame; marking it
+            // changed would make every node re-test its bounds on a still screen.
+            return;
         }
         additionalTransform_->extra = *additionalTransform;
     } else if (additionalTransform_ != nullptr) {

@@ -43,6 +43,8 @@ const TableCase kCases[] = {
      "menu_play = Jouer\nmenu_play = Jouer\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%% sûr, %.1f%%\n",
      false, "already given on line 1"},
     {"no equals sign", "menu_play Jouer\n", false, "expected: key = text"},
+    {"short character code", "menu_play = Jou\\u00e\n", false, "four hexadecimal digits"},
+    {"surrogate character code", "menu_play = Jou\\ud800r\n", false, "is not a character"},
     {"invalid UTF-8", "menu_play = Jou\xff\ngame_puzzle = Puzzle %d sur %s\ngame_rate = 100%% sûr, %.1f%%\n",
      false, "not valid UTF-8"},
 };
@@ -80,9 +82,10 @@ TEST(StringTable, CheckerComparesEveryLanguageWithEnglish)
 TEST(StringTable, CompiledTablesHoldTheTextsAndTheLanguageList)
 {
     TempDir dir;
-    const ToolRun run = runOnTables(dir, "a_b = Tom & Jerry <3\\nsecond line\nback = C:\\\\dir\n",
-                                    "a_b = Tom & Jerry <3\\nseconde ligne\nback = C:\\\\dossier\n",
-                                    {"compile", dir.file("out"), "loc"});
+    const ToolRun run = runOnTables(
+        dir, "a_b = Tom & Jerry <3\\nsecond line\nback = C:\\\\dir\nask = Quit\\u0020\n",
+        "a_b = Tom & Jerry <3\\nseconde ligne\nback = C:\\\\dossier\nask = \\u00c0 quitter\\u200B\\u0020\n",
+        {"compile", dir.file("out"), "loc"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const PlistNode list = readPlist(dir.file("out/localizes.plist"));
@@ -97,6 +100,9 @@ TEST(StringTable, CompiledTablesHoldTheTextsAndTheLanguageList)
     const PlistNode french = readPlist(dir.file("out/loc/french.plist"));
     EXPECT_EQ(french.at("a_b").text, "Tom & Jerry <3\nseconde ligne");
     EXPECT_EQ(french.at("back").text, "C:\\dossier");
+    // A coded space survives the trimming; codes of any plane become UTF-8.
+    EXPECT_EQ(french.at("ask").text, "\u00c0 quitter\u200b ");
+    EXPECT_EQ(readPlist(dir.file("out/loc/english.plist")).at("ask").text, "Quit ");
 }
 
 TEST(StringTable, CompileWritesNothingWhenATableIsWrong)

@@ -99,6 +99,23 @@ TEST_F(RendererTest, BucketsDrawNegativeThenZeroThenPositiveKeepingArrival)
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1, 0}));
 }
 
+TEST_F(RendererTest, CommandQueuedWhileRenderingRunsInTheSameFrame)
+{
+    std::vector<int> order;
+    CustomCommand late;
+    late.init(0);
+    late.func = [&order] { order.push_back(2); };
+    CustomCommand first;
+    first.init(0);
+    first.func = [&] {
+        order.push_back(1);
+        renderer.addCommand(&late);
+    };
+    renderer.addCommand(&first);
+    renderer.render();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
 TEST_F(RendererTest, CustomCommandDrawsTheQueuedSpritesFirst)
 {
     queueQuads({1});
@@ -130,7 +147,7 @@ TEST_F(RendererTest, FullBatchBuffersDrawWhatIsQueuedFirst)
     renderer.render();
     EXPECT_EQ(gl.count("drawElements"), 2);
     // Each batch uploads its own vertices, the second from the start of the buffer.
-    EXPECT_EQ(gl.count(call("bufferData", {GL_ARRAY_BUFFER, 40000 * 24, 1, GL_DYNAMIC_DRAW})), 2);
+    EXPECT_EQ(gl.count(call("bufferData", {GL_ARRAY_BUFFER, 40000 * 24, 1, GL_STREAM_DRAW})), 2);
 }
 
 TEST_F(RendererTest, CommandLargerThanTheBatchBuffersIsRefused)

@@ -2,6 +2,8 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -227,6 +229,32 @@ TEST_F(SpriteTest, SpritesFromBase64)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getTexture(), cached->getTexture());
     EXPECT_EQ(utils::createSpriteFromBase64("bm90IGFuIGltYWdl"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A still screen must not cost a re-cull of every node: the default camera is handed the same
+// eye transform each frame and only reports a changed view when something really moved.
+TEST_F(SpriteTest, StillSceneLeavesTheDefaultCameraUnchanged)
+{
+    loadSheet(1.0f);
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::createWithSpriteFrameName("plain.png");
+    ASSERT_NE(sprite, nullptr);
+    scene->addChild(sprite);
+    runScene(scene);
+    frame();
+    Camera* camera = scene->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        EXPECT_FALSE(camera->isViewProjectionUpdated()) << "still frame " << i;
+    }
+    camera->setPosition(camera->getPosition() + Vec2(5, 0));
+    frame();
+    EXPECT_TRUE(camera->isViewProjectionUpdated());
 }
 
 }  // namespace

@@ -82,6 +82,22 @@ bool unescape(const std::string& raw, std::string* text, std::string* error)
             *text += '\t';
         } else if (next == '\\') {
             *text += '\\';
+        } else if (next == 'u') {
+            // "\uXXXX": a character by its code, for what cannot be seen or kept in the source
+            // (a space at either end, a zero-width break).
+            const std::string hex = raw.substr(i + 1, 4);
+            if (hex.size() != 4 ||
+                hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                *error = "\\u needs four hexadecimal digits";
+                return false;
+            }
+            const auto code = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+            if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+                *error = "\\u" + hex + " is not a character";
+                return false;
+            }
+            *text += encodeUtf8(code);
+            i += 4;
         } else {
             *error = std::string("unknown escape \\") + next;
             return false;

@@ -19,8 +19,9 @@ struct StringEntry {
     int line = 0;
 };
 
-// A table source: "key = text" lines, "#" comments, blank lines; in the text "\n", "\t" and
-// "\\" stand for a line feed, a tab and a backslash.
+// A table source: "key = text" lines, "#" comments, blank lines; the text is trimmed, and in it
+// "\n", "\t", "\\" and "\uXXXX" stand for a line feed, a tab, a backslash and the character
+// with that hexadecimal code.
 struct StringTable {
     std::string path;
     std::vector<StringEntry> entries;  // file order

@@ -1,0 +1,246 @@
+#include "game/app/AppGlobals.h"
+
+#include "engine/foundation/Log.h"
+#include "game/app/Config.h"
+#include "game/app/Statistics.h"
+#include "game/play/PlayMode.h"
+#include "game/play/PlayerProfile.h"
+#include "game/play/SecurePrefs.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+// Summary texts are cut to this many bytes.
+constexpr size_t kSummaryLimit = 511;
+
+// One argument of a summary text: a number or a text.
+struct Argument {
+    bool isText;
+    long long number;
+    std::string text;
+};
+
+Argument number(long long value)
+{
+    return {false, value, std::string()};
+}
+
+Argument text(const std::string& value)
+{
+    return {true, 0, value};
+}
+
+// printf-like filling of a (possibly translated) format with "%d", "%s", "%N$d", "%N$s" and
+// "%%". Each argument prints as what it is, whatever the conversion letter says, and anything
+// else (an unknown conversion, a position out of range) is copied as it stands: a damaged
+// translation can garble its text but never read memory it should not.
+std::string formatSummary(const std::string& format, const std::vector<Argument>& arguments)
+{
+    std::string out;
+    size_t next = 0;
+    size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] != '%') {
+            out += format[i++];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        size_t j = i + 1;
+        size_t position = 0;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
+            position = position * 10 + static_cast<size_t>(format[j] - '0');
+            if (position > arguments.size()) {
+                break;
+            }
+            ++j;
+        }
+        size_t index;
+        if (j > i + 1 && j < format.size() && format[j] == '$' && position >= 1) {
+            index = position - 1;
+            ++j;
+        } else {
+            j = i + 1;
+            index = next++;
+        }
+        if (j < format.size() && (format[j] == 'd' || format[j] == 's') &&
+            index < arguments.size()) {
+            const Argument& argument = arguments[index];
+            out += argument.isText ? argument.text : std::to_string(argument.number);
+            i = j + 1;
+        } else {
+            out += format[i++];
+        }
+    }
+    if (out.size() > kSummaryLimit) {
+        out.resize(kSummaryLimit);
+    }
+    return out;
+}
+
+}  // namespace
+
+void AppGlobals::countSolvedPuzzle(int puzzle, int pack, int record, int mode)
+{
+    if (record == 0 || statistics == nullptr) {
+        return;
+    }
+    switch (mode) {
+    case kPlayModeRelax:
+        if (pack >= 0 && pack < kRegularPackCount) {
+            statistics->increment(relaxCounterKeys[pack]);
+        }
+        statistics->increment(Statistics::kRelaxTotal);
+        break;
+    case kPlayModeChallenge:
+        if (pack >= 0 && pack < kRegularPackCount) {
+            statistics->increment(challengeCounterKeys[pack]);
+        }
+        if (getStarRating(puzzle, static_cast<unsigned>(pack), mode,
+                          static_cast<unsigned>(record)) == 3) {
+            statistics->increment(Statistics::kPuzzleMaster);
+        }
+        statistics->increment(Statistics::kChallengeTotal);
+        break;
+    case kPlayModeDaily:
+        if (getStarRating(puzzle, static_cast<unsigned>(pack), mode,
+                          static_cast<unsigned>(record)) == 3) {
+            statistics->increment(Statistics::kPuzzleMaster);
+        }
+        statistics->increment(Statistics::kDailySolved);
+        break;
+    default:
+        break;
+    }
+}
+
+unsigned AppGlobals::getSolvedCount(int mode)
+{
+    if (statistics == nullptr) {
+        return 0;
+    }
+    switch (mode) {
+    case kPlayModeRelax:
+    case kPlayModeChallenge: {
+        unsigned sum = 0;
+        for (int pack = 0; pack < kRegularPackCount; ++pack) {
+            const std::string& name =
+                mode == kPlayModeRelax ? relaxCounterKeys[pack] : challengeCounterKeys[pack];
+            sum = static_cast<unsigned>(sum + statistics->getValue(name));
+        }
+        return sum;
+    }
+    case kPlayModeDaily:
+        return static_cast<unsigned>(statistics->getValue(Statistics::kDailySolved));
+    case 3:
+        return static_cast<unsigned>(statistics->getValue(Statistics::kMultiplayerSolved));
+    default:
+        return 0;
+    }
+}
+
+std::string AppGlobals::getStatisticsText(int page)
+{
+    if (page >= 1 && page <= 3) {
+        return getPackSummaryText(page - 1);
+    }
+    return getTotalsSummaryText();
+}
+
+std::string AppGlobals::getPackSummaryText(int mode)
+{
+    if (statistics == nullptr) {
+        return std::string();
+    }
+    std::string result;
+    if (mode == kPlayModeDaily) {
+        result = formatSummary("%d/%d puzzles in Fixed Block Puzzle Pack",
+                               {number(static_cast<long long>(
+                                    statistics->getValue(Statistics::kDailySolved))),
+                                number(getDailyPuzzleCount())});
+    } else if (mode == kPlayModeRelax || mode == kPlayModeChallenge) {
+        // uikit: LocalizeManager::getString("text_stat2", fallback) once LocalizeManager lands.
+        const std::string format =
+            "%1$d/%2$d puzzles in Starter pack\n%11$d/%12$d puzzles in Beginner pack\n"
+            "%3$d/%4$d puzzles in Intermediate pack\n%5$d/%6$d puzzles in Advanced pack\n"
+            "%7$d/%8$d puzzles in Expert pack\n%9$d/%10$d puzzles in Original Free pack";
+        // Argument pairs in the order the format numbers them.
+        static const int kPackOrder[] = {kPackStarter, kPackIntermediate, kPackAdvanced,
+                                         kPackExpert,  kPackOriginal,     kPackBeginner};
+        std::vector<Argument> arguments;
+        for (int pack : kPackOrder) {
+            const std::string& name =
+                mode == kPlayModeRelax ? relaxCounterKeys[pack] : challengeCounterKeys[pack];
+            arguments.push_back(number(static_cast<long long>(statistics->getValue(name))));
+            arguments.push_back(number(getPuzzleCount(static_cast<unsigned>(pack))));
+        }
+        result = formatSummary(format, arguments);
+    } else {
+        return std::string();
+    }
+    engine::log("%s", result.c_str());
+    return result;
+}
+
+std::string AppGlobals::getTotalsSummaryText()
+{
+    if (statistics == nullptr) {
+        return std::string();
+    }
+    // uikit: LocalizeManager::getString("text_stat1", fallback) once LocalizeManager lands.
+    const std::string format =
+        "Solved %1$d puzzle%2$s\nMoved %3$d time%4$s\nGot %5$d Puzzle Master%6$s";
+    const long long solved = static_cast<long long>(getSolvedCount(kPlayModeRelax)) +
+                             getSolvedCount(kPlayModeChallenge) + getSolvedCount(kPlayModeDaily);
+    const long long moves = static_cast<long long>(statistics->getValue(Statistics::kMoves));
+    const long long masters =
+        static_cast<long long>(statistics->getValue(Statistics::kPuzzleMaster));
+    // uikit: LocalizeManager's current language once it lands; the config keeps the choice.
+    const bool english = config == nullptr || config->language == 0;
+    auto plural = [english](long long count) { return english && count > 1 ? "s" : ""; };
+    const std::string result =
+        formatSummary(format, {number(solved), text(plural(solved)), number(moves),
+                               text(plural(moves)), number(masters), text(plural(masters))});
+    engine::log("%s", result.c_str());
+    return result;
+}
+
+void AppGlobals::resetProgress()
+{
+    for (Pack* pack : packs) {
+        pack->clearRecords();
+    }
+    for (Pack* pack : dailyPacks) {
+        pack->clearRecords();
+    }
+    saveMoveRecords();
+    if (PlayerProfile* profile = getCurrentProfile()) {
+        for (int mode : {kPlayModeRelax, kPlayModeChallenge}) {
+            profile->setMode(mode);
+            profile->setPack(kPackStarter);
+            profile->setPuzzle(0);
+        }
+        profile->setMode(kPlayModeDaily);
+        profile->setPack(0);
+        profile->setPuzzle(0);
+        profile->save();
+    }
+    if (statistics != nullptr) {
+        statistics->resetAll();
+    }
+    if (PlayerProfile* profile = getCurrentProfile()) {
+        const int balance = getHintBalance();
+        if (profile->getHintPoints() + balance <= 2) {
+            profile->setHintPoints(3 - balance);
+        }
+    }
+    if (config != nullptr && config->getState(Config::kStateDataSync) > 0) {
+        // startup: StorageManager::deleteStatistics() once StorageManager lands.
+    }
+    engine::log("Secure config updated.");
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// The keys the game looks its texts up by, with their string ids: every language's table must
+// hold each of them. Ids without a key are reserved.
+
+namespace textstest {
+
+struct GameTextKey {
+    int id;
+    const char* key;
+};
+
+constexpr GameTextKey kGameTextKeys[] = {
+    {2, "dlg_hint_confirm"}, {3, "pack_name_starter_pack"}, {4, "tutorial_congrats1"},
+    {5, "subpack_name_intermediate"}, {6, "subpack_name_expansion_9"}, {7, "theme_des_20"},
+    {8, "menu_select_mode"}, {9, "tutorial_vertical"}, {11, "dlg_update"},
+    {12, "dlg_reset_stats_confirm"}, {13, "game_hint_awarded"}, {14, "pack_name_beginner"},
+    {15, "menu_stat_daily"}, {16, "menu_play"}, {17, "policy"}, {18, "tutorial_solve_des"},
+    {19, "menu_cloud_save"}, {20, "menu_credits"}, {21, "game_dlg_cancel"}, {22, "text_stat2"},
+    {23, "theme_des_12"}, {25, "theme_des_10"}, {26, "theme_des_11"}, {27, "theme_des_16"},
+    {28, "theme_des_17"}, {29, "theme_des_14"}, {30, "theme_des_15"}, {31, "theme_des_18"},
+    {32, "theme_des_19"}, {33, "dlg_update_desc"}, {34, "menu_notify_off"}, {35, "menu_themes"},
+    {36, "menu_stat_general"}, {37, "text_stat3"}, {40, "game_previous_record"},
+    {41, "subpack_name_expansion_15"}, {42, "game_reset_title"}, {43, "tutorial_challenge"},
+    {44, "game_solved_the_puzzle"}, {45, "dlg_reset_stats_success"}, {46, "option_preview_off"},
+    {47, "theme_des_09"}, {48, "theme_des_08"}, {49, "subpack_name_bonus"},
+    {50, "subpack_name_original"}, {51, "theme_20"}, {52, "theme_des_07"}, {53, "theme_des_06"},
+    {54, "theme_des_01"}, {55, "instructions_goal"}, {56, "theme_des_02"},
+    {57, "game_your_record"}, {58, "menu_reset_confirm_on"}, {59, "game_moves"}, {60, "menu_back"},
+    {61, "dlg_no"}, {62, "menu_challenge_desc"}, {63, "theme_notification_title_message"},
+    {64, "dlg_update_notice"}, {65, "menu_notify_on"}, {66, "dlg_yes"}, {67, "game_menu_restart"},
+    {68, "subpack_name_expansion_14"}, {70, "subpack_name_expansion_10"},
+    {71, "subpack_name_expansion_11"}, {72, "subpack_name_expansion_12"},
+    {73, "subpack_name_expansion_13"}, {74, "menu_sound"}, {75, "readme"}, {76, "game_perfect"},
+    {77, "tutorial_horizontal"}, {78, "menu_select_theme"}, {80, "dlg_never"},
+    {81, "game_puzzle_solved"}, {82, "option_preview_on"}, {83, "game_menu_resume"},
+    {84, "dlg_update_completed"}, {85, "game_menu"}, {86, "menu_puzzles"}, {87, "menu_copyright"},
+    {88, "tutorial_hint"}, {90, "theme_10"}, {91, "theme_02"}, {92, "theme_03"}, {93, "theme_01"},
+    {94, "theme_06"}, {95, "theme_07"}, {96, "theme_04"}, {97, "theme_05"}, {98, "theme_08"},
+    {99, "menu_language"}, {101, "menu_reset_stats"}, {102, "subpack_name_free"},
+    {103, "dlg_save_stats_off_confirm"}, {104, "game_your_moves"}, {105, "pack_name_intermediate"},
+    {106, "pack_name_original_free"}, {107, "tutorial_congrats2"},
+    {109, "menu_daily_reward_des_complete"}, {110, "tutorial_completed_des"},
+    {112, "game_menu_exit"}, {113, "game_good"}, {114, "dlg_hint_progress"},
+    {115, "game_hint_tutorial3"}, {116, "game_hint_tutorial1"}, {117, "theme_15"},
+    {118, "theme_14"}, {119, "theme_17"}, {120, "theme_16"}, {121, "theme_11"}, {123, "theme_13"},
+    {124, "theme_12"}, {125, "game_solved_puzzle_in"}, {126, "instructions_control"},
+    {127, "menu_settings"}, {128, "menu_relax_mode"}, {129, "theme_19"}, {130, "theme_18"},
+    {131, "game_well_done"}, {133, "theme_des_05"}, {134, "dlg_save_stats"},
+    {135, "dlg_puzzle_progress_confirm"}, {136, "game_undo_tutorial"}, {137, "theme_des_04"},
+    {138, "menu_daily_puzzle_desc"}, {139, "dlg_hint_confirm_text"}, {140, "tutorial_solve"},
+    {141, "subpack_name_expansion_3"}, {142, "tutorial_completed"}, {143, "theme_des_03"},
+    {144, "menu_daily_reward_claim_hint"}, {146, "tutorial_hint_des"},
+    {147, "subpack_name_expansion_1"}, {148, "dlg_ok"}, {149, "hints"}, {150, "reset"},
+    {151, "pack_name_advanced"}, {155, "need_more_hints"}, {156, "push_notification_message"},
+    {157, "menu_puzzle_packs"}, {158, "dlg_solving_puzzle"}, {159, "dlg_hint_disable_confirm"},
+    {160, "game_daily"}, {161, "game_puzzle_master"}, {162, "theme_09"},
+    {163, "theme_notification_message"}, {164, "dlg_hint_undo_confirm"},
+    {165, "game_hint_tutorial2"}, {166, "subpack_name_expansion_6"},
+    {167, "subpack_name_expansion_7"}, {168, "subpack_name_expansion_4"},
+    {169, "subpack_name_expansion_5"}, {170, "subpack_name_expansion_2"},
+    {171, "instructions_horizontal"}, {172, "dlg_save_stats_error"}, {173, "dlg_exit_confirm"},
+    {174, "menu_daily_puzzle_mode"}, {175, "game_reset_des"}, {176, "instructions_redblock"},
+    {177, "pack_name_dailypuzzle"}, {178, "menu_stat_relax"}, {179, "menu_more_games"},
+    {180, "menu_daily_reward"}, {181, "tutorial_goal_des1"}, {182, "tutorial_goal_des2"},
+    {183, "menu_privacy_policy"}, {186, "subpack_name_beginner"}, {187, "dlg_puzzle_progress"},
+    {188, "dlg_save_stats_on_confirm"}, {189, "game_best_solution"}, {191, "menu_stat_challenge"},
+    {192, "tutorial_hint_button_des"}, {193, "menu_challenge_mode"}, {194, "credits_line1"},
+    {195, "credits_line2"}, {196, "credits_line3"}, {197, "credits_line4"}, {198, "game_record"},
+    {199, "menu_relax_desc"}, {200, "menu_statistics"}, {201, "dlg_notification"},
+    {202, "policy_detail"}, {203, "game_tap_continue"}, {204, "theme_notification_head"},
+    {205, "menu_help"}, {206, "menu_tutorial"}, {207, "dlg_saved_data_corrupted"},
+    {208, "game_puzzle"}, {209, "theme_general_notification"}, {210, "theme_des_13"},
+    {211, "menu_reset_confirm_off"}, {212, "accept"}, {214, "subpack_name_expansion_8"},
+    {215, "tutorial_welcome"}, {216, "pack_name_expert"}, {217, "menu_instructions"},
+    {218, "tutorial_hint_button"}, {219, "game_get_free_hint_des"},
+    {221, "theme_notification_des"}, {224, "daily_notification1"}, {225, "daily_notification2"},
+    {226, "daily_notification3"}, {227, "daily_notification4"}, {228, "daily_notification5"},
+    {229, "daily_notification6"}, {230, "daily_notification7"}, {231, "daily_notification8"},
+    {232, "daily_notification9"}, {233, "menu_daily_reward_des"}, {234, "instructions_vertical"},
+    {236, "text_stat1"}, {237, "policy_title"}, {238, "policy_text1"}, {239, "policy_accept"},
+    {240, "advanced_settings"}, {241, "confirmation_dialog"}, {242, "push_notification"},
+};
+
+}  // namespace textstest
