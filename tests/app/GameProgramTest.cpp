@@ -1,9 +1,9 @@
 #include "game/app/BuildSettings.h"
+#include "tests/support/PngFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,25 +18,8 @@ extern char** environ;
 
 namespace {
 
-struct Image {
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-bool readPng(const std::string& path, Image* out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out->rgba.resize(PNG_IMAGE_SIZE(image));
-    out->width = image.width;
-    out->height = image.height;
-    return png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
-}
+using Image = testsupport::Png;
+using testsupport::readPng;
 
 // How many distinct colours the picture holds, up to a few.
 int colours(const Image& image)

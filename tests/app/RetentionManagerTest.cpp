@@ -3,6 +3,7 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
 #include "game/app/NotificationManager.h"
+#include "game/app/RemoteConfigManager.h"
 #include "game/app/RetentionManager.h"
 #include "game/app/RewardManager.h"
 #include "game/app/SecureConfig.h"
@@ -243,6 +244,20 @@ TEST_F(Retention, HintBonusFollowsItsWindow)
         EXPECT_EQ(c.active, reward->isBonusActive());
         EXPECT_EQ(c.countAfter, reward->getBonusCount());
     }
+}
+
+TEST_F(Retention, BundleDefaultsNameEveryRemoteKey)
+{
+    RemoteConfigManager* remote = RemoteConfigManager::getInstance();
+    for (const char* key : {"THEMES", "HINT_BONUS", "CROSSPROMOTION_SHOW",
+                            "CROSSPROMOTION_ADS_WEIGHT"}) {
+        EXPECT_NE("", remote->getDefaultValue(key)) << key;
+    }
+    // The bundle's bonus default keeps the bonus off.
+    setDay(2022, 12, 27);
+    RewardManager* reward = RewardManager::getInstance();
+    reward->callbackGetDataForKey(RewardManager::kBonusKey, remote->getDefaultValue("HINT_BONUS"));
+    EXPECT_FALSE(reward->isBonusActive());
 }
 
 TEST_F(Notifications, ReminderRules)

@@ -90,6 +90,7 @@ TEST_F(SplashScreen, WithoutCloudStatisticsItFadesInTheBootFrame)
     frame();
     EXPECT_TRUE(isFading(director));
     EXPECT_TRUE(log.contains("LogEvent [Splash Screen]:"));
+    EXPECT_TRUE(runUntil([this] { return !isFading(director); }));
 }
 
 TEST_F(SplashScreen, WithCloudStatisticsItWaitsForTheLoad)
@@ -103,4 +104,6 @@ TEST_F(SplashScreen, WithCloudStatisticsItWaitsForTheLoad)
     // The load answers on the main thread in a later frame; only then does the fade start.
     EXPECT_TRUE(runUntil([this] { return isFading(director); }));
     EXPECT_TRUE(StorageManager::getInstance()->isStatisticsLoaded());
+    // The fade runs to its end: the next scene takes over.
+    EXPECT_TRUE(runUntil([this] { return !isFading(director); }));
 }
