@@ -491,7 +491,9 @@ void Game::setUpPuzzle()
 
     puzzle_->removeAllChildrenWithCleanup(true);
     auto* themes = Singleton<ThemesManager>::getInstance();
-    const int blockSet = themes != nullptr ? themes->getCurrentThemeId() : 0;
+    // Before any theme is current the first theme's blocks are drawn.
+    const int blockSet =
+        themes != nullptr && themes->getCurrentThemeId() >= 0 ? themes->getCurrentThemeId() : 0;
     puzzle_->loadPuzzle(puzzleNumber_, packIndex_, blockSet, daily);
 
     const int record = globals->getPuzzleRecord(static_cast<unsigned>(puzzleNumber_),
