@@ -63,6 +63,11 @@ std::string bundleDirectory()
 void GameDataFixture::SetUp()
 {
     folder = temp.path() + "/";
+    // The desktop folders (user defaults with the saved language, cloud stand-in) are the
+    // test's own, so another test's choices never show here.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        setenv(variable, temp.path().c_str(), 1);
+    }
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(folder);
     files->setSearchPaths({bundleDirectory()});
