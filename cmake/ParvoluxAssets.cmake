@@ -35,24 +35,30 @@ endfunction()
 
 # parvolux_add_sprite_sheet(<name> SOURCES <svg>... [BUNDLE_DIR dir] [TARGET target])
 # Rasterises the SVGs at 2x and 4x and packs each set into <name>.plist + <name>.png in
-# "images/hd" and "images/ipad". A frame is named after its file ("block.svg" -> "block.png");
-# a frame name may belong to one sheet of a bundle only.
+# "images/hd" and "images/ipad". A frame is named after its file without the extension
+# ("block.svg" -> "block"); a frame name may belong to one sheet of a bundle only. GENERATED
+# sources are made by an earlier build step, so they need not exist at configure time.
 function(parvolux_add_sprite_sheet name)
-    cmake_parse_arguments(ARG "" "BUNDLE_DIR;TARGET" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "GENERATED" "BUNDLE_DIR;TARGET" "SOURCES" ${ARGN})
     _parvolux_asset_defaults()
     if(NOT ARG_SOURCES)
         message(FATAL_ERROR "sprite sheet ${name}: no SOURCES")
     endif()
     set(sources "")
     foreach(source IN LISTS ARG_SOURCES)
-        _parvolux_existing_source(absolute "${source}")
+        if(ARG_GENERATED)
+            get_filename_component(absolute "${source}" ABSOLUTE
+                BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        else()
+            _parvolux_existing_source(absolute "${source}")
+        endif()
         list(APPEND sources "${absolute}")
         get_filename_component(stem "${absolute}" NAME_WE)
-        set(registry "PARVOLUX_FRAME_OWNER:${ARG_BUNDLE_DIR}:${stem}.png")
+        set(registry "PARVOLUX_FRAME_OWNER:${ARG_BUNDLE_DIR}:${stem}")
         get_property(owner GLOBAL PROPERTY "${registry}")
         if(owner)
             message(FATAL_ERROR
-                "frame ${stem}.png of sheet ${name} (${absolute}) is already in sheet ${owner}")
+                "frame ${stem} of sheet ${name} (${absolute}) is already in sheet ${owner}")
         endif()
         set_property(GLOBAL PROPERTY "${registry}" "${name}")
     endforeach()

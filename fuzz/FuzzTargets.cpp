@@ -6,12 +6,14 @@
 #include "engine/platform/TGALoader.h"
 #include "engine/platform/PropertyList.h"
 #include "engine/platform/ZipEntry.h"
+#include "game/app/StatisticsFile.h"
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* name : {"a", "dir/Entry.txt"}) {
         std::free(engine::readZipEntry(path, name, &length));
     }
+#elif defined(PARVOLUX_FUZZ_STATISTICS_FILE)
+    // Whatever parses must write back to bytes that parse to the same thing, and the byte
+    // merge must stay inside both buffers.
+    std::vector<unsigned char> exact(data, data + size);
+    auto snapshot = StatisticsSnapshot::parse(exact.data(), static_cast<int64_t>(exact.size()));
+    engine::Data input;
+    input.copy(exact.data(), static_cast<int64_t>(exact.size()));
+    if (snapshot != nullptr) {
+        const engine::Data written = snapshot->serialize();
+        auto again = StatisticsSnapshot::parse(written.getBytes(), written.getSize());
+        if (again == nullptr) {
+            std::abort();
+        }
+        const engine::Data rewritten = again->serialize();
+        if (rewritten.getSize() != written.getSize() ||
+            std::memcmp(rewritten.getBytes(), written.getBytes(),
+                        static_cast<size_t>(written.getSize())) != 0) {
+            std::abort();
+        }
+        snapshot->merge(*again);
+        StatisticsSnapshot::mergeFiles(written, input);
+    }
+    StatisticsSnapshot::mergeFiles(input, input);
 #else
 #error "no fuzz target selected"
 #endif

@@ -18,6 +18,8 @@ public:
     // Replaces the shown layer (removed with cleanup) by layer n; a bad index is refused.
     void switchTo(int n);
     unsigned int getEnabledLayer() const { return enabledLayer_; }
+    // Every layer held, shown or not, in index order.
+    const Vector<Layer*>& getLayers() const { return layers_; }
 
 protected:
     LayerMultiplex();

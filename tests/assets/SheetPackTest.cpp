@@ -211,6 +211,7 @@ TEST(SheetPack, TwoSourcesWithOneFrameNameAreRefused)
                                                      dir.file("s.plist"), sample,
                                                      dir.file("other/sample_dot.svg")});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.errors.find("sample_dot.png"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("frame name sample_dot is also made by"), std::string::npos)
+        << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.file("s.plist")));
 }

@@ -208,7 +208,19 @@ void TestServer::serve(int socket)
     std::string status = "200 OK";
     std::string extra;
     std::string body;
-    if (path == "/hello") {
+    std::string fixed;
+    bool hasFixed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = fixedBodies_.find(path);
+        hasFixed = it != fixedBodies_.end();
+        if (hasFixed) {
+            fixed = it->second;
+        }
+    }
+    if (hasFixed) {
+        body = fixed;
+    } else if (path == "/hello") {
         extra = "X-Test: yes\r\n";
         body = "hello";
     } else if (path == "/echo") {
@@ -248,6 +260,12 @@ void TestServer::serve(int socket)
         SSL_free(ssl);
     }
     close(socket);
+}
+
+void TestServer::setFixedBody(const std::string& path, const std::string& body)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    fixedBodies_[path] = body;
 }
 
 int closedPort()

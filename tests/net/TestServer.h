@@ -28,6 +28,7 @@ struct SeenRequest {
 //   /file         200 with kFileSize bytes (byte i = i % 251); honours "Range: bytes=N-"
 //   /gate         like /file, but answers only once openGate() was called
 //   /silent       reads the request and never answers
+// and any path given a fixed 200 answer with setFixedBody.
 class TestServer {
 public:
     static constexpr int kFileSize = 1000;
@@ -39,6 +40,8 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
     void openGate();
+    // From now on the path answers 200 with this body.
+    void setFixedBody(const std::string& path, const std::string& body);
     std::vector<SeenRequest> seen() const;
     int connectionsAccepted() const { return accepted_; }
 
@@ -59,6 +62,7 @@ private:
     std::condition_variable gateOpened_;
     bool gateOpen_ = false;
     std::vector<SeenRequest> seen_;
+    std::map<std::string, std::string> fixedBodies_;
     std::unique_ptr<Tls> tls_;
 };
 

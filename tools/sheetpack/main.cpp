@@ -1,6 +1,7 @@
 // sheetpack --scale S --max-size PIXELS --out SHEET.plist SOURCE.svg...
 // Rasterises every source at S pixels per point and packs them into SHEET.plist and its page
-// SHEET.png. A frame is named after its source: "block.svg" gives "block.png".
+// SHEET.png. A frame is named after its source without the extension, the form the game looks
+// frames up by: "block.svg" gives "block".
 #include "tools/assetcommon/AssetFiles.h"
 #include "tools/assetcommon/SvgRaster.h"
 #include "tools/sheetpack/SheetBuilder.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const std::string& source : sources) {
         SheetFrame frame;
-        frame.name = fileStem(source) + ".png";
+        frame.name = fileStem(source);
         const auto known = sourceOfName.emplace(frame.name, source);
         if (!known.second) {
             reportError(source, "frame name " + frame.name + " is also made by " +

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// Achievements as the play code reports them ("com.morvantic.parvolo.<name>"). On this
+// platform the game service is a local store (see GCManager_ios). Main thread only.
+class GCManager {
+public:
+    static constexpr const char* kIdentifierPrefix = "com.morvantic.parvolo.";
+
+    static GCManager* getInstance();
+
+    // The local store needs no sign-in.
+    bool isSignedIn() const { return true; }
+    void signIn() {}
+    // Stores the achievement at 100 percent with its banner; one already stored is left alone.
+    void reportAchievement(const std::string& identifier);
+    void showAchievements();
+
+private:
+    GCManager() = default;
+};

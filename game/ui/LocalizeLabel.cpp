@@ -1,0 +1,80 @@
+#include "game/ui/LocalizeLabel.h"
+
+#include "engine/scene/TTFConfig.h"
+#include "game/ui/LocalizeManager.h"
+
+#include <new>
+
+using namespace engine;
+
+LocalizeLabel::LocalizeLabel(TextHAlignment hAlignment, TextVAlignment vAlignment)
+    : Label(hAlignment, vAlignment)
+{
+}
+
+LocalizeLabel* LocalizeLabel::create(const std::string& text, bool bold, const Size& dimensions,
+                                     int hAlignment, int vAlignment, float fontSize)
+{
+    auto* label = new (std::nothrow)
+        LocalizeLabel(static_cast<TextHAlignment>(hAlignment), static_cast<TextVAlignment>(vAlignment));
+    if (label == nullptr) {
+        return nullptr;
+    }
+    label->setSystemFontName(bold ? kBoldFont : kRegularFont);
+    label->setSystemFontSize(fontSize - kCallerSizeOffset);
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+void LocalizeLabel::setStringIndex(int id)
+{
+    if (id == stringId_) {
+        return;
+    }
+    stringId_ = id;
+    refresh();
+}
+
+void LocalizeLabel::refresh()
+{
+    applyLanguageFont();
+    if (stringId_ < 0) {
+        return;
+    }
+    LocalizeManager* manager = LocalizeManager::getInstance();
+    const std::string text = manager->getString(manager->getKey(stringId_), getString().c_str());
+    if (!text.empty()) {
+        setString(text);
+    }
+}
+
+void LocalizeLabel::onEnter()
+{
+    Label::onEnter();
+    refresh();
+}
+
+void LocalizeLabel::applyLanguageFont()
+{
+    const bool thai = LocalizeManager::getInstance()->isCurrentSuffix(kThaiSuffix);
+    if (thai) {
+        const float size = getSystemFontSize() + kThaiSizeOffset;
+        if (thaiFont_ && getTTFConfig().fontSize == size) {
+            return;
+        }
+        thaiFont_ = setTTFConfig(TTFConfig(kThaiFontFile, size));
+        return;
+    }
+    if (thaiFont_) {
+        // Back to the system font the label was made with: the engine switches renderers only
+        // when the name changes, so it is cleared and set again.
+        const std::string font = getSystemFontName();
+        setSystemFontName(std::string());
+        setSystemFontName(font);
+        thaiFont_ = false;
+        return;
+    }
+    requestSystemFontRefresh();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/scene/Label.h"
+#include "game/ui/LocalizeStringId.h"
+
+#include <string>
+
+// The label of the whole UI: a system-font label that remembers a string id and, every time it
+// enters the scene (or refresh is called), re-reads its text and the current language's font.
+// Thai switches it to "font/ThaiBold.ttf"; another language brings the system font back.
+class LocalizeLabel : public engine::Label {
+public:
+    static constexpr const char* kRegularFont = "Helvetica";
+    static constexpr const char* kBoldFont = "Helvetica-Bold";
+    static constexpr const char* kThaiFontFile = "font/ThaiBold.ttf";
+    static constexpr const char* kThaiSuffix = "th";
+    // Caller sizes are two points above the system size; Thai is drawn three points larger.
+    static constexpr float kCallerSizeOffset = 2.0f;
+    static constexpr float kThaiSizeOffset = 3.0f;
+
+    // An already localised text; alignments are engine::TextHAlignment / TextVAlignment values;
+    // zero dimensions mean no wrapping box.
+    static LocalizeLabel* create(const std::string& text, bool bold,
+                                 const engine::Size& dimensions, int hAlignment, int vAlignment,
+                                 float fontSize);
+
+    // A new id re-reads the text at once; kStringNone keeps whatever text is set.
+    void setStringIndex(int id);
+    int getStringIndex() const { return stringId_; }
+    // The language's font, then the text of the string id (an empty lookup keeps the text).
+    void refresh();
+    // True while the label draws with the Thai TrueType font.
+    bool isUsingThaiFont() const { return thaiFont_; }
+
+    void onEnter() override;
+
+protected:
+    LocalizeLabel(engine::TextHAlignment hAlignment, engine::TextVAlignment vAlignment);
+    ~LocalizeLabel() override = default;
+
+private:
+    void applyLanguageFont();
+
+    int stringId_ = kStringNone;
+    bool thaiFont_ = false;
+};
