@@ -83,6 +83,12 @@ TEST_F(BootTest, FreshFolderGivesANewPlayer)
 
     ASSERT_NE(globals->statistics, nullptr);
     EXPECT_EQ(globals->statistics->getValue(Statistics::kMoves), 0.0);
+
+    // The three sound effects were found in the bundle and play while the sound is on.
+    EXPECT_FALSE(log.contains("readWaveAudioData"));
+    EXPECT_TRUE(globals->playSoundEffect("click.wav"));
+    globals->config->sound = 0;
+    EXPECT_FALSE(globals->playSoundEffect("click.wav"));
 }
 
 namespace {
