@@ -142,11 +142,7 @@ void AppGlobals::closeDatabases()
 
 void AppGlobals::preloadSoundEffects()
 {
-    // The sound engine finds its files through the bundle's search paths, like every other
-    // resource of the game.
-    engine::audio::SDUtilities::setPathResolver([](const std::string& name) {
-        return engine::FileUtils::getInstance()->fullPathForFilename(name);
-    });
+    // The sound engine finds short names through the file layer's search paths itself.
     engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
     for (const char* effect : kSoundEffects) {
         audio->preloadEffect(effect);
