@@ -1,6 +1,5 @@
 #include "game/app/AppGlobals.h"
 
-#include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
@@ -142,7 +141,8 @@ void AppGlobals::closeDatabases()
 
 void AppGlobals::preloadSoundEffects()
 {
-    // The sound engine finds short names through the file layer's search paths itself.
+    // The sound engine finds its files through the file layer's search paths, like every
+    // other resource of the game.
     engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
     for (const char* effect : kSoundEffects) {
         audio->preloadEffect(effect);
