@@ -1,7 +1,11 @@
 #include "tests/gamedata/GameDataFixture.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 #include "game/app/AppGlobals.h"
+#include "game/ui/LocalizeManager.h"
 #include "game/play/SecurePrefs.h"
 
 #include <dirent.h>
@@ -63,11 +67,13 @@ std::string bundleDirectory()
 void GameDataFixture::SetUp()
 {
     folder = temp.path() + "/";
-    // The desktop folders (user defaults with the saved language, cloud stand-in) are the
-    // test's own, so another test's choices never show here.
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        setenv(variable, temp.path().c_str(), 1);
-    }
+    // Every writable folder, user defaults included, lives in this test's temporary folder.
+    engine::LaunchOptions options;
+    options.bundle = bundleDirectory();
+    options.dataDir = temp.path();
+    engine::SimulatedDevice::setOptions(options);
+    engine::UserDefault::destroyInstance();
+    LocalizeManager::destroyInstance();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(folder);
     files->setSearchPaths({bundleDirectory()});
@@ -79,6 +85,9 @@ void GameDataFixture::SetUp()
 void GameDataFixture::TearDown()
 {
     AppGlobals::getInstance()->shutdown();
+    LocalizeManager::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    engine::SimulatedDevice::setOptions(engine::LaunchOptions());
 }
 
 void GameDataFixture::boot()
