@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngineImpl.h"
+#include "engine/platform/FileUtils.h"
 
 namespace engine {
 namespace audio {
@@ -28,9 +28,12 @@ SimpleAudioEngineImpl* runningEngine()
     return gStarted ? SimpleAudioEngineImpl::sharedEngine() : nullptr;
 }
 
+// The file layer's search (bundle, search paths, resolution folders), wherever the program was
+// started from; a name it cannot find gives "", which the platform side refuses to load.
 std::string fullPath(const char* filePath)
 {
-    return filePath == nullptr ? std::string() : SDUtilities::fullPathForFilename(filePath);
+    return filePath == nullptr ? std::string()
+                               : FileUtils::getInstance()->fullPathForFilename(filePath);
 }
 
 float clampVolume(float volume)

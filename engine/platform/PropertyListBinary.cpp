@@ -22,23 +22,20 @@ uint64_t readBigEndian(const unsigned char* p, size_t bytes)
     return v;
 }
 
-void appendUtf8(uint32_t cp, std::string* out)
+// A 16-byte integer, two's complement (writers use it for 2^63 to 2^64 - 1): its value, or
+// the nearest double when it does not fit 64 bits.
+Value wideIntegerValue(uint64_t high, uint64_t low)
 {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    if (high == 0) {
+        return unsignedIntegerValue(low);
     }
+    if (high == UINT64_MAX && low >= (uint64_t{1} << 63)) {
+        return integerValue(static_cast<int64_t>(low));
+    }
+    __extension__ using Int128 = __int128;
+    __extension__ using UInt128 = unsigned __int128;
+    const auto v = static_cast<Int128>((static_cast<UInt128>(high) << 64) | low);
+    return Value(static_cast<double>(v));
 }
 
 class BinaryReader {
@@ -142,10 +139,14 @@ private:
                     error = "bad integer";
                     return false;
                 }
-                // 1, 2 and 4 bytes are unsigned, 8 signed; 16 keep their low 64 bits.
-                const size_t skip = bytes == 16 ? 8 : 0;
+                if (bytes == 16) {
+                    *out = wideIntegerValue(readBigEndian(data_ + at, 8),
+                                            readBigEndian(data_ + at + 8, 8));
+                    return true;
+                }
+                // 1, 2 and 4 bytes are unsigned, 8 signed.
                 *out = integerValue(static_cast<int64_t>(
-                    readBigEndian(data_ + at + skip, static_cast<size_t>(bytes - skip))));
+                    readBigEndian(data_ + at, static_cast<size_t>(bytes))));
                 return true;
             }
             case 0x2:

@@ -12,11 +12,20 @@ struct Rgb {
     int r, g, b;
 };
 
-// 5:6:5 to 8 bits a channel: red and blue keep zero low bits, green repeats its top bits.
+// 5:6:5 to 8 bits a channel by repeating each field's top bits below it, so the ends of every
+// range stay the ends (31 is 255, not 248).
 Rgb expand565(uint16_t c)
 {
+    const int r5 = (c >> 11) & 0x1F;
     const int g6 = (c >> 5) & 0x3F;
-    return {((c >> 11) & 0x1F) << 3, (g6 << 2) | (g6 >> 4), (c & 0x1F) << 3};
+    const int b5 = c & 0x1F;
+    return {(r5 << 3) | (r5 >> 2), (g6 << 2) | (g6 >> 4), (b5 << 3) | (b5 >> 2)};
+}
+
+// The colour a third of the way from a to b, per channel (rounded down).
+Rgb oneThird(const Rgb& a, const Rgb& b)
+{
+    return {(2 * a.r + b.r) / 3, (2 * a.g + b.g) / 3, (2 * a.b + b.b) / 3};
 }
 
 void setPixel(uint8_t* p, const Rgb& c, int alpha)
@@ -41,14 +50,8 @@ void s3tcDecodeBlock(const uint8_t* block, uint8_t* tile, int kind)
     setPixel(palette[0], c0, baseAlpha);
     setPixel(palette[1], c1, baseAlpha);
     if (w0 > w1 || kind != DXT1) {
-        setPixel(palette[2],
-                 {(2 * c0.r + c1.r) * 21 >> 6, (2 * c0.g + c1.g) * 21 >> 6,
-                  (2 * c0.b + c1.b) * 21 >> 6},
-                 baseAlpha);
-        setPixel(palette[3],
-                 {(c0.r + 2 * c1.r) * 21 >> 6, (c0.g + 2 * c1.g) * 21 >> 6,
-                  (c0.b + 2 * c1.b) * 21 >> 6},
-                 baseAlpha);
+        setPixel(palette[2], oneThird(c0, c1), baseAlpha);
+        setPixel(palette[3], oneThird(c1, c0), baseAlpha);
     } else {
         // DXT1 with c0 <= c1: the average, and transparent black for punch-through.
         setPixel(palette[2], {(c0.r + c1.r) >> 1, (c0.g + c1.g) >> 1, (c0.b + c1.b) >> 1},

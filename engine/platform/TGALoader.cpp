@@ -75,7 +75,9 @@ bool tgaLoadHeader(const uint8_t* bytes, size_t length, ImageTGA* info)
     info->width = readLE16(bytes + 12);
     info->height = readLE16(bytes + 14);
     info->pixelDepth = bytes[16];
-    info->flipped = (bytes[17] & kDescriptorTopDown) != 0;
+    // Rows are stored bottom row first unless the descriptor says top-down; the image wants
+    // the top row first, as every other format gives it.
+    info->flipped = (bytes[17] & kDescriptorTopDown) == 0;
     if (info->type == kTypeIndexed) {
         info->status = ImageTGA::ERROR_INDEXED;
         return false;

@@ -21,12 +21,14 @@ struct ImageTGA {
     uint8_t pixelDepth = 0;  // bits per pixel: 8, 16, 24 or 32
     uint16_t width = 0;
     uint16_t height = 0;
-    uint8_t* imageData = nullptr;  // malloc'ed, rows as stored (after the optional flip)
-    bool flipped = false;          // descriptor bit 5, cleared once rows are reversed
+    uint8_t* imageData = nullptr;  // malloc'ed; top row first once loaded
+    bool flipped = false;          // rows stored bottom-up (descriptor bit 5 clear); cleared
+                                   // once they are reversed
 };
 
 // Parses a whole TGA file: header, optional image ID and colour map (skipped), then raw or
-// run-length pixels, converted to RGB(A) byte order (16-bit pixels repacked as 5:5:5:1).
+// run-length pixels, converted to RGB(A) byte order (16-bit pixels repacked as 5:5:5:1), rows
+// top first whichever origin the file was written with.
 // Null only for null bytes; otherwise the record says what happened.
 ImageTGA* tgaLoadBuffer(const uint8_t* bytes, size_t length);
 // Fills the header fields; false (status set) when the header cannot be used.

@@ -275,14 +275,22 @@ void MenuItemSprite::setNormalImage(Node* image)
 
 void MenuItemSprite::setSelectedImage(Node* image)
 {
-    if (replaceSlot(selectedImage_, image)) {
-        updateImagesVisibility();
-    }
+    setExtraImage(selectedImage_, image);
 }
 
 void MenuItemSprite::setDisabledImage(Node* image)
 {
-    if (replaceSlot(disabledImage_, image)) {
+    setExtraImage(disabledImage_, image);
+}
+
+void MenuItemSprite::setExtraImage(Node*& slot, Node* image)
+{
+    // The normal image offered again (one node passed for several states) is already shown
+    // where it belongs: moving it would leave the button without a picture at rest.
+    if (image != nullptr && image == normalImage_) {
+        return;
+    }
+    if (replaceSlot(slot, image)) {
         updateImagesVisibility();
     }
 }

@@ -134,6 +134,10 @@ protected:
     Node* normalImage_ = nullptr;    // weak: held as a child
     Node* selectedImage_ = nullptr;  // weak: held as a child
     Node* disabledImage_ = nullptr;  // weak: held as a child
+
+private:
+    // The selected or disabled slot takes image (unless it is the normal image).
+    void setExtraImage(Node*& slot, Node* image);
 };
 
 // Shows one of its sub-items; each activation advances to the next (wrapping) before the

@@ -1,5 +1,6 @@
 #include "game/app/AppGlobals.h"
 
+#include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
@@ -13,6 +14,7 @@
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
+#include "game/ui/LocalizeManager.h"
 
 #include <sqlite3.h>
 
@@ -131,6 +133,11 @@ void AppGlobals::closeDatabases()
 
 void AppGlobals::preloadSoundEffects()
 {
+    // The sound engine finds its files through the bundle's search paths, like every other
+    // resource of the game.
+    engine::audio::SDUtilities::setPathResolver([](const std::string& name) {
+        return engine::FileUtils::getInstance()->fullPathForFilename(name);
+    });
     engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
     for (const char* effect : kSoundEffects) {
         audio->preloadEffect(effect);
@@ -222,6 +229,7 @@ bool AppGlobals::openUsersDatabaseChecked(const std::string& path)
         if (attempt == 1 && !replaceDamagedUsersDatabase(path, problem)) {
             return false;
         }
+        problem = nullptr;
         sqlite3* database = nullptr;
         // Never create: a missing file means the bundle's copy failed, not a new database.
         if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) !=
@@ -275,7 +283,18 @@ bool AppGlobals::replaceDamagedUsersDatabase(const std::string& path, const char
             return false;
         }
     }
-    return copyDatabaseIfNeeded(kUsersDatabaseName, path, false);
+    if (copyDatabaseIfNeeded(kUsersDatabaseName, path, false)) {
+        return true;
+    }
+    // No template to copy: build the new player's database from the schema itself.
+    engine::log("AppGlobals: no users.db in the bundle; creating %s", path.c_str());
+    sqlite3* database = nullptr;
+    const bool made = sqlite3_open_v2(path.c_str(), &database,
+                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr) == SQLITE_OK &&
+                      usersschema::createMissingTables(database);
+    sqlite3_close(database);
+    return made;
 }
 
 void AppGlobals::ensureProfileRow()
@@ -502,9 +521,8 @@ std::string AppGlobals::getPackTitleOfKind(unsigned pack, bool daily) const
                                         "pack_name_advanced",     "pack_name_expert",
                                         "pack_name_original_free", "pack_name_starter_pack"};
     engine::log("Puzzle string: %s", object->getName().c_str());
-    // uikit: LocalizeManager::getString(kKeys[pack], name) once LocalizeManager lands.
-    (void)kKeys;
-    const std::string title = object->getName();
+    const std::string title =
+        LocalizeManager::getInstance()->getString(kKeys[pack], object->getName().c_str());
     engine::log(pack == 0 ? "getPuzzle string: %s" : "strRecord: %s", title.c_str());
     return title;
 }
@@ -530,9 +548,7 @@ std::string AppGlobals::getLocalizedPackName(const std::string& name) const
             key = "subpack_name_expansion_" + std::to_string(n);
         }
     }
-    // uikit: LocalizeManager::getString(key, name) once LocalizeManager lands.
-    (void)key;
-    return name;
+    return LocalizeManager::getInstance()->getString(key.c_str(), name.c_str());
 }
 
 bool AppGlobals::packHasNewPuzzles(unsigned pack) const

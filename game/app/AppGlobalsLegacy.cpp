@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/DataFiles.h"
+#include "game/app/LittleEndian.h"
 #include "game/app/SqlStatement.h"
 
 #include <sqlite3.h>
@@ -23,9 +24,7 @@ uint32_t valueAt(const std::vector<unsigned char>& bytes, uint64_t index)
     if (index >= bytes.size() / 4) {
         return 0;
     }
-    const unsigned char* p = bytes.data() + 4 * index;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(littleendian::loadInt32(bytes.data() + 4 * index));
 }
 
 int below(uint32_t value, uint32_t limit)
@@ -124,9 +123,7 @@ void AppGlobals::readSavedVersion()
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
     if (got >= 1) {
-        savedVersion = static_cast<int32_t>(
-            static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+        savedVersion = littleendian::loadInt32(bytes);
     }
 }
 
@@ -136,10 +133,8 @@ bool AppGlobals::updateSavedVersion()
     if (savedVersion >= current) {
         return false;
     }
-    const uint32_t value = static_cast<uint32_t>(current);
-    const unsigned char bytes[4] = {
-        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    unsigned char bytes[4];
+    littleendian::storeInt32(bytes, current);
     const std::string path = writablePath + kVersionFileName;
     if (!datafiles::writeFileAtomically(path, bytes, sizeof bytes)) {
         engine::log("AppGlobals::updateSavedVersion: cannot write %s", path.c_str());

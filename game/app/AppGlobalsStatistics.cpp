@@ -6,6 +6,7 @@
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
+#include "game/ui/LocalizeManager.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -164,11 +165,11 @@ std::string AppGlobals::getPackSummaryText(int mode)
                                     statistics->getValue(Statistics::kDailySolved))),
                                 number(getDailyPuzzleCount())});
     } else if (mode == kPlayModeRelax || mode == kPlayModeChallenge) {
-        // uikit: LocalizeManager::getString("text_stat2", fallback) once LocalizeManager lands.
-        const std::string format =
+        const std::string format = LocalizeManager::getInstance()->getString(
+            "text_stat2",
             "%1$d/%2$d puzzles in Starter pack\n%11$d/%12$d puzzles in Beginner pack\n"
             "%3$d/%4$d puzzles in Intermediate pack\n%5$d/%6$d puzzles in Advanced pack\n"
-            "%7$d/%8$d puzzles in Expert pack\n%9$d/%10$d puzzles in Original Free pack";
+            "%7$d/%8$d puzzles in Expert pack\n%9$d/%10$d puzzles in Original Free pack");
         // Argument pairs in the order the format numbers them.
         static const int kPackOrder[] = {kPackStarter, kPackIntermediate, kPackAdvanced,
                                          kPackExpert,  kPackOriginal,     kPackBeginner};
@@ -192,16 +193,15 @@ std::string AppGlobals::getTotalsSummaryText()
     if (statistics == nullptr) {
         return std::string();
     }
-    // uikit: LocalizeManager::getString("text_stat1", fallback) once LocalizeManager lands.
-    const std::string format =
-        "Solved %1$d puzzle%2$s\nMoved %3$d time%4$s\nGot %5$d Puzzle Master%6$s";
+    LocalizeManager* localize = LocalizeManager::getInstance();
+    const std::string format = localize->getString(
+        "text_stat1", "Solved %1$d puzzle%2$s\nMoved %3$d time%4$s\nGot %5$d Puzzle Master%6$s");
     const long long solved = static_cast<long long>(getSolvedCount(kPlayModeRelax)) +
                              getSolvedCount(kPlayModeChallenge) + getSolvedCount(kPlayModeDaily);
     const long long moves = static_cast<long long>(statistics->getValue(Statistics::kMoves));
     const long long masters =
         static_cast<long long>(statistics->getValue(Statistics::kPuzzleMaster));
-    // uikit: LocalizeManager's current language once it lands; the config keeps the choice.
-    const bool english = config == nullptr || config->language == 0;
+    const bool english = localize->getCurrentLanguageId() == 0;
     auto plural = [english](long long count) { return english && count > 1 ? "s" : ""; };
     const std::string result =
         formatSummary(format, {number(solved), text(plural(solved)), number(moves),

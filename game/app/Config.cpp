@@ -5,6 +5,8 @@
 #include "game/app/SecureConfig.h"
 #include "game/app/SqlStatement.h"
 #include "game/play/SecurePrefs.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/ThemesManager.h"
 
 #include <sqlite3.h>
 
@@ -142,7 +144,7 @@ void Config::initWithDatabase(sqlite3* database)
         engine::log("language config_version2 = %d", configVersion);
         if (configVersion != 0) {
             language = columnInt(row, 31);
-            // uikit: LocalizeManager::setLanguage(language) once LocalizeManager lands.
+            LocalizeManager::getInstance()->setLanguage(language);
         } else {
             language = 0;
             engine::log("language kTagLanguageEnglish");
@@ -196,14 +198,22 @@ void Config::upgradeTable()
             }
         }
     }
-    SqlStatement oldColumn(database_, "SELECT xmas_notification FROM config");
-    if (oldColumn.step() != SQLITE_ROW) {
-        return;
+    int value = 0;
+    {
+        // Read and let go: a statement still open would lock the table against the rebuild.
+        SqlStatement oldColumn(database_, "SELECT xmas_notification FROM config");
+        if (oldColumn.step() != SQLITE_ROW) {
+            return;
+        }
+        value = sqlite3_column_int(oldColumn.get(), 0);
     }
-    const int value = sqlite3_column_int(oldColumn.get(), 0);
-    SqlStatement update(database_, "UPDATE config SET xmas_notify = ?");
-    if (update.bindInt(1, value)) {
+    bool moved = false;
+    {
+        SqlStatement update(database_, "UPDATE config SET xmas_notify = ?");
+        moved = update.bindInt(1, value);
         update.run();
+    }
+    if (moved) {
         recreateTable();
     }
 }
@@ -276,9 +286,14 @@ bool Config::save()
 
 void Config::setTheme(int id)
 {
-    // uikit: ThemesManager::setCurrentTheme(id), then keep ThemesManager::getCurrentThemeId(),
-    // once ThemesManager lands.
-    themeId = id;
+    // Without a theme catalogue (a bundle without themes.plist) the id is kept as it is.
+    ThemesManager* themes = ThemesManager::getInstance();
+    if (themes == nullptr) {
+        themeId = id;
+        return;
+    }
+    themes->setCurrentTheme(id);
+    themeId = themes->getCurrentThemeId();
 }
 
 int Config::getState(int index) const

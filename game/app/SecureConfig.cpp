@@ -5,6 +5,7 @@
 #include "game/app/DataFiles.h"
 #include "game/app/SecureConfig_iOS.h"
 #include "game/app/SettingsCipher.h"
+#include "game/app/SettingsText.h"
 
 #include <cerrno>
 #include <climits>
@@ -105,32 +106,12 @@ bool SecureConfig::saveAs(const std::string& fileName)
 
 std::string SecureConfig::serialize() const
 {
-    std::string text;
-    for (const auto& entry : entries_) {
-        text += entry.first;
-        text += ':';
-        text += entry.second;
-        text += '\n';
-    }
-    return text;
+    return settingstext::serialize(entries_);
 }
 
 void SecureConfig::parseLines(const std::string& text)
 {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos || colon + 1 == line.size()) {
-            continue;
-        }
-        entries_[line.substr(0, colon)] = line.substr(colon + 1);
-    }
+    settingstext::parse(text, &entries_);
 }
 
 int SecureConfig::getInt(const std::string& key, int defaultValue) const

@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
+#include "game/app/LittleEndian.h"
 #include "game/app/SqlStatement.h"
 #include "game/play/PlayMode.h"
 
@@ -42,26 +43,6 @@ const Slot kSlots[] = {
     {24, "dailypuzzle.puzzles.count", 200},   {25, "relax.starterpack.count", 216},
     {26, "challenge.starterpack.count", 216},
 };
-
-double readDoubleLE(const unsigned char* p)
-{
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) {
-        bits = bits << 8 | p[i];
-    }
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void writeDoubleLE(double value, unsigned char* p)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i) {
-        p[i] = static_cast<unsigned char>(bits >> (8 * i));
-    }
-}
 
 }  // namespace
 
@@ -274,7 +255,7 @@ void Statistics::applyCountersData(const unsigned char* bytes, size_t size)
     }
     for (const Slot& slot : kSlots) {
         if (size >= slot.minimumSize) {
-            setValue(slot.name, readDoubleLE(bytes + 8 * slot.slot));
+            setValue(slot.name, littleendian::loadDouble(bytes + 8 * slot.slot));
         }
     }
 }
@@ -283,7 +264,7 @@ engine::Data Statistics::fillCountersData()
 {
     unsigned char block[kCountersDataSize] = {};
     for (const Slot& slot : kSlots) {
-        writeDoubleLE(getValue(slot.name), block + 8 * slot.slot);
+        littleendian::storeDouble(block + 8 * slot.slot, getValue(slot.name));
     }
     engine::Data data;
     data.copy(block, sizeof block);

@@ -52,6 +52,14 @@ MessagePopup* MessagePopup::create(const std::string& title, const std::string& 
     return create(title, std::vector<std::string>{page}, home, dimBackground);
 }
 
+// A popup made but never shown was never cleaned up: its hint's blink would keep the label.
+MessagePopup::~MessagePopup()
+{
+    if (tapLabel_ != nullptr) {
+        tapLabel_->stopAllActions();
+    }
+}
+
 bool MessagePopup::init(const std::string& title, const std::vector<std::string>& pages,
                         const Vec2& home, bool dimBackground)
 {

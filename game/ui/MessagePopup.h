@@ -34,7 +34,7 @@ public:
 
 protected:
     MessagePopup() = default;
-    ~MessagePopup() override = default;
+    ~MessagePopup() override;
 
 private:
     LocalizeLabel* titleLabel_ = nullptr;  // weak: a child of the panel

@@ -119,6 +119,53 @@ TEST_F(MenuItemTest, ImageSettersCompareWithTheirOwnSlot)
     EXPECT_EQ(item->getContentSize().width, 40.0f);  // only the normal image sizes the item
 }
 
+TEST_F(MenuItemTest, TheNormalImageOfferedForAnotherStateChangesNothing)
+{
+    struct Case {
+        const char* what;
+        MenuItemSprite* (*make)(Node* normal, Node* other);
+        bool keepsOther;  // the item's other image is its selected one
+    };
+    const Case cases[] = {
+        {"created with one node for all three",
+         [](Node* normal, Node*) { return MenuItemSprite::create(normal, normal, normal); },
+         false},
+        {"selected image set to the normal one",
+         [](Node* normal, Node* other) {
+             MenuItemSprite* item = MenuItemSprite::create(normal, other, nullptr);
+             item->setSelectedImage(normal);
+             return item;
+         },
+         true},
+        {"disabled image set to the normal one",
+         [](Node* normal, Node* other) {
+             MenuItemSprite* item = MenuItemSprite::create(normal, other, nullptr);
+             item->setDisabledImage(normal);
+             return item;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* normal = image(40, 20);
+        Node* other = image(40, 20);
+        testsupport::LogCapture capture;
+        MenuItemSprite* item = c.make(normal, other);
+        EXPECT_TRUE(capture.lines().empty());
+        EXPECT_EQ(item->getNormalImage(), normal);
+        EXPECT_EQ(item->getSelectedImage(), c.keepsOther ? other : nullptr);
+        EXPECT_EQ(item->getDisabledImage(), nullptr);
+        EXPECT_EQ(normal->getParent(), item);
+        EXPECT_EQ(item->getChildrenCount(), c.keepsOther ? 2 : 1);
+        EXPECT_TRUE(normal->isVisible());  // the button shows at rest
+        item->selected();
+        EXPECT_EQ(normal->isVisible(), !c.keepsOther);
+        item->unselected();
+        item->setEnabled(false);
+        EXPECT_TRUE(normal->isVisible());  // no disabled image: the normal one stays
+    }
+}
+
 TEST_F(MenuItemTest, LabelItemZoomsAndReturnsToItsSavedScale)
 {
     ActionManager* manager = director->getActionManager();

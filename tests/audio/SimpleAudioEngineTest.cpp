@@ -2,34 +2,46 @@
 
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDSoundEngine.h"
-#include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/SimpleAudioEngineImpl.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 #include "tests/audio/WaveBuilder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 using namespace engine::audio;
 
 namespace {
 
-// Resource names resolve into a temporary folder, as they would into the bundle.
+// The game's set-up: the bundle chosen at launch holds the sounds, and the program runs from
+// some other folder, so a short name is found only through the file layer's search.
 class AudioFacade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        click_ = dir_.write("click.wav", audiotest::buildWave(audiotest::WaveShape()));
-        std::string folder = dir_.path;
-        SDUtilities::setPathResolver([folder](const std::string& name) {
-            std::string path = folder + "/" + name;
-            return access(path.c_str(), F_OK) == 0 ? path : std::string();
-        });
+        click_ = bundle_.write("click.wav", audiotest::buildWave(audiotest::WaveShape()));
+        ASSERT_NE(getcwd(startFolder_, sizeof startFolder_), nullptr);
+        ASSERT_EQ(chdir(elsewhere_.path.c_str()), 0);
+        engine::LaunchOptions options;
+        options.bundle = bundle_.path;
+        engine::SimulatedDevice::setOptions(options);
+        engine::FileUtils::destroyInstance();
     }
     void TearDown() override
     {
         SimpleAudioEngine::end();
-        SDUtilities::setPathResolver(nullptr);
+        engine::FileUtils::destroyInstance();
+        engine::SimulatedDevice::setOptions(engine::LaunchOptions());
+        EXPECT_EQ(chdir(startFolder_), 0);
     }
 
-    audiotest::TempDir dir_;
+    audiotest::TempDir bundle_;
+    audiotest::TempDir elsewhere_;
+    char startFolder_[PATH_MAX] = {};
     std::string click_;
 };
 
@@ -86,6 +98,19 @@ TEST_F(AudioFacade, EndLetsTheNextFileOperationStartAfresh)
     EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
     EXPECT_NE(audio->playEffect("click.wav"), SDSoundEngine::kSDPlayRefused);
     EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateInitialised);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioFacade, NamesInsideBundleFoldersResolveToo)
+{
+    ASSERT_EQ(mkdir((bundle_.path + "/sfx").c_str(), 0755), 0);
+    bundle_.write("sfx/pop.wav", audiotest::buildWave(audiotest::WaveShape()));
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    EXPECT_NE(audio->playEffect("sfx/pop.wav"), SDSoundEngine::kSDPlayRefused);
+    EXPECT_EQ(audio->playEffect("pop.wav"), SDSoundEngine::kSDPlayRefused);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(FileLayerTest, PlistRoundTripsEveryTypeAndBinaryReadsTheSame)
     EXPECT_TRUE(sameValue(Value(fromBinary), Value(fromXml)));
 }
 
-TEST(PropertyList, IntegersKeepSixtyFourBits)
+TEST(PropertyList, IntegersOfAnySizeTakeTheNearestValue)
 {
     struct Case {
         const char* text;
@@ -81,15 +81,31 @@ TEST(PropertyList, IntegersKeepSixtyFourBits)
         {"2147483647", Value(2147483647)},
         {"-2147483648", Value(static_cast<int>(-2147483647 - 1))},
         {"4294967295", Value(4294967295u)},
+        {" 42 ", Value(42)},
         {"1099511627776", Value(1099511627776.0)},
         {"-1099511627776", Value(-1099511627776.0)},
+        {"18446744073709551616", Value(18446744073709551616.0)},
+        {"-9223372036854775809", Value(-9223372036854775809.0)},
+        {"+340282366920938463463374607431768211456", Value(3.4028236692093846e38)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        // The value beside it shows the document as a whole was read.
         Value root;
-        ASSERT_TRUE(parseText(std::string("<plist><integer>") + c.text + "</integer></plist>",
+        ASSERT_TRUE(parseText(std::string("<plist><array><string>kept</string><integer>") +
+                                  c.text + "</integer></array></plist>",
                               &root));
-        EXPECT_TRUE(sameValue(root, c.expected)) << root.asString();
+        ASSERT_EQ(root.asValueVector().size(), 2u);
+        EXPECT_EQ(root.asValueVector()[0].asString(), "kept");
+        EXPECT_TRUE(sameValue(root.asValueVector()[1], c.expected))
+            << root.asValueVector()[1].getDescription();
+    }
+    testsupport::LogCapture quiet;
+    for (const char* bad : {"1 2", "0x10", "--1", "+", "12e3", ""}) {
+        SCOPED_TRACE(bad);
+        Value root;
+        EXPECT_FALSE(parseText(std::string("<plist><integer>") + bad + "</integer></plist>",
+                               &root));
     }
 }
 

@@ -6,11 +6,54 @@
 
 #include <dirent.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
 
 namespace gamedatatest {
+
+std::vector<unsigned char> littleEndian32(const std::vector<int64_t>& values)
+{
+    std::vector<unsigned char> bytes;
+    for (int64_t value : values) {
+        const uint32_t v = static_cast<uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<unsigned char>(v >> shift));
+        }
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> fixture(const std::string& name)
+{
+    const char* folder = std::getenv("PARVOLUX_TEST_DATA");
+    std::ifstream in(std::string(folder != nullptr ? folder : ".") + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "missing fixture " << name;
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previousSoft_ = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousSoft_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
+}
 
 std::string bundleDirectory()
 {

@@ -5,12 +5,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct sqlite3;
 
 namespace gamedatatest {
+
+// Values as little-endian 32-bit bytes, written out by hand (not by the code under test).
+std::vector<unsigned char> littleEndian32(const std::vector<int64_t>& values);
+
+// A committed fixture of tests/gamedata/data.
+std::vector<unsigned char> fixture(const std::string& name);
+
+// While it lives, no file of this process may grow beyond the given size, so writes fail
+// the way they do on a full disk (root ignores file permissions, but not this limit).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long previousSoft_;
+    void (*previousHandler_)(int);
+};
 
 // The bundle the build made (puzzles.db, users.db, sub-pack lists, minimum-move files).
 std::string bundleDirectory();

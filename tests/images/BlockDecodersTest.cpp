@@ -27,7 +27,7 @@ TEST(S3TC, Dxt1WithSmallFirstColourHasAverageAndTransparentBlack)
     const uint8_t block[8] = {0x00, 0x00, 0xFF, 0xFF, 0x0E, 0, 0, 0};
     uint8_t tile[64];
     engine::s3tcDecodeBlock(block, tile, engine::DXT1);
-    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{124, 127, 124, 255}));
+    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{127, 127, 127, 255}));
     EXPECT_EQ(pixel(tile, 1), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(pixel(tile, 2), (std::vector<int>{0, 0, 0, 255}));
 }
@@ -56,10 +56,10 @@ TEST(S3TC, PartialBlocksDecodeAndShortDataLeavesZeros)
 {
     Pixels out(4 * 2 * 4, 0xAA);
     EXPECT_TRUE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, out.data(), 4, 2, engine::DXT1));
-    EXPECT_EQ(out[7 * 4], 248);  // last pixel of the 4x2 image
+    EXPECT_EQ(out[7 * 4], 255);  // last pixel of the 4x2 image
     Pixels big(8 * 8 * 4, 0xAA);
     EXPECT_FALSE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, big.data(), 8, 8, engine::DXT1));
-    EXPECT_EQ(big[0], 248);
+    EXPECT_EQ(big[0], 255);
     EXPECT_EQ(big[8 * 8 * 4 - 1], 0);
     EXPECT_FALSE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, big.data(), 4, 4, 2));
     EXPECT_EQ(big[0], 0);

@@ -182,7 +182,7 @@ TEST(Image, ContainerLevelRules)
         EXPECT_EQ(dds.image->getNumberOfMipmaps(), 7);
         EXPECT_EQ(dds.image->getMipmaps()[6].len, 4);
         const unsigned char* red = dds.image->getMipmaps()[6].address;
-        EXPECT_EQ(red[0], 248);
+        EXPECT_EQ(red[0], 255);
         EXPECT_EQ(red[3], 255);
     }
     {
@@ -261,15 +261,16 @@ TEST(Image, GpuSupportKeepsPvrtcAndAtcCompressed)
 TEST(Image, TgaLoaderStatusAndPixelOrder)
 {
     {
-        // Stored bottom-up (bit 5 clear) is used as stored; 24-bit pixels become RGB.
+        // Stored bottom-up (bit 5 clear): the last stored row is the top one; 24-bit pixels
+        // become RGB.
         Loaded tga(imagetest::makeTga(2, 2, 2, 24, false, true));
         ASSERT_TRUE(tga.ok);
         const unsigned char* p = tga.image->getData();
-        EXPECT_EQ(p[0], 2);  // stored B, G, R = 0, 1, 2
-        EXPECT_EQ(p[2], 0);
-        Loaded flipped(imagetest::makeTga(2, 2, 2, 24, true, false));
-        ASSERT_TRUE(flipped.ok);
-        EXPECT_EQ(flipped.image->getData()[0], 2 * 4 + 2);  // first pixel of the last row
+        EXPECT_EQ(p[0], 2 * 4 + 2);  // stored pixel 2: B, G, R = 8, 9, 10
+        EXPECT_EQ(p[2], 2 * 4);
+        Loaded topDown(imagetest::makeTga(2, 2, 2, 24, true, false));
+        ASSERT_TRUE(topDown.ok);
+        EXPECT_EQ(topDown.image->getData()[0], 2);  // stored pixel 0 comes first
     }
     struct Case {
         const char* name;

@@ -65,6 +65,30 @@ protected:
 
 }  // namespace
 
+TEST_F(UserDefaultTest, TextIsKeptExactlyAcrossARestart)
+{
+    struct Entry {
+        const char* key;
+        const char* value;
+    };
+    const Entry entries[] = {
+        {" ", " "},
+        {"", "stored under the empty key"},
+        {"\t\n", "\t \n"},
+        {"\r", "a\rb\r\n"},
+        {"name", "  padded  "},
+    };
+    UserDefault* defaults = UserDefault::getInstance();
+    for (const Entry& e : entries) {
+        defaults->setStringForKey(e.key, e.value);
+    }
+    defaults = restart();
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(testing::PrintToString(std::string(e.key)));
+        EXPECT_EQ(defaults->getStringForKey(e.key, "missing"), e.value);
+    }
+}
+
 TEST_F(UserDefaultTest, EveryKindSurvivesARestart)
 {
     UserDefault* defaults = UserDefault::getInstance();

@@ -26,5 +26,6 @@ std::string assetSourceDir();
 
 // Unicode code points of a UTF-8 text (invalid bytes are skipped).
 std::u32string codePoints(const std::string& utf8);
+std::string utf8(char32_t codePoint);
 
 }  // namespace textstest

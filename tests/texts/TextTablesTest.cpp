@@ -1,6 +1,11 @@
 // The shipped string tables: every language complete, checked, and really translated.
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+#include "game/ui/LocalizeManager.h"
 #include "tests/assets/AssetTestSupport.h"
-#include "tests/texts/GameTextKeys.h"
+#include "tests/support/TempDir.h"
 #include "tests/texts/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,48 @@ const ShippedLanguage* english()
 {
     return shippedLanguage("en");
 }
+
+// Every key the game looks a text up by.
+std::set<std::string> gameKeys()
+{
+    std::set<std::string> keys;
+    for (int id = 0; id < kStringIdCount; ++id) {
+        const std::string key = LocalizeManager::getKey(id);
+        if (!key.empty()) {
+            keys.insert(key);
+        }
+    }
+    return keys;
+}
+
+// The game's localisation manager over the built bundle, with a writable folder of its own.
+class GameLocalisation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::LaunchOptions options;
+        options.bundle = bundleDir();
+        options.dataDir = data_.path();
+        engine::SimulatedDevice::setOptions(options);
+        resetSingletons();
+    }
+
+    void TearDown() override
+    {
+        resetSingletons();
+        engine::SimulatedDevice::setOptions(engine::LaunchOptions());
+    }
+
+private:
+    static void resetSingletons()
+    {
+        LocalizeManager::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+    }
+
+    testsupport::TempDir data_;
+};
 
 }  // namespace
 
@@ -49,21 +96,39 @@ TEST(TextTables, LanguageListNamesEachLanguageOnceWithEnglishAsLanguageZero)
 
 TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
 {
-    std::set<std::string> gameKeys;
-    for (const GameTextKey& key : kGameTextKeys) {
-        gameKeys.insert(key.key);
-    }
-    ASSERT_EQ(gameKeys.size(), 217u);
+    const std::set<std::string> keys = gameKeys();
+    ASSERT_EQ(keys.size(), 217u);
     for (const ShippedLanguage& language : shippedLanguages()) {
         SCOPED_TRACE(language.fileName);
-        for (const std::string& key : gameKeys) {
+        for (const std::string& key : keys) {
             const auto found = language.texts.find(key);
             ASSERT_NE(found, language.texts.end()) << "missing " << key;
             EXPECT_FALSE(found->second.empty()) << key << " is empty";
             EXPECT_EQ(found->second.find("STR_"), std::string::npos) << key << " is a placeholder";
         }
         for (const auto& [key, text] : language.texts) {
-            EXPECT_EQ(gameKeys.count(key), 1u) << key << " is not a key of the game";
+            EXPECT_EQ(keys.count(key), 1u) << key << " is not a key of the game";
+        }
+    }
+}
+
+// The game finds every language through its list and shows each language's own text for
+// every key, not the English one it falls back to.
+TEST_F(GameLocalisation, GameShowsEachLanguagesOwnTexts)
+{
+    LocalizeManager* manager = LocalizeManager::getInstance();
+    const std::vector<LanguageRecord> records = manager->getLanguages();
+    ASSERT_EQ(records.size(), shippedLanguages().size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ShippedLanguage& shipped = shippedLanguages()[i];
+        SCOPED_TRACE(shipped.fileName);
+        EXPECT_EQ(records[i].id, shipped.id);
+        EXPECT_EQ(records[i].name, shipped.name);
+        EXPECT_EQ(records[i].suffix, shipped.suffix);
+        manager->setLanguage(shipped.id);
+        ASSERT_EQ(manager->getCurrentLanguageId(), shipped.id);
+        for (const std::string& key : gameKeys()) {
+            EXPECT_EQ(manager->getString(key.c_str(), "(fallback)"), shipped.texts.at(key)) << key;
         }
     }
 }
@@ -104,5 +169,35 @@ TEST(TextTables, TextsNameTheGameParvolux)
                 EXPECT_EQ(text.compare(at, 8, "Parvolux"), 0) << key << ": " << text;
             }
         }
+    }
+}
+
+// The language menu lists these ids, row by row; a row whose id the list lacks would show
+// English instead, so the list holds exactly these, in this order.
+TEST(TextTables, LanguageListFollowsTheLanguageMenuRows)
+{
+    const std::vector<int> menuRows{0, 2, 3, 6, 7, 4, 18, 5, 10, 9, 12, 15, 8, 11, 13, 17};
+    std::vector<int> ids;
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        ids.push_back(language.id);
+    }
+    EXPECT_EQ(ids, menuRows);
+}
+
+// The Thai font is chosen by the suffix "th"; the language it belongs to is written in Thai.
+TEST(TextTables, ThaiIsTheLanguageWithTheThaiSuffix)
+{
+    const ShippedLanguage* thai = shippedLanguage("th");
+    ASSERT_NE(thai, nullptr);
+    for (char32_t c : codePoints(thai->name)) {
+        EXPECT_TRUE(c >= 0x0E00 && c <= 0x0E7F) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    for (const auto& [key, text] : thai->texts) {
+        bool thaiScript = false;
+        for (char32_t c : codePoints(text)) {
+            thaiScript = thaiScript || (c >= 0x0E00 && c <= 0x0E7F);
+        }
+        const bool nameOnly = text.find_first_not_of("Parvolux") == std::string::npos;
+        EXPECT_TRUE(thaiScript || nameOnly) << key << ": " << text;
     }
 }

@@ -1,0 +1,89 @@
+#include "tests/gamedata/GameDataFixture.h"
+
+#include "game/app/AppGlobals.h"
+#include "game/app/BuildSettings.h"
+#include "game/play/PlayMode.h"
+#include "game/play/PlayerProfile.h"
+#include "game/play/SecurePrefs.h"
+
+#include <cstring>
+
+using gamedatatest::GameDataFixture;
+
+using ProfileTest = GameDataFixture;
+
+TEST_F(ProfileTest, SpendingHints)
+{
+    boot();
+    struct SpendCase {
+        int balance, spend, balanceAfter, uncovered;
+    };
+    const SpendCase cases[] = {
+        {0, 1, 0, 1}, {2, 1, 1, 0}, {1, 3, 0, 2}, {5, 5, 0, 0}, {-2, 1, -2, 1},
+    };
+    for (const SpendCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.balance << " - " << c.spend);
+        SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, c.balance);
+        EXPECT_EQ(spendHints(c.spend), c.uncovered);
+        EXPECT_EQ(getHintBalance(), c.balanceAfter);
+    }
+    // The balance lives in the file.
+    SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, 4);
+    SecurePrefs::getInstance().reload();
+    EXPECT_EQ(getHintBalance(), 4);
+}
+
+TEST_F(ProfileTest, HintPoints)
+{
+    boot();
+    PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
+    EXPECT_EQ(profile->getHintPoints(), 3);
+    profile->useHintPoint();
+    profile->addHintPoints(5);
+    profile->rewardHintPoints(1);
+    EXPECT_EQ(profile->getHintPoints(), 8);
+    profile->setHintPoints(0);
+    profile->useHintPoint();
+    EXPECT_EQ(profile->getHintPoints(), 0);
+    profile->storeHintPoints(6);
+    AppGlobals::getInstance()->shutdown();
+    boot();
+    EXPECT_EQ(AppGlobals::getInstance()->getCurrentProfile()->getHintPoints(), 6);
+}
+
+TEST_F(ProfileTest, LegacyHintPointsAreImportedOnce)
+{
+    if (std::strcmp(buildsettings::kSettingsPassphrase, "Lq7@Rw2!mT9^xH4&pZ6*cV1~nK8=dF3+") != 0) {
+        GTEST_SKIP() << "the fixture was made with the default passphrase";
+    }
+    writeFile("profiles.scfg", gamedatatest::fixture("profiles.scfg"));
+    boot();
+    PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
+    EXPECT_EQ(profile->getHintPoints(), 11);
+    profile->useHintPoint();
+    AppGlobals::getInstance()->shutdown();
+    boot();
+    EXPECT_EQ(AppGlobals::getInstance()->getCurrentProfile()->getHintPoints(), 10);
+}
+
+TEST_F(ProfileTest, ModePackAndPuzzleAreKeptPerMode)
+{
+    boot();
+    PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
+    profile->setMode(kPlayModeChallenge);
+    profile->setPack(kPackExpert);
+    profile->setPuzzle(12);
+    profile->setMode(kPlayModeDaily);
+    profile->setPuzzle(30);
+    log.clear();
+    profile->setMode(3);
+    profile->setMode(-1);
+    EXPECT_EQ(log.count("PlayerProfile::setMode: no mode"), 2);
+    EXPECT_EQ(profile->getMode(), kPlayModeDaily);
+    ASSERT_TRUE(profile->save());
+    EXPECT_EQ(queryInt("SELECT pack2 FROM profiles WHERE pk=1"), kPackExpert);
+    EXPECT_EQ(queryInt("SELECT puzzle2 FROM profiles WHERE pk=1"), 12);
+    EXPECT_EQ(queryInt("SELECT puzzle3 FROM profiles WHERE pk=1"), 30);
+    EXPECT_EQ(queryInt("SELECT mode FROM profiles WHERE pk=1"), kPlayModeDaily);
+    EXPECT_EQ(AppGlobals::getInstance()->getCurrentPack(), 0);
+}

@@ -1,0 +1,318 @@
+// Each text fits the box the game draws it in, at the size it draws it, in every language.
+#include "engine/platform/linux/TextRenderer.h"
+#include "tests/texts/ShippedTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace textstest;
+
+namespace {
+
+// Panel and button art the boxes below derive from (points).
+constexpr float kDialogW = 280, kDialogH = 200;        // "dialog_result"
+constexpr float kLargePanelW = 300, kLargePanelH = 380;  // "dialog_daily_reward"
+constexpr float kWoodButtonW = 160;                      // "btn_lightwood"
+constexpr float kAcceptButtonW = 200;                    // "btn_accept_continue"
+constexpr float kDailyButtonW = 140;                     // "btn_daily"
+constexpr float kCheckIconW = 24;                        // "check_box_on"
+constexpr float kScreenW = 320;
+
+// Every language whose labels switch to the Thai font at the system size + 3.
+constexpr const char* kThaiSuffix = "th";
+// The language whose policy, rate and thanks dialogs use 19 pt instead of 18 pt.
+constexpr int kLargerDialogFontLanguage = 13;
+
+struct Box {
+    const char* where;
+    std::vector<std::string> parts;  // "@key" is the key's text, anything else is literal
+    float size;                      // the size the caller gives the label
+    float width;                     // points
+    float height;                    // points; 0: one line, no wrapping
+    bool systemSize = true;          // false: a plain label, drawn at the size as given
+    float largerSize = 0;            // the size in the language with larger dialog fonts
+    float largerHeight = 0;
+};
+
+// Boxes of the phone layout (the tablet's fonts are smaller or its boxes the same).
+std::vector<Box> boxes()
+{
+    const float alertW = kDialogW - 20, alertH = kDialogH - 30;
+    const float popupW = kDialogW - 30, popupH = kDialogH - 92;
+    // The policy text hangs from 0.31 of its height under the panel's middle and must end
+    // above the link row (0.35 of the panel, 0.32 in the larger-font language).
+    const float policyBox = kLargePanelH - 30;
+    const float policyTop = kLargePanelH / 2 - 0.31f * policyBox + policyBox / 2;
+    const float policyH = policyTop - 0.35f * kLargePanelH - 12;
+    const float policyLargerH = policyTop - 0.32f * kLargePanelH - 12;
+    std::vector<Box> list = {
+        {"alert button", {"@dlg_yes"}, 18, 60, 40},
+        {"alert button", {"@dlg_no"}, 18, 60, 40},
+        {"alert button", {"@dlg_ok"}, 18, 60, 40},
+        {"exit question", {"@dlg_exit_confirm", "Parvolux", "?"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_update_desc"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_hint_confirm_text"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_hint_disable_confirm"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_hint_undo_confirm"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_puzzle_progress_confirm"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_reset_stats_confirm"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_save_stats_error"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_save_stats_on_confirm"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_save_stats_off_confirm"}, 18, alertW, alertH},
+        // Between the title and the check box row of the restart question.
+        {"restart message", {"@game_reset_des"}, 18, alertW, 64},
+        {"check box caption", {"@dlg_never"}, 16, kDialogW - 2 * kCheckIconW - 10, 0},
+        {"popup message", {"@tutorial_congrats1"}, 16, popupW, popupH},
+        {"popup message", {"@tutorial_congrats2"}, 16, popupW, popupH},
+        {"introduction", {"@tutorial_welcome"}, 18, popupW, popupH},
+        {"introduction", {"@tutorial_hint_des"}, 18, popupW, popupH},
+        {"tutorial complete", {"@tutorial_completed_des"}, 18, popupW, popupH},
+        {"continue hint", {"@game_tap_continue"}, 14, kDialogW - 20, 0},
+        {"lesson page", {"@tutorial_goal_des1"}, 12, 300, 46},
+        {"lesson page", {"@tutorial_goal_des2"}, 12, 300, 46},
+        {"lesson page", {"@tutorial_horizontal"}, 12, 300, 46},
+        {"lesson page", {"@tutorial_vertical"}, 12, 300, 46},
+        {"lesson page", {"@tutorial_challenge"}, 12, 300, 46},
+        {"lesson page", {"@tutorial_solve_des"}, 12, 300, 46},
+        {"lesson page", {"@tutorial_hint_button_des"}, 12, 300, 46},
+        {"untitled page", {"@game_hint_tutorial1"}, 12, 300, 58},
+        {"untitled page", {"@game_hint_tutorial2"}, 12, 300, 58},
+        {"untitled page", {"@game_hint_tutorial3"}, 12, 300, 58},
+        {"untitled page", {"@game_undo_tutorial"}, 12, 300, 58},
+        {"mode title", {"@menu_relax_mode"}, 18, 215, 22},
+        {"mode title", {"@menu_challenge_mode"}, 18, 215, 22},
+        {"mode title", {"@menu_daily_puzzle_mode"}, 18, 215, 22},
+        {"mode description", {"@menu_relax_desc"}, 14, 215, 38},
+        {"mode description", {"@menu_challenge_desc"}, 14, 215, 38},
+        {"mode description", {"@menu_daily_puzzle_desc"}, 14, 215, 38},
+        {"daily reward", {"@menu_daily_reward_des"}, 16, kDialogW - 20, kDialogH / 3},
+        {"daily reward", {"@menu_daily_reward_des_complete"}, 16, kDialogW - 20, kDialogH / 3},
+        {"daily button", {"@menu_daily_reward_claim_hint"}, 18, kDailyButtonW - 12, 0},
+        {"policy text", {"@policy_text1"}, 18, kLargePanelW - 20, policyH, true, 19, policyLargerH},
+        {"policy title", {"@policy_title"}, 18, kLargePanelW - 20, 0, true, 19},
+        {"policy button", {"@policy_accept"}, 18, kAcceptButtonW - 16, 0, true, 19},
+        {"result line", {"@game_best_solution"}, 14, kDialogW - 10, 0},
+        {"result line", {"@game_solved_puzzle_in", " 12 ", "@game_moves"}, 14, kDialogW - 10, 0},
+        {"result caption", {"@game_perfect"}, 14, kDialogW / 2, 0},
+        {"result caption", {"@game_previous_record"}, 14, kDialogW / 2, 0},
+        {"result caption", {"@game_hint_awarded"}, 14, kDialogW / 2, 0},
+        {"result value", {" 12 ", "@game_moves"}, 14, kDialogW / 2, 0},
+        {"puzzle row", {"@game_your_record", " 12 / ", "@game_perfect", " 10"}, 14, 240, 0},
+        {"play caption", {"@game_moves"}, 18, 120, 0},
+        {"play caption", {"@game_puzzle", " 100"}, 18, 120, 0},
+        {"play record", {"@game_record", " 10/12"}, 18, 140, 0},
+        {"option check box", {"@confirmation_dialog"}, 14, kWoodButtonW - 1.7f * kCheckIconW, 0},
+        {"option check box", {"@push_notification"}, 14, kWoodButtonW - 1.7f * kCheckIconW, 0},
+    };
+    for (const char* key : {"dlg_update", "dlg_save_stats", "dlg_hint_confirm", "dlg_hint_progress",
+                            "reset", "menu_daily_reward", "dlg_notification", "game_well_done",
+                            "game_good", "game_puzzle_master", "game_puzzle_solved", "menu_help",
+                            "menu_tutorial", "tutorial_completed", "game_menu"}) {
+        list.push_back({"dialog title", {std::string("@") + key}, 18, kDialogW - 40, 0});
+    }
+    for (const char* key : {"instructions_goal", "instructions_horizontal", "instructions_vertical",
+                            "tutorial_solve", "tutorial_hint_button"}) {
+        list.push_back({"lesson title", {std::string("@") + key}, 14, 300, 0});
+    }
+    // The bar's title sits between the back button and the right edge's icons.
+    for (const char* key : {"menu_language", "menu_settings", "advanced_settings",
+                            "menu_select_mode", "menu_puzzle_packs", "menu_select_theme",
+                            "menu_statistics", "menu_tutorial", "menu_credits"}) {
+        list.push_back({"navigation title", {std::string("@") + key}, 18, kScreenW - 2 * 52, 0});
+    }
+    for (const char* key : {"menu_play", "menu_puzzles", "menu_statistics", "menu_tutorial",
+                            "advanced_settings", "game_menu_resume", "game_menu_restart"}) {
+        list.push_back({"wood button", {std::string("@") + key}, 18, kWoodButtonW - 16, 0});
+    }
+    for (const char* key : {"pack_name_starter_pack", "pack_name_beginner",
+                            "pack_name_intermediate", "pack_name_advanced", "pack_name_expert",
+                            "pack_name_original_free", "subpack_name_beginner",
+                            "subpack_name_intermediate", "subpack_name_original",
+                            "subpack_name_free", "subpack_name_bonus",
+                            "subpack_name_expansion_15"}) {
+        list.push_back({"pack row", {std::string("@") + key}, 18, 240, 0});
+    }
+    char key[32];
+    for (int theme = 1; theme <= 20; ++theme) {
+        std::snprintf(key, sizeof key, "@theme_%02d", theme);
+        list.push_back({"theme title", {key}, 18, 0.59f * 300, 0});
+        std::snprintf(key, sizeof key, "@theme_des_%02d", theme);
+        list.push_back({"theme description", {key}, 14, 0.59f * 300, 96});
+    }
+    return list;
+}
+
+constexpr float kPixelsPerPoint = 2.0f;  // the phone's art scale
+constexpr float kSlack = 1.0f;           // pixels
+
+struct Measure {
+    float width = 0;
+    float height = 0;
+};
+
+Measure measure(const std::string& text, const std::string& font, float pixels, float wrapWidth)
+{
+    engine::TextStyle style;
+    style.fontName = font;
+    style.fontSize = pixels;
+    style.width = static_cast<unsigned>(wrapWidth);
+    engine::TextBitmap bitmap;
+    if (!engine::TextRenderer::render(text.c_str(), style, &bitmap)) {
+        return {};
+    }
+    return {static_cast<float>(bitmap.width), static_cast<float>(bitmap.height)};
+}
+
+// Where the system font's renderer may break a line: around ideographs.
+bool breaksAround(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// The pieces a line can never be broken inside.
+std::vector<std::string> unbreakable(const std::string& text, bool breakIdeographs)
+{
+    std::vector<std::string> pieces(1);
+    for (char32_t c : codePoints(text)) {
+        if (c == ' ' || c == '\n') {
+            pieces.emplace_back();
+        } else if (breakIdeographs && breaksAround(c)) {
+            pieces.push_back(utf8(c));
+            pieces.emplace_back();
+        } else {
+            pieces.back() += utf8(c);
+        }
+    }
+    return pieces;
+}
+
+std::string compose(const Box& box, const ShippedLanguage& language)
+{
+    std::string text;
+    for (const std::string& part : box.parts) {
+        text += part[0] == '@' ? language.texts.at(part.substr(1)) : part;
+    }
+    if (text.find('%') != std::string::npos) {
+        // The daily reward's days left and its plural ending, empty outside English.
+        char formatted[512];
+        std::snprintf(formatted, sizeof formatted, text.c_str(), 4,
+                      language.suffix == "en" ? "s" : "");
+        text = formatted;
+    }
+    return text;
+}
+
+// The complaint about a text that does not fit, or "".
+std::string checkFit(const Box& box, const ShippedLanguage& language)
+{
+    const std::string text = compose(box, language);
+    const bool larger = language.id == kLargerDialogFontLanguage && box.largerSize > 0;
+    float size = larger ? box.largerSize : box.size;
+    const float height = larger && box.largerHeight > 0 ? box.largerHeight : box.height;
+    std::string font = "Helvetica-Bold";
+    const bool thai = language.suffix == kThaiSuffix && box.systemSize;
+    if (box.systemSize) {
+        size -= 2;
+    }
+    if (thai) {
+        font = "font/ThaiBold.ttf";
+        size += 3;
+    }
+    const float pixels = size * kPixelsPerPoint;
+    const float width = box.width * kPixelsPerPoint;
+    for (const std::string& piece : unbreakable(text, !thai)) {
+        const Measure m = measure(piece, font, pixels, 0);
+        if (m.width > width + kSlack) {
+            return "\"" + piece + "\" is wider than the box";
+        }
+    }
+    if (box.height == 0) {
+        const Measure m = measure(text, font, pixels, 0);
+        if (text.find('\n') != std::string::npos || m.width > width + kSlack) {
+            return "does not fit on one line of " + std::to_string(box.width) + " pt";
+        }
+        return "";
+    }
+    // The boxes are as tall as a number of Latin lines; scripts with taller lines (CJK, the
+    // Thai face) may take as many lines, their extra leading overhanging the box.
+    const float latinLine = measure("Ag", "Helvetica-Bold", pixels, 0).height;
+    std::string oneLine = text;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    const float ownLine = measure(oneLine, font, pixels, 0).height;
+    const int allowed = std::max(1, static_cast<int>((height * kPixelsPerPoint + kSlack) / latinLine));
+    const int lines =
+        static_cast<int>(std::lround(measure(text, font, pixels, width).height / ownLine));
+    if (lines > allowed) {
+        return "needs " + std::to_string(lines) + " lines where " + std::to_string(allowed) +
+               " fit";
+    }
+    return "";
+}
+
+class TextFit : public ::testing::Test {
+protected:
+    void SetUp() override { engine::TextRenderer::setFontDirectory(bundleDir() + "/font"); }
+    void TearDown() override { engine::TextRenderer::setFontDirectory(""); }
+};
+
+}  // namespace
+
+TEST_F(TextFit, EveryTextFitsItsBoxInEveryLanguage)
+{
+    ASSERT_FALSE(shippedLanguages().empty());
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        for (const Box& box : boxes()) {
+            const std::string complaint = checkFit(box, language);
+            EXPECT_EQ(complaint, "") << language.fileName << ", " << box.where << " "
+                                     << box.parts[0] << ": " << compose(box, language);
+        }
+    }
+}
+
+// The language menu's names are plain 18 pt labels, centred in a 300 pt row with the check
+// mark at its right end.
+TEST_F(TextFit, EveryLanguageNameFitsItsRow)
+{
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        Box row{"language row", {language.name}, 18, 300 - 2 * 40, 0, false};
+        EXPECT_EQ(checkFit(row, language), "") << language.name;
+    }
+}
+
+// The statistics texts are filled with the largest counts a player can reach and drawn in
+// their 220 x 90 pt box at 12 pt.
+TEST_F(TextFit, StatisticsFitTheirBox)
+{
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        SCOPED_TRACE(language.fileName);
+        const bool english = language.suffix == "en";
+        char totals[512];
+        std::snprintf(totals, sizeof totals, language.texts.at("text_stat1").c_str(), 1234,
+                      english ? "s" : "", 123456, english ? "s" : "", 1234, english ? "s" : "");
+        char packs[512];
+        // Starter, intermediate, advanced, expert, original and beginner packs at their sizes.
+        std::snprintf(packs, sizeof packs, language.texts.at("text_stat2").c_str(), 60, 60,
+                      2000, 2000, 1000, 1000, 800, 800, 1000, 1000, 4000, 4000);
+        for (const std::string& text : {std::string(totals), std::string(packs)}) {
+            Box box{"statistics", {text}, 12, 220, 90};
+            EXPECT_EQ(checkFit(box, language), "") << text;
+            // Each count stays on its own line.
+            std::size_t lines = 0;
+            std::size_t start = 0;
+            while (start <= text.size()) {
+                const std::size_t end = std::min(text.find('\n', start), text.size());
+                Box line{"statistics line", {text.substr(start, end - start)}, 12, 220, 0};
+                EXPECT_EQ(checkFit(line, language), "") << text.substr(start, end - start);
+                start = end + 1;
+                ++lines;
+            }
+            EXPECT_LE(lines, 6u);
+        }
+    }
+}
