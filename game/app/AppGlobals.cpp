@@ -1,6 +1,5 @@
 #include "game/app/AppGlobals.h"
 
-#include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
@@ -8,6 +7,8 @@
 #include "engine/platform/FileUtils.h"
 #include "game/app/Config.h"
 #include "game/app/DataFiles.h"
+#include "game/app/DeviceServices.h"
+#include "game/app/InternetTime.h"
 #include "game/app/SqlStatement.h"
 #include "game/app/Statistics.h"
 #include "game/app/UsersSchema.h"
@@ -60,7 +61,7 @@ void AppGlobals::init()
 {
     isInternetReachable();
     startMenu = 0;
-    // startup: InternetTime::requestTime() once InternetTime lands.
+    InternetTime::getInstance()->requestTime();
     firstMenuEntry = true;
     for (int pack = 0; pack < kRegularPackCount; ++pack) {
         relaxCounterKeys[pack] = std::string("relax.") + kPackCounterNames[pack] + ".count";
@@ -75,8 +76,15 @@ void AppGlobals::init()
 
 void AppGlobals::onInternetTimeTick(float)
 {
-    // startup: when InternetTime::getState() is 0 ask again (InternetTime::requestTime()),
-    // else log "Time: %s" with ctime of InternetTime::getCurrentTime(), once InternetTime lands.
+    InternetTime* internetTime = InternetTime::getInstance();
+    if (internetTime->getState() == InternetTime::kStateUnknown) {
+        internetTime->requestTime();
+        return;
+    }
+    const auto now = static_cast<time_t>(internetTime->getCurrentTime());
+    char text[32] = {};
+    ctime_r(&now, text);
+    engine::log("Time: %s", text);
 }
 
 void AppGlobals::runBootSequence()
@@ -133,11 +141,8 @@ void AppGlobals::closeDatabases()
 
 void AppGlobals::preloadSoundEffects()
 {
-    // The sound engine finds its files through the bundle's search paths, like every other
-    // resource of the game.
-    engine::audio::SDUtilities::setPathResolver([](const std::string& name) {
-        return engine::FileUtils::getInstance()->fullPathForFilename(name);
-    });
+    // The sound engine finds its files through the file layer's search paths, like every
+    // other resource of the game.
     engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
     for (const char* effect : kSoundEffects) {
         audio->preloadEffect(effect);
@@ -146,10 +151,8 @@ void AppGlobals::preloadSoundEffects()
 
 void AppGlobals::createWritableFolders()
 {
-    // startup's setWritablePaths does the same once the device services land.
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    writablePath = engine::FileUtils::withTrailingSlash(files->getWritablePath());
-    writablePathCopy = writablePath;
+    setWritablePaths(this);
     for (const std::string* path : {&writablePath, &writablePathCopy}) {
         if (!files->isDirectoryExist(*path) && !files->createDirectory(*path)) {
             engine::log("AppGlobals::createWritableFolders: cannot create %s", path->c_str());
@@ -608,8 +611,7 @@ bool AppGlobals::setLanguage(int language)
 
 bool AppGlobals::isInternetReachable() const
 {
-    // startup: the device service isInternetReachable() once it lands; until then offline.
-    return false;
+    return ::isInternetReachable();
 }
 
 bool AppGlobals::isDataSyncEnabled() const
@@ -703,5 +705,5 @@ void AppGlobals::closeRateUs()
 
 void AppGlobals::requestStoreReview()
 {
-    // startup: the device service requestStoreReview() once it lands.
+    ::requestStoreReview();
 }

@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "game/app/Config.h"
 #include "game/app/Statistics.h"
+#include "game/app/StorageManager.h"
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
@@ -240,7 +241,7 @@ void AppGlobals::resetProgress()
         }
     }
     if (config != nullptr && config->getState(Config::kStateDataSync) > 0) {
-        // startup: StorageManager::deleteStatistics() once StorageManager lands.
+        StorageManager::getInstance()->deleteStatistics();
     }
     engine::log("Secure config updated.");
 }

@@ -13,10 +13,10 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "tests/support/PngFile.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <SDL.h>
 #include <unistd.h>
 
@@ -32,25 +32,8 @@ using namespace engine;
 
 namespace {
 
-struct Png {
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool readPng(const std::string& path, Png* out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    out->rgba.resize(PNG_IMAGE_SIZE(image));
-    out->width = image.width;
-    out->height = image.height;
-    return png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
-}
+using testsupport::Png;
+using testsupport::readPng;
 
 std::string temporaryPath(const char* name)
 {

@@ -200,20 +200,6 @@ TEST_F(PVDialogTest, SecondShowIsIgnored)
     EXPECT_EQ(dialogs, 1);
 }
 
-class TitledDialog : public BaseDialog {
-public:
-    static TitledDialog* create(const std::string& title)
-    {
-        auto* dialog = new (std::nothrow) TitledDialog();
-        if (dialog != nullptr && dialog->initWithTitle(title)) {
-            dialog->autorelease();
-            return dialog;
-        }
-        delete dialog;
-        return nullptr;
-    }
-};
-
 TEST_F(PVDialogTest, BaseDialogHasDimmedPanelAndTitle)
 {
     TitledDialog* dialog = TitledDialog::create("Parvolo");

@@ -152,17 +152,43 @@ void TestDialog::press()
     dismiss();
 }
 
-void UiFixture::SetUp()
+void useTestBundle(const std::string& dataDir)
 {
-    RecorderDirectorTest::SetUp();
     LaunchOptions options;
     options.bundle = bundleDir();
-    options.dataDir = data.path();
+    options.dataDir = dataDir;
     SimulatedDevice::setOptions(options);
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     LocalizeManager::destroyInstance();
     ThemesManager::destroyInstance();
+}
+
+void forgetServices()
+{
+    LocalizeManager::destroyInstance();
+    ThemesManager::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    UserDefault::destroyInstance();
+    FileUtils::destroyInstance();
+    SimulatedDevice::setOptions(LaunchOptions());
+}
+
+TitledDialog* TitledDialog::create(const std::string& title)
+{
+    auto* dialog = new (std::nothrow) TitledDialog();
+    if (dialog != nullptr && dialog->initWithTitle(title)) {
+        dialog->autorelease();
+        return dialog;
+    }
+    delete dialog;
+    return nullptr;
+}
+
+void UiFixture::SetUp()
+{
+    RecorderDirectorTest::SetUp();
+    useTestBundle(data.path());
     touch = new Touch();
 }
 
@@ -170,12 +196,7 @@ void UiFixture::TearDown()
 {
     touch->release();
     RecorderDirectorTest::TearDown();
-    LocalizeManager::destroyInstance();
-    ThemesManager::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    UserDefault::destroyInstance();
-    FileUtils::destroyInstance();
-    SimulatedDevice::setOptions(LaunchOptions());
+    forgetServices();
 }
 
 Scene* UiFixture::runLayer(Node* layer)

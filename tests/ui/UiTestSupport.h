@@ -4,6 +4,7 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
+#include "game/ui/BaseDialog.h"
 #include "game/ui/PVDialog.h"
 #include "game/ui/PVLayer.h"
 #include "game/ui/PVPopup.h"
@@ -70,6 +71,15 @@ protected:
     TestDialog() = default;
 };
 
+// The common dialog with nothing but its title.
+class TitledDialog : public BaseDialog {
+public:
+    static TitledDialog* create(const std::string& title);
+
+protected:
+    TitledDialog() = default;
+};
+
 // Records every report of a dialog or a popup, as "dismiss 7 1", "tap 3 2", ...
 class Recorder : public PVDialogDelegate, public PVPopupDelegate {
 public:
@@ -111,5 +121,9 @@ protected:
 
 // The folder of the tests' bundle.
 std::string bundleDir();
+// Points the file layer at the tests' bundle and every writable folder into dataDir, with the
+// services that read them forgotten; forgetServices undoes it.
+void useTestBundle(const std::string& dataDir);
+void forgetServices();
 
 }  // namespace uitest

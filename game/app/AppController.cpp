@@ -1,0 +1,59 @@
+#include "game/app/AppController.h"
+
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/Application.h"
+#include "game/app/BuildSettings.h"
+#include "game/app/RootViewController.h"
+#include "game/app/StorageManager.h"
+#include "game/app/StorageManager_ios.h"
+#include "game/app/SupportsManager_ios.h"
+
+AppController* AppController::getInstance()
+{
+    static std::unique_ptr<AppController> instance(new AppController());
+    return instance.get();
+}
+
+AppController::AppController() : viewController_(std::make_unique<RootViewController>()) {}
+
+AppController::~AppController() = default;
+
+int AppController::run(int argc, char** argv)
+{
+    engine::Application* application = engine::Application::getInstance();
+    if (application == nullptr) {
+        engine::log("AppController::run: no application object");
+        return 1;
+    }
+    const int status = application->run(argc, argv);
+    // The sound engine goes while everything it reports to still exists; the application
+    // object's own end at exit then has nothing left to do.
+    engine::audio::SimpleAudioEngine::end();
+    return status;
+}
+
+void AppController::applicationDidFinishLaunching()
+{
+    viewController_->viewDidLoad();
+    SupportsManager_ios::getInstance()->install(buildsettings::kSupportPlatformId,
+                                                buildsettings::kSupportDomain);
+    // Stored statistics left in the local folder go to the cloud folder, off the main thread.
+    StorageManager::getInstance();
+    StorageManager_ios::getInstance()->startMoveToCloud();
+    applicationDidBecomeActive();
+}
+
+void AppController::applicationDidBecomeActive()
+{
+    // The icon badge has nothing to clear here.
+    if (!attAsked_) {
+        requestATTPermission();
+    }
+}
+
+void AppController::requestATTPermission()
+{
+    attAsked_ = true;
+    engine::log("AppController: no tracking permission to ask for on this platform");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+class RootViewController;
+
+// The application's delegate on the platform side: starts the program over the engine's
+// window (the engine parses the launch options and makes the view), installs the support
+// service, and hears the application becoming active.
+class AppController {
+public:
+    static AppController* getInstance();
+
+    // The process entry's work: the window, the view, the run of frames. The exit status.
+    int run(int argc, char** argv);
+    // Once the view exists and before the first scene: the view controller's set-up, the
+    // support service and the move of stored files into the cloud folder.
+    void applicationDidFinishLaunching();
+    // The desktop has no icon badge and no tracking permission; both are only logged.
+    void applicationDidBecomeActive();
+    void requestATTPermission();
+
+    RootViewController* getViewController() const { return viewController_.get(); }
+
+private:
+    AppController();
+    ~AppController();
+    friend struct std::default_delete<AppController>;
+
+    std::unique_ptr<RootViewController> viewController_;
+    bool attAsked_ = false;
+};

@@ -1,0 +1,79 @@
+#include "game/app/AppDelegate.h"
+
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "game/app/AppController.h"
+#include "game/app/Splash.h"
+
+using engine::Director;
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate()
+{
+    engine::audio::SimpleAudioEngine::end();
+}
+
+void AppDelegate::initGLContextAttrs()
+{
+    engine::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    attrs.multisamplingCount = 0;
+    engine::GLView::setGLContextAttrs(attrs);
+}
+
+engine::ResolutionPolicy AppDelegate::policyForWindow(const engine::Size& window, bool tablet)
+{
+    const float ratio = window.width > 0.0f ? window.height / window.width : 0.0f;
+    engine::log("ratio : %f", ratio);
+    return ratio <= kFixedHeightRatio || tablet ? engine::ResolutionPolicy::FIXED_HEIGHT
+                                                : engine::ResolutionPolicy::FIXED_WIDTH;
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    Director* director = Director::getInstance();
+    if (director->getOpenGLView() == nullptr) {
+        engine::log("AppDelegate: no view to draw into (%s)", kWindowName);
+        return false;
+    }
+    AppController::getInstance()->applicationDidFinishLaunching();
+    director->setAnimationInterval(kFrameInterval);
+
+    const bool tablet = getTargetPlatform() == Platform::IPAD;
+    const engine::ResolutionPolicy policy = policyForWindow(director->getWinSize(), tablet);
+    director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
+    director->setContentScaleFactor(tablet ? kTabletContentScale : kPhoneContentScale);
+    engine::FileUtils::getInstance()->setSearchPaths({tablet ? kTabletArt : kPhoneArt});
+
+    engine::Scene* splash = Splash::createScene();
+    if (splash == nullptr) {
+        return false;
+    }
+    director->runWithScene(splash);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    Director::getInstance()->stopAnimation();
+    engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
+    audio->pauseBackgroundMusic();
+    audio->pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    Director::getInstance()->startAnimation();
+    engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
+    audio->resumeBackgroundMusic();
+    audio->resumeAllEffects();
+    AppController::getInstance()->applicationDidBecomeActive();
+}

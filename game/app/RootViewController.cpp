@@ -1,0 +1,15 @@
+#include "game/app/RootViewController.h"
+
+#include "game/app/AppGroupCopy.h"
+
+void RootViewController::viewDidLoad()
+{
+    for (const char* file : AppGroupCopy::kFiles) {
+        rewriteSaveFile(file);
+    }
+}
+
+bool RootViewController::rewriteSaveFile(const char* fileName)
+{
+    return AppGroupCopy::rewriteSaveFile(fileName, AppGroupCopy::kFullEditionName);
+}

@@ -1,0 +1,128 @@
+#include "game/app/BuildSettings.h"
+#include "tests/support/PngFile.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Image = testsupport::Png;
+using testsupport::readPng;
+
+// How many distinct colours the picture holds, up to a few.
+int colours(const Image& image)
+{
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i + 3 < image.rgba.size() && seen.size() < 4; i += 4) {
+        uint32_t c = image.rgba[i] << 24 | image.rgba[i + 1] << 16 | image.rgba[i + 2] << 8 |
+                     image.rgba[i + 3];
+        bool known = false;
+        for (uint32_t s : seen) {
+            known = known || s == c;
+        }
+        if (!known) {
+            seen.push_back(c);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+std::string contentOf(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the game program, no shell involved; its exit status, or -1.
+int runGame(const std::vector<std::string>& arguments, const std::string& analytics,
+            const std::string& output)
+{
+    std::vector<std::string> all = {PARVOLUX_TEST_GAME_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"PARVOLUX_ANALYTICS=" + analytics};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("PARVOLUX_ANALYTICS=", 0) != 0) {
+            env.push_back(*e);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// The whole game as a player starts it, headless: splash, boot and the first screen.
+TEST(GameProgram, StartsAndReachesItsFirstScreen)
+{
+    testsupport::TempDir dir;
+    const std::string script = dir.file("steps.txt");
+    std::ofstream(script) << "wait 3\nshot " << dir.file("splash.png") << "\n";
+    const std::string output = dir.file("output.txt");
+    const int status = runGame({"--headless", "--frames", "300", "--screenshot",
+                                dir.file("first.png"), "--script", script, "--bundle",
+                                PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
+                               dir.file("events.jsonl"), output);
+    const std::string log = contentOf(output);
+    ASSERT_EQ(0, status) << log;
+
+    // The splash drew something on its white screen.
+    Image splash;
+    ASSERT_TRUE(readPng(dir.file("splash.png"), &splash));
+    EXPECT_EQ(640u, splash.width);
+    EXPECT_EQ(960u, splash.height);
+    EXPECT_GT(colours(splash), 1);
+    // The boot ran over the data folder and the game went on to its first screen.
+    struct stat info {};
+    EXPECT_EQ(0, stat(dir.file("data/Documents/users.db").c_str(), &info));
+    const std::string events = contentOf(dir.file("events.jsonl"));
+    EXPECT_NE(std::string::npos, events.find("{\"event\":\"Splash_Screen\"}")) << events;
+    Image first;
+    ASSERT_TRUE(readPng(dir.file("first.png"), &first));
+    EXPECT_EQ(640u, first.width);
+    EXPECT_EQ(960u, first.height);
+    // The build's keys never reach the log.
+    EXPECT_EQ(std::string::npos, log.find(buildsettings::kSettingsPassphrase));
+    EXPECT_EQ(std::string::npos, log.find(buildsettings::kSecureStorageKey));
+}
+
+TEST(GameProgram, BadArgumentsStopWithAClearStatus)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(2, runGame({"--headless", "--frames", "soon"}, dir.file("events.jsonl"),
+                         dir.file("output.txt")));
+    EXPECT_NE(std::string::npos, contentOf(dir.file("output.txt")).find("--frames"));
+}

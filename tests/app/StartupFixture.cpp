@@ -1,0 +1,89 @@
+#include "tests/app/StartupFixture.h"
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/PlatformFolders.h"
+#include "engine/platform/linux/SimulatedDevice.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/NotificationManager.h"
+#include "game/app/RemoteConfigManager_ios.h"
+#include "game/app/RetentionManager.h"
+#include "game/app/RewardManager.h"
+#include "game/app/StorageManager.h"
+#include "game/app/StorageManager_ios.h"
+#include "game/play/SecurePrefs.h"
+
+#include <chrono>
+#include <thread>
+
+namespace startuptest {
+
+std::string bundleDirectory()
+{
+    return PARVOLUX_TEST_BUNDLE_DIR;
+}
+
+void StartupFixture::resetServices()
+{
+    RewardManager::reset();
+    RetentionManager::reset();
+    RetentionManager::setClock(nullptr);
+    NotificationManager::reset();
+    StorageManager::reset();
+    StorageManager_ios::destroyInstance();
+    RemoteConfigManager_ios::reset();
+}
+
+void StartupFixture::SetUp()
+{
+    DirectorFixture::SetUp();
+    savedOptions = engine::SimulatedDevice::options();
+    engine::LaunchOptions options = savedOptions;
+    options.dataDir = data.path();
+    options.headless = true;
+    engine::SimulatedDevice::setOptions(options);
+    engine::PlatformFolders::makeFolder(documents());
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setWritablePath(documents());
+    files->setSearchPaths({bundleDirectory()});
+    files->purgeCachedEntries();
+    AppGlobals::getInstance()->shutdown();
+    SecurePrefs::getInstance().reload();
+    resetServices();
+    boot();
+}
+
+void StartupFixture::TearDown()
+{
+    // Work still queued on the file worker finishes before its storage goes.
+    runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); });
+    resetServices();
+    AppGlobals::getInstance()->shutdown();
+    engine::SimulatedDevice::setOptions(savedOptions);
+    DirectorFixture::TearDown();
+}
+
+void StartupFixture::boot()
+{
+    AppGlobals::getInstance()->runBootSequence();
+}
+
+bool StartupFixture::runUntil(const std::function<bool()>& done)
+{
+    for (int turn = 0; turn < 2000 && !done(); ++turn) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+std::string StartupFixture::documents() const
+{
+    return engine::PlatformFolders::documents();
+}
+
+std::string StartupFixture::cloudDocuments() const
+{
+    return engine::PlatformFolders::cloud() + "Documents/";
+}
+
+}  // namespace startuptest

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/platform/LaunchOptions.h"
+#include "tests/support/DirectorFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <functional>
+#include <string>
+
+namespace startuptest {
+
+// The build's bundle.
+std::string bundleDirectory();
+
+// A director with a fake view, every writable folder under a fresh temporary one, the file
+// layer pointed at it and at the build's bundle, the game booted, and every service starting
+// afresh. Frames are run by hand.
+class StartupFixture : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The boot sequence over the data folder (again).
+    void boot();
+    // Runs frames, pausing for the workers, until done holds; false when it never did.
+    bool runUntil(const std::function<bool()>& done);
+    // Drops every service's state so the next use reads the folder again (a new run).
+    static void resetServices();
+
+    std::string documents() const;
+    std::string cloudDocuments() const;
+
+    testsupport::TempDir data;
+    testsupport::LogCapture log;
+    engine::LaunchOptions savedOptions;
+};
+
+}  // namespace startuptest

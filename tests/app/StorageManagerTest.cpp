@@ -1,0 +1,302 @@
+#include "engine/platform/PlatformFolders.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/BuildSettings.h"
+#include "game/app/Config.h"
+#include "game/app/SecureConfig.h"
+#include "game/app/StatisticsFile.h"
+#include "game/app/StorageManager.h"
+#include "game/app/StorageManager_ios.h"
+#include "game/app/StorageSecure.h"
+#include "game/app/iCloudStorage.h"
+#include "tests/app/StartupFixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+using engine::Data;
+
+namespace {
+
+constexpr const char* kStored = "pvms_statistics.dat";
+constexpr int kRelax = 0;
+constexpr int kChallenge = 1;
+
+Data readData(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    Data data;
+    data.copy(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return data;
+}
+
+void writeData(const std::string& path, const Data& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+void setRecord(StatisticsSnapshot& snapshot, int mode, int pack, int puzzle, int32_t moves)
+{
+    Data& block = mode == kRelax ? snapshot.relaxBlocks[pack] : snapshot.challengeBlocks[pack];
+    std::memcpy(block.getBytes() + puzzle * 4, &moves, 4);
+}
+
+class Storage : public startuptest::StartupFixture {
+protected:
+    std::string cloudFile() const { return cloudDocuments() + kStored; }
+
+    // The game's state with one record changed, stored as another device would leave it.
+    void storeInCloud(const std::string& path, int mode, int pack, int puzzle, int32_t moves)
+    {
+        std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+        setRecord(*snapshot, mode, pack, puzzle, moves);
+        ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
+        writeData(path, StorageSecure::encodeWithData(snapshot->serialize()));
+    }
+
+    // Runs the call and frames until its callback came; the result, or -1.
+    int await(const std::function<void(StorageManager::Callback)>& call)
+    {
+        int result = -1;
+        bool calledOnMain = false;
+        const std::thread::id main = std::this_thread::get_id();
+        call([&](int r) {
+            result = r;
+            calledOnMain = std::this_thread::get_id() == main;
+        });
+        EXPECT_EQ(-1, result) << "answered inside the call, not in a frame";
+        EXPECT_TRUE(runUntil([&] { return result != -1; }));
+        EXPECT_TRUE(calledOnMain);
+        return result;
+    }
+
+    int load()
+    {
+        return await([](StorageManager::Callback cb) {
+            StorageManager::getInstance()->loadStatistics(std::move(cb));
+        });
+    }
+    int save()
+    {
+        return await([](StorageManager::Callback cb) {
+            StorageManager::getInstance()->saveStatistics(0, std::move(cb));
+        });
+    }
+
+    std::unique_ptr<StatisticsSnapshot> cloudSnapshot()
+    {
+        const Data plain = StorageSecure::decodeWithData(readData(cloudFile()));
+        return StatisticsSnapshot::parse(plain.getBytes(), plain.getSize());
+    }
+};
+
+}  // namespace
+
+TEST_F(Storage, LoadMergesTheCloudOnceInARun)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->setPuzzleRecord(1, 0, kRelax, 20);
+    storeInCloud(cloudFile(), kRelax, 0, 3, 9);
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    EXPECT_EQ(9, globals->getPuzzleRecord(3, 0, kRelax));
+    EXPECT_EQ(20, globals->getPuzzleRecord(1, 0, kRelax));
+    // The merged records reach the record files too.
+    const Data file = readData(documents() + "relax00.mvs");
+    ASSERT_GE(file.getSize(), 16);
+    int32_t third = 0;
+    std::memcpy(&third, file.getBytes() + 12, 4);
+    EXPECT_EQ(9, third);
+    EXPECT_TRUE(StorageManager::getInstance()->isStatisticsLoaded());
+
+    // Later loads in the same run say so instead of staying silent.
+    EXPECT_EQ(static_cast<int>(StorageResult::kAlreadyLoaded), load());
+}
+
+TEST_F(Storage, ALoadWithNothingStoredAppliesTheGameState)
+{
+    AppGlobals::getInstance()->setPuzzleRecord(2, 1, kChallenge, 15);
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    EXPECT_EQ(15, AppGlobals::getInstance()->getPuzzleRecord(2, 1, kChallenge));
+    EXPECT_TRUE(log.contains("not FOUND"));
+}
+
+TEST_F(Storage, SaveMergesWithWhatIsStored)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    storeInCloud(cloudFile(), kChallenge, 1, 5, 7);
+    globals->setPuzzleRecord(2, 0, kRelax, 11);
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+
+    std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+    ASSERT_NE(nullptr, stored);
+    int32_t relax = 0;
+    int32_t challenge = 0;
+    std::memcpy(&relax, stored->relaxBlocks[0].getBytes() + 2 * 4, 4);
+    std::memcpy(&challenge, stored->challengeBlocks[1].getBytes() + 5 * 4, 4);
+    EXPECT_EQ(11, relax);
+    EXPECT_EQ(7, challenge);
+    // The game took the other device's record as well.
+    EXPECT_EQ(7, globals->getPuzzleRecord(5, 1, kChallenge));
+    // The save's time is kept for the statistics screen: 19 characters.
+    const std::string stamp =
+        globals->config->userDefaults->getStringAt(Config::kLastCloudSaveTime);
+    EXPECT_EQ(19u, stamp.size()) << stamp;
+    EXPECT_TRUE(log.contains("Last game data saved: " + stamp));
+}
+
+TEST_F(Storage, ASaveWhileOneRunsIsDroppedWithAnAnswer)
+{
+    StorageManager* manager = StorageManager::getInstance();
+    std::vector<int> results;
+    manager->saveStatistics(0, [&](int r) { results.push_back(r); });
+    manager->saveStatistics(0, [&](int r) { results.push_back(r); });
+    EXPECT_TRUE(runUntil([&] { return results.size() == 2; }));
+    EXPECT_EQ((std::vector<int>{static_cast<int>(StorageResult::kBusy),
+                                static_cast<int>(StorageResult::kSuccess)}),
+              results);
+    // Once it is done, the next save runs.
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+}
+
+TEST_F(Storage, ConflictingVersionsAreAllMergedThenRemoved)
+{
+    storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+    storeInCloud(cloudFile() + ".conflict-1", kRelax, 2, 1, 31);
+    storeInCloud(cloudFile() + ".conflict-2", kRelax, 2, 2, 32);
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    AppGlobals* globals = AppGlobals::getInstance();
+    EXPECT_EQ(30, globals->getPuzzleRecord(0, 2, kRelax));
+    EXPECT_EQ(31, globals->getPuzzleRecord(1, 2, kRelax));
+    EXPECT_EQ(32, globals->getPuzzleRecord(2, 2, kRelax));
+    EXPECT_TRUE(log.contains("with CONFLICT"));
+    EXPECT_EQ(std::vector<std::string>{kStored}, namesIn(cloudDocuments(), "pvms_"));
+    std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+    ASSERT_NE(nullptr, stored);
+    EXPECT_EQ(StatisticsSnapshot::kVersionConflictMerge, stored->version());
+}
+
+TEST_F(Storage, ADamagedCloudFileIsKeptAsideAndNeverApplied)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->setPuzzleRecord(4, 0, kRelax, 17);
+    ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
+    std::ofstream(cloudFile(), std::ios::binary) << std::string(64, '\x5A');
+    EXPECT_EQ(static_cast<int>(StorageResult::kCorrupt), load());
+    EXPECT_FALSE(StorageManager::getInstance()->isStatisticsLoaded());
+    EXPECT_EQ(17, globals->getPuzzleRecord(4, 0, kRelax));
+    EXPECT_FALSE(exists(cloudFile()));
+    const std::vector<std::string> aside = namesIn(cloudDocuments(), "pvms_statistics.dat.corrupt-");
+    ASSERT_EQ(1u, aside.size());
+    EXPECT_EQ(64, readData(cloudDocuments() + aside[0]).getSize());
+    // A save afterwards writes the game's state and leaves the damaged copy alone.
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_NE(nullptr, cloudSnapshot());
+    EXPECT_EQ(aside, namesIn(cloudDocuments(), "pvms_statistics.dat.corrupt-"));
+}
+
+TEST_F(Storage, LocalFilesMoveToTheCloudOnlyOnceCopied)
+{
+    StorageManager_ios* bridge = StorageManager_ios::getInstance();
+    const std::string local = documents() + kStored;
+    storeInCloud(local, kRelax, 3, 0, 44);
+    // The cloud place is taken by a folder: the copy fails and the local file stays.
+    ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudFile()));
+    EXPECT_EQ(0, bridge->getStorage()->moveLocalToiCloudNow());
+    EXPECT_TRUE(exists(local));
+    ASSERT_EQ(0, std::remove(cloudFile().c_str()));
+    // Now it moves, merged with nothing.
+    bool done = false;
+    bridge->getStorage()->moveLocalToiCloud([&] { done = true; });
+    EXPECT_TRUE(runUntil([&] { return done; }));
+    EXPECT_FALSE(exists(local));
+    std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+    ASSERT_NE(nullptr, stored);
+    int32_t moves = 0;
+    std::memcpy(&moves, stored->relaxBlocks[3].getBytes(), 4);
+    EXPECT_EQ(44, moves);
+    EXPECT_TRUE(log.contains("Moved " + local + " to iCloud"));
+}
+
+TEST_F(Storage, StoredFileIsMd5ThenAes256EcbAsOpensslReadsIt)
+{
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    const Data stored = readData(cloudFile());
+    ASSERT_GT(stored.getSize(), 16);
+    const std::string dir = data.path() + "/";
+    writeData(dir + "cipher.bin",
+              [&] {
+                  Data body;
+                  body.copy(stored.getBytes() + 16, stored.getSize() - 16);
+                  return body;
+              }());
+    std::string hexKey;
+    for (const char* p = buildsettings::kSecureStorageKey; *p != '\0'; ++p) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(*p));
+        hexKey += pair;
+    }
+    const std::string decrypt = "openssl enc -d -aes-256-ecb -K " + hexKey + " -in " + dir +
+                                "cipher.bin -out " + dir + "plain.bin";
+    ASSERT_EQ(0, std::system(decrypt.c_str()));
+    const Data plain = readData(dir + "plain.bin");
+    const Data ours = StorageSecure::decodeWithData(stored);
+    ASSERT_EQ(ours.getSize(), plain.getSize());
+    EXPECT_EQ(0, std::memcmp(ours.getBytes(), plain.getBytes(), plain.getSize()));
+    // The first 16 bytes are the MD5 of the plain bytes, as openssl computes it.
+    const std::string digest = "openssl dgst -md5 -binary -out " + dir + "md5.bin " + dir +
+                               "plain.bin";
+    ASSERT_EQ(0, std::system(digest.c_str()));
+    const Data md5 = readData(dir + "md5.bin");
+    ASSERT_EQ(16, md5.getSize());
+    EXPECT_EQ(0, std::memcmp(md5.getBytes(), stored.getBytes(), 16));
+    // Too short to hold a digest and a block: refused.
+    Data sixteen;
+    sixteen.copy(stored.getBytes(), 16);
+    EXPECT_TRUE(StorageSecure::decodeWithData(sixteen).isNull());
+}
+
+TEST_F(Storage, SnapshotOfTheGameHasItsFixedSize)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    int64_t records = 0;
+    for (unsigned pack = 0; pack < 6; ++pack) {
+        records += 2 * 4 * globals->getPuzzleCount(pack);
+    }
+    const int64_t daily = 4 * globals->getDailyPuzzleCount();
+    const Data bytes = StatisticsSnapshot::createFromGame()->serialize();
+    EXPECT_EQ(28 + 4 + 6 * 8 + records + 4 + 216 + 4 + (4 + daily) + 24, bytes.getSize());
+    EXPECT_EQ("pvms_statistics.dat", LocalStorage::fileNameToStorageName("statistics.dat"));
+    EXPECT_EQ("statistics.dat", LocalStorage::storageNameToFileName("statistics.dat"));
+    EXPECT_FALSE(LocalStorage::isStorageFileWithURL("/x/pvms"));
+}
