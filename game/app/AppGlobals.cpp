@@ -1,6 +1,5 @@
 #include "game/app/AppGlobals.h"
 
-#include "engine/audio/SDUtilities.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
@@ -142,11 +141,8 @@ void AppGlobals::closeDatabases()
 
 void AppGlobals::preloadSoundEffects()
 {
-    // The sound engine finds its files through the bundle's search paths, like every other
-    // resource of the game.
-    engine::audio::SDUtilities::setPathResolver([](const std::string& name) {
-        return engine::FileUtils::getInstance()->fullPathForFilename(name);
-    });
+    // The sound engine finds its files through the file layer's search paths, like every
+    // other resource of the game.
     engine::audio::SimpleAudioEngine* audio = engine::audio::SimpleAudioEngine::getInstance();
     for (const char* effect : kSoundEffects) {
         audio->preloadEffect(effect);

@@ -1,0 +1,102 @@
+#include "game/screens/IntroduceDialog.h"
+
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
+#include "game/screens/DialogText.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/UiEnvironment.h"
+
+#include <new>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kMessageTop = 48.0f;     // points below the panel's top
+constexpr float kMessageMargin = 30.0f;
+constexpr float kMessageRoom = 92.0f;    // panel height not given to the message
+constexpr float kFontSize = 18.0f;
+constexpr float kFontSizeTablet = 14.0f;
+constexpr float kMenuY = 20.0f;
+constexpr float kButtonX = 60.0f;
+constexpr float kButtonY = 8.0f;
+constexpr float kTopImageBelowTop = 45.0f;
+
+}  // namespace
+
+IntroduceDialog* IntroduceDialog::create(const std::string& title, const std::string& message)
+{
+    auto* dialog = new (std::nothrow) IntroduceDialog();
+    if (dialog != nullptr && dialog->initWithTexts(title, message)) {
+        dialog->autorelease();
+        return dialog;
+    }
+    delete dialog;
+    return nullptr;
+}
+
+bool IntroduceDialog::initWithTexts(const std::string& title, const std::string& message)
+{
+    if (!initWithTitle(title)) {
+        return false;
+    }
+    const Size panel = content_->getContentSize();
+    LocalizeLabel* text = dialogtext::label(
+        message, panel.width - kMessageMargin, panel.height - kMessageRoom,
+        static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
+        uienv::isTablet() ? kFontSizeTablet : kFontSize);
+    text->setAnchorPoint(Vec2(0.5f, 1.0f));
+    text->setPosition(Vec2(panel.width / 2, panel.height - kMessageTop));
+    content_->addChild(text);
+
+    auto* start = MenuItemSprite::create(uienv::frameSprite("btn_start"),
+                                         uienv::frameSprite("btn_start_selected"),
+                                         [this](Ref* sender) { startButtonDidPress(sender); });
+    auto* skip = MenuItemSprite::create(uienv::frameSprite("btn_skip"),
+                                        uienv::frameSprite("btn_skip_selected"),
+                                        [this](Ref* sender) { skipButtonDidPress(sender); });
+    start->setPosition(Vec2(-kButtonX, kButtonY));
+    skip->setPosition(Vec2(kButtonX, kButtonY));
+    Menu* menu = Menu::create(static_cast<MenuItem*>(start), static_cast<MenuItem*>(skip));
+    menu->setPosition(Vec2(panel.width / 2, kMenuY));
+    content_->addChild(menu);
+    setButtonMenu(menu);
+    return true;
+}
+
+void IntroduceDialog::addTopImage(const std::string& frameName)
+{
+    if (content_ == nullptr) {
+        return;
+    }
+    Sprite* image = Sprite::createWithSpriteFrameName(frameName);
+    if (image == nullptr) {
+        return;
+    }
+    const Size& panel = content_->getContentSize();
+    image->setAnchorPoint(Vec2(0.5f, 1.0f));
+    image->setPosition(Vec2(panel.width / 2, panel.height - kTopImageBelowTop));
+    content_->addChild(image);
+}
+
+void IntroduceDialog::startButtonDidPress(Ref* /*sender*/)
+{
+    uienv::playSoundEffect("click.wav");
+    result_ = -1;
+    dismiss();
+}
+
+void IntroduceDialog::skipButtonDidPress(Ref* /*sender*/)
+{
+    uienv::playSoundEffect("click.wav");
+    result_ = 0;
+    if (delegate_ != nullptr) {
+        delegate_->dialogDidSelect(tag_, 0);
+    }
+}
+
+void IntroduceDialog::onKeyBack()
+{
+    dismiss();
+}

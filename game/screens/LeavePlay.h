@@ -1,0 +1,11 @@
+#pragma once
+
+// Leaves the play screen for the menus: a new menu scene, without a transition, opening on the
+// puzzle list of the current mode (the fixed-block list in that mode, else the pack list), or
+// on the main menu.
+namespace leaveplay {
+
+void toPuzzleList();
+void toMainMenu();
+
+}  // namespace leaveplay

@@ -1,0 +1,187 @@
+#include "game/screens/MenuDialog.h"
+
+#include "engine/foundation/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/Config.h"
+#include "game/app/Statistics.h"
+#include "game/play/PlayServices.h"
+#include "game/screens/DialogText.h"
+#include "game/screens/LeavePlay.h"
+#include "game/screens/RestartDialog.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/UiEnvironment.h"
+
+#include <new>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kHeaderBelowTop = 22.0f;  // points
+constexpr float kTitleSize = 18.0f;
+constexpr int kTitleStringId = 85;
+constexpr int kButtonsZ = 1;
+// Button rows below the panel's vertical centre line, from the top.
+constexpr float kRows[] = {70.0f, 110.0f, 150.0f, 190.0f};
+
+}  // namespace
+
+MenuDialog* MenuDialog::create(PVLayer* owner)
+{
+    auto* dialog = new (std::nothrow) MenuDialog();
+    if (dialog != nullptr && dialog->initWithDelegate(owner)) {
+        dialog->autorelease();
+        return dialog;
+    }
+    delete dialog;
+    return nullptr;
+}
+
+bool MenuDialog::initWithDelegate(PVLayer* owner)
+{
+    owner_ = owner;
+    if (!PVDialog::init(true)) {
+        return false;
+    }
+    const Size win = Director::getInstance()->getWinSize();
+    Node* panel = uienv::frameSprite("dialog_menu");
+    panel->setPosition(Vec2(win.width / 2, win.height / 2));
+    addChild(panel);
+    setContent(panel);
+    const Size& size = panel->getContentSize();
+    Node* header = uienv::frameSprite("dialog_menu_header");
+    header->setPosition(Vec2(size.width / 2, size.height - kHeaderBelowTop));
+    header->setVisible(true);
+    panel->addChild(header);
+    titleLabel_ = dialogtext::label(dialogtext::text("game_menu", "Menu"), 0, 0,
+                                    static_cast<int>(TextHAlignment::LEFT),
+                                    static_cast<int>(TextVAlignment::TOP), kTitleSize);
+    titleLabel_->setStringIndex(kTitleStringId);
+    titleLabel_->setPosition(Vec2(size.width / 2, size.height - kHeaderBelowTop));
+    panel->addChild(titleLabel_);
+    createButtons();
+    return true;
+}
+
+void MenuDialog::createButtons()
+{
+    const Size win = Director::getInstance()->getWinSize();
+    const float half = content_->getContentSize().height / 2;
+    struct Spec {
+        std::string caption;
+        MenuItem::Callback callback;
+        int tag;
+    };
+    const Spec specs[] = {
+        {dialogtext::text("game_menu_resume", "Resume"),
+         [this](Ref* sender) { resumeButtonDidPress(sender); }, 0},
+        {dialogtext::text("game_menu_restart", "Restart"),
+         [this](Ref* sender) { restartButtonDidPress(sender); }, 1},
+        {dialogtext::text("menu_puzzles", "Puzzles"),
+         [this](Ref* sender) { puzzlesButtonDidPress(sender); }, -1},
+        {"Main Menu", [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
+    };
+    Menu* menu = Menu::create();
+    for (size_t i = 0; i < 4; ++i) {
+        MenuButton* button = MenuButton::create("btn_lightwood", "btn_lightwood_selected",
+                                                specs[i].caption, specs[i].callback);
+        if (button == nullptr) {
+            continue;
+        }
+        button->setTag(specs[i].tag);
+        button->setPosition(Vec2(0.0f, half - kRows[i]));
+        menu->addChild(button);
+    }
+    menu->setPosition(Vec2(win.width / 2, win.height / 2));
+    addChild(menu, kButtonsZ);
+    setButtonMenu(menu);
+}
+
+void MenuDialog::resumeButtonDidPress(Ref* sender)
+{
+    uienv::playSoundEffect("click.wav");
+    if (auto* node = dynamic_cast<Node*>(sender)) {
+        result_ = node->getTag();
+    }
+    onKeyBack();
+}
+
+void MenuDialog::restartButtonDidPress(Ref* sender)
+{
+    uienv::playSoundEffect("click.wav");
+    if (auto* node = dynamic_cast<Node*>(sender)) {
+        result_ = node->getTag();
+    }
+    Config* config = AppGlobals::getInstance()->config;
+    if (config != nullptr && config->neverResetPuzzle != 0) {
+        onKeyBack();
+        return;
+    }
+    if (buttonMenu_ != nullptr) {
+        buttonMenu_->setEnabled(false);
+    }
+    confirmationOpen_ = true;
+    RestartDialog::create(owner_, kRestartConfirmTag, this, "Puzzle in progress",
+                          dialogtext::text("game_reset_des",
+                                           "The game will reset and the hint will solve this "
+                                           "puzzle again. Would you like to do that?"),
+                          dialogtext::text("dlg_yes", "Yes"), dialogtext::text("dlg_no", "No"),
+                          dialogtext::text("dlg_never", "Never ask again"));
+}
+
+void MenuDialog::saveBeforeLeaving()
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    if (globals->statistics != nullptr) {
+        globals->statistics->save(Statistics::kMoves);
+    }
+    if (globals->isDataSyncEnabled()) {
+        playservices::saveStatistics();
+    }
+}
+
+void MenuDialog::puzzlesButtonDidPress(Ref* /*sender*/)
+{
+    uienv::playSoundEffect("click.wav");
+    saveBeforeLeaving();
+    leaveplay::toPuzzleList();
+}
+
+void MenuDialog::mainMenuButtonDidPress(Ref* /*sender*/)
+{
+    uienv::playSoundEffect("click.wav");
+    saveBeforeLeaving();
+    leaveplay::toMainMenu();
+}
+
+void MenuDialog::dialogDidDismiss(int tag, int result)
+{
+    if (tag != kRestartConfirmTag) {
+        return;
+    }
+    // The confirmation gave the owner its input back, but this menu is still up.
+    if (owner_ != nullptr) {
+        owner_->setActive(false);
+    }
+    if (result == 0) {
+        confirmationOpen_ = false;
+        dismiss();
+        return;
+    }
+    result_ = 0;
+    if (buttonMenu_ != nullptr) {
+        buttonMenu_->setEnabled(true);
+    }
+}
+
+void MenuDialog::onKeyBack()
+{
+    if (!confirmationOpen_) {
+        dismiss();
+        return;
+    }
+    confirmationOpen_ = false;
+}

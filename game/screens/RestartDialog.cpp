@@ -1,0 +1,154 @@
+#include "game/screens/RestartDialog.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/Config.h"
+#include "game/screens/DialogText.h"
+#include "game/screens/MenuDialog.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/UiEnvironment.h"
+
+#include <new>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kZOrder = 255;
+constexpr float kMenuY = 20.0f;
+constexpr float kRowY = 15.0f;
+constexpr float kRowYTablet = 7.0f;
+constexpr float kButtonX = 70.0f;
+constexpr float kFontSize = 18.0f;
+constexpr float kMessageSize = 18.0f;
+constexpr float kMessageSizeTablet = 14.0f;
+constexpr float kCheckSize = 16.0f;
+constexpr float kCheckSizeTablet = 14.0f;
+constexpr float kMessageBelowIcon = 22.0f;
+constexpr float kMessageBelowIconTablet = 6.0f;
+constexpr float kIconBelowTop = 19.0f;
+constexpr unsigned kTicked = 0;
+constexpr unsigned kUnticked = 1;
+
+}  // namespace
+
+RestartDialog* RestartDialog::create(PVLayer* parent, int tag, PVDialogDelegate* delegate,
+                                     const std::string& title, const std::string& message,
+                                     const std::string& yesCaption, const std::string& noCaption,
+                                     const std::string& checkCaption)
+{
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    auto* dialog = new (std::nothrow) RestartDialog();
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    if (!dialog->init(title, message, yesCaption, noCaption, checkCaption)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->autorelease();
+    dialog->show(parent, delegate, tag, kZOrder, true);
+    return dialog;
+}
+
+bool RestartDialog::init(const std::string& title, const std::string& message,
+                         const std::string& yes, const std::string& no, const std::string& check)
+{
+    if (!initWithTitle(title.empty() ? dialogtext::kDefaultTitle : title)) {
+        return false;
+    }
+    const bool tablet = uienv::isTablet();
+    const Size panel = content_->getContentSize();
+    if (!message.empty()) {
+        Node* icon = dialogtext::addCornerIcon(content_);
+        const float iconHeight = icon != nullptr ? icon->getContentSize().height : 0.0f;
+        LocalizeLabel* text = dialogtext::label(
+            message, panel.width - 20, panel.height - 30,
+            static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
+            tablet ? kMessageSizeTablet : kMessageSize);
+        const float iconY = panel.height - kIconBelowTop;
+        text->setPosition(Vec2(panel.width / 2, iconY - iconHeight -
+                                                    (tablet ? kMessageBelowIconTablet
+                                                            : kMessageBelowIcon)));
+        content_->addChild(text);
+    }
+    const float rowY = tablet ? kRowYTablet : kRowY;
+    auto press = [this](Ref* sender) { buttonDidPress(sender); };
+
+    MenuItemToggle* toggle = nullptr;
+    if (!check.empty()) {
+        const float size = tablet ? kCheckSizeTablet : kCheckSize;
+        MenuButton* on = MenuButton::createWithSideCaption("check_box_on", "check_box_on",
+                                                           "check_box_on", check, true, nullptr,
+                                                           size);
+        MenuButton* off = MenuButton::createWithSideCaption("check_box_off", "check_box_off",
+                                                            "check_box_off", check, true, nullptr,
+                                                            size);
+        toggle = MenuItemToggle::createWithCallback(press, on, off);
+        toggle->setTag(kCheckTag);
+        Config* config = AppGlobals::getInstance()->config;
+        const bool never = config != nullptr && config->neverResetPuzzle != 0;
+        toggle->setSelectedIndex(never ? kTicked : kUnticked);
+        toggle->setPosition(Vec2(0.0f, 2 * toggle->getContentSize().height + rowY));
+    }
+    MenuItemLabel* yesItem =
+        dialogtext::textButton(yes, static_cast<int>(TextHAlignment::LEFT), kFontSize, kYesTag,
+                               press);
+    yesItem->setPosition(Vec2(-kButtonX, rowY));
+    MenuItemLabel* noItem = nullptr;
+    if (!no.empty()) {
+        noItem = dialogtext::textButton(no, static_cast<int>(TextHAlignment::RIGHT), kFontSize,
+                                        kNoTag, press);
+        noItem->setPosition(Vec2(kButtonX, rowY));
+    }
+    Menu* menu = Menu::create(static_cast<MenuItem*>(yesItem));
+    menu->setPosition(Vec2(panel.width / 2, kMenuY));
+    content_->addChild(menu);
+    if (noItem != nullptr) {
+        menu->addChild(noItem);
+    }
+    if (toggle != nullptr) {
+        menu->addChild(toggle);
+    }
+    if (noItem == nullptr && toggle == nullptr) {
+        yesItem->setPosition(Vec2(0.0f, rowY));
+    }
+    setButtonMenu(menu);
+    return true;
+}
+
+void RestartDialog::buttonDidPress(Ref* sender)
+{
+    uienv::playSoundEffect("click.wav");
+    auto* node = dynamic_cast<Node*>(sender);
+    result_ = node != nullptr ? node->getTag() : kNoTag;
+    log("RestartDialog::_buttonIndex::%d", result_);
+    if (result_ == kCheckTag) {
+        log("RestartDialog::Restart Toggle");
+        auto* toggle = dynamic_cast<MenuItemToggle*>(sender);
+        if (Config* config = AppGlobals::getInstance()->config) {
+            config->neverResetPuzzle =
+                toggle != nullptr && toggle->getSelectedIndex() == kTicked ? 1 : 0;
+            config->save();
+        }
+        return;
+    }
+    if (result_ == kNoTag) {
+        if (auto* menu = dynamic_cast<MenuDialog*>(delegate_)) {
+            menu->setConfirmationOpen(false);
+        }
+    }
+    dismiss();
+}
+
+// The pause menu under us hears the same key and clears its own flag.
+void RestartDialog::onKeyBack()
+{
+    result_ = kNoTag;
+    dismiss();
+}
