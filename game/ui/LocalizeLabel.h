@@ -23,6 +23,13 @@ public:
     static LocalizeLabel* create(const std::string& text, bool bold,
                                  const engine::Size& dimensions, int hAlignment, int vAlignment,
                                  float fontSize);
+    static LocalizeLabel* create(const std::string& text, bool bold,
+                                 const engine::Size& dimensions, engine::TextHAlignment hAlignment,
+                                 engine::TextVAlignment vAlignment, float fontSize)
+    {
+        return create(text, bold, dimensions, static_cast<int>(hAlignment),
+                      static_cast<int>(vAlignment), fontSize);
+    }
 
     // A new id re-reads the text at once; kStringNone keeps whatever text is set.
     void setStringIndex(int id);

@@ -5,6 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AnalyticsManager.h"
 #include "game/app/AppGlobals.h"
+#include "game/app/DeviceServices.h"
 
 namespace uienv {
 
@@ -18,10 +19,9 @@ bool isFirstMenuEntry()
     return AppGlobals::getInstance()->firstMenuEntry;
 }
 
-// TO WIRE: the platform layer's getSafeAreaTopInset once the device services land.
 int safeAreaTopInset()
 {
-    return 0;
+    return getSafeAreaTopInset();
 }
 
 bool isTablet()

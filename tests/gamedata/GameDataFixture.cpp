@@ -1,7 +1,11 @@
 #include "tests/gamedata/GameDataFixture.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 #include "game/app/AppGlobals.h"
+#include "game/ui/LocalizeManager.h"
 #include "game/play/SecurePrefs.h"
 
 #include <dirent.h>
@@ -63,6 +67,13 @@ std::string bundleDirectory()
 void GameDataFixture::SetUp()
 {
     folder = temp.path() + "/";
+    // Every writable folder, user defaults included, lives in this test's temporary folder.
+    engine::LaunchOptions options;
+    options.bundle = bundleDirectory();
+    options.dataDir = temp.path();
+    engine::SimulatedDevice::setOptions(options);
+    engine::UserDefault::destroyInstance();
+    LocalizeManager::destroyInstance();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(folder);
     files->setSearchPaths({bundleDirectory()});
@@ -74,6 +85,9 @@ void GameDataFixture::SetUp()
 void GameDataFixture::TearDown()
 {
     AppGlobals::getInstance()->shutdown();
+    LocalizeManager::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    engine::SimulatedDevice::setOptions(engine::LaunchOptions());
 }
 
 void GameDataFixture::boot()

@@ -6,6 +6,7 @@
 #include "game/play/Pack.h"
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
+#include "game/ui/LocalizeManager.h"
 
 #include <cstring>
 
@@ -172,6 +173,13 @@ TEST_F(StatisticsTest, ResetAllAndResetProgress)
 TEST_F(StatisticsTest, SummaryTexts)
 {
     boot();
+    // The plural rule and the wording below are those of the first language, English; the
+    // player's own choice (kept across runs) comes back afterwards.
+    struct LanguageGuard {
+        int previous = LocalizeManager::getInstance()->getCurrentLanguageId();
+        ~LanguageGuard() { LocalizeManager::getInstance()->setLanguage(previous); }
+    } guard;
+    LocalizeManager::getInstance()->setLanguage(LocalizeManager::kFallbackLanguageId);
     AppGlobals* globals = AppGlobals::getInstance();
     Statistics* statistics = globals->statistics;
     statistics->setValue("relax.beginner.count", 1);

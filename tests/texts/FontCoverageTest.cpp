@@ -173,3 +173,30 @@ TEST_F(BundleFonts, ThaiTextsDrawWithTheThaiFontAlone)
         EXPECT_EQ(absent, "") << key;
     }
 }
+
+// Bold labels (most of the game's) draw their CJK and Hangul text in a bold face too, so a
+// title does not change weight in the middle.
+TEST_F(BundleFonts, BoldLabelsDrawEveryScriptInABoldFace)
+{
+    FontLibrary& library = FontLibrary::getInstance();
+    std::lock_guard<std::mutex> lock(library.mutex());
+    FontFace* primary = library.faceForName("Helvetica-Bold");
+    ASSERT_TRUE(inBundle(primary));
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        SCOPED_TRACE(language.fileName);
+        for (const auto& [key, text] : language.texts) {
+            const std::u32string characters = codePoints(text);
+            std::string light;
+            for (char32_t c : characters) {
+                if (drawsNothing(c) || primary->hasGlyph(c)) {
+                    continue;
+                }
+                const FontFace* face = library.fallbackFor(c, true, variantOf(characters));
+                if (face == nullptr || (face->ftFace()->style_flags & FT_STYLE_FLAG_BOLD) == 0) {
+                    light += hex(c) + " ";
+                }
+            }
+            EXPECT_EQ(light, "") << key;
+        }
+    }
+}

@@ -188,11 +188,13 @@ TEST_F(LocalizeTest, LiveLabelFollowsLanguageAndThaiFont)
 TEST_F(LocalizeTest, LabelKeepsItsTextWithoutALookup)
 {
     manager()->setLanguage(kJapanese);
-    LocalizeLabel* plain = LocalizeLabel::create("Plain", true, Size(), 0, 0, 12);
+    LocalizeLabel* plain = LocalizeLabel::create("Plain", true, Size(40, 20),
+                                                 TextHAlignment::CENTER, TextVAlignment::TOP, 12);
     LocalizeLabel* empty = LocalizeLabel::create("Sound", true, Size(), 0, 0, 12);
     empty->setStringIndex(kMenuSound);
     plain->refresh();
     EXPECT_EQ(plain->getString(), "Plain");
+    EXPECT_EQ(plain->getHorizontalAlignment(), TextHAlignment::CENTER);
     EXPECT_EQ(empty->getString(), "Sound");
 }
 

@@ -5,7 +5,8 @@ import math
 
 import icons
 from svgkit import (GOLD, NAVY, NAVY_RIM, RED, SELECTED, TONES, WHITE, WOOD, circle, darker, fmt,
-                    lighter, polygon, rect, star_points, svg, vgradient)
+                    lighter, polygon, rect, shadow_circle, shadow_rect, star_points, svg,
+                    vgradient)
 from templates import (caption_button, challenge_backdrop, dialog_panel, exit_mark, flat_strip,
                        hint_bracket, icon_button, mini_board, nav_button, play_button, raised,
                        round_button)
@@ -70,8 +71,8 @@ def group_opacity(body, value):
 def _badge_new():
     w, h = 40.0, 22.0
     defs = vgradient("b", lighter(RED, 0.1), darker(RED, 0.1))
-    body = rect(1, 1, w - 2, h - 4, 9, "url(#b)", "#" + darker(RED, 0.35),
-                extra=' filter="url(#shadow)"')
+    body = shadow_rect(1, 1, w - 2, h - 4, 9)
+    body += rect(1, 1, w - 2, h - 4, 9, "url(#b)", "#" + darker(RED, 0.35))
     body += polygon(star_points(w / 2, 10, 7.5, 3.2, 5), "#FFFFFF")
     body += circle(9, 10, 2, "#FFFFFF")
     body += circle(w - 9, 10, 2, "#FFFFFF")
@@ -80,7 +81,7 @@ def _badge_new():
 
 def _alert():
     s = 26.0
-    body = circle(13, 12, 11, "#" + RED, "#FFFFFF", 2.0, ' filter="url(#shadow)"')
+    body = shadow_circle(13, 12, 11) + circle(13, 12, 11, "#" + RED, "#FFFFFF", 2.0)
     body += rect(11.5, 5.5, 3, 8.5, 1.5, "#FFFFFF")
     body += circle(13, 17.5, 1.8, "#FFFFFF")
     return svg(s, s, body)
@@ -141,7 +142,7 @@ def _small_chevron(direction, w=24.0, h=14.0, colour=WHITE):
 
 def _day_pack():
     s = 50.0
-    body = circle(25, 24, 21, "#" + lighter(NAVY, 0.15), "#" + GOLD, 2.0, ' filter="url(#shadow)"')
+    body = shadow_circle(25, 24, 21) + circle(25, 24, 21, "#" + lighter(NAVY, 0.15), "#" + GOLD, 2.0)
     body += icons.bulb(25, 24, 28, "#FFE082", "#" + darker(GOLD, 0.5))
     return svg(s, s, body)
 
@@ -155,9 +156,9 @@ def _rateus():
 
 
 def _mode_icon(kind, s=56.0):
-    body = circle(s / 2, s / 2 - 1, s / 2 - 2.5, "#" + {"relax": "3E8E6A", "challenge": "C0563B",
-                                                     "daily": "3D6FB6", "profile": "7A5AA8"}[kind],
-                  "#FFFFFF", 2.0, ' filter="url(#shadow)"')
+    face = {"relax": "3E8E6A", "challenge": "C0563B", "daily": "3D6FB6", "profile": "7A5AA8"}[kind]
+    body = shadow_circle(s / 2, s / 2 - 1, s / 2 - 2.5)
+    body += circle(s / 2, s / 2 - 1, s / 2 - 2.5, "#" + face, "#FFFFFF", 2.0)
     c = s / 2
     if kind == "relax":
         body += icons.leaf(c, c - 1, s * 0.55, "#CDEBC0", "#3E8E6A")
@@ -315,8 +316,8 @@ def sheet_common_3():
     f += states("btn_close", lambda t: round_button(
         34, RED, lambda cx, cy, s, tt: icons.cross(cx, cy, s * 0.9, tt.c(WHITE)), t))
     f.append(("icon_hintspack", _day_pack()))
-    f.append(("ico_hint", svg(48, 48, circle(24, 23, 20.5, "#" + lighter(NAVY, 0.2), "#" + GOLD, 2.0,
-                                             ' filter="url(#shadow)"') +
+    f.append(("ico_hint", svg(48, 48, shadow_circle(24, 23, 20.5) +
+                              circle(24, 23, 20.5, "#" + lighter(NAVY, 0.2), "#" + GOLD, 2.0) +
                               icons.bulb(24, 23, 30, "#FFE082", "#" + darker(GOLD, 0.55)))))
     f.append(("icon_disconnect", svg(32, 32, circle(16, 16, 14, "#" + RED, "#FFFFFF", 1.5) +
                                      icons.unplugged(16, 16, 20, "#FFFFFF"))))

@@ -168,12 +168,34 @@ def star_points(cx, cy, outer, inner, n=5, rotation=-90.0):
     return pts
 
 
+SHADOW_LAYERS = ((1.2, 0.09), (0.8, 0.10), (0.4, 0.11))  # (spread, opacity), outermost first
+
+
+def shadow_rect(x, y, w, h, r):
+    """A soft shadow under a rounded rectangle, as a few widening translucent layers: the
+    look of a blurred offset copy without the cost of a blur filter at 4x."""
+    out = ""
+    for spread, alpha in SHADOW_LAYERS:
+        out += rect(x - spread, y + SHADOW_DY - spread * 0.5, w + 2 * spread, h + spread * 1.5,
+                    r + spread, "#000000", extra=' fill-opacity="%s"' % fmt(alpha))
+    return out
+
+
+def shadow_circle(cx, cy, r):
+    out = ""
+    for spread, alpha in SHADOW_LAYERS:
+        out += circle(cx, cy + SHADOW_DY, r + spread, "#000000",
+                      extra=' fill-opacity="%s"' % fmt(alpha))
+    return out
+
+
 def panel(x, y, w, h, r, face, tone=NORMAL, gid="face", rim=None, highlight=0.18):
     """A raised shape: shadow, vertical gradient face, darker rim, faint top highlight. The
     caller leaves SHADOW_DY + 2 * SHADOW_BLUR below it inside the frame."""
     rim = rim or darker(face, 0.35)
     defs = vgradient(gid, lighter(face, 0.10), darker(face, 0.08), tone)
-    body = rect(x, y, w, h, r, "url(#%s)" % gid, tone.c(rim), extra=' filter="url(#shadow)"')
+    body = shadow_rect(x, y, w, h, r)
+    body += rect(x, y, w, h, r, "url(#%s)" % gid, tone.c(rim))
     hl_h = max(2.0, min(h * 0.35, 10.0))
     body += rect(x + r * 0.6, y + 1.6, w - r * 1.2, hl_h, min(r, hl_h / 2), "#FFFFFF",
                  extra=' fill-opacity="%s"' % fmt(highlight))

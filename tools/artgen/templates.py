@@ -3,7 +3,8 @@ theme frames are both made from these, so one light, radius and stroke runs thro
 
 import icons
 from svgkit import (GOLD, INK, NAVY, NAVY_RIM, NORMAL, STROKE, WHITE, circle, darker, fmt,
-                    lighter, mix, panel, path, polygon, rect, svg, vgradient)
+                    lighter, mix, panel, path, polygon, rect, shadow_circle, shadow_rect, svg,
+                    vgradient)
 
 PAD = 1.0                    # clear margin on the top and sides of a raised shape
 SHADOW_ROOM = 4.0            # clear margin below it, where its shadow falls
@@ -37,8 +38,8 @@ def round_button(d, face, draw_icon, tone=NORMAL, rim=None):
     defs = vgradient("face", lighter(face, 0.12), darker(face, 0.10), tone)
     r = (d - 2 * PAD) / 2
     cx, cy = d / 2.0, PAD + r
-    body = circle(cx, cy, r, "url(#face)", tone.c(rim or darker(face, 0.35)),
-                  extra=' filter="url(#shadow)"')
+    body = shadow_circle(cx, cy, r)
+    body += circle(cx, cy, r, "url(#face)", tone.c(rim or darker(face, 0.35)))
     body += '<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="#FFFFFF" fill-opacity="0.18"/>' % (
         fmt(cx), fmt(cy - r * 0.5), fmt(r * 0.62), fmt(r * 0.32))
     body += draw_icon(cx, cy, r * 1.2, tone)
@@ -95,8 +96,8 @@ def block(length, horizontal, colour, face_style, goal=False, fixed=False, fixed
     stroke_w = STROKE
     if face_style == "ink":
         rim, stroke_w = "2B2B2B", 2.0
-    body = rect(bx, by, bw, bh, BLOCK_RADIUS, "url(#face)", "#" + rim, stroke_w,
-                extra=' filter="url(#shadow)"')
+    body = shadow_rect(bx, by, bw, bh, BLOCK_RADIUS)
+    body += rect(bx, by, bw, bh, BLOCK_RADIUS, "url(#face)", "#" + rim, stroke_w)
     body += '<clipPath id="c">%s</clipPath>' % rect(bx, by, bw, bh, BLOCK_RADIUS, "#000")
     texture = ""
     long_side = bw if horizontal else bh
@@ -152,7 +153,7 @@ def block(length, horizontal, colour, face_style, goal=False, fixed=False, fixed
     elif face_style == "gloss":
         texture += ('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="#FFFFFF" fill-opacity="0.35" '
                     'clip-path="url(#c)"/>' % (fmt(bx + bw * 0.42), fmt(by + bh * 0.22),
-                                               fmt(bw * 0.42), fmt(bh * 0.2)))
+                                               fmt(bw * 0.42), fmt(min(bw, bh) * 0.2)))
     elif face_style == "ink":
         fold = 9.0
         texture += polygon([(bx + bw - fold, by), (bx + bw, by + fold), (bx + bw - fold, by + fold)],

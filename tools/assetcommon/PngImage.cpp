@@ -22,11 +22,19 @@ bool buildPalette(const Image& image, std::vector<std::uint8_t>* indices,
                   std::vector<std::uint8_t>* colormap, std::string* error)
 {
     // Entries sorted by colour value, so the palette does not depend on pixel order.
+    // Neighbouring pixels mostly share a colour, so the last one is remembered.
     std::map<std::uint32_t, int> entries;
     const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    std::uint32_t last = 0;
+    bool haveLast = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &image.rgba[i * 4];
-        entries.emplace((p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3], 0);
+        const std::uint32_t key = (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        if (!haveLast || key != last) {
+            entries.emplace(key, 0);
+            last = key;
+            haveLast = true;
+        }
     }
     if (entries.size() > 256) {
         *error = "more than 256 colours for a palette image";
@@ -41,10 +49,17 @@ bool buildPalette(const Image& image, std::vector<std::uint8_t>* indices,
         colormap->push_back(static_cast<std::uint8_t>(entry.first));
     }
     indices->resize(count);
+    haveLast = false;
+    std::uint8_t lastIndex = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &image.rgba[i * 4];
-        (*indices)[i] = static_cast<std::uint8_t>(
-            entries[(p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]]);
+        const std::uint32_t key = (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        if (!haveLast || key != last) {
+            lastIndex = static_cast<std::uint8_t>(entries[key]);
+            last = key;
+            haveLast = true;
+        }
+        (*indices)[i] = lastIndex;
     }
     return true;
 }

@@ -5,9 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 namespace tools {
 
@@ -29,28 +29,57 @@ std::string columnText(sqlite3_stmt* statement, int column)
     return text != nullptr ? reinterpret_cast<const char*>(text) : std::string();
 }
 
-// Sheets by file name, each an 880 x 880 transparent picture until drawn on.
-using Sheets = std::map<std::string, Image>;
-
-Image& sheetNamed(Sheets* sheets, const std::string& name)
-{
-    auto it = sheets->find(name);
-    if (it == sheets->end()) {
-        it = sheets->emplace(name, Image()).first;
-        it->second.resize(thumb::kSheetPixels, thumb::kSheetPixels);
+// The sheet being drawn. Puzzles arrive in sheet order, so one picture is drawn, written and
+// cleared for the next sheet: a few megabytes in use instead of one picture per sheet.
+class SheetWriter {
+public:
+    explicit SheetWriter(const std::vector<std::string>& outDirs) : outDirs_(outDirs)
+    {
+        picture_.resize(thumb::kSheetPixels, thumb::kSheetPixels);
     }
-    return it->second;
-}
 
-void placeThumbnail(Sheets* sheets, const std::string& name, int puzzle,
-                    const std::vector<boardcodes::BlockSpec>& blocks, ExitSide exit)
-{
-    const int slot = puzzle % thumb::kPerSheet;
-    paintThumbnail(blocks, exit, (slot % thumb::kPerRow) * thumb::kCellPixels,
-                   (slot / thumb::kPerRow) * thumb::kCellPixels, &sheetNamed(sheets, name));
-}
+    bool place(const std::string& name, int puzzle,
+               const std::vector<boardcodes::BlockSpec>& blocks, ExitSide exit)
+    {
+        if (name != name_ && !flush()) {
+            return false;
+        }
+        name_ = name;
+        const int slot = puzzle % thumb::kPerSheet;
+        paintThumbnail(blocks, exit, (slot % thumb::kPerRow) * thumb::kCellPixels,
+                       (slot / thumb::kPerRow) * thumb::kCellPixels, &picture_);
+        return true;
+    }
 
-bool readRegular(sqlite3* db, const std::string& path, Sheets* sheets)
+    // Writes the sheet drawn so far (if any) into every folder and clears the picture.
+    bool flush()
+    {
+        if (name_.empty()) {
+            return true;
+        }
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!encodePng(picture_, PngLayout::Palette, &bytes, &error)) {
+            reportError(name_, error);
+            return false;
+        }
+        for (const std::string& dir : outDirs_) {
+            if (!writeFileAtomically((std::filesystem::path(dir) / name_).string(), bytes)) {
+                return false;
+            }
+        }
+        std::fill(picture_.rgba.begin(), picture_.rgba.end(), 0);
+        name_.clear();
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& outDirs_;
+    Image picture_;
+    std::string name_;
+};
+
+bool readRegular(sqlite3* db, const std::string& path, SheetWriter* sheets)
 {
     Statement statement;
     if (sqlite3_prepare_v2(db, "SELECT pack, puzzle, board FROM puzzles ORDER BY pack, puzzle", -1,
@@ -69,12 +98,14 @@ bool readRegular(sqlite3* db, const std::string& path, Sheets* sheets)
                                   " is not a playable board: " + error);
             return false;
         }
-        placeThumbnail(sheets, regularSheetName(pack, puzzle), puzzle, blocks, ExitSide::Right);
+        if (!sheets->place(regularSheetName(pack, puzzle), puzzle, blocks, ExitSide::Right)) {
+            return false;
+        }
     }
     return step == SQLITE_DONE;
 }
 
-bool readDaily(sqlite3* db, const std::string& path, Sheets* sheets)
+bool readDaily(sqlite3* db, const std::string& path, SheetWriter* sheets)
 {
     Statement statement;
     if (sqlite3_prepare_v2(db,
@@ -115,7 +146,9 @@ bool readDaily(sqlite3* db, const std::string& path, Sheets* sheets)
         if (boardcodes::exitCellForType(type, goalRow, &column, &row)) {
             exit = column == 0 ? ExitSide::Left : ExitSide::Right;
         }
-        placeThumbnail(sheets, dailySheetName(puzzle), puzzle, blocks, exit);
+        if (!sheets->place(dailySheetName(puzzle), puzzle, blocks, exit)) {
+            return false;
+        }
     }
     return step == SQLITE_DONE;
 }
@@ -143,24 +176,9 @@ bool writeThumbnailSheets(const std::string& database, const std::vector<std::st
         reportError(database, "cannot open the puzzle database");
         return false;
     }
-    Sheets sheets;
-    if (!readRegular(db.handle, database, &sheets) || !readDaily(db.handle, database, &sheets)) {
-        return false;
-    }
-    for (const auto& entry : sheets) {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!encodePng(entry.second, PngLayout::Palette, &bytes, &error)) {
-            reportError(entry.first, error);
-            return false;
-        }
-        for (const std::string& dir : outDirs) {
-            if (!writeFileAtomically((std::filesystem::path(dir) / entry.first).string(), bytes)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    SheetWriter sheets(outDirs);
+    return readRegular(db.handle, database, &sheets) && readDaily(db.handle, database, &sheets) &&
+           sheets.flush();
 }
 
 }  // namespace tools

@@ -1,6 +1,8 @@
 #include "engine/platform/linux/EAGLView.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/Image.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -100,6 +102,36 @@ std::unique_ptr<EAGLView> EAGLView::create(const Options& options)
     return view;
 }
 
+namespace {
+
+// The bundle's icon on the window, so the desktop shows the game's own picture in its task
+// list; a bundle without one keeps the desktop's default.
+void setWindowIcon(SDL_Window* window)
+{
+    const std::string path = SimulatedDevice::bundleDirectory() + "icon/parvolux.png";
+    Image* image = new (std::nothrow) Image();
+    if (image == nullptr) {
+        return;
+    }
+    const PixelFormat format = image->initWithImageFileThreadSafe(path)
+                                   ? image->getRenderFormat()
+                                   : PixelFormat::NONE;
+    const bool alpha = format == PixelFormat::RGBA8888;
+    if (alpha || format == PixelFormat::RGB888) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            image->getData(), image->getWidth(), image->getHeight(), alpha ? 32 : 24,
+            image->getWidth() * (alpha ? 4 : 3),
+            alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+        if (surface != nullptr) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+    image->release();
+}
+
+}  // namespace
+
 bool EAGLView::init(const Options& options)
 {
     headless_ = options.headless || isDisplayMissing();
@@ -124,6 +156,9 @@ bool EAGLView::init(const Options& options)
     if (window_ == nullptr) {
         log("EAGLView::init: cannot create a %dx%d window (%s)", width, height, SDL_GetError());
         return false;
+    }
+    if (!headless_) {
+        setWindowIcon(window_);
     }
     renderer_ = ES2Renderer::create(window_);
     if (renderer_ == nullptr) {

@@ -42,7 +42,7 @@ struct FallbackEntry {
 const FallbackEntry kFallbacks[] = {
     {{"ThaiBold.ttf", "Loma.ttf"}, {"ThaiBold.ttf", "Loma-Bold.ttf"}},
     {{"NotoSansCJK-Subset.otf", "NotoSansCJK-Regular.ttc"},
-     {"NotoSansCJK-Subset.otf", "NotoSansCJK-Bold.ttc"}},
+     {"NotoSansCJK-Bold-Subset.otf", "NotoSansCJK-Subset.otf", "NotoSansCJK-Bold.ttc"}},
     {{"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
 };
 
