@@ -4,88 +4,14 @@
 #include "game/app/Config.h"
 #include "game/app/Statistics.h"
 #include "game/app/StorageManager.h"
+#include "game/app/SummaryText.h"
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
 #include "game/ui/LocalizeManager.h"
 
-#include <cctype>
-#include <cstdlib>
-
-namespace {
-
-// Summary texts are cut to this many bytes.
-constexpr size_t kSummaryLimit = 511;
-
-// One argument of a summary text: a number or a text.
-struct Argument {
-    bool isText;
-    long long number;
-    std::string text;
-};
-
-Argument number(long long value)
-{
-    return {false, value, std::string()};
-}
-
-Argument text(const std::string& value)
-{
-    return {true, 0, value};
-}
-
-// printf-like filling of a (possibly translated) format with "%d", "%s", "%N$d", "%N$s" and
-// "%%". Each argument prints as what it is, whatever the conversion letter says, and anything
-// else (an unknown conversion, a position out of range) is copied as it stands: a damaged
-// translation can garble its text but never read memory it should not.
-std::string formatSummary(const std::string& format, const std::vector<Argument>& arguments)
-{
-    std::string out;
-    size_t next = 0;
-    size_t i = 0;
-    while (i < format.size()) {
-        if (format[i] != '%') {
-            out += format[i++];
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            out += '%';
-            i += 2;
-            continue;
-        }
-        size_t j = i + 1;
-        size_t position = 0;
-        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
-            position = position * 10 + static_cast<size_t>(format[j] - '0');
-            if (position > arguments.size()) {
-                break;
-            }
-            ++j;
-        }
-        size_t index;
-        if (j > i + 1 && j < format.size() && format[j] == '$' && position >= 1) {
-            index = position - 1;
-            ++j;
-        } else {
-            j = i + 1;
-            index = next++;
-        }
-        if (j < format.size() && (format[j] == 'd' || format[j] == 's') &&
-            index < arguments.size()) {
-            const Argument& argument = arguments[index];
-            out += argument.isText ? argument.text : std::to_string(argument.number);
-            i = j + 1;
-        } else {
-            out += format[i++];
-        }
-    }
-    if (out.size() > kSummaryLimit) {
-        out.resize(kSummaryLimit);
-    }
-    return out;
-}
-
-}  // namespace
+using summarytext::number;
+using summarytext::text;
 
 void AppGlobals::countSolvedPuzzle(int puzzle, int pack, int record, int mode)
 {
@@ -161,7 +87,7 @@ std::string AppGlobals::getPackSummaryText(int mode)
     }
     std::string result;
     if (mode == kPlayModeDaily) {
-        result = formatSummary("%d/%d puzzles in Fixed Block Puzzle Pack",
+        result = summarytext::format("%d/%d puzzles in Fixed Block Puzzle Pack",
                                {number(static_cast<long long>(
                                     statistics->getValue(Statistics::kDailySolved))),
                                 number(getDailyPuzzleCount())});
@@ -174,14 +100,14 @@ std::string AppGlobals::getPackSummaryText(int mode)
         // Argument pairs in the order the format numbers them.
         static const int kPackOrder[] = {kPackStarter, kPackIntermediate, kPackAdvanced,
                                          kPackExpert,  kPackOriginal,     kPackBeginner};
-        std::vector<Argument> arguments;
+        std::vector<summarytext::Argument> arguments;
         for (int pack : kPackOrder) {
             const std::string& name =
                 mode == kPlayModeRelax ? relaxCounterKeys[pack] : challengeCounterKeys[pack];
             arguments.push_back(number(static_cast<long long>(statistics->getValue(name))));
             arguments.push_back(number(getPuzzleCount(static_cast<unsigned>(pack))));
         }
-        result = formatSummary(format, arguments);
+        result = summarytext::format(format, arguments);
     } else {
         return std::string();
     }
@@ -205,7 +131,7 @@ std::string AppGlobals::getTotalsSummaryText()
     const bool english = localize->getCurrentLanguageId() == 0;
     auto plural = [english](long long count) { return english && count > 1 ? "s" : ""; };
     const std::string result =
-        formatSummary(format, {number(solved), text(plural(solved)), number(moves),
+        summarytext::format(format, {number(solved), text(plural(solved)), number(moves),
                                text(plural(moves)), number(masters), text(plural(masters))});
     engine::log("%s", result.c_str());
     return result;

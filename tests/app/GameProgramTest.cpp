@@ -105,6 +105,16 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
     EXPECT_EQ(640u, splash.width);
     EXPECT_EQ(960u, splash.height);
     EXPECT_GT(colours(splash), 1);
+    // The bar grew once per sheet, seven times, to its full width.
+    size_t at = 0;
+    std::vector<double> widths;
+    while ((at = log.find("width: ", at)) != std::string::npos) {
+        at += 7;
+        widths.push_back(std::atof(log.c_str() + at));
+    }
+    ASSERT_EQ(7u, widths.size()) << log;
+    EXPECT_GT(widths.front(), 0.0);
+    EXPECT_NEAR(widths.front() * 7.0, widths.back(), 0.01);
     // The boot ran over the data folder and the game went on to its first screen.
     struct stat info {};
     EXPECT_EQ(0, stat(dir.file("data/Documents/users.db").c_str(), &info));

@@ -3,6 +3,7 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
 #include "game/app/Statistics.h"
+#include "game/app/SummaryText.h"
 #include "game/play/Pack.h"
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
@@ -201,4 +202,33 @@ TEST_F(StatisticsTest, SummaryTexts)
               "0/" + std::to_string(globals->getDailyPuzzleCount()) +
                   " puzzles in Fixed Block Puzzle Pack");
     EXPECT_EQ(globals->getPackSummaryText(7), "");
+}
+
+TEST(SummaryText, FormatsAreFilledSafely)
+{
+    using summarytext::number;
+    using summarytext::text;
+    const std::vector<summarytext::Argument> arguments = {number(3), text("s"), number(-7)};
+    struct FormatCase {
+        const char* format;
+        const char* expected;
+    };
+    const FormatCase cases[] = {
+        {"%d item%s, %d", "3 items, -7"},
+        {"%3$d/%1$d%2$s", "-7/3s"},
+        {"100%% done", "100% done"},
+        // A text where a number is asked for prints the text, and the other way round.
+        {"%s%d", "3s"},
+        // More conversions than arguments, positions out of range, unknown conversions and
+        // pointer-reading conversions are copied as they stand.
+        {"%d %d %d %d", "3 s -7 %d"},
+        {"%4$d %0$d %99999999999999999999$s", "%4$d %0$d %99999999999999999999$s"},
+        {"%n%p%x%", "%n%p%x%"},
+        {"", ""},
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(summarytext::format(c.format, arguments), c.expected) << c.format;
+    }
+    const std::string longText(2000, 'x');
+    EXPECT_EQ(summarytext::format("%s", {text(longText)}).size(), summarytext::kLimit);
 }

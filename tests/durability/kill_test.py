@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Progress survives a killed program.
+
+Plays a session (a script of steps, or seeded random input) and kills the program with SIGKILL
+at a random moment, many times over one data folder. After every kill, before starting again:
+  - users.db passes SQLite's own integrity check (read with Python's sqlite3, not the game);
+  - no file was left half-written: no temporary file of an atomic save is taken for a save,
+    and the next start finds nothing damaged (no file moved aside, no digest failure logged);
+  - every record that was saved before is still there (a puzzle once solved stays solved).
+
+  kill_test.py --program build/dev/game/parvolux --rounds 20 --seed 3 [--script FILE]
+"""
+import argparse
+import glob
+import os
+import random
+import signal
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "monkey"))
+import monkey  # noqa: E402  (the same random steps as the monkey test)
+
+DAMAGE_MARKS = ("damaged", "digest mismatch", "Digest mismatch", "corrupt")
+
+
+def saved_records(documents):
+    """Every (file, puzzle) with a record in the progress files."""
+    records = set()
+    for path in glob.glob(os.path.join(documents, "*.mvs")):
+        with open(path, "rb") as f:
+            data = f.read()
+        for i in range(len(data) // 4):
+            (value,) = struct.unpack_from("<i", data, 4 * i)
+            if value > 0:
+                records.add((os.path.basename(path), i))
+    return records
+
+
+def database_ok(path):
+    if not os.path.exists(path):
+        return True, "no users.db yet"
+    connection = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    try:
+        answer = connection.execute("PRAGMA integrity_check").fetchone()[0]
+        tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master")}
+    finally:
+        connection.close()
+    if answer != "ok":
+        return False, "integrity_check: %s" % answer
+    missing = {"config", "profiles", "statistics"} - tables
+    if missing:
+        return False, "tables missing: %s" % ", ".join(sorted(missing))
+    return True, "ok"
+
+
+def damaged_files(data_dir):
+    return [p for p in glob.glob(os.path.join(data_dir, "**", "*"), recursive=True)
+            if "damaged" in os.path.basename(p) or ".backup" in os.path.basename(p)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--rounds", type=int, default=20)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--script", default="", help="a session script; default random steps")
+    parser.add_argument("--min-seconds", type=float, default=0.2)
+    parser.add_argument("--max-seconds", type=float, default=4.0)
+    args = parser.parse_args()
+
+    rng = random.Random(args.seed)
+    with tempfile.TemporaryDirectory(prefix="parvolux-kill-") as data_dir:
+        documents = os.path.join(data_dir, "Documents")
+        known = set()
+        for round_ in range(args.rounds):
+            if args.script:
+                script_path = args.script
+            else:
+                steps = [monkey.random_step(rng) for _ in range(400)]
+                script_path = os.path.join(data_dir, "session.script")
+                with open(script_path, "w") as f:
+                    f.write("\n".join(steps) + "\n")
+            command = [args.program, "--headless", "--script", script_path,
+                       "--data-dir", data_dir]
+            process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            time.sleep(rng.uniform(args.min_seconds, args.max_seconds))
+            if process.poll() is None:
+                process.send_signal(signal.SIGKILL)
+            process.wait()
+
+            ok, why = database_ok(os.path.join(documents, "users.db"))
+            if not ok:
+                print("round %d: users.db damaged after the kill: %s" % (round_, why))
+                return 1
+            # A clean start on what the kill left must find nothing to repair.
+            check = subprocess.run([args.program, "--headless", "--frames", "90",
+                                    "--data-dir", data_dir],
+                                   capture_output=True, text=True, errors="replace",
+                                   timeout=300)
+            log = check.stdout + check.stderr
+            if check.returncode != 0:
+                print("round %d: the restart failed with status %d\n%s"
+                      % (round_, check.returncode, log[-3000:]))
+                return 1
+            marks = [line for line in log.splitlines() if any(m in line for m in DAMAGE_MARKS)]
+            damaged = damaged_files(data_dir)
+            if marks or damaged:
+                print("round %d: the restart found damage:\n%s\n%s"
+                      % (round_, "\n".join(marks), "\n".join(damaged)))
+                return 1
+            records = saved_records(documents)
+            lost = known - records
+            if lost:
+                print("round %d: saved records lost: %s" % (round_, sorted(lost)))
+                return 1
+            known |= records
+        print("kill test: %d rounds, %d records kept, nothing damaged" % (args.rounds, len(known)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
