@@ -45,7 +45,12 @@ void toPuzzleList()
 
 void toMainMenu()
 {
-    AppGlobals::getInstance()->startMenu = kMainMenu;
+    toMenu(kMainMenu);
+}
+
+void toMenu(int startMenu)
+{
+    AppGlobals::getInstance()->startMenu = startMenu;
     replaceWithMenus();
 }
 

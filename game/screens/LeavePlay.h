@@ -7,5 +7,7 @@ namespace leaveplay {
 
 void toPuzzleList();
 void toMainMenu();
+// A new menu scene opening on the screen startMenu (a MenuIndex).
+void toMenu(int startMenu);
 
 }  // namespace leaveplay

@@ -71,6 +71,11 @@ std::vector<FrameSize> playFrames()
         {"star3", 120, 40},              {"check_box_on", 20, 20},
         {"check_box_off", 20, 20},       {"rateus", 100, 60},
         {"icon_dailypuzzle", 60, 60},    {"fx_ray", 100, 100},
+        // The tutorial's guides.
+        {"hintguide_horz_red", 20, 50},  {"challenge_guide", 40, 20},
+        {"arrow_horz", 20, 20},          {"arrow_vert", 20, 20},
+        {"line_horz", 10, 6},            {"line_vert", 6, 10},
+        {"touch", 30, 40},               {"btn_guide", 10, 30},
     };
     frames.insert(frames.end(), std::begin(fixed), std::end(fixed));
     const char* const buttons[] = {"btn_pause",  "btn_undo",          "btn_reset",
