@@ -4,6 +4,7 @@
 #include "engine/renderer/DirectorRenderHost.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -101,6 +103,50 @@ void BM_ThousandSpritesBatched(benchmark::State& state)
     frameOfSprites(state, true);
 }
 BENCHMARK(BM_ThousandSpritesBatched)->Unit(benchmark::kMicrosecond);
+
+// Whole frames of the director (update, visit with culling, render) over 1,000 sprites: a still
+// scene against the same scene with every sprite moved each frame. A still screen should cost a
+// small fraction of a moving one, since nothing has to be transformed or culled again.
+void sceneFrames(benchmark::State& state, bool moving)
+{
+    World world;
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(world.dir.file("sheet.plist"));
+    Scene* scene = Scene::create();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < kSprites; ++i) {
+        Sprite* sprite = Sprite::createWithSpriteFrameName(kFrames[i % 4]);
+        sprite->setPosition(static_cast<float>(i % 40) * 8, static_cast<float>(i / 40) * 16);
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    world.director->runWithScene(scene);
+    world.director->mainLoop();
+    float step = 0.5f;
+    for (auto _ : state) {
+        if (moving) {
+            step = -step;
+            for (Sprite* sprite : sprites) {
+                sprite->setPositionX(sprite->getPositionX() + step);
+            }
+        }
+        world.director->mainLoop();
+        world.gl.calls.clear();
+    }
+    state.counters["draw_calls"] =
+        static_cast<double>(world.director->getRenderer()->getDrawnBatches());
+}
+
+void BM_SceneStill(benchmark::State& state)
+{
+    sceneFrames(state, false);
+}
+BENCHMARK(BM_SceneStill)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneMoving(benchmark::State& state)
+{
+    sceneFrames(state, true);
+}
+BENCHMARK(BM_SceneMoving)->Unit(benchmark::kMicrosecond);
 
 // Reading and registering one sheet (its texture stays cached between rounds).
 void BM_LoadOneSheet(benchmark::State& state)
