@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/TransitionFade.h"
 #include "game/play/Game.h"
+#include "game/play/IngameTutorial.h"
 
 using namespace engine;
 
@@ -29,9 +30,7 @@ void startGame()
 
 void startTutorial()
 {
-    // TODO(engfix): IngameTutorial::createScene() once the in-game tutorial lands; until then
-    // the first run goes straight to play.
-    fadeTo(Game::createScene());
+    fadeTo(IngameTutorial::createScene());
 }
 
 }  // namespace menunav

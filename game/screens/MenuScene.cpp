@@ -9,7 +9,6 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuScreen.h"
-#include "game/screens/PendingMenu.h"
 #include "game/screens/PlayModeMenu.h"
 #include "game/screens/PuzzleMenu.h"
 #include "game/screens/PuzzlePackMenu.h"
@@ -17,6 +16,7 @@
 #include "game/screens/SettingsMenu.h"
 #include "game/screens/StatisticsMenu.h"
 #include "game/screens/ThemesMenu.h"
+#include "game/screens/TutorialMenu.h"
 #include "game/ui/MenuLayer.h"
 
 #include <new>
@@ -89,11 +89,9 @@ Vector<Layer*> createScreens()
         SettingsMenu::create(),
         LanguageMenu::create(),
         ThemesMenu::create(),
-        // TODO(engfix): CreditsMenu::create() once the credits screen lands.
-        PendingMenu::create("menu_credits", "Credits", kScreenSettings),
+        CreditsMenu::create(),
         StatisticsMenu::create(),
-        // TODO(engfix): TutorialMenu::create() once the tutorial menu lands.
-        PendingMenu::create("menu_tutorial", "Tutorial", kScreenSettings),
+        TutorialMenu::create(),
         AdvancedSettingsMenu::create(),
     };
     for (int i = 0; i < kScreenCount; ++i) {

@@ -88,6 +88,14 @@ void MenuFixture::TearDown()
     gl.reset();
 }
 
+void MenuFixture::settleInstalledGame()
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->savedVersion = globals->getVersionNumber();
+    globals->config->setPreference("config_accept_policy", 1);
+    globals->config->setPreference("config_theme_alert", 1);
+}
+
 MenuScene* MenuFixture::openMenus(int startMenu)
 {
     AppGlobals::getInstance()->startMenu = startMenu;

@@ -28,6 +28,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // An installed, up-to-date game whose policy and theme notice are seen: no dialog interrupts.
+    void settleInstalledGame();
     // Runs a new menu scene opening on startMenu and lets its entry slide finish.
     MenuScene* openMenus(int startMenu = 0);
     // Runs frames for the given number of seconds of game time.

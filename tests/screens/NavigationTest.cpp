@@ -19,11 +19,7 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        // An installed, up-to-date game whose policy is accepted: no dialog interrupts.
-        AppGlobals* globals = AppGlobals::getInstance();
-        globals->savedVersion = globals->getVersionNumber();
-        globals->config->setPreference("config_accept_policy", 1);
-        globals->config->setPreference("config_theme_alert", 1);
+        settleInstalledGame();
     }
 
     // Presses the main menu's button with that tag in its button menu.
@@ -85,6 +81,7 @@ const BackCase kBackCases[] = {
     {kScreenLanguage, kScreenMain},       {kScreenThemes, kScreenSettings},
     {kScreenStatistics, kScreenSettings}, {kScreenAdvancedSettings, kScreenSettings},
     {kScreenFixedBlockList, kScreenPuzzlesMode}, {kScreenPackList, kScreenPuzzlesMode},
+    {kScreenCredits, kScreenSettings},    {kScreenTutorial, kScreenSettings},
 };
 
 TEST_F(Navigation, BackButtonOfEveryScreen)

@@ -10,8 +10,9 @@ Writes, for the phone ("images/hd") and the tablet ("images/ipad") scales:
                                    sample puzzle's blocks, the hint marks, the exit, the play
                                    row, the challenge backdrop and its labels in the theme
                                    colour;
-  screen-<name>.png                once the game exists: each script of --screens run through
-                                   the program (--headless --script FILE --screenshot PNG);
+  screen-<script>-<look>-<device>-<shot>.png
+                                   each script of --screens run through the program headless
+                                   in three languages and themes, one picture per `shot` step;
 and index.html linking them all. The pictures are composed as SVG over the bundle's own
 pages and rasterised by the project's svgimage tool.
 """
@@ -281,21 +282,67 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
+# Each screen script runs once per look: (language id from languages.txt, theme id, label).
+LOOKS = ((0, 0, "en-maple"), (8, 4, "ja-candy"), (15, 15, "th-marble"))
+# A fresh install is first started with this script: it accepts the privacy notice so the
+# saved settings exist, then the language and theme of the look are written into them.
+PREPARE = "wait 240\ntap 160 392\nwait 60\n"
+
+
+def prepare_data(program, device, data, language, theme):
+    os.makedirs(data, exist_ok=True)
+    prep = os.path.join(data, "..", "prepare.txt")
+    with open(prep, "w") as handle:
+        handle.write(PREPARE)
+    result = subprocess.run([program, "--headless", "--device", device, "--data-dir", data,
+                             "--script", prep], capture_output=True, text=True)
+    dbs = [os.path.join(root, name) for root, _, names in os.walk(data) for name in names
+           if name.endswith(".db")]
+    for path in dbs:
+        with sqlite3.connect(path) as db:
+            if db.execute("SELECT count(*) FROM sqlite_master WHERE name='config'").fetchone()[0]:
+                db.execute("UPDATE config SET language=?, theme=?, "
+                           "config_version=max(config_version,1)", (language, theme))
+                return True
+    sys.stderr.write("gallery: no saved settings after the first start on %s:\n%s"
+                     % (device, result.stderr))
+    return False
+
+
 def screens(program, scripts, out, shots):
-    """Hook for the game's screens: every *.script under `scripts` is run headless through the
-    program, which writes its last frame as screen-<name>-<device>.png."""
+    """The game's screens: every *.script under `scripts` is run headless through the program
+    on a phone and a tablet in every look of LOOKS, each run on its own prepared data folder
+    and in its own working folder; every `shot NAME.png` the script takes becomes
+    screen-<script>-<look>-<device>-NAME.png. A script whose name starts with "fresh" runs on
+    an untouched data folder instead (the first start: splash and privacy notice)."""
     if not program or not os.path.exists(program) or not scripts or not os.path.isdir(scripts):
         return
+    program = os.path.abspath(program)
     for script in sorted(glob.glob(os.path.join(scripts, "*.script"))):
         name = os.path.splitext(os.path.basename(script))[0]
-        for device in ("phone", "tablet"):
-            png = os.path.join(out, "screen-%s-%s.png" % (name, device))
-            result = subprocess.run([program, "--headless", "--device", device, "--script",
-                                     script, "--screenshot", png], capture_output=True, text=True)
-            if result.returncode == 0 and os.path.exists(png):
-                shots.append(("Screens", os.path.basename(png)))
-            else:
-                sys.stderr.write("gallery: %s on %s failed:\n%s" % (name, device, result.stderr))
+        fresh = name.startswith("fresh")
+        for language, theme, look in (LOOKS[:1] if fresh else LOOKS):
+            for device in ("phone", "tablet"):
+                run = os.path.join(out, "runs", "%s-%s-%s" % (name, look, device))
+                shutil.rmtree(run, ignore_errors=True)
+                data = os.path.join(run, "data")
+                os.makedirs(data)
+                if not fresh and not prepare_data(program, device, data, language, theme):
+                    continue
+                result = subprocess.run([program, "--headless", "--device", device,
+                                         "--data-dir", data, "--script",
+                                         os.path.abspath(script)],
+                                        cwd=run, capture_output=True, text=True)
+                with open(os.path.join(run, "log.txt"), "w") as handle:
+                    handle.write(result.stdout + result.stderr)
+                if result.returncode != 0:
+                    sys.stderr.write("gallery: %s %s on %s failed (see %s):\n%s"
+                                     % (name, look, device, run, result.stderr[-2000:]))
+                for png in sorted(glob.glob(os.path.join(run, "*.png")),
+                                  key=os.path.getmtime):
+                    final = "screen-%s-%s-%s-%s" % (name, look, device, os.path.basename(png))
+                    shutil.move(png, os.path.join(out, final))
+                    shots.append(("Screens (%s, %s)" % (look, device), final))
 
 
 def main():
