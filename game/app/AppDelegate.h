@@ -18,7 +18,7 @@ public:
     static constexpr float kPhoneContentScale = 2.0f;
     static constexpr const char* kTabletArt = "images/ipad";
     static constexpr const char* kPhoneArt = "images/hd";
-    static constexpr const char* kWindowName = "Parvolo";
+    static constexpr const char* kWindowName = "Parvolux";
 
     AppDelegate();
     ~AppDelegate() override;

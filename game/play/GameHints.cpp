@@ -170,7 +170,7 @@ AlertView* Game::showHintInProgressAlert(int tag)
         return AlertView::create(
             this, tag, this, title,
             text("dlg_hint_undo_confirm",
-                 "Parvolo needs to resolve the puzzle again.Do you want to continue to undo the "
+                 "Parvolux needs to resolve the puzzle again. Do you want to continue to undo the "
                  "last move?If you want to undo so many steps you may want to restart the "
                  "puzzle."),
             text("dlg_yes", "Yes"), text("dlg_no", "No"), text("game_menu_restart", "Restart"));

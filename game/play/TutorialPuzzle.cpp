@@ -236,8 +236,8 @@ void TutorialPuzzle::runGameStep()
         setUpGameLessonBoard();
         IntroduceDialog* intro = IntroduceDialog::create(
             text("menu_tutorial", "Tutorial"),
-            text("tutorial_welcome", "Welcome to Parvolo\n\nThis is the first lesson for playing "
-                                     "Parvolo,\n please have fun!"));
+            text("tutorial_welcome", "Welcome to Parvolux\n\nThis is the first lesson for playing "
+                                     "Parvolux,\n please have fun!"));
         if (intro != nullptr) {
             intro->setShowFromSide(kShowFromSide);
             intro->setDismissToSide(kDismissToSide);
@@ -296,7 +296,7 @@ void TutorialPuzzle::runGameStep()
         clearGuideMarks();
         showLessonPopup(text("menu_challenge_mode", "Challenge Mode"),
                         {text("tutorial_challenge",
-                              "Parvolo challenges you by counting the moves.\nYou'll need to make "
+                              "Parvolux challenges you by counting the moves.\nYou'll need to make "
                               "the best move to earn 3 stars.")},
                         kPopupSideBottom, true);
         markMovesCounter(true);

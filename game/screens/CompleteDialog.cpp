@@ -41,7 +41,7 @@ bool CompleteDialog::init()
     const Size panel = content_->getContentSize();
     LocalizeLabel* text = dialogtext::label(
         dialogtext::text("tutorial_completed_des",
-                         "You've completed the tutorial. Please enjoy Parvolo."),
+                         "You've completed the tutorial. Please enjoy Parvolux."),
         panel.width - kTextMargin, panel.height - kTextTop - kTextBottom,
         static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
         kFontSize);

@@ -15,7 +15,7 @@ class LocalizeLabel;
 namespace dialogtext {
 
 // The title every untitled message box shows.
-constexpr const char* kDefaultTitle = "Parvolo";
+constexpr const char* kDefaultTitle = "Parvolux";
 
 // A bold label of the given box (zero = no box), alignments and caller font size.
 LocalizeLabel* label(const std::string& text, float width, float height, int hAlignment,

@@ -81,7 +81,7 @@ TEST_F(DialogsTest, AlertAnswersWithTheButtonIndex)
         AlertView* alert = AlertView::create(game, 7, &recorder, "", "A message", c.captions[0],
                                              c.captions[1], c.captions[2]);
         ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->getTitleLabel()->getString(), "Parvolo");
+        EXPECT_EQ(alert->getTitleLabel()->getString(), "Parvolux");
         EXPECT_FALSE(game->isActive());
         frames(1);
         if (c.pressed < 0) {
@@ -115,7 +115,7 @@ TEST_F(DialogsTest, RestartNeverAskAgainTakesEffectWhateverTheAnswer)
     RestartDialog* dialog = RestartDialog::create(game, Game::kRestartTag, &recorder, "", "Sure?",
                                                   "Yes", "No", "Never ask again");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getTitleLabel()->getString(), "Parvolo");
+    EXPECT_EQ(dialog->getTitleLabel()->getString(), "Parvolux");
     auto* box = dynamic_cast<MenuItemToggle*>(button(dialog, RestartDialog::kCheckTag));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getSelectedIndex(), 1u);
