@@ -43,16 +43,27 @@ void reportFrame(benchmark::State& state, playtest::PlayWorld& world, Game* game
     state.counters["blocks"] = static_cast<double>(game->getPuzzle()->getBlockCount());
 }
 
+// The challenge puzzle on screen with its slide-in over, or null after marking the run as
+// skipped.
+Game* startSettledGame(benchmark::State& state, playtest::PlayWorld& world)
+{
+    if (!world.error().empty()) {
+        state.SkipWithError(world.error().c_str());
+        return nullptr;
+    }
+    Game* game = world.startGame(kPlayModeChallenge, kPack, kPuzzle);
+    world.frames(30);
+    return game;
+}
+
 // One frame of the play screen in challenge mode with nothing moving.
 void BM_PlayScreenIdleFrame(benchmark::State& state)
 {
     playtest::PlayWorld world;
-    if (!world.error().empty()) {
-        state.SkipWithError(world.error().c_str());
+    Game* game = startSettledGame(state, world);
+    if (game == nullptr) {
         return;
     }
-    Game* game = world.startGame(kPlayModeChallenge, kPack, kPuzzle);
-    world.frames(30);
     for (auto _ : state) {
         world.frames(1);
     }
@@ -64,12 +75,10 @@ BENCHMARK(BM_PlayScreenIdleFrame)->Unit(benchmark::kMicrosecond);
 void BM_PlayScreenDragFrame(benchmark::State& state)
 {
     playtest::PlayWorld world;
-    if (!world.error().empty()) {
-        state.SkipWithError(world.error().c_str());
+    Game* game = startSettledGame(state, world);
+    if (game == nullptr) {
         return;
     }
-    Game* game = world.startGame(kPlayModeChallenge, kPack, kPuzzle);
-    world.frames(30);
     float room = 0.0f;
     Block* block = movableBlock(game, &room);
     if (block == nullptr) {
