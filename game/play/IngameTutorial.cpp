@@ -16,15 +16,10 @@
 #include "game/play/TutorialLesson.h"
 #include "game/play/TutorialPuzzle.h"
 #include "game/screens/LeavePlay.h"
+#include "game/screens/TutorialMenuDialog.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/UiEnvironment.h"
-
-// The tutorial's pause dialog comes with the other pause dialogs.
-#if __has_include("game/screens/TutorialMenuDialog.h")
-#include "game/screens/TutorialMenuDialog.h"
-#define TUTORIAL_HAS_PAUSE_DIALOG 1
-#endif
 
 #include <cstdio>
 #include <new>
@@ -240,18 +235,16 @@ void IngameTutorial::onKeyBack()
     }
     openingPause_ = true;
     setOverlayActive(false);
-#ifdef TUTORIAL_HAS_PAUSE_DIALOG
     if (TutorialMenuDialog* dialog = TutorialMenuDialog::create(this)) {
         dialog->show(this, nullptr, -1, kPauseZ, false);
     }
-#else
-    log("IngameTutorial: no pause dialog in this build");
-#endif
-    char name[128];
-    std::snprintf(name, sizeof name, "Pause %s Tutorial Impression", modeName_.c_str());
-    const std::string parameters = "{" + makeEventParameter("Show", "Finish") + "}";
-    AnalyticsManager::getInstance()->logEvent(name, parameters.c_str());
+    logPauseEvent("Show", "Finish");
     openingPause_ = false;
+}
+
+void IngameTutorial::logPauseEvent(const char* key, const char* value)
+{
+    logModeEvent("Pause %s Tutorial Impression", key, value);
 }
 
 void IngameTutorial::setHintToggleState(bool enabled)

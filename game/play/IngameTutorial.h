@@ -57,6 +57,8 @@ public:
     engine::Vec2 getMovesLabelPosition() const;
     // Leaves the tutorial for where it was started from.
     void finishTutorial();
+    // Event "Pause <mode> Tutorial Impression" with one parameter.
+    void logPauseEvent(const char* key, const char* value);
 
     TutorialPuzzle* getTutorialPuzzle() const { return tutorialPuzzle_; }
     bool isPaused() const { return paused_; }

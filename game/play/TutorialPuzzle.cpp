@@ -224,7 +224,10 @@ void TutorialPuzzle::scheduleNextStep()
 void TutorialPuzzle::tutorialUpdater(float /*delta*/)
 {
     log("tutorialUpdater");
-    tutorial_->setActive(true);
+    // Under the pause menu the tutorial stays inactive; closing the menu switches it back on.
+    if (!tutorial_->isPaused()) {
+        tutorial_->setActive(true);
+    }
     tutorialInStep();
 }
 

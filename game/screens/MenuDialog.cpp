@@ -68,31 +68,33 @@ bool MenuDialog::initWithDelegate(PVLayer* owner)
 
 void MenuDialog::createButtons()
 {
+    addButtonColumn(
+        {
+            {dialogtext::text("game_menu_resume", "Resume"),
+             [this](Ref* sender) { resumeButtonDidPress(sender); }, 0},
+            {dialogtext::text("game_menu_restart", "Restart"),
+             [this](Ref* sender) { restartButtonDidPress(sender); }, 1},
+            {dialogtext::text("menu_puzzles", "Puzzles"),
+             [this](Ref* sender) { puzzlesButtonDidPress(sender); }, -1},
+            {"Main Menu", [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
+        },
+        {kRows, kRows + 4});
+}
+
+void MenuDialog::addButtonColumn(const std::vector<ButtonSpec>& buttons,
+                                 const std::vector<float>& rowsBelowCentre)
+{
     const Size win = Director::getInstance()->getWinSize();
     const float half = content_->getContentSize().height / 2;
-    struct Spec {
-        std::string caption;
-        MenuItem::Callback callback;
-        int tag;
-    };
-    const Spec specs[] = {
-        {dialogtext::text("game_menu_resume", "Resume"),
-         [this](Ref* sender) { resumeButtonDidPress(sender); }, 0},
-        {dialogtext::text("game_menu_restart", "Restart"),
-         [this](Ref* sender) { restartButtonDidPress(sender); }, 1},
-        {dialogtext::text("menu_puzzles", "Puzzles"),
-         [this](Ref* sender) { puzzlesButtonDidPress(sender); }, -1},
-        {"Main Menu", [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
-    };
     Menu* menu = Menu::create();
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < buttons.size() && i < rowsBelowCentre.size(); ++i) {
         MenuButton* button = MenuButton::create("btn_lightwood", "btn_lightwood_selected",
-                                                specs[i].caption, specs[i].callback);
+                                                buttons[i].caption, buttons[i].callback);
         if (button == nullptr) {
             continue;
         }
-        button->setTag(specs[i].tag);
-        button->setPosition(Vec2(0.0f, half - kRows[i]));
+        button->setTag(buttons[i].tag);
+        button->setPosition(Vec2(0.0f, half - rowsBelowCentre[i]));
         menu->addChild(button);
     }
     menu->setPosition(Vec2(win.width / 2, win.height / 2));

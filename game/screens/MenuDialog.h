@@ -2,7 +2,10 @@
 
 #include "game/ui/PVDialog.h"
 
+#include "engine/scene/MenuItem.h"
+
 #include <string>
+#include <vector>
 
 namespace engine {
 class Menu;
@@ -42,6 +45,17 @@ protected:
 
     // Writes what leaving must not lose.
     static void saveBeforeLeaving();
+
+    // One light-wood button of the column: caption, callback, node tag.
+    struct ButtonSpec {
+        std::string caption;
+        engine::MenuItem::Callback callback;
+        int tag;
+    };
+    // The buttons in a column at the window centre, each rowsBelowCentre[i] points below the
+    // panel's centre line; becomes the button menu.
+    void addButtonColumn(const std::vector<ButtonSpec>& buttons,
+                         const std::vector<float>& rowsBelowCentre);
 
     bool confirmationOpen_ = false;
     LocalizeLabel* titleLabel_ = nullptr;  // weak: a child of the panel

@@ -14,8 +14,12 @@
 #include "game/play/TutorialBlock.h"
 #include "game/play/TutorialLesson.h"
 #include "game/play/TutorialPuzzle.h"
+#include "game/screens/TutorialMenuDialog.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/MenuButton.h"
 #include "game/ui/MessagePopup.h"
 #include "game/ui/PVDialog.h"
+#include "game/ui/PVPopup.h"
 #include "tests/play/PlayFixture.h"
 
 #include <functional>
@@ -152,6 +156,66 @@ protected:
         return condition();
     }
 
+    // Follows the lesson until the step block of game step `step` waits for the player.
+    void reachGuidedStep(int step)
+    {
+        ASSERT_TRUE(followUntil([&] {
+            return lesson->getMode() == kGameLesson && lesson->getStep() == step &&
+                   tutorial->isActive() && lesson->getStepBlock() != nullptr;
+        }));
+    }
+
+    TutorialMenuDialog* pauseMenu() const
+    {
+        return dynamic_cast<TutorialMenuDialog*>(tutorial->getChildByTag(Game::kPauseTag));
+    }
+
+    // The pause menu's button with this caption.
+    Node* pauseButton(const std::string& caption) const
+    {
+        TutorialMenuDialog* menu = pauseMenu();
+        if (menu == nullptr || menu->getButtonMenu() == nullptr) {
+            return nullptr;
+        }
+        for (Node* child : menu->getButtonMenu()->getChildren()) {
+            auto* button = dynamic_cast<MenuButton*>(child);
+            if (button != nullptr && button->getCaption() != nullptr &&
+                button->getCaption()->getString() == caption) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    // Taps the pause menu's button once the menu takes touches.
+    void pressPauseButton(const std::string& caption)
+    {
+        ASSERT_TRUE(runUntil([&] {
+            TutorialMenuDialog* menu = pauseMenu();
+            return menu != nullptr && menu->getButtonMenu()->isEnabled();
+        }));
+        Node* button = pauseButton(caption);
+        ASSERT_NE(button, nullptr) << caption;
+        tap(button);
+    }
+
+    // Where the tutorial led: a menu scene opening on startMenu, or (-1) normal play.
+    void expectLeftFor(int startMenu, int openStarterPack)
+    {
+        AppGlobals* globals = AppGlobals::getInstance();
+        EXPECT_EQ(globals->config->getPreference(IngameTutorial::kOpenStarterPackPreference),
+                  openStarterPack);
+        Scene* running = world->director->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        if (startMenu >= 0) {
+            EXPECT_EQ(globals->startMenu, startMenu);
+        } else {
+            auto* game = dynamic_cast<Game*>(running->getChildByTag(Game::kLayerTag));
+            EXPECT_NE(game, nullptr);
+            EXPECT_EQ(dynamic_cast<IngameTutorial*>(game), nullptr);
+        }
+    }
+
     IngameTutorial* tutorial = nullptr;  // weak: the running scene's
     TutorialPuzzle* lesson = nullptr;    // weak: the tutorial's
 };
@@ -283,7 +347,8 @@ struct OriginCase {
     int openStarterPack;
 };
 
-TEST_F(IngameTutorialTest, SkipLeadsWhereTheTutorialWasStartedFrom)
+// Leaving by the welcome's skip or by the pause menu's Main Menu button.
+TEST_F(IngameTutorialTest, LeavingLeadsWhereTheTutorialWasStartedFrom)
 {
     const OriginCase cases[] = {
         {IngameTutorial::kFromSettings, IngameTutorial::kSettingsMenu, 0},
@@ -291,24 +356,148 @@ TEST_F(IngameTutorialTest, SkipLeadsWhereTheTutorialWasStartedFrom)
         {IngameTutorial::kFromPlayMode, -1, 1},
     };
     AppGlobals* globals = AppGlobals::getInstance();
-    for (const OriginCase& c : cases) {
-        SCOPED_TRACE("origin " + std::to_string(c.origin));
-        globals->config->setPreference(IngameTutorial::kOpenStarterPackPreference, 0);
-        globals->startMenu = 0;
-        startTutorial(kPlayModeRelax, c.origin);
-        press(TutorialPuzzle::kGameIntroTag, false);
-        frames(90);
-        EXPECT_EQ(globals->config->getPreference(IngameTutorial::kOpenStarterPackPreference),
-                  c.openStarterPack);
-        if (c.startMenu >= 0) {
-            EXPECT_EQ(globals->startMenu, c.startMenu);
-        } else {
-            Scene* running = world->director->getRunningScene();
-            ASSERT_NE(running, nullptr);
-            auto* game = dynamic_cast<Game*>(running->getChildByTag(Game::kLayerTag));
-            EXPECT_NE(game, nullptr);
-            EXPECT_EQ(dynamic_cast<IngameTutorial*>(game), nullptr);
+    for (const bool byPauseMenu : {false, true}) {
+        for (const OriginCase& c : cases) {
+            SCOPED_TRACE(std::string(byPauseMenu ? "pause menu" : "skip") + ", origin " +
+                         std::to_string(c.origin));
+            globals->config->setPreference(IngameTutorial::kOpenStarterPackPreference, 0);
+            globals->startMenu = 0;
+            startTutorial(kPlayModeRelax, c.origin);
+            if (byPauseMenu) {
+                reachGuidedStep(6);
+                tap(tutorial->getPauseButton());
+                log.clear();
+                pressPauseButton("Main Menu");
+                EXPECT_TRUE(log.contains(
+                    "LogEvent [Pause Relax Tutorial Impression]:{\"Button_Name\":\"Exit\"}"));
+            } else {
+                press(TutorialPuzzle::kGameIntroTag, false);
+            }
+            frames(90);
+            expectLeftFor(c.startMenu, c.openStarterPack);
         }
+    }
+}
+
+TEST_F(IngameTutorialTest, PauseMenuHoldsTheLessonAndResumeGoesOn)
+{
+    startTutorial(kPlayModeChallenge, IngameTutorial::kFromSettings);
+    reachGuidedStep(6);
+    TutorialBlock* block = lesson->getStepBlock();
+    log.clear();
+    tap(tutorial->getPauseButton());
+    TutorialMenuDialog* menu = pauseMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isShown());
+    EXPECT_TRUE(log.contains("LogEvent [Pause Challenge Tutorial Impression]:{\"Show\":\"Finish\"}"));
+    // Resume, Restart and Main Menu, under the "Menu" title.
+    EXPECT_EQ(menu->getButtonMenu()->getChildren().size(), 3u);
+    for (const char* caption : {"Resume", "Restart", "Main Menu"}) {
+        EXPECT_NE(pauseButton(caption), nullptr) << caption;
+    }
+    EXPECT_TRUE(tutorial->isPaused());
+    EXPECT_FALSE(tutorial->isActive());
+    // The back key and the pause button do not open a second menu.
+    EXPECT_EQ(TutorialMenuDialog::create(tutorial), nullptr);
+    tutorial->onKeyBack();
+    tutorial->pauseButtonPressed();
+    int menus = 0;
+    for (Node* child : tutorial->getChildren()) {
+        menus += dynamic_cast<TutorialMenuDialog*>(child) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(menus, 1);
+
+    pressPauseButton("Resume");
+    EXPECT_TRUE(log.contains("LogEvent [Pause Challenge Tutorial Impression]:{\"Button_Name\":\"Resume\"}"));
+    EXPECT_EQ(pauseMenu(), nullptr);
+    EXPECT_FALSE(tutorial->isPaused());
+    EXPECT_TRUE(tutorial->isActive());
+    // The guided move is still there to make, and the lesson goes on after it.
+    EXPECT_EQ(lesson->getStep(), 6);
+    EXPECT_EQ(lesson->getStepBlock(), block);
+    dragToTarget(block);
+    ASSERT_TRUE(runUntil([&] { return lesson->getStep() == 7 && lesson->getStepBlock() != block; }));
+}
+
+TEST_F(IngameTutorialTest, PauseMenuOpenedDuringAStepDelayHoldsThatStep)
+{
+    startTutorial(kPlayModeChallenge, IngameTutorial::kFromSettings);
+    reachGuidedStep(10);
+    // The last guided move: the goal block leaves, and the well-done dialog falls due.
+    dragToTarget(lesson->getStepBlock());
+    ASSERT_TRUE(runUntil([&] { return lesson->getStep() == 11 || shownDialog(TutorialPuzzle::kWellDoneTag); }));
+    ASSERT_EQ(shownDialog(TutorialPuzzle::kWellDoneTag), nullptr);
+    // The back key's own path, while the step waits for its delay.
+    tutorial->onKeyBack();
+    ASSERT_NE(pauseMenu(), nullptr);
+    frames(90);
+    EXPECT_TRUE(lesson->isPaused());
+    EXPECT_EQ(shownDialog(TutorialPuzzle::kWellDoneTag), nullptr);
+    // The step timer does not give the layer its input back under the menu.
+    EXPECT_FALSE(tutorial->isActive());
+    EXPECT_NE(pauseMenu(), nullptr);
+
+    pressPauseButton("Resume");
+    EXPECT_FALSE(lesson->isPaused());
+    EXPECT_NE(shownDialog(TutorialPuzzle::kWellDoneTag), nullptr);
+    EXPECT_EQ(lesson->getStep(), 11);
+}
+
+struct RestartCase {
+    const char* name;
+    int mode;             // where the lesson is when the menu opens
+    int step;
+    bool duringDelay;     // opened while the next step waits for its delay
+};
+
+TEST_F(IngameTutorialTest, PauseMenuRestartBeginsTheLessonsAgain)
+{
+    const RestartCase cases[] = {
+        {"a guided move", kGameLesson, 8, false},
+        {"the well-done dialog held", kGameLesson, 11, true},
+        {"the hint button popup", kHintLesson, 2, false},
+    };
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startTutorial(kPlayModeChallenge, IngameTutorial::kFromSettings);
+        if (c.duringDelay) {
+            reachGuidedStep(10);
+            dragToTarget(lesson->getStepBlock());
+            ASSERT_TRUE(runUntil([&] { return lesson->getStep() == c.step; }));
+            tutorial->onKeyBack();
+            frames(60);
+        } else {
+            ASSERT_TRUE(followUntil([&] {
+                return lesson->getMode() == c.mode && lesson->getStep() == c.step &&
+                       tutorial->isActive() && tutorial->getPauseButton()->isEnabled() &&
+                       (c.mode != kHintLesson || tutorial->getHintToggle()->isEnabled());
+            }));
+            tap(tutorial->getPauseButton());
+        }
+        ASSERT_NE(pauseMenu(), nullptr);
+        log.clear();
+        pressPauseButton("Restart");
+        EXPECT_TRUE(log.contains("LogEvent [Pause Challenge Tutorial Impression]:{\"Button_Name\":\"Restart\"}"));
+        EXPECT_EQ(pauseMenu(), nullptr);
+        // The welcome again, over the game lesson's hidden board, and nothing of before.
+        ASSERT_TRUE(runUntil([&] { return shownDialog(TutorialPuzzle::kGameIntroTag) != nullptr; }));
+        frames(30);
+        EXPECT_EQ(lesson->getMode(), kGameLesson);
+        EXPECT_EQ(lesson->getStep(), 0);
+        EXPECT_EQ(tutorial->getMoves(), 0);
+        EXPECT_EQ(lesson->getBlockCount(), static_cast<int>(gameLessonBoard().size()));
+        EXPECT_EQ(lesson->getGuideMarkCount(), 0);
+        EXPECT_EQ(lesson->getLessonPopup(), nullptr);
+        EXPECT_EQ(tutorial->getChildByTag(PVPopup::kPopupTag), nullptr);
+        EXPECT_EQ(tutorial->getHintToggle()->getChildByTag(IngameTutorial::kHintGuideTag), nullptr);
+        EXPECT_FALSE(tutorial->getPauseButton()->isEnabled());
+        int dialogs = 0;
+        for (Node* child : tutorial->getChildren()) {
+            dialogs += dynamic_cast<PVDialog*>(child) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(dialogs, 1);
+        // And the restarted lesson plays on.
+        reachGuidedStep(6);
     }
 }
 
