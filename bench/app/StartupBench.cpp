@@ -1,6 +1,8 @@
 // Start-up time of the game program: from process start to its first interactive frame (the
-// splash's seven sheets, the boot and the one-second fade to the menus), headless over a fresh
-// data folder each time, so every run boots a new player's data.
+// splash's seven sheets, the boot, the one-second fade to the menus and the menus taking over),
+// headless, the way a player starts it: once over a new data folder and once over a folder an
+// earlier start has filled. The run stops right after that frame, so its figure also holds the
+// program's teardown: an upper bound of the start-up.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,15 +19,44 @@ extern char** environ;
 
 namespace {
 
-// The splash loads one sheet per frame after its first, then the fade takes 60 frames.
-constexpr int kFramesToFirstInteractiveFrame = 8 + 60 + 1;
+// The main menu checks the daily reward the moment its entry transition is over, which is the
+// first frame that takes touches; the run ends once this line is in the log.
+constexpr const char* kFirstInteractiveLine = "_lastDayCheckRetention";
 
-bool runGame(const std::string& dataDir)
+class BenchFolder {
+public:
+    BenchFolder()
+    {
+        char pattern[] = "/tmp/parvolux-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            root_ = pattern;
+            std::ofstream(script()) << "expect-log " << kFirstInteractiveLine << "\n";
+        }
+    }
+    ~BenchFolder()
+    {
+        if (!root_.empty()) {
+            const std::string remove = "rm -rf '" + root_ + "'";
+            std::system(remove.c_str());
+        }
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+
+    bool ok() const { return !root_.empty(); }
+    std::string script() const { return root_ + "/to-first-frame.txt"; }
+    std::string dataDir(const std::string& name) const { return root_ + "/" + name; }
+
+private:
+    std::string root_;
+};
+
+bool runGame(const std::string& script, const std::string& dataDir)
 {
     std::vector<std::string> args = {PARVOLUX_BENCH_GAME_PROGRAM,
                                      "--headless",
-                                     "--frames",
-                                     std::to_string(kFramesToFirstInteractiveFrame),
+                                     "--script",
+                                     script,
                                      "--bundle",
                                      PARVOLUX_BENCH_BUNDLE_DIR,
                                      "--data-dir",
@@ -47,24 +79,40 @@ bool runGame(const std::string& dataDir)
            WEXITSTATUS(status) == 0;
 }
 
-void BM_StartupToFirstInteractiveFrame(benchmark::State& state)
+// A new player: every run boots a data folder of its own.
+void BM_StartupFreshData(benchmark::State& state)
 {
-    char pattern[] = "/tmp/parvolux-bench-XXXXXX";
-    const char* root = mkdtemp(pattern);
-    if (root == nullptr) {
+    BenchFolder folder;
+    if (!folder.ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
     int run = 0;
     for (auto _ : state) {
-        if (!runGame(std::string(root) + "/run" + std::to_string(run++))) {
-            state.SkipWithError("the game did not run to its first interactive frame");
+        if (!runGame(folder.script(), folder.dataDir("run" + std::to_string(run++)))) {
+            state.SkipWithError("the game did not reach its first interactive frame");
             break;
         }
     }
-    const std::string remove = std::string("rm -rf '") + root + "'";
-    std::system(remove.c_str());
 }
-BENCHMARK(BM_StartupToFirstInteractiveFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupFreshData)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A returning player: the data folder was filled by an earlier start.
+void BM_StartupSecondStart(benchmark::State& state)
+{
+    BenchFolder folder;
+    const std::string data = folder.dataDir("player");
+    if (!folder.ok() || !runGame(folder.script(), data)) {
+        state.SkipWithError("the first start did not reach its first interactive frame");
+        return;
+    }
+    for (auto _ : state) {
+        if (!runGame(folder.script(), data)) {
+            state.SkipWithError("the game did not reach its first interactive frame");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StartupSecondStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

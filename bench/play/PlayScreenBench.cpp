@@ -8,6 +8,7 @@
 #include "game/play/Puzzle.h"
 #include "tests/play/PlayWorld.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 using namespace engine;
@@ -33,6 +34,14 @@ Block* movableBlock(Game* game, float* room)
         }
     }
     return nullptr;
+}
+
+// One frame, with the software renderer made to finish its raster work: the headless view's
+// present does not wait for it, and the figure would leave it out.
+void drawnFrame(playtest::PlayWorld& world)
+{
+    world.frames(1);
+    glFinish();
 }
 
 void reportFrame(benchmark::State& state, playtest::PlayWorld& world, Game* game)
@@ -65,7 +74,7 @@ void BM_PlayScreenIdleFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        world.frames(1);
+        drawnFrame(world);
     }
     reportFrame(state, world, game);
 }
@@ -94,7 +103,7 @@ void BM_PlayScreenDragFrame(benchmark::State& state)
         // Back and forth over the free range, past it at the ends (clamped).
         const float t = static_cast<float>(step % 32) / 16.0f;
         world.touchMove(start + axis * (t <= 1.0f ? t * 1.2f : (2.0f - t) * 1.2f));
-        world.frames(1);
+        drawnFrame(world);
         ++step;
     }
     world.touchUp(start);

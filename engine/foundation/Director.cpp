@@ -678,6 +678,12 @@ void Director::reset()
     }
 
     scenesStack_.clear();
+    // Leaving scenes may still make objects (an unfinished transition finishes its incoming
+    // scene's entry); they go now, while the caches and the context their textures need exist.
+    PoolManager* pools = PoolManager::getInstance();
+    if (pools != nullptr && pools->getCurrentPool() != nullptr) {
+        pools->getCurrentPool()->clear();
+    }
     stopAnimation();
     // The labels hold the glyph texture, which goes with the texture cache below.
     releaseStatsLabels();

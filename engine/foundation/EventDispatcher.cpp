@@ -585,7 +585,18 @@ const EventListener::ListenerID& EventDispatcher::getListenerID(Event* event) co
 
 void EventDispatcher::dispatchEvent(Event* event)
 {
-    if (!isEnabled_ || event == nullptr) {
+    if (event == nullptr) {
+        return;
+    }
+    if (!isEnabled_) {
+        // Nothing is delivered, but a touch that ends now ends for its claimers too (a scene
+        // transition is running, say), or they would hold it after it is gone.
+        if (event->getType() == Event::Type::TOUCH) {
+            DispatchGuard guard(inDispatch_);
+            if (cancelClaimsOfEndingTouches(static_cast<EventTouch*>(event), true)) {
+                updateListeners(event);
+            }
+        }
         return;
     }
     event->resetPropagation();
@@ -594,7 +605,11 @@ void EventDispatcher::dispatchEvent(Event* event)
     DispatchGuard guard(inDispatch_);
 
     if (event->getType() == Event::Type::TOUCH) {
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        auto* touchEvent = static_cast<EventTouch*>(event);
+        dispatchTouchEvent(touchEvent);
+        if (cancelClaimsOfEndingTouches(touchEvent, false)) {
+            updateListeners(event);
+        }
         return;
     }
 
@@ -739,10 +754,13 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                 if (code == EventTouch::EventCode::BEGAN) {
                     if (listener->onTouchBegan) {
                         isClaimed = listener->onTouchBegan(touch, event);
-                        // A listener that went away or stopped listening inside its callback
-                        // does not keep the touch.
-                        if (isClaimed && isOfferable(listener)) {
-                            claimed.push_back(touch);
+                        // A listener that went away inside its callback does not keep the
+                        // touch; one that was paused or disabled there hears its end as a
+                        // cancel.
+                        if (isClaimed && listener->isRegistered()) {
+                            (isOfferable(listener) ? claimed
+                                                   : listener->getInterruptedTouches())
+                                .push_back(touch);
                         }
                     }
                 } else {
@@ -754,16 +772,14 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                                 listener->onTouchMoved(touch, event);
                             }
                         } else {
+                            // Let go first: a callback that pauses its own listener (opening
+                            // a dialog, say) must not have this touch cancelled for it again.
+                            claimed.erase(found);
                             const auto& callback = code == EventTouch::EventCode::ENDED
                                                        ? listener->onTouchEnded
                                                        : listener->onTouchCancelled;
                             if (callback) {
                                 callback(touch, event);
-                            }
-                            // The callback may have dropped every claim already.
-                            auto again = std::find(claimed.begin(), claimed.end(), touch);
-                            if (again != claimed.end()) {
-                                claimed.erase(again);
                             }
                         }
                     }
@@ -832,6 +848,39 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
     }
 
     updateListeners(event);
+}
+
+bool EventDispatcher::cancelClaimsOfEndingTouches(EventTouch* event, bool alsoListening)
+{
+    const EventTouch::EventCode code = event->getEventCode();
+    EventListenerVector* listeners = findListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    if (listeners == nullptr ||
+        (code != EventTouch::EventCode::ENDED && code != EventTouch::EventCode::CANCELLED)) {
+        return false;
+    }
+    // The lists keep their entries (and references) until the outermost dispatch ends, but a
+    // nested dispatch may re-sort them: go through a copy.
+    std::vector<EventListener*> claimers = listeners->sceneGraphListeners;
+    claimers.insert(claimers.end(), listeners->fixedListeners.begin(),
+                    listeners->fixedListeners.end());
+    bool cancelled = false;
+    for (Touch* touch : event->getTouches()) {
+        EventTouch cancel;
+        cancel.setEventCode(EventTouch::EventCode::CANCELLED);
+        cancel.setTouches({touch});
+        for (EventListener* baseListener : claimers) {
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(baseListener);
+            if (!listener->isRegistered() || !listener->dropClaim(touch, alsoListening)) {
+                continue;
+            }
+            cancelled = true;
+            cancel.setCurrentTarget(listener->getAssociatedNode());
+            if (listener->onTouchCancelled) {
+                listener->onTouchCancelled(touch, &cancel);
+            }
+        }
+    }
+    return cancelled;
 }
 
 // ---- deferred changes

@@ -101,6 +101,10 @@ private:
     EventListenerVector* findListeners(const EventListener::ListenerID& listenerID) const;
 
     void dispatchTouchEvent(EventTouch* event);
+    // For an ending touch: every one-by-one listener that claimed it and stopped hearing it
+    // (paused or disabled since), or with alsoListening every claimer, lets go of it and has
+    // it cancelled. True when any listener had it.
+    bool cancelClaimsOfEndingTouches(EventTouch* event, bool alsoListening);
     // Fixed negative, scene-graph in sorted order, fixed positive.
     void dispatchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent);
     // The same, with the scene-graph phase going camera by camera, last camera first; a

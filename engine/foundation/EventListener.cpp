@@ -9,6 +9,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Log.h"
 
+#include <algorithm>
 #include <new>
 
 namespace engine {
@@ -41,7 +42,7 @@ void EventListener::setEnabled(bool enabled)
 {
     enabled_ = enabled;
     if (!enabled) {
-        forgetClaims();
+        interruptClaims();
     }
 }
 
@@ -49,7 +50,7 @@ void EventListener::setPaused(bool paused)
 {
     paused_ = paused;
     if (paused) {
-        forgetClaims();
+        interruptClaims();
     }
 }
 
@@ -107,6 +108,33 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone()
     // The claimed touches stay with this listener: a copy that inherited them would receive
     // moves and ends of touches it never began, after the touches may be gone.
     return copy;
+}
+
+void EventListenerTouchOneByOne::interruptClaims()
+{
+    interruptedTouches_.insert(interruptedTouches_.end(), claimedTouches_.begin(),
+                               claimedTouches_.end());
+    claimedTouches_.clear();
+}
+
+void EventListenerTouchOneByOne::forgetClaims()
+{
+    claimedTouches_.clear();
+    interruptedTouches_.clear();
+}
+
+bool EventListenerTouchOneByOne::dropClaim(Touch* touch, bool alsoListening)
+{
+    auto drop = [touch](std::vector<Touch*>& touches) {
+        const auto found = std::find(touches.begin(), touches.end(), touch);
+        if (found == touches.end()) {
+            return false;
+        }
+        touches.erase(found);
+        return true;
+    };
+    const bool interrupted = drop(interruptedTouches_);
+    return (alsoListening && drop(claimedTouches_)) || interrupted;
 }
 
 // ---- EventListenerTouchAllAtOnce

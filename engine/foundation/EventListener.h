@@ -35,8 +35,9 @@ public:
     // no memory can be had.
     virtual EventListener* clone() = 0;
 
-    // A listener that is disabled, paused or unregistered forgets the touches it claimed: it
-    // will not see them end, and a touch that has ended is freed by the GL view.
+    // A listener that is disabled or paused stops hearing the touches it claimed; their end
+    // still reaches it, as a cancel, so its owner lets go of them. An unregistered listener
+    // forgets them: its owner took it away.
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     void setPaused(bool paused);
@@ -59,7 +60,10 @@ protected:
     ~EventListener() override;
     bool init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback);
 
-    // Drops what the listener holds for events in progress (the claimed touches).
+    // Sets aside what the listener holds for events in progress (the claimed touches), to be
+    // cancelled when they end.
+    virtual void interruptClaims() {}
+    // Drops what the listener holds for events in progress.
     virtual void forgetClaims() {}
 
     std::function<void(Event*)> onEvent_;

@@ -33,15 +33,24 @@ public:
     // Kept by the dispatcher: touches claimed and not yet ended or cancelled.
     std::vector<Touch*>& getClaimedTouches() { return claimedTouches_; }
     const std::vector<Touch*>& getClaimedTouches() const { return claimedTouches_; }
+    // Claimed touches the listener stopped hearing when it was paused or disabled; each is
+    // cancelled for it when the touch ends.
+    std::vector<Touch*>& getInterruptedTouches() { return interruptedTouches_; }
+    const std::vector<Touch*>& getInterruptedTouches() const { return interruptedTouches_; }
+    // Takes the touch out of the interrupted touches (and, when asked, the claimed ones);
+    // true when it was there.
+    bool dropClaim(Touch* touch, bool alsoListening);
 
 protected:
     EventListenerTouchOneByOne();
     ~EventListenerTouchOneByOne() override;
     bool init();
-    void forgetClaims() override { claimedTouches_.clear(); }
+    void interruptClaims() override;
+    void forgetClaims() override;
 
 private:
-    std::vector<Touch*> claimedTouches_;  // weak: compared by pointer only
+    std::vector<Touch*> claimedTouches_;      // weak: compared by pointer only
+    std::vector<Touch*> interruptedTouches_;  // weak: compared by pointer only
     bool needSwallow_ = false;
 };
 

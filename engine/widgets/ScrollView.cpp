@@ -49,7 +49,6 @@ ScrollView::ScrollView() = default;
 
 ScrollView::~ScrollView()
 {
-    releaseTrackedTouches();
     if (animatedScrollAction_ != nullptr) {
         if (container_ != nullptr) {
             container_->stopAction(animatedScrollAction_);
@@ -116,36 +115,7 @@ void ScrollView::setTouchEnabled(bool enabled)
     if (!enabled) {
         dragging_ = false;
         touchMoved_ = false;
-        releaseTrackedTouches();
-    }
-}
-
-void ScrollView::releaseTrackedTouches()
-{
-    for (Touch* touch : touches_) {
-        touch->release();
-    }
-    touches_.clear();
-}
-
-void ScrollView::forgetEndedTouches()
-{
-    // A touch whose end never reached this view (its listener was paused while a dialog was
-    // up, say) is held by nobody else once the GL view lets it go: drop it, or the view would
-    // read a dead touch and refuse every later one.
-    const auto ended = std::remove_if(touches_.begin(), touches_.end(), [](Touch* touch) {
-        if (touch->getReferenceCount() > 1) {
-            return false;
-        }
-        touch->release();
-        return true;
-    });
-    if (ended != touches_.end()) {
-        touches_.erase(ended, touches_.end());
-        if (touches_.empty()) {
-            dragging_ = false;
-            touchMoved_ = false;
-        }
+        touches_.clear();
     }
 }
 
@@ -487,14 +457,12 @@ bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/)
     if (!isVisible() || !hasVisibleParents() || container_ == nullptr) {
         return false;
     }
-    forgetEndedTouches();
     const Rect frame = getViewRect();
     if (touches_.size() >= static_cast<std::size_t>(kMaxTouches) || touchMoved_ ||
         !frame.containsPoint(touch->getLocation())) {
         return false;
     }
     if (std::find(touches_.begin(), touches_.end(), touch) == touches_.end()) {
-        touch->retain();
         touches_.push_back(touch);
     }
     if (touches_.size() == 1) {
@@ -576,7 +544,6 @@ void ScrollView::removeTrackedTouch(Touch* touch)
 {
     const auto it = std::find(touches_.begin(), touches_.end(), touch);
     if (it != touches_.end()) {
-        (*it)->release();
         touches_.erase(it);
     }
     if (touches_.empty()) {

@@ -144,8 +144,6 @@ protected:
     // The touch moves while one finger drags; a pinch zooms.
     void dragTo(Touch* touch);
     void removeTrackedTouch(Touch* touch);
-    void releaseTrackedTouches();
-    void forgetEndedTouches();
 
     ScrollViewDelegate* delegate_ = nullptr;  // weak: the delegate outlives the view
     int direction_ = BOTH;
@@ -160,7 +158,7 @@ protected:
     Vec2 scrollDistance_;  // points per frame
     Vec2 touchPoint_;      // in the view's space
     float touchLength_ = 0.0f;
-    std::vector<Touch*> touches_;  // retained from began to ended or cancelled
+    std::vector<Touch*> touches_;  // weak: valid from began to ended or cancelled
     Size viewSize_;                // points
     float minScale_ = 0.0f;
     float maxScale_ = 0.0f;

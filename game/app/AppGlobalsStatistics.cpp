@@ -87,7 +87,10 @@ std::string AppGlobals::getPackSummaryText(int mode)
     }
     std::string result;
     if (mode == kPlayModeDaily) {
-        result = summarytext::format("%d/%d puzzles in Fixed Block Puzzle Pack",
+        // The tables word the line in each language; the English text stands in without them.
+        const std::string format = LocalizeManager::getInstance()->getString(
+            "text_stat3", "%d/%d puzzles in Fixed Block Puzzle Pack");
+        result = summarytext::format(format,
                                {number(static_cast<long long>(
                                     statistics->getValue(Statistics::kDailySolved))),
                                 number(getDailyPuzzleCount())});

@@ -24,7 +24,7 @@ const char* const kTexts[NotificationManager::kTextCount] = {
     "Aren't you too tense? \xF0\x9F\x97\xBF Come and get some rest on our Relax Mode",
     "Don't miss your chance to get 3 stars! \xE2\xAD\x90 \xE2\xAD\x90 \xE2\xAD\x90",
     "Collect or use them instantly \xE2\x9D\x93 Daily Login for free hints!",
-    "Snack for a hungry stomach \xF0\x9F\x8D\xAD Parvolo for a Hungry Brain \xF0\x9F\xA4\x94",
+    "Snack for a hungry stomach \xF0\x9F\x8D\xAD Parvolux for a Hungry Brain \xF0\x9F\xA4\x94",
     "Feeling cloudy? \xE2\x98\x81\xEF\xB8\x8F Move the blocks around to keep you thinking "
     "\xF0\x9F\x8C\xAC\xEF\xB8\x8F",
     "Honk Honk! \xF0\x9F\x9A\x97 If it's too chaotic. Get into our woody gameplay and relax "

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kMainMenuPanelFrame = "dialog_daily_reward";
     static constexpr const char* kDefaultPanelFrame = "icon_dailypuzzle";
     static constexpr const char* kMessageFormat =
-        "Continue to play Parvolo for %d more\nday%s to claim all your hints";
+        "Continue to play Parvolux for %d more\nday%s to claim all your hints";
 
     // Shown at once over the parent; null for a null parent.
     static DailyRewardDialog* create(PVLayer* parent, int rewardIndex, const std::string& panelFrame);

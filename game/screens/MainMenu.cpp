@@ -25,6 +25,7 @@
 #include "game/screens/MenuScene.h"
 #include "game/screens/MenuScreen.h"
 #include "game/screens/PolicyDialog.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
@@ -516,8 +517,10 @@ void MainMenu::showTooltip()
     if (buttons == nullptr) {
         return;
     }
+    const std::string caption =
+        LocalizeManager::getInstance()->getString(localizekeys::kSettingsTooltip, kTooltipText);
     menueffects::showTooltip(buttons, buttons->getChildByTag(kSettingsTag), kTooltipTag,
-                             kTooltipText, menuscreen::isTablet() ? 10 : 11,
+                             caption, menuscreen::isTablet() ? 10 : 11,
                              [this] { tooltipButtonDidPress(nullptr); }, [this] { hideTooltip(); });
 }
 
@@ -547,11 +550,11 @@ void MainMenu::checkVersion()
     AppGlobals* globals = AppGlobals::getInstance();
     const uint32_t current = static_cast<uint32_t>(globals->getVersionNumber());
     const uint32_t previous = static_cast<uint32_t>(globals->savedVersion);
-    log("Parvolo current version: %08x", current);
-    log("Parvolo previous version: %08x", previous);
+    log("Parvolux current version: %08x", current);
+    log("Parvolux previous version: %08x", previous);
     const bool oldSaves =
         globals->isWritableFileExist("challenge.mvs") || globals->isWritableFileExist("relax.mvs");
-    log("Parvolo old save files exists: %s", oldSaves ? "Yes" : "No");
+    log("Parvolux old save files exists: %s", oldSaves ? "Yes" : "No");
 
     if (previous < current) {
         repairOriginalCounters();

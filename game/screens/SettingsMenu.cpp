@@ -13,6 +13,7 @@
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuReports.h"
 #include "game/screens/MenuScreen.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
@@ -302,7 +303,9 @@ void SettingsMenu::showThemeTooltip()
     }
     const float bar = getNavigationBar() != nullptr ? getNavigationBar()->getContentSize().height : 0;
     const float ceiling = menuscreen::winHeight() - bar - buttons->getPositionY();
-    menueffects::showTooltip(buttons, buttons->getChildByTag(kThemeTag), kTooltipTag, kTooltipText,
+    const std::string caption =
+        LocalizeManager::getInstance()->getString(localizekeys::kThemesTooltip, kTooltipText);
+    menueffects::showTooltip(buttons, buttons->getChildByTag(kThemeTag), kTooltipTag, caption,
                              11, [this] { tooltipDidPress(nullptr); }, [this] { hideThemeTooltip(); },
                              ceiling);
 }

@@ -18,6 +18,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/NavigationBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -31,6 +32,9 @@ constexpr const char* kSelectEvent = "Statistics Select";
 constexpr float kRowWidth = 300;
 constexpr float kPhoneRowHeight = 96;
 constexpr float kTabletRowHeight = 90;
+constexpr float kTitleRise = 0.8f;  // the title's foot, as a share of the row's height
+constexpr float kTextBoxWidth = 220;
+constexpr float kTextBoxHeight = 90;
 
 struct RowLook {
     const char* icon;
@@ -46,6 +50,23 @@ LocalizeLabel* makeLabel(const std::string& text, bool bold, const Size& dimensi
 {
     return LocalizeLabel::create(text, bold, dimensions, static_cast<int>(TextHAlignment::LEFT),
                                  static_cast<int>(vertical), size);
+}
+
+// The text box is as tall as six Latin lines at the row's size, but scripts with taller lines
+// (kana and kanji, the Thai face) would run up under the row's title and be cut at the box's
+// foot: such a text is drawn smaller, in the language's own font, until it fits `room`.
+void fitTextHeight(LocalizeLabel* label, float room)
+{
+    constexpr float kStep = 0.5f;
+    constexpr float kSmallest = 6;
+    const Size box = label->getDimensions();
+    label->refresh();
+    label->setDimensions(box.width, 0);
+    while (label->getContentSize().height > room && label->getSystemFontSize() - kStep >= kSmallest) {
+        label->setSystemFontSize(label->getSystemFontSize() - kStep);
+        label->refresh();
+    }
+    label->setDimensions(box.width, box.height);
 }
 
 }  // namespace
@@ -283,15 +304,18 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
     if (LocalizeLabel* label = makeLabel(title, true, Size(), TextVAlignment::TOP, 14)) {
         label->setAnchorPoint(Vec2(0, 0));
         label->enableShadow(Color4B(128, 128, 128, 255), Size(-1, 1), 0);
-        label->setPosition(Vec2(0.05f * cw, 0.8f * ch));
+        label->setPosition(Vec2(0.05f * cw, kTitleRise * ch));
         cell->addChild(label, 1, kTitleTag);
     }
     const std::string text = AppGlobals::getInstance()->getStatisticsText(static_cast<int>(idx));
     log("Desc[%zd] : %s", static_cast<size_t>(idx), text.c_str());
     if (LocalizeLabel* label =
-            makeLabel(text, true, Size(220, 90), TextVAlignment::CENTER, tablet ? 10 : 12)) {
+            makeLabel(text, true, Size(kTextBoxWidth, kTextBoxHeight), TextVAlignment::CENTER, tablet ? 10 : 12)) {
         label->setAnchorPoint(Vec2(0, 1));
         label->setPosition(Vec2(1.25f * std::trunc(iconWidth), ch - 12));
+        // Centred in its box, the text must end below the title and above the row's foot.
+        const float middle = ch - 12 - kTextBoxHeight / 2;
+        fitTextHeight(label, 2 * std::min(kTitleRise * ch - middle, middle));
         cell->addChild(label, 0, kTextTag);
     }
     return cell;

@@ -129,6 +129,20 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
     EXPECT_EQ(std::string::npos, log.find(buildsettings::kSecureStorageKey));
 }
 
+// Quitting while the splash still fades to the menus: the menus finish entering as the scenes
+// are torn down, and what they made goes before the context, so the program ends cleanly.
+TEST(GameProgram, EndsCleanlyDuringTheFadeToTheMenus)
+{
+    testsupport::TempDir dir;
+    const std::string script = dir.file("steps.txt");
+    std::ofstream(script) << "expect-log LogEvent [Main Menu Screen]\nwait 5\n";
+    const std::string output = dir.file("output.txt");
+    const int status = runGame({"--headless", "--script", script, "--bundle",
+                                PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
+                               dir.file("events.jsonl"), output);
+    EXPECT_EQ(0, status) << contentOf(output);
+}
+
 TEST(GameProgram, BadArgumentsStopWithAClearStatus)
 {
     testsupport::TempDir dir;

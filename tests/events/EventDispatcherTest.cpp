@@ -54,6 +54,13 @@ public:
         };
         listener->onTouchMoved = [this, name](Touch*, Event*) { calls.push_back(name + ":m"); };
         listener->onTouchEnded = [this, name](Touch*, Event*) { calls.push_back(name + ":e"); };
+        listener->onTouchCancelled = [this, name](Touch*, Event* event) {
+            // A cancel always comes as a cancel event carrying the one touch.
+            auto* touchEvent = static_cast<EventTouch*>(event);
+            const bool whole = touchEvent->getEventCode() == EventTouch::EventCode::CANCELLED &&
+                               touchEvent->getTouches().size() == 1;
+            calls.push_back(name + (whole ? ":c" : ":c?"));
+        };
         return listener;
     }
 
@@ -377,41 +384,130 @@ TEST_F(EventDispatcherTest, ListenerSeenByTwoCamerasIsOfferedOnce)
     EXPECT_EQ(joined(), "seen");
 }
 
-TEST_F(EventDispatcherTest, ClaimsAreDroppedWhenTheListenerStopsListening)
+// What happens to a claimer between its claim and the end of the touch, and what it hears
+// from then on (a move, then the end).
+struct ClaimCase {
+    const char* description;
+    // Before the touch begins (to install listeners); may be empty.
+    std::function<void(EventDispatcherTest&, EventListenerTouchOneByOne*, Node*)> before;
+    // After the claim; may be empty.
+    std::function<void(EventDispatcherTest&, EventListenerTouchOneByOne*, Node*)> after;
+    const char* expected;
+};
+
+TEST_F(EventDispatcherTest, AClaimedTouchEndsForItsClaimerWhateverHappenedInBetween)
 {
-    struct DropCase {
-        const char* description;
-        std::function<void(EventDispatcher*, EventListenerTouchOneByOne*, Node*)> stop;
-    };
-    const DropCase cases[] = {
-        {"disabled", [](EventDispatcher*, EventListenerTouchOneByOne* l, Node*) {
-             l->setEnabled(false);
-         }},
-        {"paused with its node", [](EventDispatcher*, EventListenerTouchOneByOne*, Node* n) {
+    const ClaimCase cases[] = {
+        {"still listening", nullptr, nullptr, "claimer:m claimer:e"},
+        {"disabled", nullptr,
+         [](EventDispatcherTest&, EventListenerTouchOneByOne* l, Node*) { l->setEnabled(false); },
+         "claimer:c"},
+        {"paused with its node (a dialog came up)", nullptr,
+         [](EventDispatcherTest&, EventListenerTouchOneByOne*, Node* n) { n->pause(); },
+         "claimer:c"},
+        {"paused and resumed before the end", nullptr,
+         [](EventDispatcherTest&, EventListenerTouchOneByOne*, Node* n) {
              n->pause();
-         }},
-        {"removed", [](EventDispatcher* d, EventListenerTouchOneByOne* l, Node*) {
-             d->removeEventListener(l);
-         }},
+             n->resume();
+         },
+         "claimer:c"},
+        {"paused by the end callback of a claimer called before it",
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne*, Node* n) {
+             auto* first = t.recorder("first", true);
+             first->onTouchEnded = [&t, n](Touch*, Event*) {
+                 t.calls.push_back("first:e");
+                 n->pause();
+             };
+             t.dispatcher->addEventListenerWithFixedPriority(first, -1);
+         },
+         nullptr, "first:m claimer:m first:e claimer:c"},
+        {"paused by its own end callback",
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne* l, Node* n) {
+             l->onTouchEnded = [&t, n](Touch*, Event*) {
+                 t.calls.push_back("claimer:e");
+                 n->pause();
+             };
+         },
+         nullptr, "claimer:m claimer:e"},
+        {"paused by its own began callback",
+         [](EventDispatcherTest&, EventListenerTouchOneByOne* l, Node* n) {
+             l->onTouchBegan = [n](Touch*, Event*) {
+                 n->pause();
+                 return true;
+             };
+         },
+         nullptr, "claimer:c"},
+        {"removed (its owner let go of it)", nullptr,
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne* l, Node*) {
+             t.dispatcher->removeEventListener(l);
+         },
+         ""},
+        {"ending while the dispatcher is off (a scene transition)", nullptr,
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne*, Node*) {
+             t.dispatcher->setEnabled(false);
+         },
+         "claimer:c"},
     };
-    for (const DropCase& c : cases) {
-        SCOPED_TRACE(c.description);
-        Node* node = addNode(scene, 0);
-        auto* listener = recorder("claimer", true);
-        listener->retain();
-        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
-        began();
-        ASSERT_EQ(listener->getClaimedTouches().size(), 1u);
-        c.stop(dispatcher, listener, node);
-        EXPECT_TRUE(listener->getClaimedTouches().empty());
-        // A clone never inherits claims either.
-        listener->getClaimedTouches().push_back(touch);
-        EXPECT_TRUE(listener->clone()->getClaimedTouches().empty());
-        listener->getClaimedTouches().clear();
-        dispatcher->removeEventListener(listener);
-        listener->release();
-        node->removeFromParent();
+    for (EventTouch::EventCode end : {EventTouch::EventCode::ENDED, EventTouch::EventCode::CANCELLED}) {
+        for (const ClaimCase& c : cases) {
+            SCOPED_TRACE(c.description);
+            calls.clear();
+            Node* node = addNode(scene, 0);
+            auto* listener = recorder("claimer", true);
+            listener->retain();
+            dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+            if (c.before) {
+                c.before(*this, listener, node);
+            }
+            began();
+            calls.clear();
+            if (c.after) {
+                c.after(*this, listener, node);
+            }
+            dispatchTouches(EventTouch::EventCode::MOVED, {touch});
+            dispatchTouches(end, {touch});
+            std::string expected = c.expected;
+            if (end == EventTouch::EventCode::CANCELLED) {
+                // A cancelled touch is heard as a cancel by everyone.
+                for (std::string::size_type at; (at = expected.find(":e")) != std::string::npos;) {
+                    expected[at + 1] = 'c';
+                }
+            }
+            EXPECT_EQ(joined(), expected);
+            // Nothing of the touch is left behind: the GL view frees it after this dispatch.
+            EXPECT_TRUE(listener->getClaimedTouches().empty());
+            EXPECT_TRUE(listener->getInterruptedTouches().empty());
+            dispatcher->setEnabled(true);
+            dispatcher->removeEventListenersForListenerID(EventListenerTouchOneByOne::LISTENER_ID);
+            listener->release();
+            node->removeFromParent();
+        }
     }
+}
+
+TEST_F(EventDispatcherTest, ClonesClaimNothing)
+{
+    auto* listener = recorder("claimer", true);
+    listener->getClaimedTouches().push_back(touch);
+    listener->getInterruptedTouches().push_back(second);
+    EventListenerTouchOneByOne* copy = listener->clone();
+    EXPECT_TRUE(copy->getClaimedTouches().empty());
+    EXPECT_TRUE(copy->getInterruptedTouches().empty());
+}
+
+TEST_F(EventDispatcherTest, AnInterruptedTouchIsCancelledOnceAmongOtherTouches)
+{
+    Node* node = addNode(scene, 0);
+    dispatcher->addEventListenerWithSceneGraphPriority(recorder("claimer", true), node);
+    dispatchTouches(EventTouch::EventCode::BEGAN, {touch, second});
+    node->pause();
+    calls.clear();
+    dispatchTouches(EventTouch::EventCode::ENDED, {second});
+    EXPECT_EQ(joined(), "claimer:c");
+    node->resume();
+    dispatchTouches(EventTouch::EventCode::ENDED, {second});
+    dispatchTouches(EventTouch::EventCode::ENDED, {touch});
+    EXPECT_EQ(joined(), "claimer:c claimer:c");
 }
 
 TEST_F(EventDispatcherTest, DisabledDispatcherIgnoresEvents)

@@ -198,9 +198,15 @@ TEST_F(StatisticsTest, SummaryTexts)
     EXPECT_EQ(starter, 0u) << relax;
     EXPECT_NE(beginner, std::string::npos) << relax;
     EXPECT_LT(starter, beginner) << relax;
+    // The fixed-block line is worded by the tables too: "text_stat3" of the language shown.
+    const std::string daily = std::to_string(globals->getDailyPuzzleCount());
+    EXPECT_EQ(globals->getStatisticsText(3), "0/" + daily + " puzzles in Fixed Block Pack");
+    const int japanese = 8;
+    LocalizeManager::getInstance()->setLanguage(japanese);
+    ASSERT_EQ(LocalizeManager::getInstance()->getCurrentLanguageId(), japanese);
     EXPECT_EQ(globals->getStatisticsText(3),
-              "0/" + std::to_string(globals->getDailyPuzzleCount()) +
-                  " puzzles in Fixed Block Puzzle Pack");
+              "\xE5\x9B\xBA\xE5\xAE\x9A\xE3\x83\x96\xE3\x83\xAD\xE3\x83\x83\xE3\x82\xAF"
+              "\xE3\x83\x91\xE3\x83\x83\xE3\x82\xAF\xEF\xBC\x9A" "0/" + daily);  // 固定ブロックパック：
     EXPECT_EQ(globals->getPackSummaryText(7), "");
 }
 

@@ -12,7 +12,7 @@ struct FormatCase {
 };
 
 const FormatCase kFormats[] = {
-    {"Continue to play Parvolo for %d more\nday%s to claim all your hints", true},
+    {"Continue to play Parvolux for %d more\nday%s to claim all your hints", true},
     {"%d day%s left, 100%% sure", true},
     {"%s then %d", false},        // arguments in the wrong order would crash the formatter
     {"%d more days", false},      // no suffix slot
@@ -53,7 +53,7 @@ TEST(DailyRewardText, DaysLeftAndPluralByLanguage)
 TEST(DailyRewardText, BadTranslationFallsBackToEnglishFormat)
 {
     const std::string text = DailyRewardDialog::messageFor(1, "%s%s%s%s", "done", true);
-    EXPECT_EQ("Continue to play Parvolo for 3 more\ndays to claim all your hints", text);
+    EXPECT_EQ("Continue to play Parvolux for 3 more\ndays to claim all your hints", text);
 }
 
 TEST(DailyRewardText, LongTextIsCutAtWholeCharacters)

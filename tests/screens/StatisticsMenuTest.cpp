@@ -7,9 +7,12 @@
 #include "game/screens/MenuIndex.h"
 #include "game/screens/StatisticsMenu.h"
 #include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
 #include "tests/screens/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace engine;
 using namespace engine::extension;
@@ -81,6 +84,58 @@ TEST_F(StatisticsScreen, ResetOnlyAfterYesAndTheRowsFollow)
     EXPECT_EQ(globals->getStatisticsText(1), rowText(menu, 1));
     EXPECT_NE(solved, rowText(menu, 1));
     EXPECT_TRUE(menu->isActive());
+}
+
+// Kana, kanji and the Thai face draw taller lines than the Latin six-line box is made for:
+// in every language each row's text, in the language's own font, lies between the row's title
+// and its foot, and no line is wider than the box.
+TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
+{
+    openMenus(kScreenStatistics);
+    auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
+    ASSERT_NE(menu, nullptr);
+    // The longest texts: every puzzle solved, and large totals.
+    AppGlobals* globals = AppGlobals::getInstance();
+    Statistics* statistics = globals->statistics;
+    ASSERT_NE(statistics, nullptr);
+    for (int pack = 0; pack < kRegularPackCount; ++pack) {
+        const double all = globals->getPuzzleCount(static_cast<unsigned>(pack));
+        statistics->setValue(globals->relaxCounterKeys[pack], all);
+        statistics->setValue(globals->challengeCounterKeys[pack], all);
+    }
+    statistics->setValue(Statistics::kDailySolved, globals->getDailyPuzzleCount());
+    statistics->setValue(Statistics::kMoves, 123456);
+    statistics->setValue(Statistics::kPuzzleMaster, 9999);
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    const std::vector<LanguageRecord> languages = texts->getLanguages();
+    ASSERT_GT(languages.size(), 1u);
+    for (const LanguageRecord& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        texts->setLanguage(language.id);
+        menu->getTableView()->reloadData();
+        for (int row = 0; row < StatisticsMenu::kRowCount; ++row) {
+            SCOPED_TRACE(row);
+            TableViewCell* cell = menu->getTableView()->cellAtIndex(row);
+            ASSERT_NE(cell, nullptr);
+            auto* title = dynamic_cast<Label*>(cell->getChildByTag(StatisticsMenu::kTitleTag));
+            auto* text = dynamic_cast<LocalizeLabel*>(cell->getChildByTag(StatisticsMenu::kTextTag));
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix, text->isUsingThaiFont());
+            const Size box = text->getDimensions();
+            // The text is centred in its box, which hangs from the label's position.
+            const float middle = text->getPositionY() - box.height / 2;
+            text->setDimensions(0, 0);
+            const float widest = text->getContentSize().width;
+            text->setDimensions(box.width, 0);
+            const float height = text->getContentSize().height;
+            EXPECT_LE(middle + height / 2, title->getPositionY()) << text->getString();
+            EXPECT_GE(middle - height / 2, 0.0f) << text->getString();
+            EXPECT_LE(widest, box.width) << text->getString();
+        }
+    }
+    texts->setLanguage(previous);
 }
 
 }  // namespace

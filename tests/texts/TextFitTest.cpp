@@ -285,6 +285,26 @@ TEST_F(TextFit, EveryLanguageNameFitsItsRow)
     }
 }
 
+// The tip bubbles' captions are unwrapped labels of two lines, each of which must stay inside
+// the 200 pt bubble (5 pt of its rim on either side) at 11 pt.
+TEST_F(TextFit, TipBubbleCaptionsFitTheBubble)
+{
+    constexpr float kBubbleW = 200, kRim = 5;
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        for (const char* key : {"tooltip_settings", "tooltip_themes"}) {
+            const std::string& text = language.texts.at(key);
+            SCOPED_TRACE(language.fileName + ", " + key + ": " + text);
+            const std::size_t split = text.find('\n');
+            ASSERT_NE(split, std::string::npos) << "one line where the bubble holds two";
+            EXPECT_EQ(text.find('\n', split + 1), std::string::npos) << "more than two lines";
+            for (const std::string& line : {text.substr(0, split), text.substr(split + 1)}) {
+                Box box{"tip bubble line", {line}, 11, kBubbleW - 2 * kRim, 0};
+                EXPECT_EQ(checkFit(box, language), "") << line;
+            }
+        }
+    }
+}
+
 // The statistics texts are filled with the largest counts a player can reach and drawn in
 // their 220 x 90 pt box at 12 pt.
 TEST_F(TextFit, StatisticsFitTheirBox)
@@ -299,16 +319,25 @@ TEST_F(TextFit, StatisticsFitTheirBox)
         // Starter, intermediate, advanced, expert, original and beginner packs at their sizes.
         std::snprintf(packs, sizeof packs, language.texts.at("text_stat2").c_str(), 60, 60,
                       2000, 2000, 1000, 1000, 800, 800, 1000, 1000, 4000, 4000);
-        for (const std::string& text : {std::string(totals), std::string(packs)}) {
+        char fixedBlock[512];
+        std::snprintf(fixedBlock, sizeof fixedBlock, language.texts.at("text_stat3").c_str(), 600,
+                      600);
+        for (const std::string& text :
+             {std::string(totals), std::string(packs), std::string(fixedBlock)}) {
             Box box{"statistics", {text}, 12, 220, 90};
             EXPECT_EQ(checkFit(box, language), "") << text;
-            // Each count stays on its own line.
+            // Each line stays one line. A line of two packs (where six lines of the script
+            // would be too tall) may make the screen draw the text smaller instead; the
+            // statistics screen's own test measures that.
             std::size_t lines = 0;
             std::size_t start = 0;
             while (start <= text.size()) {
                 const std::size_t end = std::min(text.find('\n', start), text.size());
-                Box line{"statistics line", {text.substr(start, end - start)}, 12, 220, 0};
-                EXPECT_EQ(checkFit(line, language), "") << text.substr(start, end - start);
+                const std::string one = text.substr(start, end - start);
+                Box line{"statistics line", {one}, 12, 220, 0};
+                if (std::count(one.begin(), one.end(), '/') < 2) {
+                    EXPECT_EQ(checkFit(line, language), "") << one;
+                }
                 start = end + 1;
                 ++lines;
             }

@@ -3,6 +3,7 @@
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeManager.h"
 #include "tests/assets/AssetTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ const ShippedLanguage* english()
     return shippedLanguage("en");
 }
 
-// Every key the game looks a text up by.
+// Every key the game looks a text up by: those of the string ids and those named in the code.
 std::set<std::string> gameKeys()
 {
     std::set<std::string> keys;
@@ -33,6 +35,7 @@ std::set<std::string> gameKeys()
             keys.insert(key);
         }
     }
+    keys.insert(std::begin(localizekeys::kNamedKeys), std::end(localizekeys::kNamedKeys));
     return keys;
 }
 
@@ -97,7 +100,7 @@ TEST(TextTables, LanguageListNamesEachLanguageOnceWithEnglishAsLanguageZero)
 TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
 {
     const std::set<std::string> keys = gameKeys();
-    ASSERT_EQ(keys.size(), 217u);
+    ASSERT_EQ(keys.size(), 219u);
     for (const ShippedLanguage& language : shippedLanguages()) {
         SCOPED_TRACE(language.fileName);
         for (const std::string& key : keys) {

@@ -202,7 +202,7 @@ TEST_F(PVDialogTest, SecondShowIsIgnored)
 
 TEST_F(PVDialogTest, BaseDialogHasDimmedPanelAndTitle)
 {
-    TitledDialog* dialog = TitledDialog::create("Parvolo");
+    TitledDialog* dialog = TitledDialog::create("Parvolux");
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->getDimLayer(), nullptr);
     EXPECT_EQ(dialog->getDimLayer()->getOpacity(), PVDialog::kDimOpacity);
@@ -210,7 +210,7 @@ TEST_F(PVDialogTest, BaseDialogHasDimmedPanelAndTitle)
     EXPECT_EQ(dialog->getContent()->getContentSize().width, kDialogPanel.width);
     EXPECT_FLOAT_EQ(dialog->getTitleY(), kDialogPanel.height - 20);
     ASSERT_NE(dialog->getTitleLabel(), nullptr);
-    EXPECT_EQ(dialog->getTitleLabel()->getString(), "Parvolo");
+    EXPECT_EQ(dialog->getTitleLabel()->getString(), "Parvolux");
     EXPECT_EQ(dialog->getTitleLabel()->getSystemFontName(), "Helvetica-Bold");
     EXPECT_FLOAT_EQ(dialog->getTitleLabel()->getSystemFontSize(), 16);
 }

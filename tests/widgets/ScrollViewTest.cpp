@@ -6,6 +6,8 @@
 
 #include "engine/foundation/Action.h"
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/widgets/ScrollView.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -269,6 +271,44 @@ TEST_F(ScrollViewTest, ATouchEndingWhileHiddenIsLetGo)
     next.move(150, 250 - kPastThreshold - 10);
     EXPECT_NEAR(offsetY(), -10.0f, kTolerance);
     next.up();
+}
+
+TEST_F(ScrollViewTest, ATouchEndingWhileADialogIsUpIsLetGo)
+{
+    // A button over the view takes the same touch and, on release, opens a dialog that pauses
+    // what lies under it; the touches come through the GL view, which frees each one when it
+    // ends.
+    Node* button = Node::create();
+    scene->addChild(button);
+    auto* press = EventListenerTouchOneByOne::create();
+    press->onTouchBegan = [](Touch*, Event*) { return true; };
+    press->onTouchEnded = [this](Touch*, Event*) { scroll->pause(); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(press, button);
+    frame();
+
+    intptr_t id = 0;
+    auto send = [this, &id](void (GLView::*handler)(int, intptr_t[], float[], float[]), float x,
+                            float y) {
+        float xs[] = {x};
+        float ys[] = {480.0f - y};  // the view's pixels, origin top left
+        (view->*handler)(1, &id, xs, ys);
+    };
+    send(&GLView::handleTouchesBegin, 150, 250);
+    send(&GLView::handleTouchesMoveWithoutForce, 150, 250 - kPastThreshold);
+    send(&GLView::handleTouchesEnd, 150, 250 - kPastThreshold);
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_FALSE(scroll->isTouchMoved());
+
+    // The dialog closes; the next touch is one finger dragging, not a pinch with a dead one.
+    button->removeFromParent();
+    scroll->resume();
+    ++id;
+    send(&GLView::handleTouchesBegin, 150, 250);
+    EXPECT_TRUE(scroll->isDragging());
+    send(&GLView::handleTouchesMoveWithoutForce, 150, 250 - kPastThreshold);
+    send(&GLView::handleTouchesMoveWithoutForce, 150, 250 - kPastThreshold - 10);
+    EXPECT_NEAR(offsetY(), -10.0f, kTolerance);
+    send(&GLView::handleTouchesEnd, 150, 250 - kPastThreshold - 10);
 }
 
 TEST_F(ScrollViewTest, TouchesOutsideTheViewOrUnderAHiddenParentAreNotClaimed)
