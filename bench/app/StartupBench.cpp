@@ -1,15 +1,16 @@
 // Start-up time of the game program: from process start to its first interactive frame (the
 // splash's seven sheets, the boot, the one-second fade to the menus and the menus taking over),
 // headless, the way a player starts it: once over a new data folder and once over a folder an
-// earlier start has filled. The run stops right after that frame, so its figure also holds the
-// program's teardown: an upper bound of the start-up.
+// earlier start has filled. The clock stops when the menus take over from the fade (the frame
+// from which they answer touches); the program's teardown that follows is not counted.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -51,7 +52,32 @@ private:
     std::string root_;
 };
 
-bool runGame(const std::string& script, const std::string& dataDir)
+using Clock = std::chrono::steady_clock;
+
+// What one start cost up to its first interactive frame.
+struct StartFigures {
+    double seconds = -1.0;         // wall clock; negative when the game failed or never got there
+    double mainThreadCpu = 0.0;    // seconds the game's main thread ran
+    double mainThreadQueued = 0.0; // seconds it was ready but waited for a core (a busy machine)
+};
+
+// The main thread's run and run-queue times so far (the scheduler's own accounting).
+void readMainThreadTimes(pid_t pid, StartFigures* figures)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/schedstat");
+    unsigned long long runNs = 0;
+    unsigned long long waitNs = 0;
+    if (stat >> runNs >> waitNs) {
+        figures->mainThreadCpu = static_cast<double>(runNs) / 1e9;
+        figures->mainThreadQueued = static_cast<double>(waitNs) / 1e9;
+    }
+}
+
+// Runs the game to its first interactive frame and lets it end. The time is taken from the
+// spawn to the moment the first-frame line comes through the game's output, so the program's
+// teardown is not in it.
+StartFigures startToFirstFrame(const std::string& script, const std::string& dataDir)
 {
     std::vector<std::string> args = {PARVOLUX_BENCH_GAME_PROGRAM,
                                      "--headless",
@@ -66,18 +92,85 @@ bool runGame(const std::string& script, const std::string& dataDir)
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    int out[2];
+    StartFigures figures;
+    if (pipe(out) != 0) {
+        return figures;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    const Clock::time_point start = Clock::now();
     pid_t pid = 0;
     const bool spawned =
         posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    double seconds = -1.0;
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof(buffer))) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (seconds >= 0.0) {
+            continue;  // the rest of the output is only drained
+        }
+        pending.append(buffer, static_cast<size_t>(n));
+        if (pending.find(kFirstInteractiveLine) != std::string::npos) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            readMainThreadTimes(pid, &figures);
+        } else if (pending.size() > 2 * sizeof(buffer)) {
+            pending.erase(0, pending.size() - sizeof(buffer));
+        }
+    }
+    close(out[0]);
     int status = 0;
-    return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    const bool ended = spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == 0;
+    figures.seconds = ended ? seconds : -1.0;
+    return figures;
 }
+
+// The figures of every round, as averages over the rounds.
+class Rounds {
+public:
+    explicit Rounds(benchmark::State& state) : state_(state) {}
+    // False (and the run marked as skipped) when the start failed.
+    bool add(const StartFigures& figures)
+    {
+        if (figures.seconds < 0.0) {
+            state_.SkipWithError("the game did not reach its first interactive frame");
+            return false;
+        }
+        state_.SetIterationTime(figures.seconds);
+        cpu_ += figures.mainThreadCpu;
+        queued_ += figures.mainThreadQueued;
+        ++count_;
+        return true;
+    }
+    ~Rounds()
+    {
+        if (count_ > 0) {
+            state_.counters["main_cpu_ms"] = 1000.0 * cpu_ / count_;
+            state_.counters["main_queued_ms"] = 1000.0 * queued_ / count_;
+        }
+    }
+    Rounds(const Rounds&) = delete;
+    Rounds& operator=(const Rounds&) = delete;
+
+private:
+    benchmark::State& state_;
+    double cpu_ = 0.0;
+    double queued_ = 0.0;
+    int count_ = 0;
+};
 
 // A new player: every run boots a data folder of its own.
 void BM_StartupFreshData(benchmark::State& state)
@@ -88,31 +181,32 @@ void BM_StartupFreshData(benchmark::State& state)
         return;
     }
     int run = 0;
+    Rounds rounds(state);
     for (auto _ : state) {
-        if (!runGame(folder.script(), folder.dataDir("run" + std::to_string(run++)))) {
-            state.SkipWithError("the game did not reach its first interactive frame");
+        if (!rounds.add(startToFirstFrame(folder.script(),
+                                          folder.dataDir("run" + std::to_string(run++))))) {
             break;
         }
     }
 }
-BENCHMARK(BM_StartupFreshData)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupFreshData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // A returning player: the data folder was filled by an earlier start.
 void BM_StartupSecondStart(benchmark::State& state)
 {
     BenchFolder folder;
     const std::string data = folder.dataDir("player");
-    if (!folder.ok() || !runGame(folder.script(), data)) {
+    if (!folder.ok() || startToFirstFrame(folder.script(), data).seconds < 0.0) {
         state.SkipWithError("the first start did not reach its first interactive frame");
         return;
     }
+    Rounds rounds(state);
     for (auto _ : state) {
-        if (!runGame(folder.script(), data)) {
-            state.SkipWithError("the game did not reach its first interactive frame");
+        if (!rounds.add(startToFirstFrame(folder.script(), data))) {
             break;
         }
     }
 }
-BENCHMARK(BM_StartupSecondStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupSecondStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -45,9 +46,10 @@ std::string contentOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs the game program, no shell involved; its exit status, or -1.
+// Runs the game program, no shell involved; its exit status, or -1. The peak of its resident
+// memory goes to peakKb when asked for.
 int runGame(const std::vector<std::string>& arguments, const std::string& analytics,
-            const std::string& output)
+            const std::string& output, long* peakKb = nullptr)
 {
     std::vector<std::string> all = {PARVOLUX_TEST_GAME_PROGRAM};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -79,7 +81,11 @@ int runGame(const std::vector<std::string>& arguments, const std::string& analyt
         return -1;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (peakKb != nullptr) {
+        *peakKb = usage.ru_maxrss;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -141,6 +147,27 @@ TEST(GameProgram, EndsCleanlyDuringTheFadeToTheMenus)
                                 PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
                                dir.file("events.jsonl"), output);
     EXPECT_EQ(0, status) << contentOf(output);
+}
+
+// Headless frames present nothing, so nothing else makes the software renderer work off its
+// queue: a still menu kept on screen for many frames must not keep taking memory.
+TEST(GameProgram, HeadlessFramesDoNotPileUp)
+{
+    testsupport::TempDir dir;
+    auto peakAfter = [&dir](int frames) {
+        const std::string script = dir.file("hold.txt");
+        std::ofstream(script) << "expect-log _lastDayCheckRetention\nwait " << frames << "\n";
+        long peakKb = 0;
+        const int status = runGame({"--headless", "--script", script, "--bundle",
+                                    PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
+                                   dir.file("events.jsonl"), dir.file("output.txt"), &peakKb);
+        EXPECT_EQ(0, status) << contentOf(dir.file("output.txt"));
+        return peakKb;
+    };
+    const long shortRun = peakAfter(30);
+    const long longRun = peakAfter(300);
+    // Queued frames cost tens of kilobytes each; a finished frame leaves nothing behind.
+    EXPECT_LT(longRun - shortRun, 8 * 1024) << shortRun << " KB against " << longRun << " KB";
 }
 
 TEST(GameProgram, BadArgumentsStopWithAClearStatus)

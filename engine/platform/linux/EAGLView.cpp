@@ -212,6 +212,12 @@ bool EAGLView::makeCurrent()
 void EAGLView::swapBuffers()
 {
     renderer_->swapBuffers();
+    // Off screen the swap shows nothing and never makes the software renderer catch up: its
+    // queue of frames would grow without bound (and with it the memory), and a frame would
+    // cost only its commands, not its raster work. Each frame is finished here instead.
+    if (headless_) {
+        renderer_->finish();
+    }
 }
 
 bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)

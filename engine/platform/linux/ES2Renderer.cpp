@@ -98,6 +98,11 @@ void ES2Renderer::swapBuffers()
     SDL_GL_SwapWindow(window_);
 }
 
+void ES2Renderer::finish()
+{
+    glFinish();
+}
+
 int ES2Renderer::backingWidth() const
 {
     int width = 0;

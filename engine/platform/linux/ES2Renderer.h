@@ -22,6 +22,8 @@ public:
 
     bool makeCurrent();
     void swapBuffers();
+    // Waits until every command given so far has been carried out.
+    void finish();
     // The drawable's size in pixels.
     int backingWidth() const;
     int backingHeight() const;
