@@ -124,7 +124,7 @@ def main():
             with open(prepare, "w") as f:
                 f.write("\n".join(PREPARE) + "\n")
             subprocess.run([args.program, "--headless", "--script", prepare, "--data-dir",
-                            data_dir], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            data_dir] + monkey.SMALL_FRAME, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=300, check=True)
         for round_ in range(args.rounds):
             if args.script:
@@ -140,7 +140,7 @@ def main():
                 with open(script_path, "w") as f:
                     f.write("\n".join(steps) + "\n")
             command = [args.program, "--headless", "--script", script_path,
-                       "--data-dir", data_dir]
+                       "--data-dir", data_dir] + monkey.SMALL_FRAME
             process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             time.sleep(rng.uniform(args.min_seconds, args.max_seconds))
@@ -154,7 +154,7 @@ def main():
                 return 1
             # A clean start on what the kill left must find nothing to repair.
             check = subprocess.run([args.program, "--headless", "--frames", "90",
-                                    "--data-dir", data_dir],
+                                    "--data-dir", data_dir] + monkey.SMALL_FRAME,
                                    capture_output=True, text=True, errors="replace",
                                    timeout=300)
             log = check.stdout + check.stderr

@@ -45,13 +45,17 @@ def random_step(rng):
     return "wait %d" % rng.randint(1, 40)
 
 
+# The program runs at one design point per pixel: steps are in design points, so they land on
+# the same things as at the phone's size, and the software renderer fills a quarter of the pixels.
+SMALL_FRAME = ["--size", "320x480"]
+
+
 def run_chunk(args, steps, data_dir, index):
     with tempfile.NamedTemporaryFile("w", suffix=".script", delete=False) as script:
         script.write("\n".join(steps) + "\nwait 30\n")
         path = script.name
     command = [args.program, "--headless", "--script", path, "--data-dir", data_dir]
-    if args.device:
-        command += ["--device", args.device]
+    command += SMALL_FRAME if not args.device else ["--device", args.device]
     if args.bundle:
         command += ["--bundle", args.bundle]
     try:

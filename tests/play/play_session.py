@@ -266,7 +266,7 @@ def run_until_killed(s, name, steps, marker):
     marker = os.path.join(s.work, marker)
     with open(log_path, "w") as log:
         process = subprocess.Popen([s.program, "--headless", "--script", script,
-                                    "--data-dir", s.data], cwd=s.work, stdout=log,
+                                    "--data-dir", s.data] + pd.SMALL_FRAME, cwd=s.work, stdout=log,
                                    stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 300
         while process.poll() is None and not os.path.exists(marker) and \

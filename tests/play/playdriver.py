@@ -286,14 +286,18 @@ def records(path):
     return [struct.unpack_from("<i", data, 4 * i)[0] for i in range(len(data) // 4)]
 
 
+# One design point per pixel: steps and screenshot reads are in design points, so they mean the
+# same as at the phone's size, and the software renderer fills a quarter of the pixels.
+SMALL_FRAME = ["--size", "320x480"]
+
+
 def run(program, data_dir, steps, cwd, name, device=None, timeout=600):
     """Runs the program headless through the steps; answers (exit status, log)."""
     script = os.path.join(cwd, name + ".script")
     with open(script, "w") as f:
         f.write("\n".join(steps) + "\n")
     command = [program, "--headless", "--script", script, "--data-dir", data_dir]
-    if device:
-        command += ["--device", device]
+    command += ["--device", device] if device else SMALL_FRAME
     result = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
                             timeout=timeout)
     log = result.stdout + result.stderr

@@ -1,6 +1,8 @@
 # Runs the program headless with each automation script in turn, every run on the same fresh
 # data folder (so later scripts see what earlier ones saved), and fails on a failed script step,
 # a missing sprite frame, or an error the program logged on the way.
+# It draws one pixel per design point: the steps are in design points, so they land as they would
+# at the phone's size, and the software renderer has a quarter of the pixels to fill.
 # -DPROGRAM=<parvolux> -DSCRIPT_DIR=<folder of *.txt scripts> -DWORK_DIR=<data and screenshots>
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
@@ -10,6 +12,7 @@ foreach(script IN LISTS scripts)
     get_filename_component(name "${script}" NAME_WE)
     execute_process(
         COMMAND "${PROGRAM}" --headless --script "${script}" --data-dir "${WORK_DIR}/data"
+                --size 320x480
         WORKING_DIRECTORY "${WORK_DIR}"
         RESULT_VARIABLE status
         OUTPUT_VARIABLE output
