@@ -285,31 +285,34 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-# The languages and themes of the looks: (language id from languages.txt, code for a fresh
-# install's locale, label) and (theme id, label).
-LANGUAGES = ((0, "en", "en"), (8, "ja", "ja"), (15, "th", "th"))
+# The languages and themes of the looks: (language id from languages.txt, label) and
+# (theme id, label).
+LANGUAGES = ((0, "en"), (8, "ja"), (15, "th"))
 THEMES = ((0, "maple"), (4, "candy"), (15, "marble"))
 DEVICES = ("phone", "tablet")
 # The design window is 320 points wide on the phone; the tablet's 3:4 frame shows 360 points
 # at the same height, its screens centred in them: script points move right by the half.
 DESIGN_SHIFT = {"phone": 0.0, "tablet": 20.0}
-# A fresh install is first started with this script: it accepts the privacy notice so the
-# saved settings exist, then the language and theme of the look are written into them.
+# A fresh install is first started with this script: it accepts the privacy notice, then the
+# language and theme of the look are written into the saved settings. For the scripts of a
+# first start the notice is left unanswered, so it comes again in the look's language.
 PREPARE = "wait 240\ntap 160 392\nwait 60\n"
+PREPARE_UNANSWERED = "wait 240\n"
 
 
 def looks(cross):
-    """(language id, locale code, theme id, label) of every look: each language with its own
-    theme side by side (three looks), or every language with every theme."""
+    """(language id, theme id, label) of every look: each language with its own theme side by
+    side (three looks), or every language with every theme."""
     if cross:
-        return [(lid, code, tid, "%s-%s" % (lab, theme)) for lid, code, lab in LANGUAGES
+        return [(lid, tid, "%s-%s" % (lab, theme)) for lid, lab in LANGUAGES
                 for tid, theme in THEMES]
-    return [(lid, code, tid, "%s-%s" % (lab, theme))
-            for (lid, code, lab), (tid, theme) in zip(LANGUAGES, THEMES)]
+    return [(lid, tid, "%s-%s" % (lab, theme))
+            for (lid, lab), (tid, theme) in zip(LANGUAGES, THEMES)]
 
 
 def shifted(script_text, dx):
-    """The script with every tap and drag moved dx points right."""
+    """The script with every tap and drag moved dx points right; in the top bar the buttons
+    keep to the window's corners, so there the left ones stay and the right ones move 2 dx."""
     if not dx:
         return script_text
     out = []
@@ -317,7 +320,11 @@ def shifted(script_text, dx):
         words = line.split()
         if words and words[0] in ("tap", "drag") and len(words) >= 3:
             for index in ((1,) if words[0] == "tap" else (1, 3)):
-                words[index] = "%g" % (float(words[index]) + dx)
+                x, y = float(words[index]), float(words[index + 1])
+                move = dx
+                if y < 60:
+                    move = 0.0 if x < 100 else 2 * dx if x > 220 else dx
+                words[index] = "%g" % (x + move)
             line = " ".join(words)
         out.append(line)
     return "\n".join(out) + "\n"
@@ -335,13 +342,13 @@ def saved_database(data):
     return None
 
 
-def prepare_data(program, device, data, language, theme):
-    """A first start on `data` that accepts the privacy notice, then the look's language and
-    theme written into the saved data."""
+def prepare_data(program, device, data, language, theme, answer=True):
+    """A first start on `data` that accepts the privacy notice (unless not `answer`), then
+    the look's language and theme written into the saved data."""
     os.makedirs(data, exist_ok=True)
     prep = os.path.join(data, "..", "prepare.txt")
     with open(prep, "w") as handle:
-        handle.write(PREPARE)
+        handle.write(PREPARE if answer else PREPARE_UNANSWERED)
     result = subprocess.run([program, "--headless", "--device", device, "--data-dir", data,
                              "--script", prep], capture_output=True, text=True)
     path = saved_database(data)
@@ -359,9 +366,9 @@ def screens(program, scripts, out, shots, cross=False, only=None):
     """The game's screens: every *.script under `scripts` (or those whose name matches
     `only`) is run headless through the program on a phone and a tablet in every look, each
     run on its own prepared data folder and in its own working folder; every `shot NAME.png`
-    the script takes becomes screen-<script>-<look>-<device>-NAME.png. A script whose name
-    starts with "fresh" runs on an untouched data folder instead (the first start: splash
-    and privacy notice), once per language, the language coming from the locale.
+    the script takes becomes screen-<script>-<look>-<device>-NAME.png. For a script whose
+    name starts with "fresh" (the first start: splash and privacy notice) the privacy notice
+    is left unanswered by the preparing start.
     Returns {script: {shot: {(look, device): picture}}} for the side-by-side pages."""
     table = {}
     if not program or not os.path.exists(program) or not scripts or not os.path.isdir(scripts):
@@ -374,22 +381,18 @@ def screens(program, scripts, out, shots, cross=False, only=None):
         with open(script) as handle:
             text = handle.read()
         fresh = name.startswith("fresh")
-        runs = looks(cross)
-        if fresh:
-            runs = [(lid, code, None, code) for lid, code, _ in LANGUAGES]
-        for language, code, theme, look in runs:
+        for language, theme, look in looks(cross):
             for device in DEVICES:
                 run = os.path.join(out, "runs", "%s-%s-%s" % (name, look, device))
                 shutil.rmtree(run, ignore_errors=True)
                 data = os.path.join(run, "data")
                 os.makedirs(data)
-                if not fresh and not prepare_data(program, device, data, language, theme):
+                if not prepare_data(program, device, data, language, theme, not fresh):
                     continue
                 steps = os.path.join(run, "steps.txt")
                 with open(steps, "w") as handle:
                     handle.write(shifted(text, DESIGN_SHIFT[device]))
-                env = dict(os.environ, LANGUAGE=code, LC_ALL="C.UTF-8",
-                           ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
+                env = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
                 result = subprocess.run([program, "--headless", "--device", device,
                                          "--data-dir", data, "--script", steps],
                                         cwd=run, capture_output=True, text=True, env=env)
