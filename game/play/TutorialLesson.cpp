@@ -20,7 +20,7 @@ Advance next(int mode, int step, float delay)
 
 }  // namespace
 
-Advance advance(int mode, int step, int sub, int menuPlayMode)
+Advance advance(int mode, int step, int sub, int playMode)
 {
     if (mode == kGameLesson) {
         if (step == 1 && sub == 0) {
@@ -29,7 +29,7 @@ Advance advance(int mode, int step, int sub, int menuPlayMode)
             return result;
         }
         if (step == 3) {
-            return next(mode, menuPlayMode == kRelaxMode ? 5 : 4, kStepDelay);
+            return next(mode, playMode == kRelaxMode ? 5 : 4, kStepDelay);
         }
         if (step >= 6 && step <= 10) {
             return next(mode, step + 1, kGuidedMoveDelay);

@@ -23,8 +23,8 @@ struct Advance {
 };
 
 // The advance from (mode, step, sub). The challenge explanation (game step 4) is skipped when the
-// mode chosen in the menus is relax.
-Advance advance(int mode, int step, int sub, int menuPlayMode);
+// tutorial is played in relax mode.
+Advance advance(int mode, int step, int sub, int playMode);
 
 // The lesson boards, blocks in creation order.
 const std::vector<BlockValue>& gameLessonBoard();

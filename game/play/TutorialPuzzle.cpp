@@ -207,7 +207,9 @@ void TutorialPuzzle::resumeTutorial()
 
 void TutorialPuzzle::scheduleNextStep()
 {
-    const Advance next = advance(mode_, step_, sub_, AppGlobals::getInstance()->menuPlayMode);
+    // The mode the tutorial is played in: the play-mode menu starts it without setting the
+    // menus' mode, which may still hold an earlier choice.
+    const Advance next = advance(mode_, step_, sub_, AppGlobals::getInstance()->getCurrentMode());
     mode_ = next.mode;
     step_ = next.step;
     sub_ = next.sub;

@@ -22,6 +22,7 @@ constexpr float kMenuY = 20.0f;
 constexpr float kButtonX = 60.0f;
 constexpr float kButtonY = 8.0f;
 constexpr float kTopImageBelowTop = 45.0f;
+constexpr float kSmallerBelowImage = 2.0f;  // points off the message size
 
 }  // namespace
 
@@ -49,6 +50,7 @@ bool IntroduceDialog::initWithTexts(const std::string& title, const std::string&
     text->setAnchorPoint(Vec2(0.5f, 1.0f));
     text->setPosition(Vec2(panel.width / 2, panel.height - kMessageTop));
     content_->addChild(text);
+    message_ = text;
 
     auto* start = MenuItemSprite::create(uienv::frameSprite("btn_start"),
                                          uienv::frameSprite("btn_start_selected"),
@@ -78,6 +80,16 @@ void IntroduceDialog::addTopImage(const std::string& frameName)
     image->setAnchorPoint(Vec2(0.5f, 1.0f));
     image->setPosition(Vec2(panel.width / 2, panel.height - kTopImageBelowTop));
     content_->addChild(image);
+    // The image hangs into the message's box; the message keeps to the room left below it, a
+    // size smaller to fit there, so its first line is not drawn under the image.
+    const float imageBottom = panel.height - kTopImageBelowTop - image->getContentSize().height;
+    const float messageBottom = panel.height - kMessageTop - (panel.height - kMessageRoom);
+    if (message_ != nullptr && imageBottom > messageBottom &&
+        imageBottom < message_->getPositionY()) {
+        message_->setDimensions(panel.width - kMessageMargin, imageBottom - messageBottom);
+        message_->setPositionY(imageBottom);
+        message_->setSystemFontSize(message_->getSystemFontSize() - kSmallerBelowImage);
+    }
 }
 
 void IntroduceDialog::startButtonDidPress(Ref* /*sender*/)

@@ -52,23 +52,6 @@ LocalizeLabel* makeLabel(const std::string& text, bool bold, const Size& dimensi
                                  static_cast<int>(vertical), size);
 }
 
-// The text box is as tall as six Latin lines at the row's size, but scripts with taller lines
-// (kana and kanji, the Thai face) would run up under the row's title and be cut at the box's
-// foot: such a text is drawn smaller, in the language's own font, until it fits `room`.
-void fitTextHeight(LocalizeLabel* label, float room)
-{
-    constexpr float kStep = 0.5f;
-    constexpr float kSmallest = 6;
-    const Size box = label->getDimensions();
-    label->refresh();
-    label->setDimensions(box.width, 0);
-    while (label->getContentSize().height > room && label->getSystemFontSize() - kStep >= kSmallest) {
-        label->setSystemFontSize(label->getSystemFontSize() - kStep);
-        label->refresh();
-    }
-    label->setDimensions(box.width, box.height);
-}
-
 }  // namespace
 
 StatisticsMenu* StatisticsMenu::create()
@@ -313,9 +296,10 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
             makeLabel(text, true, Size(kTextBoxWidth, kTextBoxHeight), TextVAlignment::CENTER, tablet ? 10 : 12)) {
         label->setAnchorPoint(Vec2(0, 1));
         label->setPosition(Vec2(1.25f * std::trunc(iconWidth), ch - 12));
-        // Centred in its box, the text must end below the title and above the row's foot.
+        // The box is as tall as six Latin lines; centred in it, a text of taller lines must
+        // still end below the title and above the row's foot.
         const float middle = ch - 12 - kTextBoxHeight / 2;
-        fitTextHeight(label, 2 * std::min(kTitleRise * ch - middle, middle));
+        label->setFitHeight(2 * std::min(kTitleRise * ch - middle, middle));
         cell->addChild(label, 0, kTextTag);
     }
     return cell;

@@ -87,6 +87,7 @@ bool GameModeMenuItem::init(int cellType, const std::string& title, int titleStr
     titleLabel->setAnchorPoint(Vec2(0.0f, 1.0f));
     titleLabel->setPosition(iconWidth + kLabelGap, item.height - kTitleDrop);
     titleLabel->enableShadow(kLabelShadow, kShadowOffset, 0);
+    titleLabel->setFitHeight(kTitleBox.height);
     titleLabel->setStringIndex(titleStringIndex);
     addChild(titleLabel, 0, kTitleTag);
 
@@ -95,6 +96,7 @@ bool GameModeMenuItem::init(int cellType, const std::string& title, int titleStr
     subtitleLabel->setAnchorPoint(Vec2(0.0f, 1.0f));
     subtitleLabel->setPosition(iconWidth + kLabelGap, item.height - kSubtitleDrop);
     subtitleLabel->enableShadow(kLabelShadow, kShadowOffset, 0);
+    subtitleLabel->setFitHeight(kSubtitleBox.height);
     subtitleLabel->setStringIndex(subtitleStringIndex);
     addChild(subtitleLabel, 0, kSubtitleTag);
     return true;

@@ -40,14 +40,45 @@ void LocalizeLabel::setStringIndex(int id)
 void LocalizeLabel::refresh()
 {
     applyLanguageFont();
-    if (stringId_ < 0) {
+    if (stringId_ >= 0) {
+        LocalizeManager* manager = LocalizeManager::getInstance();
+        const std::string text =
+            manager->getString(manager->getKey(stringId_), getString().c_str());
+        if (!text.empty()) {
+            setString(text);
+        }
+    }
+    fitToHeight();
+}
+
+void LocalizeLabel::setFitHeight(float height)
+{
+    if (fitHeight_ <= 0) {
+        fullSize_ = getSystemFontSize();
+    }
+    fitHeight_ = height;
+    fitToHeight();
+}
+
+void LocalizeLabel::fitToHeight()
+{
+    if (fitHeight_ <= 0) {
         return;
     }
-    LocalizeManager* manager = LocalizeManager::getInstance();
-    const std::string text = manager->getString(manager->getKey(stringId_), getString().c_str());
-    if (!text.empty()) {
-        setString(text);
+    constexpr float kStep = 0.5f;
+    // Each language starts again from the full size, so English after Japanese is not small.
+    if (getSystemFontSize() != fullSize_) {
+        setSystemFontSize(fullSize_);
+        applyLanguageFont();
     }
+    // Measured without the box's height, which would cut the text instead of showing its size.
+    const Size box = getDimensions();
+    setDimensions(box.width, 0);
+    while (getContentSize().height > fitHeight_ && getSystemFontSize() - kStep >= kSmallestFitSize) {
+        setSystemFontSize(getSystemFontSize() - kStep);
+        applyLanguageFont();
+    }
+    setDimensions(box.width, box.height);
 }
 
 void LocalizeLabel::onEnter()

@@ -38,6 +38,13 @@ public:
     void refresh();
     // True while the label draws with the Thai TrueType font.
     bool isUsingThaiFont() const { return thaiFont_; }
+    // Scripts with taller lines than Latin (kana and kanji, the Thai face) can overrun a box
+    // sized for Latin lines: with a height set, every refresh draws the text at its own size or,
+    // when it is taller than that wrapped at the label's width, smaller in half-point steps down
+    // to kSmallestFitSize. 0 (the default) never changes the size.
+    void setFitHeight(float height);
+    float getFitHeight() const { return fitHeight_; }
+    static constexpr float kSmallestFitSize = 6.0f;
 
     void onEnter() override;
 
@@ -47,7 +54,10 @@ protected:
 
 private:
     void applyLanguageFont();
+    void fitToHeight();
 
     int stringId_ = kStringNone;
     bool thaiFont_ = false;
+    float fitHeight_ = 0;
+    float fullSize_ = 0;  // the system size the label was given, before any fitting
 };

@@ -18,8 +18,10 @@ namespace {
 constexpr float kDialogW = 280, kDialogH = 200;        // "dialog_result"
 constexpr float kLargePanelW = 300, kLargePanelH = 380;  // "dialog_daily_reward"
 constexpr float kWoodButtonW = 160;                      // "btn_lightwood"
+constexpr float kNewBadgeW = 40;                         // "new_puzzle_pack"
 constexpr float kAcceptButtonW = 200;                    // "btn_accept_continue"
 constexpr float kDailyButtonW = 140;                     // "btn_daily"
+constexpr float kSmallButtonW = 120;                     // "btn_stat_reset"
 constexpr float kCheckIconW = 24;                        // "check_box_on"
 constexpr float kScreenW = 320;
 
@@ -106,6 +108,8 @@ std::vector<Box> boxes()
         {"play caption", {"@game_moves"}, 18, 120, 0},
         {"play caption", {"@game_puzzle", " 100"}, 18, 120, 0},
         {"play record", {"@game_record", " 10/12"}, 18, 140, 0},
+        // The statistics screen's reset button.
+        {"small button", {"@menu_reset_stats"}, 18, kSmallButtonW - 16, 0},
         {"option check box", {"@confirmation_dialog"}, 14, kWoodButtonW - 1.7f * kCheckIconW, 0},
         {"option check box", {"@push_notification"}, 14, kWoodButtonW - 1.7f * kCheckIconW, 0},
     };
@@ -128,6 +132,14 @@ std::vector<Box> boxes()
     for (const char* key : {"menu_play", "menu_puzzles", "menu_statistics", "menu_tutorial",
                             "advanced_settings", "game_menu_resume", "game_menu_restart"}) {
         list.push_back({"wood button", {std::string("@") + key}, 18, kWoodButtonW - 16, 0});
+    }
+    // The main menu's Play and Puzzles buttons carry a "new" badge (40 pt wide, its body 1 pt
+    // in from its left edge) at their right end, over the caption's upper half: the centred
+    // caption must end before it.
+    const float badgeLeft = 0.95f * kWoodButtonW - kNewBadgeW + 1;
+    for (const char* key : {"menu_play", "menu_puzzles"}) {
+        list.push_back({"badged button", {std::string("@") + key}, 18,
+                        2 * (badgeLeft - kWoodButtonW / 2), 0});
     }
     for (const char* key : {"pack_name_starter_pack", "pack_name_beginner",
                             "pack_name_intermediate", "pack_name_advanced", "pack_name_expert",
@@ -235,7 +247,8 @@ std::string checkFit(const Box& box, const ShippedLanguage& language)
     if (box.height == 0) {
         const Measure m = measure(text, font, pixels, 0);
         if (text.find('\n') != std::string::npos || m.width > width + kSlack) {
-            return "does not fit on one line of " + std::to_string(box.width) + " pt";
+            return "does not fit on one line of " + std::to_string(box.width) + " pt: " +
+                   std::to_string(m.width / kPixelsPerPoint);
         }
         return "";
     }

@@ -14,8 +14,10 @@
 #include "game/play/TutorialBlock.h"
 #include "game/play/TutorialLesson.h"
 #include "game/play/TutorialPuzzle.h"
+#include "game/screens/MenuScene.h"
 #include "game/screens/TutorialMenuDialog.h"
 #include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MessagePopup.h"
 #include "game/ui/PVDialog.h"
@@ -37,11 +39,12 @@ constexpr float kCell = 50.0f;
 // The tutorial scene run on the play screen's world; the player acts only through touches.
 class IngameTutorialTest : public PlayFixture {
 protected:
-    void startTutorial(int mode, int origin)
+    // menuMode: what the menus last chose (the play-mode menu leaves it as it was).
+    void startTutorial(int mode, int origin, int menuMode = -1)
     {
         AppGlobals* globals = AppGlobals::getInstance();
         globals->getCurrentProfile()->setMode(mode);
-        globals->menuPlayMode = mode;
+        globals->menuPlayMode = menuMode >= 0 ? menuMode : mode;
         globals->tutorialOrigin = origin;
         Scene* scene = IngameTutorial::createScene();
         ASSERT_NE(scene, nullptr);
@@ -209,6 +212,7 @@ protected:
         ASSERT_NE(running, nullptr);
         if (startMenu >= 0) {
             EXPECT_EQ(globals->startMenu, startMenu);
+            EXPECT_NE(dynamic_cast<MenuScene*>(running), nullptr);
         } else {
             auto* game = dynamic_cast<Game*>(running->getChildByTag(Game::kLayerTag));
             EXPECT_NE(game, nullptr);
@@ -253,6 +257,28 @@ TEST_F(IngameTutorialTest, BothLessonsPlayedThroughToTheCompletionDialog)
     EXPECT_EQ(tutorial->getMoves(), 5);
     EXPECT_TRUE(tutorial->getStarSprite(3)->isVisible());
 
+    // The hint lesson's introduction: its message starts below the hint image.
+    ASSERT_TRUE(followUntil([&] { return shownDialog(TutorialPuzzle::kHintIntroTag) != nullptr; }));
+    {
+        Node* panel = shownDialog(TutorialPuzzle::kHintIntroTag)->getContent();
+        const std::string message = LocalizeManager::getInstance()->getString(
+            "tutorial_hint_des", "");
+        Sprite* image = nullptr;
+        LocalizeLabel* text = nullptr;
+        for (Node* child : panel->getChildren()) {
+            if (auto* label = dynamic_cast<LocalizeLabel*>(child)) {
+                text = label->getString() == message ? label : text;
+            } else if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+                image = sprite->getAnchorPoint().y == 1.0f ? sprite : image;
+            }
+        }
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(text, nullptr);
+        // The message's box (its lines are centred in it) starts where the image ends.
+        EXPECT_LE(text->getBoundingBox().getMaxY(), image->getBoundingBox().getMinY());
+        EXPECT_GT(text->getBoundingBox().size.height, 0.0f);
+    }
+
     // The hint lesson: its board slides in, its introduction, the hint button.
     ASSERT_TRUE(followUntil([&] { return lesson->getMode() == kHintLesson && lesson->getStep() == 2; }));
     EXPECT_EQ(lesson->getBlockCount(), static_cast<int>(hintLessonBoard().size()));
@@ -279,17 +305,36 @@ TEST_F(IngameTutorialTest, BothLessonsPlayedThroughToTheCompletionDialog)
     EXPECT_EQ(lesson->getBlockCount(), static_cast<int>(gameLessonBoard().size()));
 }
 
-TEST_F(IngameTutorialTest, RelaxLessonSkipsTheChallengeExplanation)
+// The challenge explanation belongs to the mode the tutorial is played in, whatever the menus
+// chose last.
+TEST_F(IngameTutorialTest, OnlyTheChallengeLessonExplainsTheMoveCounter)
 {
-    startTutorial(kPlayModeRelax, IngameTutorial::kFromSettings);
-    bool sawChallengeStep = false;
-    ASSERT_TRUE(followUntil([&] {
-        sawChallengeStep = sawChallengeStep || (lesson->getMode() == kGameLesson &&
-                                                lesson->getStep() == 4);
-        return lesson->getMode() == kGameLesson && lesson->getStep() == 6;
-    }));
-    EXPECT_FALSE(sawChallengeStep);
-    EXPECT_EQ(tutorial->getChildByTag(TutorialPuzzle::kMovesMarkTag), nullptr);
+    struct Case {
+        int mode;
+        int menuMode;
+        bool explained;
+    };
+    const Case cases[] = {
+        {kPlayModeRelax, kPlayModeRelax, false},
+        {kPlayModeChallenge, kPlayModeRelax, true},
+        {kPlayModeRelax, kPlayModeChallenge, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", menus " + std::to_string(c.menuMode));
+        startTutorial(c.mode, IngameTutorial::kFromPlayMode, c.menuMode);
+        bool sawChallengeStep = false;
+        bool sawCounterMarks = false;
+        ASSERT_TRUE(followUntil([&] {
+            const bool onStep4 = lesson->getMode() == kGameLesson && lesson->getStep() == 4;
+            sawChallengeStep = sawChallengeStep || onStep4;
+            sawCounterMarks = sawCounterMarks ||
+                              tutorial->getChildByTag(TutorialPuzzle::kMovesMarkTag) != nullptr;
+            return lesson->getMode() == kGameLesson && lesson->getStep() == 6;
+        }));
+        EXPECT_EQ(sawChallengeStep, c.explained);
+        EXPECT_EQ(sawCounterMarks, c.explained);
+        EXPECT_EQ(tutorial->getChildByTag(TutorialPuzzle::kMovesMarkTag), nullptr);
+    }
 }
 
 TEST_F(IngameTutorialTest, GuidedBlockDroppedShortShowsTheRestOfTheWay)

@@ -184,6 +184,40 @@ TEST_F(LocalizeTest, LiveLabelFollowsLanguageAndThaiFont)
     EXPECT_FLOAT_EQ(label->getSystemFontSize(), 16);
 }
 
+// A label with a fit height draws a language's taller lines smaller, and the next language
+// starts again from the full size.
+TEST_F(LocalizeTest, FitHeightShrinksTallScriptsAndGrowsBack)
+{
+    constexpr float kRoom = 20;
+    LocalizeLabel* label = LocalizeLabel::create("Settings", false, Size(200, kRoom), 0, 0, 18);
+    label->setStringIndex(kMenuSettings);
+    label->setFitHeight(kRoom);
+    auto heightOf = [label] {
+        const Size box = label->getDimensions();
+        label->setDimensions(box.width, 0);
+        const float height = label->getContentSize().height;
+        label->setDimensions(box.width, box.height);
+        return height;
+    };
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 16);
+    EXPECT_LE(heightOf(), kRoom);
+
+    manager()->setLanguage(kThai);
+    label->refresh();
+    EXPECT_EQ(label->getString(), "การตั้งค่า");
+    ASSERT_TRUE(label->isUsingThaiFont());
+    EXPECT_LT(label->getTTFConfig().fontSize, 19);
+    EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, label->getSystemFontSize() + 3);
+    EXPECT_LE(heightOf(), kRoom);
+    EXPECT_FLOAT_EQ(label->getDimensions().height, kRoom);
+
+    manager()->setLanguage(kEnglish);
+    label->refresh();
+    EXPECT_EQ(label->getString(), "Settings");
+    EXPECT_FALSE(label->isUsingThaiFont());
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 16);
+}
+
 // A label without a string id keeps its text; an empty lookup keeps the text too.
 TEST_F(LocalizeTest, LabelKeepsItsTextWithoutALookup)
 {
