@@ -54,10 +54,30 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+// What one start cost up to its first interactive frame.
+struct StartFigures {
+    double seconds = -1.0;         // wall clock; negative when the game failed or never got there
+    double mainThreadCpu = 0.0;    // seconds the game's main thread ran
+    double mainThreadQueued = 0.0; // seconds it was ready but waited for a core (a busy machine)
+};
+
+// The main thread's run and run-queue times so far (the scheduler's own accounting).
+void readMainThreadTimes(pid_t pid, StartFigures* figures)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/schedstat");
+    unsigned long long runNs = 0;
+    unsigned long long waitNs = 0;
+    if (stat >> runNs >> waitNs) {
+        figures->mainThreadCpu = static_cast<double>(runNs) / 1e9;
+        figures->mainThreadQueued = static_cast<double>(waitNs) / 1e9;
+    }
+}
+
 // Runs the game to its first interactive frame and lets it end. The time is taken from the
 // spawn to the moment the first-frame line comes through the game's output, so the program's
-// teardown is not in it; negative when the game failed or never got there.
-double secondsToFirstFrame(const std::string& script, const std::string& dataDir)
+// teardown is not in it.
+StartFigures startToFirstFrame(const std::string& script, const std::string& dataDir)
 {
     std::vector<std::string> args = {PARVOLUX_BENCH_GAME_PROGRAM,
                                      "--headless",
@@ -73,8 +93,9 @@ double secondsToFirstFrame(const std::string& script, const std::string& dataDir
     }
     argv.push_back(nullptr);
     int out[2];
+    StartFigures figures;
     if (pipe(out) != 0) {
-        return -1.0;
+        return figures;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -104,6 +125,7 @@ double secondsToFirstFrame(const std::string& script, const std::string& dataDir
         pending.append(buffer, static_cast<size_t>(n));
         if (pending.find(kFirstInteractiveLine) != std::string::npos) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            readMainThreadTimes(pid, &figures);
         } else if (pending.size() > 2 * sizeof(buffer)) {
             pending.erase(0, pending.size() - sizeof(buffer));
         }
@@ -112,8 +134,43 @@ double secondsToFirstFrame(const std::string& script, const std::string& dataDir
     int status = 0;
     const bool ended = spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
                        WEXITSTATUS(status) == 0;
-    return ended ? seconds : -1.0;
+    figures.seconds = ended ? seconds : -1.0;
+    return figures;
 }
+
+// The figures of every round, as averages over the rounds.
+class Rounds {
+public:
+    explicit Rounds(benchmark::State& state) : state_(state) {}
+    // False (and the run marked as skipped) when the start failed.
+    bool add(const StartFigures& figures)
+    {
+        if (figures.seconds < 0.0) {
+            state_.SkipWithError("the game did not reach its first interactive frame");
+            return false;
+        }
+        state_.SetIterationTime(figures.seconds);
+        cpu_ += figures.mainThreadCpu;
+        queued_ += figures.mainThreadQueued;
+        ++count_;
+        return true;
+    }
+    ~Rounds()
+    {
+        if (count_ > 0) {
+            state_.counters["main_cpu_ms"] = 1000.0 * cpu_ / count_;
+            state_.counters["main_queued_ms"] = 1000.0 * queued_ / count_;
+        }
+    }
+    Rounds(const Rounds&) = delete;
+    Rounds& operator=(const Rounds&) = delete;
+
+private:
+    benchmark::State& state_;
+    double cpu_ = 0.0;
+    double queued_ = 0.0;
+    int count_ = 0;
+};
 
 // A new player: every run boots a data folder of its own.
 void BM_StartupFreshData(benchmark::State& state)
@@ -124,14 +181,12 @@ void BM_StartupFreshData(benchmark::State& state)
         return;
     }
     int run = 0;
+    Rounds rounds(state);
     for (auto _ : state) {
-        const double seconds =
-            secondsToFirstFrame(folder.script(), folder.dataDir("run" + std::to_string(run++)));
-        if (seconds < 0.0) {
-            state.SkipWithError("the game did not reach its first interactive frame");
+        if (!rounds.add(startToFirstFrame(folder.script(),
+                                          folder.dataDir("run" + std::to_string(run++))))) {
             break;
         }
-        state.SetIterationTime(seconds);
     }
 }
 BENCHMARK(BM_StartupFreshData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -141,17 +196,15 @@ void BM_StartupSecondStart(benchmark::State& state)
 {
     BenchFolder folder;
     const std::string data = folder.dataDir("player");
-    if (!folder.ok() || secondsToFirstFrame(folder.script(), data) < 0.0) {
+    if (!folder.ok() || startToFirstFrame(folder.script(), data).seconds < 0.0) {
         state.SkipWithError("the first start did not reach its first interactive frame");
         return;
     }
+    Rounds rounds(state);
     for (auto _ : state) {
-        const double seconds = secondsToFirstFrame(folder.script(), data);
-        if (seconds < 0.0) {
-            state.SkipWithError("the game did not reach its first interactive frame");
+        if (!rounds.add(startToFirstFrame(folder.script(), data))) {
             break;
         }
-        state.SetIterationTime(seconds);
     }
 }
 BENCHMARK(BM_StartupSecondStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

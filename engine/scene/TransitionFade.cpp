@@ -56,7 +56,10 @@ void TransitionFade::onEnter()
 void TransitionFade::onExit()
 {
     TransitionScene::onExit();
-    removeChildByTag(kSceneFadeTag, false);
+    // With its cleanup: a transition that ends before its fade does (the director ended) must
+    // stop the fade, whose action would otherwise keep the layer, and through it the action
+    // manager, alive.
+    removeChildByTag(kSceneFadeTag, true);
 }
 
 }  // namespace engine

@@ -91,15 +91,30 @@ void TransitionScene::onExit()
     Scene::onExit();
     getEventDispatcher()->setEnabled(true);
     outScene_->onExit();
-    inScene_->onEnterTransitionDidFinish();
+    if (handedOver_) {
+        inScene_->onEnterTransitionDidFinish();
+    } else {
+        // Ended before the incoming scene took over (the director ended, say): it leaves
+        // with the transition, which alone had entered it.
+        inScene_->onExit();
+    }
 }
 
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
-    if (isSendCleanupToScene_) {
+    if (handedOver_) {
+        if (isSendCleanupToScene_) {
+            outScene_->cleanup();
+        }
+        return;
+    }
+    // Nobody else will stop the actions and timers of the scenes this transition was still
+    // running; a node with a running action is held by the action manager it holds itself.
+    if (Director::getInstance()->isSendCleanupToScene()) {
         outScene_->cleanup();
     }
+    inScene_->cleanup();
 }
 
 void TransitionScene::finish()
@@ -114,6 +129,7 @@ void TransitionScene::setNewScene(float /*dt*/)
     unschedule(static_cast<SchedulerSelector>(&TransitionScene::setNewScene));
     Director* director = Director::getInstance();
     isSendCleanupToScene_ = director->isSendCleanupToScene();
+    handedOver_ = true;
     director->replaceScene(inScene_);
     outScene_->setVisible(true);
 }

@@ -37,6 +37,7 @@ protected:
     float duration_ = 0.0f;      // seconds
     bool isInSceneOnTop_ = false;
     bool isSendCleanupToScene_ = false;  // the director's cleanup-on-switch when handed over
+    bool handedOver_ = false;            // the incoming scene was given to the director
 
 private:
     void setNewScene(float dt);

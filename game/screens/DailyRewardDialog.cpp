@@ -7,9 +7,11 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/RetentionManager.h"
 #include "game/app/RewardManager.h"
+#include "game/app/SummaryText.h"
 #include "game/screens/MenuEffects.h"
 #include "game/screens/MenuReports.h"
 #include "game/screens/MenuScreen.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/LocalizeStringId.h"
@@ -201,6 +203,7 @@ void DailyRewardDialog::addDayCells(int rewardIndex)
     const bool doubled = RewardManager::getInstance()->isRewardDoubled();
     const bool pending = retention->getPendingReward() != 0;
     const float fontSize = tablet ? 12 : 14;
+    LocalizeManager* texts = LocalizeManager::getInstance();
     for (int day = 0; day < kDayCount; ++day) {
         Sprite* cell = menuscreen::sprite("icon_hintspack");
         if (cell == nullptr) {
@@ -218,14 +221,16 @@ void DailyRewardDialog::addDayCells(int rewardIndex)
             check->setVisible(false);
             cell->addChild(check);
         }
-        char text[32];
-        std::snprintf(text, sizeof text, "Day %d", day + 1);
-        LocalizeLabel* dayLabel =
-            label(text, Size(), TextHAlignment::LEFT, TextVAlignment::TOP, fontSize);
+        // The formats come from the tables: filled safely, whatever a translation holds.
+        LocalizeLabel* dayLabel = label(
+            summarytext::format(texts->getString(localizekeys::kDailyRewardDay, "Day %d"),
+                                {summarytext::number(day + 1)}),
+            Size(), TextHAlignment::LEFT, TextVAlignment::TOP, fontSize);
         const int hints = retention->getRewardForDay(day) * (doubled ? 2 : 1);
-        std::snprintf(text, sizeof text, "+%d Hint", hints);
-        LocalizeLabel* hintLabel =
-            label(text, Size(), TextHAlignment::LEFT, TextVAlignment::TOP, fontSize);
+        LocalizeLabel* hintLabel = label(
+            summarytext::format(texts->getString(localizekeys::kDailyRewardHints, "+%d Hint"),
+                                {summarytext::number(hints)}),
+            Size(), TextHAlignment::LEFT, TextVAlignment::TOP, fontSize);
         if (dayLabel != nullptr) {
             dayLabel->setPosition(Vec2(size.width / 2, 50));
             cell->addChild(dayLabel);

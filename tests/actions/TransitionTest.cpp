@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
@@ -137,6 +138,60 @@ TEST_F(TransitionTest, WithoutARunningSceneTheOutSceneIsFreshAndEntered)
     EXPECT_NE(fade->getOutScene(), next);
     EXPECT_TRUE(fade->getOutScene()->isRunning());
     EXPECT_EQ(fade->getInScene(), next);
+}
+
+// A scene that says when it is destroyed.
+class WatchedScene : public Scene {
+public:
+    static WatchedScene* create(bool* destroyed)
+    {
+        auto* scene = new WatchedScene();
+        scene->destroyed_ = destroyed;
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    ~WatchedScene() override { *destroyed_ = true; }
+
+private:
+    bool* destroyed_ = nullptr;
+};
+
+TEST_F(TransitionTest, EndingTheDirectorMidFadeReleasesEverything)
+{
+    // Before the swap (the outgoing scene still shows) and after it.
+    for (float elapsed : {0.25f, 0.75f}) {
+        SCOPED_TRACE(elapsed);
+        bool firstGone = false;
+        bool nextGone = false;
+        // Each scene still runs an action of its own, as an animated screen would.
+        Scene* first = WatchedScene::create(&firstGone);
+        first->runAction(DelayTime::create(100.0f));
+        runScene(first);
+        Scene* next = WatchedScene::create(&nextGone);
+        next->runAction(DelayTime::create(100.0f));
+        next->onExitCallback = [this] { calls.push_back("next exit"); };
+        next->onEnterTransitionDidFinishCallback = [this] { calls.push_back("next entered"); };
+        TransitionFade* fade = TransitionFade::create(1.0f, next);
+        ASSERT_NE(fade, nullptr);
+        director->replaceScene(fade);
+        frame(0.0f);
+        frame(elapsed);
+        ASSERT_EQ(director->getRunningScene(), fade);
+        Node* layer = fade->getChildByTag(TransitionFade::kSceneFadeTag);
+        ASSERT_NE(layer, nullptr);
+        layer->retain();
+
+        calls.clear();
+        TearDown();  // ends the director through its own loop, as the program does at exit
+        // The incoming scene never took over: it leaves with the transition.
+        EXPECT_EQ(calls, std::vector<std::string>{"next exit"});
+        EXPECT_TRUE(firstGone);
+        EXPECT_TRUE(nextGone);
+        EXPECT_EQ(layer->getReferenceCount(), 1u);  // this test's own
+        layer->release();
+        SetUp();
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ constexpr float kNewBadgeW = 40;                         // "new_puzzle_pack"
 constexpr float kAcceptButtonW = 200;                    // "btn_accept_continue"
 constexpr float kDailyButtonW = 140;                     // "btn_daily"
 constexpr float kSmallButtonW = 120;                     // "btn_stat_reset"
+constexpr float kRewardPitch = 0.9f * 50 + kLargePanelW / 25 - 4;  // "icon_hintspack" apart
 constexpr float kCheckIconW = 24;                        // "check_box_on"
 constexpr float kScreenW = 320;
 
@@ -95,6 +96,9 @@ std::vector<Box> boxes()
         {"daily reward", {"@menu_daily_reward_des"}, 16, kDialogW - 20, kDialogH / 3},
         {"daily reward", {"@menu_daily_reward_des_complete"}, 16, kDialogW - 20, kDialogH / 3},
         {"daily button", {"@menu_daily_reward_claim_hint"}, 18, kDailyButtonW - 12, 0},
+        // Under the day icons, drawn at 0.9 of the size, keeping 4 pt from their neighbours.
+        {"reward day", {"@daily_reward_day"}, 14, kRewardPitch / 0.9f, 0},
+        {"reward day", {"@daily_reward_hints"}, 14, kRewardPitch / 0.9f, 0},
         {"policy text", {"@policy_text1"}, 18, kLargePanelW - 20, policyH, true, 19, policyLargerH},
         {"policy title", {"@policy_title"}, 18, kLargePanelW - 20, 0, true, 19},
         {"policy button", {"@policy_accept"}, 18, kAcceptButtonW - 16, 0, true, 19},
