@@ -232,12 +232,7 @@ void Game::restartButtonPressed()
         }
         return;
     }
-    RestartDialog::create(this, kRestartTag, this, "Puzzle in progress",
-                          text("game_reset_des",
-                               "The game will reset and the hint will solve this puzzle again. "
-                               "Would you like to do that?"),
-                          text("dlg_yes", "Yes"), text("dlg_no", "No"),
-                          text("dlg_never", "Never ask again"));
+    RestartDialog::ask(this, kRestartTag, this, puzzle_->isHintActive());
 }
 
 void Game::restartPuzzle()

@@ -4,6 +4,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/FadeTo.h"
 #include "engine/foundation/Log.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -29,6 +30,7 @@ using namespace engine;
 namespace {
 
 constexpr int kTutorialStringId = 206;
+constexpr int kInfinityTag = 1;
 constexpr int kRecordStringId = 198;
 constexpr int kPauseZ = 255;
 constexpr int kHintGuideZ = 20;
@@ -79,7 +81,17 @@ bool IngameTutorial::init()
         return false;
     }
     if (auto* number = dynamic_cast<LocalizeLabel*>(getChildByTag(kPuzzleLabelTag))) {
-        number->setString("\xE2\x88\x9E");
+        // The lessons have no number but an infinity sign. It is drawn in the interface face,
+        // which has the sign: the number label switches to the Thai face in Thai, which lacks it.
+        number->setString("");
+        Label* infinity = Label::createWithSystemFont("\xE2\x88\x9E", LocalizeLabel::kBoldFont,
+                                                      number->getSystemFontSize());
+        if (infinity != nullptr) {
+            infinity->setTextColor(number->getTextColor());
+            const Size& size = number->getContentSize();
+            infinity->setPosition(Vec2(size.width / 2, size.height / 2));
+            number->addChild(infinity, 0, kInfinityTag);
+        }
     }
     if (auto* pack = dynamic_cast<LocalizeLabel*>(getChildByTag(kPackLabelTag))) {
         pack->setString(LocalizeManager::getInstance()->getString("menu_tutorial", "Tutorial"));

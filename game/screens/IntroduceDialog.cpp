@@ -22,6 +22,7 @@ constexpr float kMenuY = 20.0f;
 constexpr float kButtonX = 60.0f;
 constexpr float kButtonY = 8.0f;
 constexpr float kTopImageBelowTop = 45.0f;
+constexpr float kTopImageScale = 0.75f;
 constexpr float kSmallerBelowImage = 2.0f;  // points off the message size
 
 }  // namespace
@@ -47,6 +48,8 @@ bool IntroduceDialog::initWithTexts(const std::string& title, const std::string&
         message, panel.width - kMessageMargin, panel.height - kMessageRoom,
         static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
         uienv::isTablet() ? kFontSizeTablet : kFontSize);
+    // Drawn in a taller face (Thai), the lines would run into the buttons: they shrink to fit.
+    text->setOverflow(Label::Overflow::SHRINK);
     text->setAnchorPoint(Vec2(0.5f, 1.0f));
     text->setPosition(Vec2(panel.width / 2, panel.height - kMessageTop));
     content_->addChild(text);
@@ -79,10 +82,13 @@ void IntroduceDialog::addTopImage(const std::string& frameName)
     const Size& panel = content_->getContentSize();
     image->setAnchorPoint(Vec2(0.5f, 1.0f));
     image->setPosition(Vec2(panel.width / 2, panel.height - kTopImageBelowTop));
+    image->setScale(kTopImageScale);
     content_->addChild(image);
     // The image hangs into the message's box; the message keeps to the room left below it, a
-    // size smaller to fit there, so its first line is not drawn under the image.
-    const float imageBottom = panel.height - kTopImageBelowTop - image->getContentSize().height;
+    // size smaller to fit there (and the image a little smaller too, so three lines of the
+    // taller scripts still fit), so no line is drawn under the image or the buttons.
+    const float imageBottom =
+        panel.height - kTopImageBelowTop - image->getContentSize().height * kTopImageScale;
     const float messageBottom = panel.height - kMessageTop - (panel.height - kMessageRoom);
     if (message_ != nullptr && imageBottom > messageBottom &&
         imageBottom < message_->getPositionY()) {

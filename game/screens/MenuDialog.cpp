@@ -6,7 +6,9 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
 #include "game/app/Statistics.h"
+#include "game/play/GameBase.h"
 #include "game/play/PlayServices.h"
+#include "game/play/Puzzle.h"
 #include "game/screens/DialogText.h"
 #include "game/screens/LeavePlay.h"
 #include "game/screens/RestartDialog.h"
@@ -126,12 +128,10 @@ void MenuDialog::restartButtonDidPress(Ref* sender)
         buttonMenu_->setEnabled(false);
     }
     confirmationOpen_ = true;
-    RestartDialog::create(owner_, kRestartConfirmTag, this, "Puzzle in progress",
-                          dialogtext::text("game_reset_des",
-                                           "The game will reset and the hint will solve this "
-                                           "puzzle again. Would you like to do that?"),
-                          dialogtext::text("dlg_yes", "Yes"), dialogtext::text("dlg_no", "No"),
-                          dialogtext::text("dlg_never", "Never ask again"));
+    const auto* game = dynamic_cast<GameBase*>(owner_);
+    const bool hintRunning =
+        game != nullptr && game->getPuzzle() != nullptr && game->getPuzzle()->isHintActive();
+    RestartDialog::ask(owner_, kRestartConfirmTag, this, hintRunning);
 }
 
 void MenuDialog::saveBeforeLeaving()

@@ -12,6 +12,7 @@
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/UiEnvironment.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -34,6 +35,9 @@ constexpr float kHintIconLift = 8.4f;
 constexpr int kHintIconZ = 2;
 constexpr float kButtonRowMargin = 12.0f;
 constexpr float kButtonRowAboveBottom = 30.0f;
+constexpr float kLineHeight = 1.25f;     // of the font size: where a top-aligned row's text ends
+constexpr float kButtonsBelowText = 3.0f;
+constexpr float kButtonsAbovePanelEdge = 2.0f;
 
 void logResponse(const char* button)
 {
@@ -131,6 +135,9 @@ bool PuzzleSolvedDialog::layout(int moves, int minimum, int record, int stars, b
     y -= kRowGap;
     row(dialogtext::text("game_previous_record", "Previous record:"),
         record != 0 ? " " + std::to_string(record) + " " + movesWord : std::string(" --"));
+    // The hint award's row is the lowest; every solved dialog keeps its buttons under it, so
+    // they look the same with or without the award.
+    lowestTextBottom_ = y - kRowGap + kRowHeight - kLineHeight * font;
     if (hintAwarded) {
         y -= kRowGap;
         row(dialogtext::text("game_hint_awarded", "Hint awarded:"), " 1x");
@@ -167,7 +174,23 @@ void PuzzleSolvedDialog::createButtons()
     menu->setPosition(Vec2(win.width / 2, win.height / 2));
     addChild(menu);
     setButtonMenu(menu);
-    layoutButtons(-content_->getContentSize().height / 2 + kButtonRowAboveBottom);
+    // Button art taller than the room between the text rows and the panel's bottom edge is
+    // scaled to fit it: its bottom edge stays where the full-size art's would be, its top
+    // comes under the lowest text row.
+    float tallest = 0.0f;
+    for (Node* item : menu->getChildren()) {
+        tallest = std::max(tallest, item->getContentSize().height);
+    }
+    float rowY = kButtonRowAboveBottom;
+    const float bottom = std::max(kButtonsAbovePanelEdge, kButtonRowAboveBottom - tallest / 2);
+    const float top = lowestTextBottom_ - kButtonsBelowText;
+    if (tallest > 0.0f && top > bottom && bottom + tallest > top) {
+        for (Node* item : menu->getChildren()) {
+            item->setScale((top - bottom) / tallest);
+        }
+        rowY = (top + bottom) / 2;
+    }
+    layoutButtons(-content_->getContentSize().height / 2 + rowY);
 }
 
 void PuzzleSolvedDialog::layoutButtons(float y)

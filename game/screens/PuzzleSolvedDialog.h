@@ -45,4 +45,7 @@ protected:
 private:
     bool lastDailyPuzzle_ = false;
     bool hintAwarded_ = false;
+    // Panel height of the bottom of the lowest text row the dialog can have (the hint award's),
+    // which the buttons must stay under.
+    float lowestTextBottom_ = 0.0f;
 };

@@ -56,6 +56,19 @@ RestartDialog* RestartDialog::create(PVLayer* parent, int tag, PVDialogDelegate*
     return dialog;
 }
 
+RestartDialog* RestartDialog::ask(PVLayer* parent, int tag, PVDialogDelegate* delegate,
+                                  bool hintRunning)
+{
+    const std::string message =
+        hintRunning ? dialogtext::text("game_reset_des",
+                                       "The game will reset and the hint will solve this puzzle "
+                                       "again. Would you like to do that?")
+                    : dialogtext::text("game_reset_title", "Restart Puzzle");
+    return create(parent, tag, delegate, "Puzzle in progress", message,
+                  dialogtext::text("dlg_yes", "Yes"), dialogtext::text("dlg_no", "No"),
+                  dialogtext::text("dlg_never", "Never ask again"));
+}
+
 bool RestartDialog::init(const std::string& title, const std::string& message,
                          const std::string& yes, const std::string& no, const std::string& check)
 {

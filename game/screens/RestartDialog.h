@@ -22,6 +22,11 @@ public:
                                  const std::string& yesCaption, const std::string& noCaption,
                                  const std::string& checkCaption);
 
+    // The question of the restart button and of the pause menu: the hint's own wording only
+    // while a hint runs (it is then asked for again from the start), a plain one otherwise.
+    static RestartDialog* ask(PVLayer* parent, int tag, PVDialogDelegate* delegate,
+                              bool hintRunning);
+
     virtual bool init(const std::string& title, const std::string& message,
                       const std::string& yesCaption, const std::string& noCaption,
                       const std::string& checkCaption);

@@ -11,8 +11,11 @@
 #include "game/play/Puzzle.h"
 #include "game/play/SecurePrefs.h"
 #include "game/screens/AlertView.h"
+#include "game/screens/MenuDialog.h"
+#include "engine/scene/Label.h"
 #include "tests/play/PlayFixture.h"
 
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -80,6 +83,19 @@ protected:
         ASSERT_TRUE(game->isHintUsed());
         ASSERT_TRUE(runUntil([&] { return !game->getPuzzle()->isSolving(); }));
         frames(2);
+    }
+
+    // Every label text under the node, joined by new lines.
+    static std::string textsUnder(Node* node)
+    {
+        std::string texts;
+        if (auto* label = dynamic_cast<Label*>(node)) {
+            texts += label->getString() + "\n";
+        }
+        for (Node* child : node->getChildren()) {
+            texts += textsUnder(child);
+        }
+        return texts;
     }
 
     Block* hintedBlock() const
@@ -281,6 +297,52 @@ TEST_F(HintTest, UndoBeforeTheHintAsksAndRestartSolvesAgain)
     ASSERT_TRUE(runUntil([&] { return !game->getPuzzle()->isSolving(); }));
     frames(2);
     EXPECT_EQ(hintedBlock(), blockAt(3, 1));
+}
+
+// The restart question names the hint only while one runs; otherwise it is a plain question.
+// Asked from the restart button and from the pause menu alike.
+TEST_F(HintTest, RestartQuestionSpeaksOfTheHintOnlyWhileOneRuns)
+{
+    struct Case {
+        const char* name;
+        bool hint;
+        bool fromPauseMenu;
+    };
+    const Case cases[] = {
+        {"button, no hint", false, false},
+        {"button, hint running", true, false},
+        {"pause menu, no hint", false, true},
+        {"pause menu, hint running", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGame(kPlayModeChallenge, 0, 0);
+        setBoard(kTwoMovePuzzle);
+        Block* bar = blockAt(3, 1);
+        drag(centreOf(bar), centreOf(bar) + Vec2(0, kCell));
+        frames(10);
+        ASSERT_EQ(game->getMoves(), 1);
+        if (c.hint) {
+            useHint();
+            ASSERT_TRUE(game->getPuzzle()->isHintActive());
+        }
+        if (c.fromPauseMenu) {
+            tap(game->getPauseButton());
+            auto* pause = dynamic_cast<MenuDialog*>(game->getChildByTag(Game::kPauseTag));
+            ASSERT_NE(pause, nullptr);
+            tap(pause->getButtonMenu()->getChildByTag(1));
+        } else {
+            tap(game->getRestartButton());
+        }
+        Node* question = game->getChildByTag(Game::kRestartTag);
+        ASSERT_NE(question, nullptr);
+        const std::string texts = textsUnder(question);
+        EXPECT_EQ(texts.find("hint") != std::string::npos, c.hint) << texts;
+        EXPECT_NE(texts.find("estart"), std::string::npos) << texts;
+        tap(dialogButton(Game::kRestartTag, 0));
+        EXPECT_TRUE(runUntil([&] { return game->getMoves() == 0; }));
+        EXPECT_EQ(game->getPuzzle()->isHintActive(), c.hint);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/AppGlobals.h"
@@ -14,7 +15,9 @@
 #include "game/ui/LocalizeLabel.h"
 #include "tests/play/PlayFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -221,6 +224,62 @@ const AwardCase kAwardCases[] = {
     {"a hint was used", 0, -1, true, false},
     {"starter pack", 5, -1, false, false},
 };
+
+// The corners of a node's box in world points: (left, bottom) and (right, top).
+std::pair<Vec2, Vec2> worldBox(Node* node)
+{
+    const Size& size = node->getContentSize();
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 b = node->convertToWorldSpace(Vec2(size.width, size.height));
+    return {Vec2(std::min(a.x, b.x), std::min(a.y, b.y)), Vec2(std::max(a.x, b.x), std::max(a.y, b.y))};
+}
+
+void collectLabels(Node* node, std::vector<Label*>* labels)
+{
+    if (auto* label = dynamic_cast<Label*>(node)) {
+        if (!label->getString().empty()) {
+            labels->push_back(label);
+        }
+    }
+    for (Node* child : node->getChildren()) {
+        collectLabels(child, labels);
+    }
+}
+
+// The button row never covers a line of text, the hint award's included.
+TEST_F(SolvedTest, TheButtonsStayUnderTheTextRows)
+{
+    const struct {
+        const char* name;
+        int aboveMinimum;
+        bool award;
+    } cases[] = {{"perfect first solve, hint awarded", 0, true},
+                 {"two stars, no award", 1, false}};
+    int puzzle = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGame(kPlayModeChallenge, 0, puzzle++);
+        PuzzleSolvedDialog* dialog = solve(game->getMinimumMoves() + c.aboveMinimum, true);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->showsHintAward(), c.award);
+        frames(60);
+        std::vector<Label*> labels;
+        collectLabels(dialog, &labels);
+        ASSERT_GE(labels.size(), 4u);
+        for (Node* button : dialog->getButtonMenu()->getChildren()) {
+            const auto b = worldBox(button);
+            for (Label* label : labels) {
+                const auto l = worldBox(label);
+                const bool apart = b.second.y <= l.first.y || b.first.y >= l.second.y ||
+                                   b.second.x <= l.first.x || b.first.x >= l.second.x;
+                EXPECT_TRUE(apart) << "button " << button->getTag() << " (top " << b.second.y
+                                   << ") covers \"" << label->getString() << "\" (bottom "
+                                   << l.first.y << ")";
+            }
+        }
+        game->removeChild(dialog, true);
+    }
+}
 
 TEST_F(SolvedTest, APerfectNewRecordEarnsOneHint)
 {

@@ -40,7 +40,7 @@ PAUSE_RESUME = (160, 189)
 QUESTION_YES = (63, 305)          # Yes of the restart question and of the hint alerts
 HELP_CONTINUE = (160, 360)        # the first hint's help pages
 UNDO_HELP_CONTINUE = (160, 400)   # the first undo's help, after which the move is undone
-SOLVED_NEXT = (160, 308)
+SOLVED_NEXT = (160, 310)
 HELP_PAGES = 3
 # The solved dialog's three stars; lit ones are gold.
 STARS = ((107, 192), (160, 192), (213, 192))
@@ -201,8 +201,9 @@ def challenge(s):
     solved = solve + ["wait 40", "expect-log Solved Dialog Challenge Impression",
                       "shot c_solved.png"] + tap(SOLVED_NEXT, 90) + ["shot c2_start.png"]
     # The hint: asked, confirmed, its first-time help read, its move shown.
+    # The search may answer late on a busy machine: the help slides in only then.
     hint = tap(pd.HINT) + ["expect-log Hint_Use_Button", "shot c2_hint_question.png"] + tap(
-        QUESTION_YES, 90) + ["expect-log Found solution in"]
+        QUESTION_YES, 90) + ["expect-log Found solution in", "wait 40"]
     for _ in range(HELP_PAGES):
         hint += tap(HELP_CONTINUE)
     hint += ["shot c2_hint.png"]
@@ -232,7 +233,7 @@ def challenge(s):
         FIRST_PACK) + tap(FIRST_SUB_PACK) + tap(list_row(2), 90) + [
         "expect-log LogEvent [Challenge Game Screen]"]
     hint_again = tap(pd.HINT) + ["expect-log Hint_Use_Button"] + tap(QUESTION_YES, 90) + [
-        "expect-log Found solution in", "shot c2_hint_again.png"]
+        "expect-log Found solution in", "wait 30", "shot c2_hint_again.png"]
     switch_off = tap(pd.HINT) + ["expect-log Hint_Cancel_Button"] + tap(QUESTION_YES) + [
         "shot c2_hint_off.png"]
     second_play = (pd.drag_step(second, move) + ["shot c2_hint_moved.png"] + switch_off + steps +

@@ -193,7 +193,8 @@ def sheet_common_0():
     f += states("btn_navback", lambda t: icon_button(
         44, 34, SLATE, lambda cx, cy, s, tt: icons.chevron(cx - 1, cy, s, tt.c(WHITE), "left",
                                                            s * 0.16), t))
-    f += states("btn_lightwood", lambda t: caption_button(160, 38, WOOD, t),
+    # Wide enough for "Confirmation Dialog" beside its check box at 14 pt.
+    f += states("btn_lightwood", lambda t: caption_button(176, 38, WOOD, t),
                 ("", "_selected", "_disabled"))
     f += states("btn_option", lambda t: round_button(
         46, SLATE, lambda cx, cy, s, tt: icons.gear(cx, cy, s, tt.c(WHITE), tt.c(SLATE)), t))
@@ -221,13 +222,16 @@ def sheet_common_1():
     f.append(("table_midcell", flat_strip(300, 46, row_top, row_bottom, "3F5382", "16213A")))
     f.append(("table_bottomcell", flat_strip(300, 46, row_top, row_bottom, "3F5382", None,
                                              radius_bottom=10)))
+    # The 70-point pieces are stacked into one seamless panel behind lists whose rows are 46
+    # or 96 points tall (languages, themes), so they carry no gradient of their own: a
+    # gradient per piece would show as bands that cut through the rows.
     for sfx in ("", "_selected"):
         t = TONES[sfx]
-        f.append(("table_topcell70" + sfx, flat_strip(300, 70, row_top, row_bottom, "4E6296",
+        f.append(("table_topcell70" + sfx, flat_strip(300, 70, ROW, ROW, "4E6296",
                                                       None, radius_top=12, tone=t)))
-        f.append(("table_midcell70" + sfx, flat_strip(300, 70, row_top, row_bottom, None, None,
+        f.append(("table_midcell70" + sfx, flat_strip(300, 70, ROW, ROW, None, None,
                                                       tone=t)))
-        f.append(("table_bottomcell70" + sfx, flat_strip(300, 70, row_top, row_bottom, None,
+        f.append(("table_bottomcell70" + sfx, flat_strip(300, 70, ROW, ROW, None,
                                                          "16213A", radius_bottom=12, tone=t)))
     f.append(("table_separator70", svg(280, 3, rect(0, 0, 280, 1, 0, "#16213A") +
                                        rect(0, 1.5, 280, 1, 0, "#4E6296"))))
@@ -319,8 +323,11 @@ def sheet_common_3():
     f.append(("ico_hint", svg(48, 48, shadow_circle(24, 23, 20.5) +
                               circle(24, 23, 20.5, "#" + lighter(NAVY, 0.2), "#" + GOLD, 2.0) +
                               icons.bulb(24, 23, 30, "#FFE082", "#" + darker(GOLD, 0.55)))))
+    # The corner mark of every question with a message (leave the game?, restart?, the
+    # privacy notice), so an attention mark rather than a network picture.
     f.append(("icon_disconnect", svg(32, 32, circle(16, 16, 14, "#" + RED, "#FFFFFF", 1.5) +
-                                     icons.unplugged(16, 16, 20, "#FFFFFF"))))
+                                     rect(14.25, 7.5, 3.5, 11, 1.75, "#FFFFFF") +
+                                     circle(16, 23, 2.2, "#FFFFFF"))))
     f.append(("rateus", _rateus()))
     return f
 

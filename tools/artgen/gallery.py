@@ -2,7 +2,7 @@
 """gallery: headless pictures of the bundle's art, to judge it as a player would.
 
   gallery.py --bundle DIR --out DIR --svgimage PROGRAM --db PUZZLES.DB
-             [--program GAME] [--screens DIR]
+             [--program GAME] [--screens DIR] [--cross] [--only PATTERN]...
 
 Writes, for the phone ("images/hd") and the tablet ("images/ipad") scales:
   sheets-<scale>-<sheet>[-n].png   every frame of a sheet on a checkerboard, with its name;
@@ -12,12 +12,15 @@ Writes, for the phone ("images/hd") and the tablet ("images/ipad") scales:
                                    colour;
   screen-<script>-<look>-<device>-<shot>.png
                                    each script of --screens run through the program headless
-                                   in three languages and themes, one picture per `shot` step;
-and index.html linking them all. The pictures are composed as SVG over the bundle's own
+                                   in three looks (English with Maple, Japanese with Candy,
+                                   Thai with Marble; --cross: every language with every
+                                   theme), one picture per `shot` step;
+and index.html showing them, the looks of each screen side by side. The pictures are composed as SVG over the bundle's own
 pages and rasterised by the project's svgimage tool.
 """
 
 import argparse
+import fnmatch
 import glob
 import html
 import os
@@ -282,57 +285,117 @@ def png_size(path):
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-# Each screen script runs once per look: (language id from languages.txt, theme id, label).
-LOOKS = ((0, 0, "en-maple"), (8, 4, "ja-candy"), (15, 15, "th-marble"))
-# A fresh install is first started with this script: it accepts the privacy notice so the
-# saved settings exist, then the language and theme of the look are written into them.
+# The languages and themes of the looks: (language id from languages.txt, label) and
+# (theme id, label).
+LANGUAGES = ((0, "en"), (8, "ja"), (15, "th"))
+THEMES = ((0, "maple"), (4, "candy"), (15, "marble"))
+DEVICES = ("phone", "tablet")
+# The design window is 320 points wide on the phone; the tablet's 3:4 frame shows 360 points
+# at the same height, its screens centred in them: script points move right by the half.
+DESIGN_SHIFT = {"phone": 0.0, "tablet": 20.0}
+# A fresh install is first started with this script: it accepts the privacy notice, then the
+# language and theme of the look are written into the saved settings. For the scripts of a
+# first start the notice is left unanswered, so it comes again in the look's language.
 PREPARE = "wait 240\ntap 160 392\nwait 60\n"
+PREPARE_UNANSWERED = "wait 240\n"
 
 
-def prepare_data(program, device, data, language, theme):
+def looks(cross):
+    """(language id, theme id, label) of every look: each language with its own theme side by
+    side (three looks), or every language with every theme."""
+    if cross:
+        return [(lid, tid, "%s-%s" % (lab, theme)) for lid, lab in LANGUAGES
+                for tid, theme in THEMES]
+    return [(lid, tid, "%s-%s" % (lab, theme))
+            for (lid, lab), (tid, theme) in zip(LANGUAGES, THEMES)]
+
+
+def shifted(script_text, dx):
+    """The script with every tap and drag moved dx points right; in the top bar the buttons
+    keep to the window's corners, so there the left ones stay and the right ones move 2 dx."""
+    if not dx:
+        return script_text
+    out = []
+    for line in script_text.splitlines():
+        words = line.split()
+        if words and words[0] in ("tap", "drag") and len(words) >= 3:
+            for index in ((1,) if words[0] == "tap" else (1, 3)):
+                x, y = float(words[index]), float(words[index + 1])
+                move = dx
+                if y < 60:
+                    move = 0.0 if x < 100 else 2 * dx if x > 220 else dx
+                words[index] = "%g" % (x + move)
+            line = " ".join(words)
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
+def saved_database(data):
+    for root, _, names in os.walk(data):
+        for name in names:
+            if name.endswith(".db"):
+                path = os.path.join(root, name)
+                with sqlite3.connect(path) as db:
+                    if db.execute("SELECT count(*) FROM sqlite_master "
+                                  "WHERE name='config'").fetchone()[0]:
+                        return path
+    return None
+
+
+def prepare_data(program, device, data, language, theme, answer=True):
+    """A first start on `data` that accepts the privacy notice (unless not `answer`), then
+    the look's language and theme written into the saved data."""
     os.makedirs(data, exist_ok=True)
     prep = os.path.join(data, "..", "prepare.txt")
     with open(prep, "w") as handle:
-        handle.write(PREPARE)
+        handle.write(PREPARE if answer else PREPARE_UNANSWERED)
     result = subprocess.run([program, "--headless", "--device", device, "--data-dir", data,
                              "--script", prep], capture_output=True, text=True)
-    dbs = [os.path.join(root, name) for root, _, names in os.walk(data) for name in names
-           if name.endswith(".db")]
-    for path in dbs:
-        with sqlite3.connect(path) as db:
-            if db.execute("SELECT count(*) FROM sqlite_master WHERE name='config'").fetchone()[0]:
-                db.execute("UPDATE config SET language=?, theme=?, "
-                           "config_version=max(config_version,1)", (language, theme))
-                return True
-    sys.stderr.write("gallery: no saved settings after the first start on %s:\n%s"
-                     % (device, result.stderr))
-    return False
+    path = saved_database(data)
+    if path is None:
+        sys.stderr.write("gallery: no saved settings after the first start on %s:\n%s"
+                         % (device, result.stderr))
+        return False
+    with sqlite3.connect(path) as db:
+        db.execute("UPDATE config SET language=?, theme=?, "
+                   "config_version=max(config_version,1)", (language, theme))
+    return True
 
 
-def screens(program, scripts, out, shots):
-    """The game's screens: every *.script under `scripts` is run headless through the program
-    on a phone and a tablet in every look of LOOKS, each run on its own prepared data folder
-    and in its own working folder; every `shot NAME.png` the script takes becomes
-    screen-<script>-<look>-<device>-NAME.png. A script whose name starts with "fresh" runs on
-    an untouched data folder instead (the first start: splash and privacy notice)."""
+def screens(program, scripts, out, shots, cross=False, only=None):
+    """The game's screens: every *.script under `scripts` (or those whose name matches
+    `only`) is run headless through the program on a phone and a tablet in every look, each
+    run on its own prepared data folder and in its own working folder; every `shot NAME.png`
+    the script takes becomes screen-<script>-<look>-<device>-NAME.png. For a script whose
+    name starts with "fresh" (the first start: splash and privacy notice) the privacy notice
+    is left unanswered by the preparing start.
+    Returns {script: {shot: {(look, device): picture}}} for the side-by-side pages."""
+    table = {}
     if not program or not os.path.exists(program) or not scripts or not os.path.isdir(scripts):
-        return
+        return table
     program = os.path.abspath(program)
     for script in sorted(glob.glob(os.path.join(scripts, "*.script"))):
         name = os.path.splitext(os.path.basename(script))[0]
+        if only and not any(fnmatch.fnmatch(name, pattern) for pattern in only):
+            continue
+        with open(script) as handle:
+            text = handle.read()
         fresh = name.startswith("fresh")
-        for language, theme, look in (LOOKS[:1] if fresh else LOOKS):
-            for device in ("phone", "tablet"):
+        for language, theme, look in looks(cross):
+            for device in DEVICES:
                 run = os.path.join(out, "runs", "%s-%s-%s" % (name, look, device))
                 shutil.rmtree(run, ignore_errors=True)
                 data = os.path.join(run, "data")
                 os.makedirs(data)
-                if not fresh and not prepare_data(program, device, data, language, theme):
+                if not prepare_data(program, device, data, language, theme, not fresh):
                     continue
+                steps = os.path.join(run, "steps.txt")
+                with open(steps, "w") as handle:
+                    handle.write(shifted(text, DESIGN_SHIFT[device]))
+                env = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
                 result = subprocess.run([program, "--headless", "--device", device,
-                                         "--data-dir", data, "--script",
-                                         os.path.abspath(script)],
-                                        cwd=run, capture_output=True, text=True)
+                                         "--data-dir", data, "--script", steps],
+                                        cwd=run, capture_output=True, text=True, env=env)
                 with open(os.path.join(run, "log.txt"), "w") as handle:
                     handle.write(result.stdout + result.stderr)
                 if result.returncode != 0:
@@ -340,9 +403,33 @@ def screens(program, scripts, out, shots):
                                      % (name, look, device, run, result.stderr[-2000:]))
                 for png in sorted(glob.glob(os.path.join(run, "*.png")),
                                   key=os.path.getmtime):
-                    final = "screen-%s-%s-%s-%s" % (name, look, device, os.path.basename(png))
+                    shot = os.path.splitext(os.path.basename(png))[0]
+                    final = "screen-%s-%s-%s-%s.png" % (name, look, device, shot)
                     shutil.move(png, os.path.join(out, final))
                     shots.append(("Screens (%s, %s)" % (look, device), final))
+                    table.setdefault(name, {}).setdefault(shot, {})[(look, device)] = final
+    return table
+
+
+def side_by_side(table):
+    """HTML: per script, a row per shot with every look and device next to each other."""
+    page = []
+    for name, rows in table.items():
+        columns = []
+        for cells in rows.values():
+            for key in cells:
+                if key not in columns:
+                    columns.append(key)
+        page.append("<h2>Screens: %s</h2><table><tr><th></th>%s</tr>" % (
+            html.escape(name), "".join("<th>%s<br>%s</th>" % (html.escape(look), device)
+                                       for look, device in columns)))
+        for shot, cells in rows.items():
+            page.append("<tr><th>%s</th>%s</tr>" % (html.escape(shot), "".join(
+                "<td><a href='%s'><img src='%s' loading='lazy'></a></td>" % (
+                    html.escape(cells[key]), html.escape(cells[key])) if key in cells
+                else "<td></td>" for key in columns)))
+        page.append("</table>")
+    return page
 
 
 def main():
@@ -354,6 +441,11 @@ def main():
     parser.add_argument("--db", required=True)
     parser.add_argument("--program")
     parser.add_argument("--screens")
+    parser.add_argument("--cross", action="store_true",
+                        help="every language with every theme (nine looks, not three)")
+    parser.add_argument("--only", action="append",
+                        help="only the screen scripts whose name matches this pattern "
+                             "(may be repeated); skips the art sheets and boards")
     args = parser.parse_args()
     out = os.path.abspath(args.out)
     work = os.path.join(out, "src")
@@ -361,47 +453,51 @@ def main():
     shots = []
     samples = sample_boards(args.db)
     themes = theme_files(args.bundle)
-    for label, folder, scale in SCALES:
-        local = os.path.join(work, label)
-        os.makedirs(local, exist_ok=True)
-        frames = Frames(os.path.join(args.bundle, folder), local)
-        for theme in themes:
-            shutil.copyfile(os.path.join(args.bundle, folder, theme["GameBG"]),
-                            os.path.join(local, theme["GameBG"]))
-        for sheet in sorted(frames.sheets, key=lambda s: (not s.startswith("common"), s)):
-            for index, body, height in sheet_pages(frames, sheet, scale, label):
-                stem = "sheets-%s-%s%s" % (label, sheet, "-%d" % index if index else "")
-                doc = ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g">%s</svg>\n'
-                       % (SHEET_PAGE_WIDTH, height, body))
+    if not args.only:
+        for label, folder, scale in SCALES:
+            local = os.path.join(work, label)
+            os.makedirs(local, exist_ok=True)
+            frames = Frames(os.path.join(args.bundle, folder), local)
+            for theme in themes:
+                shutil.copyfile(os.path.join(args.bundle, folder, theme["GameBG"]),
+                                os.path.join(local, theme["GameBG"]))
+            for sheet in sorted(frames.sheets, key=lambda s: (not s.startswith("common"), s)):
+                for index, body, height in sheet_pages(frames, sheet, scale, label):
+                    stem = "sheets-%s-%s%s" % (label, sheet, "-%d" % index if index else "")
+                    doc = ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g">%s</svg>\n'
+                           % (SHEET_PAGE_WIDTH, height, body))
+                    path = os.path.join(work, stem + ".svg")
+                    with open(path, "w") as handle:
+                        handle.write(doc)
+                    render(args.svgimage, path, out, scale)
+                    shots.append(("Sheets (%s)" % label, stem + ".png"))
+            for name, doc in images_page(os.path.join(args.bundle, folder), local, label, scale,
+                                         ("thumb0000.png", "thumbda0000.png")):
+                stem = "image-%s-%s" % (label, name)
                 path = os.path.join(work, stem + ".svg")
                 with open(path, "w") as handle:
                     handle.write(doc)
-                render(args.svgimage, path, out, scale)
-                shots.append(("Sheets (%s)" % label, stem + ".png"))
-        for name, doc in images_page(os.path.join(args.bundle, folder), local, label, scale,
-                                     ("thumb0000.png", "thumbda0000.png")):
-            stem = "image-%s-%s" % (label, name)
-            path = os.path.join(work, stem + ".svg")
-            with open(path, "w") as handle:
-                handle.write(doc)
-            render(args.svgimage, path, out, 2)
-            shots.append(("Image files (%s)" % label, stem + ".png"))
-        for theme in themes:
-            for sample, kind in zip(samples, ("", "-fixedblock")):
-                stem = "board-%s-%02d-%s%s" % (label, int(theme["ID"]), theme["Name"].lower(), kind)
-                path = os.path.join(work, stem + ".svg")
-                with open(path, "w") as handle:
-                    handle.write(board_picture(frames, theme, sample, scale, label, label))
-                render(args.svgimage, path, out, scale)
-                shots.append(("Boards (%s)" % label, stem + ".png"))
-    screens(args.program, args.screens, out, shots)
+                render(args.svgimage, path, out, 2)
+                shots.append(("Image files (%s)" % label, stem + ".png"))
+            for theme in themes:
+                for sample, kind in zip(samples, ("", "-fixedblock")):
+                    stem = "board-%s-%02d-%s%s" % (label, int(theme["ID"]), theme["Name"].lower(), kind)
+                    path = os.path.join(work, stem + ".svg")
+                    with open(path, "w") as handle:
+                        handle.write(board_picture(frames, theme, sample, scale, label, label))
+                    render(args.svgimage, path, out, scale)
+                    shots.append(("Boards (%s)" % label, stem + ".png"))
+    table = screens(args.program, args.screens, out, shots, args.cross, args.only)
     sections = {}
     for section, png in shots:
-        sections.setdefault(section, []).append(png)
+        if not section.startswith("Screens"):
+            sections.setdefault(section, []).append(png)
     page = ["<!doctype html><meta charset='utf-8'><title>Parvolux art gallery</title>",
             "<style>body{font-family:sans-serif;background:#eee}img{max-width:100%;"
             "border:1px solid #999;margin:4px;background:#fff}figure{display:inline-block;"
-            "vertical-align:top}</style>", "<h1>Parvolux art gallery</h1>"]
+            "vertical-align:top}td img{width:220px}td,th{vertical-align:top;text-align:left;"
+            "font-size:12px}</style>", "<h1>Parvolux art gallery</h1>"]
+    page += side_by_side(table)
     for section, pngs in sections.items():
         page.append("<h2>%s</h2>" % html.escape(section))
         for png in pngs:

@@ -287,24 +287,6 @@ def leaf(cx, cy, s, fill, vein):
     return out
 
 
-def unplugged(cx, cy, s, colour):
-    """No connection: a broken link."""
-    w = 0.1 * s
-    out = path("M%s,%s L%s,%s" % (fmt(cx - 0.4 * s), fmt(cy + 0.4 * s), fmt(cx - 0.12 * s),
-                                  fmt(cy + 0.12 * s)), stroke=colour, sw=w)
-    out += path("M%s,%s L%s,%s" % (fmt(cx + 0.12 * s), fmt(cy - 0.12 * s), fmt(cx + 0.4 * s),
-                                   fmt(cy - 0.4 * s)), stroke=colour, sw=w)
-    out += rect(cx - 0.3 * s, cy - 0.05 * s, 0.26 * s, 0.18 * s, 0.04 * s, colour,
-                extra=' transform="rotate(-45 %s %s)"' % (fmt(cx - 0.17 * s), fmt(cy + 0.04 * s)))
-    out += rect(cx + 0.04 * s, cy - 0.13 * s, 0.26 * s, 0.18 * s, 0.04 * s, colour,
-                extra=' transform="rotate(-45 %s %s)"' % (fmt(cx + 0.17 * s), fmt(cy - 0.04 * s)))
-    out += path("M%s,%s L%s,%s M%s,%s L%s,%s" % (
-        fmt(cx - 0.3 * s), fmt(cy - 0.18 * s), fmt(cx - 0.18 * s), fmt(cy - 0.3 * s),
-        fmt(cx + 0.18 * s), fmt(cy + 0.3 * s), fmt(cx + 0.3 * s), fmt(cy + 0.18 * s)),
-        stroke=colour, sw=0.06 * s)
-    return out
-
-
 def heart(cx, cy, s, fill, outline):
     d = "M%s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s Z" % (
         fmt(cx), fmt(cy + 0.38 * s), fmt(cx - 0.6 * s), fmt(cy), fmt(cx - 0.3 * s),
