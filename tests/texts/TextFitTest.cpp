@@ -224,8 +224,10 @@ std::string compose(const Box& box, const ShippedLanguage& language)
     return text;
 }
 
-// The complaint about a text that does not fit, or "".
-std::string checkFit(const Box& box, const ShippedLanguage& language)
+// The complaint about a text that does not fit, or "". With wholeLines, a box with a height
+// must hold the text's lines at the script's own line height: a label cuts whatever runs past
+// its box's foot.
+std::string checkFit(const Box& box, const ShippedLanguage& language, bool wholeLines = false)
 {
     const std::string text = compose(box, language);
     const bool larger = language.id == kLargerDialogFontLanguage && box.largerSize > 0;
@@ -263,11 +265,15 @@ std::string checkFit(const Box& box, const ShippedLanguage& language)
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
     const float ownLine = measure(oneLine, font, pixels, 0).height;
     const int allowed = std::max(1, static_cast<int>((height * kPixelsPerPoint + kSlack) / latinLine));
-    const int lines =
-        static_cast<int>(std::lround(measure(text, font, pixels, width).height / ownLine));
+    const float drawn = measure(text, font, pixels, width).height;
+    const int lines = static_cast<int>(std::lround(drawn / ownLine));
     if (lines > allowed) {
         return "needs " + std::to_string(lines) + " lines where " + std::to_string(allowed) +
                " fit";
+    }
+    if (wholeLines && drawn > height * kPixelsPerPoint + kSlack) {
+        return "is " + std::to_string(drawn / kPixelsPerPoint) + " pt tall in a box of " +
+               std::to_string(height) + " pt";
     }
     return "";
 }
@@ -286,6 +292,23 @@ TEST_F(TextFit, EveryTextFitsItsBoxInEveryLanguage)
     for (const ShippedLanguage& language : shippedLanguages()) {
         for (const Box& box : boxes()) {
             const std::string complaint = checkFit(box, language);
+            EXPECT_EQ(complaint, "") << language.fileName << ", " << box.where << " "
+                                     << box.parts[0] << ": " << compose(box, language);
+        }
+    }
+}
+
+// Kana, kanji and the Thai face draw taller lines than Latin: their texts must still end
+// inside the box, or the label cuts the last line. (The mode chooser's labels draw a taller
+// text smaller by themselves, and the statistics screen its texts.)
+TEST_F(TextFit, TallScriptsEndInsideTheirBox)
+{
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        for (const Box& box : boxes()) {
+            if (box.height == 0 || std::string(box.where).rfind("mode ", 0) == 0) {
+                continue;
+            }
+            const std::string complaint = checkFit(box, language, true);
             EXPECT_EQ(complaint, "") << language.fileName << ", " << box.where << " "
                                      << box.parts[0] << ": " << compose(box, language);
         }
