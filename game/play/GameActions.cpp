@@ -99,7 +99,8 @@ void Game::previousButtonPressed()
     logModeEvent("%s Game Play", "Button Name", "Left Arrow");
     if (moves_ > 0) {
         logModeEvent("%s Skip to Previous Puzzle Impression", "Show", "Finish");
-        AlertView::create(this, kLeaveForPreviousTag, this, "Puzzle in progress",
+        AlertView::create(this, kLeaveForPreviousTag, this,
+                          text("dlg_puzzle_progress", "Puzzle in progress"),
                           text("dlg_puzzle_progress_confirm",
                                "Do you want to leave the current puzzle?"),
                           text("dlg_yes", "Yes"), text("dlg_no", "No"), "");
@@ -120,7 +121,8 @@ void Game::nextButtonPressed()
     logModeEvent("%s Game Play", "Button Name", "Right Arrow");
     if (moves_ > 0) {
         logModeEvent("%s Skip to Next Puzzle Impression", "Show", "Finish");
-        AlertView::create(this, kLeaveForNextTag, this, "Puzzle in progress",
+        AlertView::create(this, kLeaveForNextTag, this,
+                          text("dlg_puzzle_progress", "Puzzle in progress"),
                           text("dlg_puzzle_progress_confirm",
                                "Do you want to leave the current puzzle?"),
                           text("dlg_yes", "Yes"), text("dlg_no", "No"), "");

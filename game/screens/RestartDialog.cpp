@@ -64,7 +64,8 @@ RestartDialog* RestartDialog::ask(PVLayer* parent, int tag, PVDialogDelegate* de
                                        "The game will reset and the hint will solve this puzzle "
                                        "again. Would you like to do that?")
                     : dialogtext::text("game_reset_title", "Restart Puzzle");
-    return create(parent, tag, delegate, "Puzzle in progress", message,
+    return create(parent, tag, delegate,
+                  dialogtext::text("dlg_puzzle_progress", "Puzzle in progress"), message,
                   dialogtext::text("dlg_yes", "Yes"), dialogtext::text("dlg_no", "No"),
                   dialogtext::text("dlg_never", "Never ask again"));
 }

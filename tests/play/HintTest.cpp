@@ -12,6 +12,7 @@
 #include "game/play/SecurePrefs.h"
 #include "game/screens/AlertView.h"
 #include "game/screens/MenuDialog.h"
+#include "game/ui/LocalizeManager.h"
 #include "engine/scene/Label.h"
 #include "tests/play/PlayFixture.h"
 
@@ -343,6 +344,39 @@ TEST_F(HintTest, RestartQuestionSpeaksOfTheHintOnlyWhileOneRuns)
         EXPECT_TRUE(runUntil([&] { return game->getMoves() == 0; }));
         EXPECT_EQ(game->getPuzzle()->isHintActive(), c.hint);
     }
+}
+
+// The leave and restart questions carry their title in the player's language.
+TEST_F(HintTest, PuzzleInProgressTitleSpeaksThePlayersLanguage)
+{
+    const int japanese = 8;
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    texts->setLanguage(japanese);
+    ASSERT_EQ(japanese, texts->getCurrentLanguageId());
+    const std::string title = texts->getString("dlg_puzzle_progress", "");
+    ASSERT_FALSE(title.empty());
+    ASSERT_NE(title, "Puzzle in progress");
+
+    startGame(kPlayModeChallenge, 0, 0);
+    setBoard(kTwoMovePuzzle);
+    Block* bar = blockAt(3, 1);
+    drag(centreOf(bar), centreOf(bar) + Vec2(0, kCell));
+    frames(10);
+    ASSERT_EQ(game->getMoves(), 1);
+    tap(game->getRestartButton());
+    Node* restart = game->getChildByTag(Game::kRestartTag);
+    ASSERT_NE(restart, nullptr);
+    EXPECT_NE(textsUnder(restart).find(title), std::string::npos) << textsUnder(restart);
+    tap(dialogButton(Game::kRestartTag, 1));
+    frames(10);
+
+    tap(game->getNextButton());
+    frames(5);
+    Node* leave = game->getChildByTag(0x10001);  // the leave-for-next question
+    ASSERT_NE(leave, nullptr);
+    EXPECT_NE(textsUnder(leave).find(title), std::string::npos) << textsUnder(leave);
+    texts->setLanguage(previous);
 }
 
 }  // namespace
