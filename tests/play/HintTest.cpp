@@ -65,6 +65,9 @@ protected:
         return game->getPuzzle()->convertToWorldSpace(block->getPosition());
     }
 
+    // A challenge puzzle two moves from solved, with one move made: a puzzle in progress.
+    void startWithOneMove();
+
     // The button of the dialog or alert shown on the play layer under tag.
     Node* dialogButton(int tag, int button) const
     {
@@ -118,6 +121,15 @@ protected:
 
 // The goal's row is blocked by a vertical bar that one step up clears.
 const std::vector<BlockSpec> kTwoMovePuzzle = {{0, 2, 1, 1, 2}, {3, 1, 0, 0, 2}};
+
+void HintTest::startWithOneMove()
+{
+    startGame(kPlayModeChallenge, 0, 0);
+    setBoard(kTwoMovePuzzle);
+    Block* bar = blockAt(3, 1);
+    drag(centreOf(bar), centreOf(bar) + Vec2(0, kCell));
+    frames(10);
+}
 
 TEST_F(HintTest, ShowsTheSolutionStepByStepAndUndoStepsBack)
 {
@@ -317,11 +329,7 @@ TEST_F(HintTest, RestartQuestionSpeaksOfTheHintOnlyWhileOneRuns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startGame(kPlayModeChallenge, 0, 0);
-        setBoard(kTwoMovePuzzle);
-        Block* bar = blockAt(3, 1);
-        drag(centreOf(bar), centreOf(bar) + Vec2(0, kCell));
-        frames(10);
+        startWithOneMove();
         ASSERT_EQ(game->getMoves(), 1);
         if (c.hint) {
             useHint();
@@ -358,11 +366,7 @@ TEST_F(HintTest, PuzzleInProgressTitleSpeaksThePlayersLanguage)
     ASSERT_FALSE(title.empty());
     ASSERT_NE(title, "Puzzle in progress");
 
-    startGame(kPlayModeChallenge, 0, 0);
-    setBoard(kTwoMovePuzzle);
-    Block* bar = blockAt(3, 1);
-    drag(centreOf(bar), centreOf(bar) + Vec2(0, kCell));
-    frames(10);
+    startWithOneMove();
     ASSERT_EQ(game->getMoves(), 1);
     tap(game->getRestartButton());
     Node* restart = game->getChildByTag(Game::kRestartTag);
