@@ -550,7 +550,12 @@ void Game::setUpPuzzle()
         number->setString(std::to_string(puzzleNumber_ + 1));
     }
     if (auto* pack = dynamic_cast<LocalizeLabel*>(getChildByTag(kPackLabelTag))) {
-        pack->setString(globals->getPackTitleOfKind(static_cast<unsigned>(packIndex_), daily));
+        std::string title = globals->getPackTitleOfKind(static_cast<unsigned>(packIndex_), daily);
+        // The fixed-block pack has one title in the data; players read it in their language.
+        if (daily && !title.empty()) {
+            title = LocalizeManager::getInstance()->getString(kPackNameDailypuzzle, title.c_str());
+        }
+        pack->setString(title);
     }
 
     if (Config* config = globals->config) {

@@ -130,7 +130,12 @@ bool PuzzleMenu::showsRecords() const
 void PuzzleMenu::initMenus()
 {
     if (!areMenusBuilt()) {
-        addNavigationBar(kind_ == kPuzzleMenuFixedBlock ? "Fixed block" : "Puzzles", -1);
+        // The fixed-block list's title follows the player's language like the rest of the bar.
+        if (kind_ == kPuzzleMenuFixedBlock) {
+            addNavigationBar("Fixed block", kPackNameDailypuzzle);
+        } else {
+            addNavigationBar("Puzzles", -1);
+        }
         createTableView();
     }
     MenuLayer::initMenus();

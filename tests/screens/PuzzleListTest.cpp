@@ -13,6 +13,9 @@
 #include "game/screens/PuzzleMenu.h"
 #include "game/screens/PuzzlePackMenu.h"
 #include "game/screens/PuzzleSubpackMenu.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/NavigationBar.h"
 #include "game/ui/PVTableView.h"
 #include "tests/screens/MenuTestSupport.h"
 
@@ -197,6 +200,28 @@ TEST_F(PuzzleList, ThumbnailSheetIsKeptWhileTheListShowsIt)
     // Puzzle 23 sits in column 3 of line 2.
     EXPECT_FLOAT_EQ(3 * 44, thumbnail->getTextureRect().origin.x);
     EXPECT_FLOAT_EQ(2 * 44, thumbnail->getTextureRect().origin.y);
+}
+
+// The fixed-block list's title is in the player's language.
+TEST_F(PuzzleList, FixedBlockTitleSpeaksThePlayersLanguage)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    if (globals->getDailyPuzzleCount() == 0) {
+        GTEST_SKIP() << "no fixed-block puzzles in the bundle";
+    }
+    const int japanese = 8;
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    texts->setLanguage(japanese);
+    const std::string expected = texts->getString("pack_name_dailypuzzle", "");
+    ASSERT_FALSE(expected.empty());
+    globals->menuPlayMode = kPlayModeDaily;
+    openMenus(kScreenFixedBlockList);
+    auto* list = dynamic_cast<PuzzleMenu*>(screen(kScreenFixedBlockList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->getNavigationBar(), nullptr);
+    EXPECT_EQ(expected, list->getNavigationBar()->getTitleLabel()->getString());
+    texts->setLanguage(previous);
 }
 
 TEST_F(PuzzleList, FixedBlockRowsCountFromZero)
