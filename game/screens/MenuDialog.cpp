@@ -12,6 +12,7 @@
 #include "game/screens/DialogText.h"
 #include "game/screens/LeavePlay.h"
 #include "game/screens/RestartDialog.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UiEnvironment.h"
@@ -78,7 +79,8 @@ void MenuDialog::createButtons()
              [this](Ref* sender) { restartButtonDidPress(sender); }, 1},
             {dialogtext::text("menu_puzzles", "Puzzles"),
              [this](Ref* sender) { puzzlesButtonDidPress(sender); }, -1},
-            {"Main Menu", [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
+            {dialogtext::text(localizekeys::kMainMenuButton, "Main Menu"),
+             [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
         },
         {kRows, kRows + 4});
 }

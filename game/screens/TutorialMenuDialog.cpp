@@ -4,6 +4,7 @@
 #include "game/play/IngameTutorial.h"
 #include "game/play/TutorialPuzzle.h"
 #include "game/screens/DialogText.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/UiEnvironment.h"
 
 #include <new>
@@ -50,7 +51,8 @@ void TutorialMenuDialog::createButtons()
              [this](Ref* sender) { resumeButtonDidPress(sender); }, 0},
             {dialogtext::text("game_menu_restart", "Restart"),
              [this](Ref* sender) { restartButtonDidPress(sender); }, 1},
-            {"Main Menu", [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
+            {dialogtext::text(localizekeys::kMainMenuButton, "Main Menu"),
+             [this](Ref* sender) { mainMenuButtonDidPress(sender); }, -1},
         },
         kRows);
 }

@@ -130,11 +130,13 @@ std::vector<Box> boxes()
     // The bar's title sits between the back button and the right edge's icons.
     for (const char* key : {"menu_language", "menu_settings", "advanced_settings",
                             "menu_select_mode", "menu_puzzle_packs", "menu_select_theme",
-                            "menu_statistics", "menu_tutorial", "menu_credits"}) {
+                            "menu_statistics", "menu_tutorial", "menu_credits",
+                            "pack_name_dailypuzzle"}) {
         list.push_back({"navigation title", {std::string("@") + key}, 18, kScreenW - 2 * 52, 0});
     }
     for (const char* key : {"menu_play", "menu_puzzles", "menu_statistics", "menu_tutorial",
-                            "advanced_settings", "game_menu_resume", "game_menu_restart"}) {
+                            "advanced_settings", "game_menu_resume", "game_menu_restart",
+                            "game_main_menu"}) {
         list.push_back({"wood button", {std::string("@") + key}, 18, kWoodButtonW - 16, 0});
     }
     // The main menu's Play and Puzzles buttons carry a "new" badge (40 pt wide, its body 1 pt
