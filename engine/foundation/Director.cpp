@@ -888,6 +888,14 @@ void Director::pushMatrix(MatrixStackType type)
     }
 }
 
+void Director::pushMatrix(MatrixStackType type, const Mat4& mat)
+{
+    std::vector<Mat4>* stack = stackFor(type);
+    if (stack != nullptr && !stack->empty()) {
+        stack->push_back(mat);
+    }
+}
+
 void Director::popMatrix(MatrixStackType type)
 {
     std::vector<Mat4>* stack = stackFor(type);

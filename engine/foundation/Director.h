@@ -126,6 +126,8 @@ public:
     void initMatrixStack();
     void resetMatrixStack();
     void pushMatrix(MatrixStackType type);
+    // pushMatrix then loadMatrix, with one copy: what every node's visit does.
+    void pushMatrix(MatrixStackType type, const Mat4& mat);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);

@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-Camera* gVisitingCamera = nullptr;  // weak: set only while a camera pass runs
 Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);  // in frame pixels, until the GL view sets it
 
 // The perspective projection's field of view in degrees and near plane in points.
@@ -84,16 +83,6 @@ bool Camera::initDefault()
             break;
     }
     return true;
-}
-
-Camera* Camera::getVisitingCamera()
-{
-    return gVisitingCamera;
-}
-
-void Camera::setVisitingCamera(Camera* camera)
-{
-    gVisitingCamera = camera;
 }
 
 Camera* Camera::getDefaultCamera()

@@ -38,8 +38,9 @@ public:
     bool initDefault();
 
     // The camera whose pass is being rendered or dispatched; null otherwise.
-    static Camera* getVisitingCamera();
-    static void setVisitingCamera(Camera* camera);
+    // Read for every node of every frame, hence inline.
+    static Camera* getVisitingCamera() { return visitingCamera_; }
+    static void setVisitingCamera(Camera* camera) { visitingCamera_ = camera; }
     // The running scene's default camera, or null.
     static Camera* getDefaultCamera();
     // Where cameras without a frame buffer draw, in frame pixels (left, bottom, width,
@@ -94,6 +95,8 @@ protected:
     ~Camera() override;
 
 private:
+    inline static Camera* visitingCamera_ = nullptr;  // weak: set only while a camera pass runs
+
     // The render order of a camera that draws to the screen, before its depth is added.
     static constexpr int kScreenRenderOrderBase = 127 * 256;
 

@@ -791,8 +791,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (children_.empty() && textSprite_ == nullptr && !visibleByCamera) return;
 
-    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
     if (children_.empty()) {
         drawSelf(visibleByCamera, renderer, flags);
     } else {

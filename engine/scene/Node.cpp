@@ -1418,8 +1418,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!children_.empty()) {

@@ -198,8 +198,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
 
     sortAllChildren();
     sortAllProtectedChildren();

@@ -367,8 +367,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform,
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (isVisitableByVisitingCamera()) {
-        director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-        director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+        director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
         draw(renderer, modelViewTransform_, flags);
         director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
     }

@@ -214,8 +214,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
                                   uint32_t parentFlags)
 {
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
-    director_->loadMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+    director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
 
     groupCommand_.init(getGlobalZOrder());
     renderer->addCommand(&groupCommand_);
