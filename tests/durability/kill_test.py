@@ -51,11 +51,12 @@ def saved_records(documents):
 
 
 # The first beginner list of the challenge mode, reached from the main menu (design points).
-LIST_PATH = ["wait 200", "tap 160 280", "wait 40", "tap 160 200", "wait 40", "tap 160 133",
-             "wait 40", "tap 160 89", "wait 40"]
+LIST_PATH = playdriver.MENU_READY + ["tap 160 280", "wait 40", "tap 160 200", "wait 40",
+                                     "tap 160 133", "wait 40", "tap 160 89", "wait 40"]
 LIST_ROWS = 10            # rows on the list's first page
 PUZZLES_PER_ROUND = 3
-PREPARE = ["wait 240", "tap 160 392", "wait 60"]  # a first start: accept the privacy notice
+# A first start: accept the privacy notice.
+PREPARE = playdriver.POLICY_SHOWN + ["tap 160 392", "wait 60"]
 
 
 def solving_script(db, first):

@@ -290,6 +290,13 @@ def records(path):
 # same as at the phone's size, and the software renderer fills a quarter of the pixels.
 SMALL_FRAME = ["--size", "320x480"]
 
+# A start's first steps until the main menu takes input: its fade is over (the retention check
+# runs then) and its buttons have come in. Anchored on the log, not on a frame count from the
+# start, so a slow start (the splash waits for the saved statistics) cannot lose the first tap.
+MENU_READY = ["wait 60", "expect-log _lastDayCheckRetention", "wait 30"]
+# A first start's steps until the privacy notice has slid in over the menu.
+POLICY_SHOWN = ["wait 60", "expect-log POLICYDIALOG", "wait 40"]
+
 
 def run(program, data_dir, steps, cwd, name, device=None, timeout=600):
     """Runs the program headless through the steps; answers (exit status, log)."""
