@@ -18,6 +18,7 @@ also be exactly the puzzle's minimum: a record is written whole or not at all.
   kill_test.py --program build/dev/game/parvolux --rounds 6 --seed 2 --solve-db PUZZLES.DB
 """
 import argparse
+import functools
 import glob
 import os
 import random
@@ -59,14 +60,21 @@ PUZZLES_PER_ROUND = 3
 PREPARE = playdriver.POLICY_SHOWN + ["tap 160 392", "wait 60"]
 
 
+@functools.lru_cache(maxsize=None)
+def solution_drags(db, puzzle):
+    """The drag steps of a shortest solution of the list's puzzle; the rounds come back to the
+    same puzzles, and the search takes seconds."""
+    board, _ = playdriver.load_puzzle(db, 0, puzzle)
+    moves, _ = playdriver.solution_steps(board, playdriver.solve(board))
+    return tuple(moves)
+
+
 def solving_script(db, first):
     """Steps that open the list's puzzle `first` (0-based) and solve it and the next ones,
     each time through the solved dialog's next button."""
     steps = LIST_PATH + ["tap 160 %d" % (62 + 40 * first), "wait 90"]
     for puzzle in range(first, first + PUZZLES_PER_ROUND):
-        board, _ = playdriver.load_puzzle(db, 0, puzzle)
-        moves, _ = playdriver.solution_steps(board, playdriver.solve(board))
-        steps += moves + ["wait 40", "tap 160 308", "wait 90"]
+        steps += list(solution_drags(db, puzzle)) + ["wait 40", "tap 160 308", "wait 90"]
     return steps + ["wait 100000"]
 
 
