@@ -22,6 +22,7 @@ import functools
 import glob
 import os
 import random
+import shutil
 import signal
 import sqlite3
 import struct
@@ -91,14 +92,23 @@ def wrong_records(documents, db):
 
 
 def database_ok(path):
+    """SQLite's integrity check of the database as the kill left it. A kill in the middle of
+    a transaction leaves a hot journal, which the next opener must roll back (a read-only
+    connection cannot): the check opens a copy of the file with its journal, so SQLite
+    recovers the copy as any opener would and the game still finds its own files untouched."""
     if not os.path.exists(path):
         return True, "no users.db yet"
-    connection = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
-    try:
-        answer = connection.execute("PRAGMA integrity_check").fetchone()[0]
-        tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master")}
-    finally:
-        connection.close()
+    with tempfile.TemporaryDirectory(prefix="parvolux-kill-db-") as folder:
+        copy = os.path.join(folder, os.path.basename(path))
+        for suffix in ("", "-journal", "-wal", "-shm"):
+            if os.path.exists(path + suffix):
+                shutil.copyfile(path + suffix, copy + suffix)
+        connection = sqlite3.connect(copy)
+        try:
+            answer = connection.execute("PRAGMA integrity_check").fetchone()[0]
+            tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master")}
+        finally:
+            connection.close()
     if answer != "ok":
         return False, "integrity_check: %s" % answer
     missing = {"config", "profiles", "statistics"} - tables
