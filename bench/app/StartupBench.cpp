@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,18 +69,35 @@ struct StartFigures {
     double fadeStart = -1.0;       // wall clock when the fade to the menus started
     double mainThreadCpu = 0.0;    // seconds the game's main thread ran
     double mainThreadQueued = 0.0; // seconds it was ready but waited for a core (a busy machine)
+    double mainThreadFaults = 0.0; // page faults the main thread took (the same on a busy machine)
 };
 
-// The main thread's run and run-queue times so far (the scheduler's own accounting).
+// The main thread's run and run-queue times (the scheduler's own accounting) and its page
+// faults so far.
 void readMainThreadTimes(pid_t pid, StartFigures* figures)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/schedstat");
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream schedstat(task + "/schedstat");
     unsigned long long runNs = 0;
     unsigned long long waitNs = 0;
-    if (stat >> runNs >> waitNs) {
+    if (schedstat >> runNs >> waitNs) {
         figures->mainThreadCpu = static_cast<double>(runNs) / 1e9;
         figures->mainThreadQueued = static_cast<double>(waitNs) / 1e9;
+    }
+    // Minor faults are the tenth field; the command name before them may hold spaces, so the
+    // fields are counted from its closing parenthesis (the third field follows it).
+    std::ifstream statFile(task + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)),
+                           std::istreambuf_iterator<char>());
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd != std::string::npos) {
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        std::string field;
+        for (int i = 3; i <= 10 && fields >> field; ++i) {
+            if (i == 10) {
+                figures->mainThreadFaults = std::strtod(field.c_str(), nullptr);
+            }
+        }
     }
 }
 
@@ -165,6 +184,7 @@ public:
         firstMenuFrame_ += (figures.fadeStart + figures.seconds) / 2.0;
         cpu_ += figures.mainThreadCpu;
         queued_ += figures.mainThreadQueued;
+        faults_ += figures.mainThreadFaults;
         ++count_;
         return true;
     }
@@ -175,6 +195,7 @@ public:
             state_.counters["first_menu_frame_ms"] = 1000.0 * firstMenuFrame_ / count_;
             state_.counters["main_cpu_ms"] = 1000.0 * cpu_ / count_;
             state_.counters["main_queued_ms"] = 1000.0 * queued_ / count_;
+            state_.counters["main_page_faults"] = faults_ / count_;
         }
     }
     Rounds(const Rounds&) = delete;
@@ -186,6 +207,7 @@ private:
     double firstMenuFrame_ = 0.0;
     double cpu_ = 0.0;
     double queued_ = 0.0;
+    double faults_ = 0.0;
     int count_ = 0;
 };
 
