@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 using namespace engine;
 
 namespace {
+
+using menutest::sceneBox;
 
 struct FormatCase {
     const char* format;
@@ -89,14 +89,6 @@ TEST(DailyRewardText, LongTextIsCutAtWholeCharacters)
     EXPECT_EQ(std::string(254, 'a'), message);
 }
 
-// A node's box in the scene (points).
-Rect sceneBox(Node* node)
-{
-    const Vec2 a = node->convertToWorldSpace(Vec2());
-    const Vec2 b = node->convertToWorldSpace(Vec2(node->getContentSize()));
-    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
 struct DayCell {
     Node* cell;
     LocalizeLabel* day;   // above the cell
@@ -143,8 +135,8 @@ TEST_F(DailyRewardLayout, LabelsKeepApartInEveryLanguage)
     for (const LanguageRecord& language : texts->getLanguages()) {
         SCOPED_TRACE(language.suffix);
         texts->setLanguage(language.id);
-        DailyRewardDialog* dialog =
-            DailyRewardDialog::create(screen(kScreenMain), 0, DailyRewardDialog::kMainMenuPanelFrame);
+        DailyRewardDialog* dialog = DailyRewardDialog::create(
+            screen(kScreenMain), 0, DailyRewardDialog::kMainMenuPanelFrame);
         ASSERT_NE(dialog, nullptr);
         const std::vector<DayCell> cells = dayCells(dialog);
         ASSERT_EQ(cells.size(), static_cast<size_t>(DailyRewardDialog::kDayCount));
@@ -169,8 +161,10 @@ TEST_F(DailyRewardLayout, LabelsKeepApartInEveryLanguage)
         ASSERT_NE(claim->getCaption(), nullptr);
         const Rect button = sceneBox(claim);
         const Rect caption = sceneBox(claim->getCaption());
-        EXPECT_GE(caption.getMinX(), button.getMinX() + kButtonRim) << claim->getCaption()->getString();
-        EXPECT_LE(caption.getMaxX(), button.getMaxX() - kButtonRim) << claim->getCaption()->getString();
+        EXPECT_GE(caption.getMinX(), button.getMinX() + kButtonRim)
+            << claim->getCaption()->getString();
+        EXPECT_LE(caption.getMaxX(), button.getMaxX() - kButtonRim)
+            << claim->getCaption()->getString();
         dialog->removeFromParent();
     }
     texts->setLanguage(previous);

@@ -92,8 +92,8 @@ protected:
         if (layer == nullptr) {
             return nullptr;
         }
-        Node* buttons = bubble.menuTag != 0 ? layer->getChildByTag(bubble.menuTag)
-                                            : layer->getMainMenu();
+        Node* buttons =
+            bubble.menuTag != 0 ? layer->getChildByTag(bubble.menuTag) : layer->getMainMenu();
         return buttons != nullptr
                    ? dynamic_cast<MenuButton*>(buttons->getChildByTag(bubble.tooltipTag))
                    : nullptr;
