@@ -281,16 +281,12 @@ TableViewCell* ThemesMenu::tableCellAtIndex(TableView*, long idx)
 
 void ThemesMenu::tableCellHighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* highlight = cell->getChildByTag(kHighlightTag)) {
-        highlight->setVisible(true);
-    }
+    menuscreen::showChild(cell, kHighlightTag, true);
 }
 
 void ThemesMenu::tableCellUnhighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* highlight = cell->getChildByTag(kHighlightTag)) {
-        highlight->setVisible(false);
-    }
+    menuscreen::showChild(cell, kHighlightTag, false);
 }
 
 void ThemesMenu::tableCellTouched(TableView* table, TableViewCell* cell)
