@@ -7,6 +7,7 @@
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/UiEnvironment.h"
 
+#include <algorithm>
 #include <new>
 
 using namespace engine;
@@ -23,6 +24,10 @@ constexpr float kPageHeightTitled = 46, kPageHeightUntitled = 58;
 constexpr float kPageDropTitled = 22, kPageDropUntitled = 10;
 constexpr float kPageLift = 5, kPageLiftTablet = 11;
 constexpr float kTapY = 36, kTapYTablet = 25;
+// When a page is taller than its place (a taller script, more lines), the hint gives way down
+// to this height over the panel's foot, keeping this gap from the text above it.
+constexpr float kTapFloor = 10;
+constexpr float kTextGap = 2;
 // The tap hint's blink: up, hold, down (seconds and opacities).
 constexpr float kBlinkIn = 0.2f, kBlinkHold = 1.0f, kBlinkOut = 0.3f;
 constexpr uint8_t kBlinkHigh = 180, kBlinkLow = 20;
@@ -93,6 +98,7 @@ bool MessagePopup::init(const std::string& title, const std::vector<std::string>
         const float lift = tablet ? kPageLiftTablet : kPageLift;
         pageLabel_->setPosition(size.width / 2, lift + size.height -
                                                      (titled ? kPageDropTitled : kPageDropUntitled));
+        pageBox_ = Rect(pageLabel_->getPosition() - Vec2(box.width / 2, box.height), box);
         panel->addChild(pageLabel_);
     }
     LocalizeManager* texts = LocalizeManager::getInstance();
@@ -105,7 +111,50 @@ bool MessagePopup::init(const std::string& title, const std::vector<std::string>
     tapLabel_->runAction(RepeatForever::create(
         Sequence::create(FadeTo::create(kBlinkIn, kBlinkHigh), DelayTime::create(kBlinkHold),
                          FadeTo::create(kBlinkOut, kBlinkLow), nullptr)));
+    layoutTexts();
     return true;
+}
+
+void MessagePopup::onEnter()
+{
+    PVPopup::onEnter();
+    // The labels have just taken the language's font (Thai's is larger): place them again.
+    layoutTexts();
+}
+
+// The page text keeps its centred place in the page box while it fits there. A taller text
+// (Thai's face, kana and kanji, more lines) would overlap the title and the tap hint: it then
+// hangs from just under the title's real foot, the hint moves down under it (not below
+// kTapFloor), and only a text taller than all that room is drawn smaller.
+void MessagePopup::layoutTexts()
+{
+    if (pageLabel_ == nullptr || tapLabel_ == nullptr) {
+        return;
+    }
+    for (LocalizeLabel* label : {titleLabel_, tapLabel_}) {
+        if (label != nullptr) {
+            label->refresh();
+        }
+    }
+    const float tapY = uienv::isTablet() ? kTapYTablet : kTapY;
+    const float tapHeight = tapLabel_->getContentSize().height;
+    float top = std::min(pageBox_.getMaxY(), content_->getContentSize().height - kTextGap);
+    if (titleLabel_ != nullptr) {
+        top = std::min(top, titleLabel_->getPositionY() - titleLabel_->getContentSize().height -
+                                kTextGap);
+    }
+    pageLabel_->setDimensions(pageBox_.size.width, 0);
+    pageLabel_->setFitHeight(top - kTapFloor - tapHeight - kTextGap);
+    pageLabel_->refresh();
+    const float height = pageLabel_->getContentSize().height;
+    top = std::min(top, pageBox_.getMinY() + pageBox_.size.height / 2 + height / 2);
+    const float bottom = top - height;
+    const Size box(pageBox_.size.width, std::max(pageBox_.size.height, height));
+    pageLabel_->setDimensions(box.width, box.height);
+    // A box taller than the text centres it: the box's top sits above the text's by half the
+    // difference.
+    pageLabel_->setPositionY(top + (box.height - height) / 2);
+    tapLabel_->setPositionY(std::max(kTapFloor, std::min(tapY, bottom - kTextGap - tapHeight)));
 }
 
 void MessagePopup::setModal(bool modal)
@@ -122,6 +171,7 @@ void MessagePopup::onTap()
         result_ += 1;
         if (pageLabel_ != nullptr) {
             pageLabel_->setString(pages_[static_cast<size_t>(result_)]);
+            layoutTexts();
         }
         if (delegate_ != nullptr) {
             delegate_->popupOnTap(tag_, result_);

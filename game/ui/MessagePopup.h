@@ -24,6 +24,7 @@ public:
     // The tap hint shows only while modal.
     void setModal(bool modal) override;
     void onTap() override;
+    void onEnter() override;
 
     LocalizeLabel* getTitleLabel() const { return titleLabel_; }
     LocalizeLabel* getPageLabel() const { return pageLabel_; }
@@ -41,4 +42,7 @@ private:
     LocalizeLabel* pageLabel_ = nullptr;   // weak: a child of the panel
     LocalizeLabel* tapLabel_ = nullptr;    // weak: a child of the panel
     std::vector<std::string> pages_;
+    engine::Rect pageBox_;  // the page's box in the panel, where a page that fits is centred
+
+    void layoutTexts();
 };

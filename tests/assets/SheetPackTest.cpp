@@ -51,9 +51,29 @@ LoadedSheet loadSheet(const std::string& plistPath)
     return sheet;
 }
 
-bool isPowerOfTwo(int value)
+// The page ends where the outermost frames' gaps end: no empty band on the right or at the
+// bottom, whose pixels the game would decode and upload for nothing.
+void expectPageCutToFrames(const std::vector<LoadedFrame>& frames, int pageWidth, int pageHeight)
 {
-    return value > 0 && (value & (value - 1)) == 0;
+    const int half = tools::kFrameGap / 2;
+    int right = 0;
+    int bottom = 0;
+    for (const LoadedFrame& frame : frames) {
+        right = std::max(right, frame.rect.x + frame.rect.width + half);
+        bottom = std::max(bottom, frame.rect.y + frame.rect.height + half);
+    }
+    EXPECT_EQ(right, pageWidth);
+    EXPECT_EQ(bottom, pageHeight);
+}
+
+long long cellArea(const std::vector<LoadedFrame>& frames)
+{
+    long long area = 0;
+    for (const LoadedFrame& frame : frames) {
+        area += static_cast<long long>(frame.rect.width + tools::kFrameGap) *
+                (frame.rect.height + tools::kFrameGap);
+    }
+    return area;
 }
 
 // Frames must keep kFrameGap pixels to each other and half of it to the page's edges.
@@ -99,7 +119,6 @@ TEST(SheetPack, SampleSheetIsFormatTwoWithItsPage)
         ASSERT_TRUE(parseSize(metadata.at("size").text, &width, &height));
         EXPECT_EQ(width, sheet.page.width);
         EXPECT_EQ(height, sheet.page.height);
-        EXPECT_TRUE(isPowerOfTwo(width) && isPowerOfTwo(height));
         EXPECT_LE(std::max(width, height), scale.maxPage);
         ASSERT_FALSE(sheet.frames.empty());
         for (const auto& entry : sheet.plist.at("frames").entries) {
@@ -113,6 +132,7 @@ TEST(SheetPack, SampleSheetIsFormatTwoWithItsPage)
                       "{" + std::to_string(rect.width) + "," + std::to_string(rect.height) + "}");
         }
         expectGapsAndNoOverlap(sheet.frames, sheet.page.width, sheet.page.height);
+        expectPageCutToFrames(sheet.frames, sheet.page.width, sheet.page.height);
     }
 }
 
@@ -196,6 +216,11 @@ TEST(SheetPack, ManyFramesPackWithoutOverlapAndTooManyAreRefused)
     }
     EXPECT_EQ(placed.size(), frames.size());
     expectGapsAndNoOverlap(placed, sheet.page.width, sheet.page.height);
+    expectPageCutToFrames(placed, sheet.page.width, sheet.page.height);
+    // Pages are not rounded up to powers of two: what is left between frames stays small.
+    const long long pageArea = static_cast<long long>(sheet.page.width) * sheet.page.height;
+    EXPECT_GE(static_cast<double>(cellArea(placed)) / pageArea, 0.85)
+        << sheet.page.width << "x" << sheet.page.height;
 
     EXPECT_FALSE(tools::packSheet(frames, 256, &sheet, &error));
     EXPECT_NE(error.find("256x256"), std::string::npos) << error;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 namespace tools {
 
@@ -23,30 +22,38 @@ bool intersects(const PackRect& a, const PackRect& b)
 
 }  // namespace
 
-MaxRectsPacker::MaxRectsPacker(int width, int height)
+MaxRectsPacker::MaxRectsPacker(int width, int height, Rule rule) : rule_(rule)
 {
     free_.push_back({0, 0, width, height});
 }
 
 bool MaxRectsPacker::insert(int width, int height, PackRect* placed)
 {
-    int bestShort = INT_MAX;
-    int bestLong = INT_MAX;
+    // Lower scores are better: the first decides, the second breaks its ties.
+    int bestFirst = INT_MAX;
+    int bestSecond = INT_MAX;
     const PackRect* best = nullptr;
     for (const PackRect& f : free_) {
         if (f.width < width || f.height < height) {
             continue;
         }
-        const int leftX = std::abs(f.width - width);
-        const int leftY = std::abs(f.height - height);
-        const int shortSide = std::min(leftX, leftY);
-        const int longSide = std::max(leftX, leftY);
+        int first;
+        int second;
+        if (rule_ == Rule::BottomLeft) {
+            first = f.y + height;
+            second = f.x;
+        } else {
+            const int leftX = f.width - width;
+            const int leftY = f.height - height;
+            first = std::min(leftX, leftY);
+            second = std::max(leftX, leftY);
+        }
         // Ties go to the top-most, then left-most spot, which keeps the layout reproducible.
-        if (shortSide < bestShort || (shortSide == bestShort && longSide < bestLong) ||
-            (shortSide == bestShort && longSide == bestLong && best != nullptr &&
+        if (first < bestFirst || (first == bestFirst && second < bestSecond) ||
+            (first == bestFirst && second == bestSecond && best != nullptr &&
              (f.y < best->y || (f.y == best->y && f.x < best->x)))) {
-            bestShort = shortSide;
-            bestLong = longSide;
+            bestFirst = first;
+            bestSecond = second;
             best = &f;
         }
     }

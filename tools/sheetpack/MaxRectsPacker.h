@@ -11,10 +11,15 @@ struct PackRect {
     int height = 0;
 };
 
-// Maximal-rectangles bin packing (best short side fit, no rotation) into one fixed page.
+// Maximal-rectangles bin packing (no rotation) into one fixed page.
 class MaxRectsPacker {
 public:
-    MaxRectsPacker(int width, int height);
+    enum class Rule {
+        BestShortSideFit,  // the free spot the box fills most snugly
+        BottomLeft,        // the top-most free spot (then left-most): keeps the used height low
+    };
+
+    MaxRectsPacker(int width, int height, Rule rule = Rule::BestShortSideFit);
 
     // Places a box of the given size; false when it does not fit anywhere.
     bool insert(int width, int height, PackRect* placed);
@@ -23,6 +28,7 @@ private:
     void splitFreeRects(const PackRect& used);
     void pruneFreeRects();
 
+    Rule rule_;
     std::vector<PackRect> free_;
 };
 

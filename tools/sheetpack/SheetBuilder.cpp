@@ -7,60 +7,52 @@ namespace tools {
 
 namespace {
 
-constexpr int kMinPageSide = 8;  // pixels; smaller pages only cost GL round-ups
 constexpr int kSheetFormat = 2;
 
-struct PageSize {
-    int width;
-    int height;
+// Page widths tried, in pixels apart. The page is cut to its frames afterwards, so a coarser
+// step costs little area and keeps the search short.
+constexpr int kWidthStep = 8;
+
+struct Layout {
+    int width = 0;   // the page, cut to the frames' cells
+    int height = 0;
+    std::vector<PackRect> cells;  // one per frame, in the frames' order
 };
 
-int log2Of(int value)
+// Packs every frame's cell into a page pageWidth wide and maxHeight high; false when one does
+// not fit. The layout's size is what the cells really use.
+bool tryPage(const std::vector<SheetFrame>& frames, int pageWidth, int maxHeight,
+             MaxRectsPacker::Rule rule, Layout* layout)
 {
-    int bits = 0;
-    while ((1 << bits) < value) {
-        ++bits;
-    }
-    return bits;
-}
-
-// Every power-of-two page up to maxSide, smallest area first, squarer first, wider first.
-std::vector<PageSize> candidatePages(int maxSide)
-{
-    std::vector<PageSize> pages;
-    for (int w = kMinPageSide; w <= maxSide; w *= 2) {
-        for (int h = kMinPageSide; h <= maxSide; h *= 2) {
-            pages.push_back({w, h});
-        }
-    }
-    std::sort(pages.begin(), pages.end(), [](const PageSize& a, const PageSize& b) {
-        const long long areaA = static_cast<long long>(a.width) * a.height;
-        const long long areaB = static_cast<long long>(b.width) * b.height;
-        if (areaA != areaB) {
-            return areaA < areaB;
-        }
-        const int skewA = std::abs(log2Of(a.width) - log2Of(a.height));
-        const int skewB = std::abs(log2Of(b.width) - log2Of(b.height));
-        if (skewA != skewB) {
-            return skewA < skewB;
-        }
-        return a.width > b.width;
-    });
-    return pages;
-}
-
-bool tryPage(const PageSize& page, std::vector<SheetFrame>* frames)
-{
-    MaxRectsPacker packer(page.width, page.height);
-    for (SheetFrame& frame : *frames) {
+    MaxRectsPacker packer(pageWidth, maxHeight, rule);
+    layout->width = layout->height = 0;
+    layout->cells.clear();
+    for (const SheetFrame& frame : frames) {
         PackRect cell;
         if (!packer.insert(frame.image.width + kFrameGap, frame.image.height + kFrameGap, &cell)) {
             return false;
         }
-        frame.rect = {cell.x + kFrameGap / 2, cell.y + kFrameGap / 2, frame.image.width,
-                      frame.image.height};
+        layout->width = std::max(layout->width, cell.x + cell.width);
+        layout->height = std::max(layout->height, cell.y + cell.height);
+        layout->cells.push_back(cell);
     }
     return true;
+}
+
+// Smaller area first, then the squarer page, then the wider one.
+bool betterLayout(const Layout& a, const Layout& b)
+{
+    const long long areaA = static_cast<long long>(a.width) * a.height;
+    const long long areaB = static_cast<long long>(b.width) * b.height;
+    if (areaA != areaB) {
+        return areaA < areaB;
+    }
+    const int skewA = std::abs(a.width - a.height);
+    const int skewB = std::abs(b.width - b.height);
+    if (skewA != skewB) {
+        return skewA < skewB;
+    }
+    return a.width > b.width;
 }
 
 void drawExtruded(const SheetFrame& frame, Image* page)
@@ -87,9 +79,11 @@ std::string sizeText(int width, int height)
 bool packSheet(std::vector<SheetFrame> frames, int maxSide, Sheet* sheet, std::string* error)
 {
     long long area = 0;
+    int widest = 1;
     for (const SheetFrame& frame : frames) {
         area += static_cast<long long>(frame.image.width + kFrameGap) *
                 (frame.image.height + kFrameGap);
+        widest = std::max(widest, frame.image.width + kFrameGap);
     }
     // Tall and wide first, name last: the order alone decides the layout.
     std::sort(frames.begin(), frames.end(), [](const SheetFrame& a, const SheetFrame& b) {
@@ -101,22 +95,40 @@ bool packSheet(std::vector<SheetFrame> frames, int maxSide, Sheet* sheet, std::s
         }
         return a.name < b.name;
     });
-    for (const PageSize& page : candidatePages(maxSide)) {
-        if (static_cast<long long>(page.width) * page.height < area || !tryPage(page, &frames)) {
-            continue;
+    // Pages of any size: sheets are never mipmapped or repeated, so textures need not be powers
+    // of two, and every pixel left over would still be decoded and uploaded at start-up.
+    // Each width is packed into the tallest page allowed; the shortest result wins.
+    Layout best;
+    Layout layout;
+    bool found = false;
+    const int narrowest = static_cast<int>(std::max<long long>(widest, area / maxSide));
+    for (int width = narrowest; width <= maxSide + kWidthStep - 1; width += kWidthStep) {
+        const int pageWidth = std::min(width, maxSide);
+        for (const auto rule :
+             {MaxRectsPacker::Rule::BottomLeft, MaxRectsPacker::Rule::BestShortSideFit}) {
+            if (tryPage(frames, pageWidth, maxSide, rule, &layout) &&
+                (!found || betterLayout(layout, best))) {
+                std::swap(best, layout);
+                found = true;
+            }
         }
-        sheet->page.resize(page.width, page.height);
-        for (const SheetFrame& frame : frames) {
-            drawExtruded(frame, &sheet->page);
-        }
-        std::sort(frames.begin(), frames.end(),
-                  [](const SheetFrame& a, const SheetFrame& b) { return a.name < b.name; });
-        sheet->frames = std::move(frames);
-        return true;
     }
-    *error = "the frames do not fit in one " + std::to_string(maxSide) + "x" +
-             std::to_string(maxSide) + " page; split the sheet";
-    return false;
+    if (!found) {
+        *error = "the frames do not fit in one " + std::to_string(maxSide) + "x" +
+                 std::to_string(maxSide) + " page; split the sheet";
+        return false;
+    }
+    sheet->page.resize(best.width, best.height);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const PackRect& cell = best.cells[i];
+        frames[i].rect = {cell.x + kFrameGap / 2, cell.y + kFrameGap / 2, frames[i].image.width,
+                          frames[i].image.height};
+        drawExtruded(frames[i], &sheet->page);
+    }
+    std::sort(frames.begin(), frames.end(),
+              [](const SheetFrame& a, const SheetFrame& b) { return a.name < b.name; });
+    sheet->frames = std::move(frames);
+    return true;
 }
 
 PlistValue sheetPlist(const Sheet& sheet, const std::string& textureFileName)

@@ -25,8 +25,9 @@ struct Sheet {
     std::vector<SheetFrame> frames;  // sorted by name
 };
 
-// Packs the frames into the smallest power-of-two page (neither side above maxSide) that
-// holds them all. False with a reason when they do not fit.
+// Packs the frames into one page of the smallest area found (neither side above maxSide),
+// cut to the frames: its right and bottom edges are those of the outermost frames' gaps.
+// False with a reason when they do not fit.
 bool packSheet(std::vector<SheetFrame> frames, int maxSide, Sheet* sheet, std::string* error);
 
 // The sheet's property list in sheet format 2, naming its page as textureFileName.
