@@ -3,6 +3,11 @@
 // headless, the way a player starts it: once over a new data folder and once over a folder an
 // earlier start has filled. The clock stops when the menus take over from the fade (the frame
 // from which they answer touches); the program's teardown that follows is not counted.
+// Two earlier moments are reported as counters: the start of the fade (the menus enter behind
+// it) and the first frame that shows the menus, half-way through the fade. Headless, the fade's
+// sixty frames run on virtual time, one after the other as fast as they draw, and the first half
+// (splash under the darkening layer) costs about what the second (menus under the lightening
+// layer) does, so that frame is taken as the middle of the fade's wall time.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -13,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +30,8 @@ namespace {
 // The main menu checks the daily reward the moment its entry transition is over, which is the
 // first frame that takes touches; the run ends once this line is in the log.
 constexpr const char* kFirstInteractiveLine = "_lastDayCheckRetention";
+// The main menu reports its entry when the fade to it starts.
+constexpr const char* kFadeStartLine = "LogEvent [Main Menu Screen]:{";
 
 class BenchFolder {
 public:
@@ -57,20 +66,38 @@ using Clock = std::chrono::steady_clock;
 // What one start cost up to its first interactive frame.
 struct StartFigures {
     double seconds = -1.0;         // wall clock; negative when the game failed or never got there
+    double fadeStart = -1.0;       // wall clock when the fade to the menus started
     double mainThreadCpu = 0.0;    // seconds the game's main thread ran
     double mainThreadQueued = 0.0; // seconds it was ready but waited for a core (a busy machine)
+    double mainThreadFaults = 0.0; // page faults the main thread took (the same on a busy machine)
 };
 
-// The main thread's run and run-queue times so far (the scheduler's own accounting).
+// The main thread's run and run-queue times (the scheduler's own accounting) and its page
+// faults so far.
 void readMainThreadTimes(pid_t pid, StartFigures* figures)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/schedstat");
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream schedstat(task + "/schedstat");
     unsigned long long runNs = 0;
     unsigned long long waitNs = 0;
-    if (stat >> runNs >> waitNs) {
+    if (schedstat >> runNs >> waitNs) {
         figures->mainThreadCpu = static_cast<double>(runNs) / 1e9;
         figures->mainThreadQueued = static_cast<double>(waitNs) / 1e9;
+    }
+    // Minor faults are the tenth field; the command name before them may hold spaces, so the
+    // fields are counted from its closing parenthesis (the third field follows it).
+    std::ifstream statFile(task + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(statFile)),
+                           std::istreambuf_iterator<char>());
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd != std::string::npos) {
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        std::string field;
+        for (int i = 3; i <= 10 && fields >> field; ++i) {
+            if (i == 10) {
+                figures->mainThreadFaults = std::strtod(field.c_str(), nullptr);
+            }
+        }
     }
 }
 
@@ -123,6 +150,9 @@ StartFigures startToFirstFrame(const std::string& script, const std::string& dat
             continue;  // the rest of the output is only drained
         }
         pending.append(buffer, static_cast<size_t>(n));
+        if (figures.fadeStart < 0.0 && pending.find(kFadeStartLine) != std::string::npos) {
+            figures.fadeStart = std::chrono::duration<double>(Clock::now() - start).count();
+        }
         if (pending.find(kFirstInteractiveLine) != std::string::npos) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             readMainThreadTimes(pid, &figures);
@@ -134,7 +164,7 @@ StartFigures startToFirstFrame(const std::string& script, const std::string& dat
     int status = 0;
     const bool ended = spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
                        WEXITSTATUS(status) == 0;
-    figures.seconds = ended ? seconds : -1.0;
+    figures.seconds = ended && figures.fadeStart >= 0.0 ? seconds : -1.0;
     return figures;
 }
 
@@ -150,16 +180,22 @@ public:
             return false;
         }
         state_.SetIterationTime(figures.seconds);
+        fadeStart_ += figures.fadeStart;
+        firstMenuFrame_ += (figures.fadeStart + figures.seconds) / 2.0;
         cpu_ += figures.mainThreadCpu;
         queued_ += figures.mainThreadQueued;
+        faults_ += figures.mainThreadFaults;
         ++count_;
         return true;
     }
     ~Rounds()
     {
         if (count_ > 0) {
+            state_.counters["fade_start_ms"] = 1000.0 * fadeStart_ / count_;
+            state_.counters["first_menu_frame_ms"] = 1000.0 * firstMenuFrame_ / count_;
             state_.counters["main_cpu_ms"] = 1000.0 * cpu_ / count_;
             state_.counters["main_queued_ms"] = 1000.0 * queued_ / count_;
+            state_.counters["main_page_faults"] = faults_ / count_;
         }
     }
     Rounds(const Rounds&) = delete;
@@ -167,8 +203,11 @@ public:
 
 private:
     benchmark::State& state_;
+    double fadeStart_ = 0.0;
+    double firstMenuFrame_ = 0.0;
     double cpu_ = 0.0;
     double queued_ = 0.0;
+    double faults_ = 0.0;
     int count_ = 0;
 };
 

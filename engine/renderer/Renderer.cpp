@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/foundation/Log.h"
@@ -23,6 +24,20 @@ namespace engine {
 namespace {
 
 constexpr float kBatchListGrowth = 1.4f;
+
+// Flushes past this many in one render share the last stream (and re-send their data).
+constexpr size_t kMaxStreams = 16;
+
+// More separate runs of changed data than this go to GL as one whole upload.
+constexpr size_t kMaxSpanUploads = 8;
+
+constexpr GLenum kStreamUsage = GL_DYNAMIC_DRAW;
+
+template <typename T>
+bool sameBytes(const T* a, const T* b, int count)
+{
+    return count <= 0 || std::memcmp(a, b, sizeof(T) * static_cast<size_t>(count)) == 0;
+}
 
 RenderState::StateBlock* defaultBlock()
 {
@@ -131,6 +146,7 @@ Renderer::~Renderer()
         groupCommandManager_->release();
     }
     if (glViewAssigned_) {
+        releaseStreams();
         gl().deleteBuffers(2, buffersVBO_);
         if (buffersVAO_ != 0) {
             gl().deleteVertexArrays(1, &buffersVAO_);
@@ -144,6 +160,9 @@ void Renderer::initGLView()
     if (verts_ == nullptr || indices_ == nullptr) {
         log("Renderer::initGLView: no memory for the batch buffers");
         return;
+    }
+    if (glViewAssigned_) {
+        releaseStreams();
     }
     setupBuffer();
     glViewAssigned_ = true;
@@ -160,20 +179,62 @@ void Renderer::setupBuffer()
 
 void Renderer::setupVBOAndVAO()
 {
-    gl().genVertexArrays(1, &buffersVAO_);
+    setupVertexArray(&buffersVAO_, buffersVBO_);
     GL::bindVAO(buffersVAO_);
-    gl().genBuffers(2, buffersVBO_);
-    gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    for (GLuint i = 0; i < 3; ++i) {
-        gl().enableVertexAttribArray(i);
-    }
-    setBatchVertexAttribPointers();
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
     gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, indices_.get(),
                     GL_STATIC_DRAW);
     GL::bindVAO(0);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVertexArray(GLuint* vao, GLuint* buffers)
+{
+    gl().genVertexArrays(1, vao);
+    GL::bindVAO(*vao);
+    gl().genBuffers(2, buffers);
+    gl().bindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    for (GLuint i = 0; i < 3; ++i) {
+        gl().enableVertexAttribArray(i);
+    }
+    setBatchVertexAttribPointers();
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    GL::bindVAO(0);
     gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::releaseStreams()
+{
+    // The first stream draws from the renderer's own buffers, which live as long as it does.
+    for (size_t i = 1; i < streams_.size(); ++i) {
+        gl().deleteBuffers(2, streams_[i].buffers);
+        if (streams_[i].vao != 0) {
+            gl().deleteVertexArrays(1, &streams_[i].vao);
+            GL::bindVAO(0);
+        }
+    }
+    streams_.clear();
+}
+
+Renderer::BatchStream& Renderer::nextStream()
+{
+    const size_t index = std::min(nextStream_, kMaxStreams - 1);
+    ++nextStream_;
+    while (streams_.size() <= index) {
+        streams_.emplace_back();
+        BatchStream& stream = streams_.back();
+        if (streams_.size() == 1) {
+            stream.vao = buffersVAO_;
+            stream.buffers[0] = buffersVBO_[0];
+            stream.buffers[1] = buffersVBO_[1];
+        } else if (buffersVAO_ != 0) {
+            setupVertexArray(&stream.vao, stream.buffers);
+        } else {
+            gl().genBuffers(2, stream.buffers);
+        }
+    }
+    return streams_[index];
 }
 
 void Renderer::addCommand(RenderCommand* command)
@@ -222,6 +283,7 @@ bool Renderer::compareRenderCommand(RenderCommand* a, RenderCommand* b)
 void Renderer::render()
 {
     isRendering_ = true;
+    nextStream_ = 0;
     if (glViewAssigned_) {
         for (RenderQueue& queue : renderGroups_) {
             queue.sort();
@@ -394,41 +456,45 @@ void Renderer::flush()
     closeMeshBatch();
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
+void Renderer::fillVertices(const V3F_C4B_T2F* source, int count, const Mat4& modelView)
 {
-    const int vertexCount = command->getVertexCount();
-    const int indexCount = command->getIndexCount();
     V3F_C4B_T2F* out = verts_.get() + filledVertex_;
-    std::copy(command->getVertices(), command->getVertices() + vertexCount, out);
-    const Mat4& modelView = command->getModelView();
-    for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = out[i].vertices;
-        Vec3 transformed;
-        modelView.transformVector(p.x, p.y, p.z, 1.0f, &transformed);
-        p = transformed;
+    const float* m = modelView.m;
+    for (int i = 0; i < count; ++i) {
+        // The position as a point (w = 1), term by term in the order Mat4::transformVector
+        // takes, so the batch holds the same bits it would have through the matrix.
+        const Vec3& p = source[i].vertices;
+        out[i].vertices = Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                               m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                               m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+        out[i].colors = source[i].colors;
+        out[i].texCoords = source[i].texCoords;
     }
-    const GLushort* indices = command->getIndices();
-    GLushort* outIndices = indices_.get() + filledIndex_;
-    for (int i = 0; i < indexCount; ++i) {
-        outIndices[i] = static_cast<GLushort>(filledVertex_ + indices[i]);
-    }
-    filledVertex_ += vertexCount;
-    filledIndex_ += indexCount;
 }
 
-void Renderer::drawBatchedTriangles()
+void Renderer::fillIndices(const GLushort* source, int count)
 {
-    if (queuedTriangleCommands_.empty()) {
-        return;
+    GLushort* out = indices_.get() + filledIndex_;
+    for (int i = 0; i < count; ++i) {
+        out[i] = static_cast<GLushort>(filledVertex_ + source[i]);
     }
-    filledVertex_ = 0;
-    filledIndex_ = 0;
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
+{
+    fillVertices(command->getVertices(), command->getVertexCount(), command->getModelView());
+    fillIndices(command->getIndices(), command->getIndexCount());
+    filledVertex_ += command->getVertexCount();
+    filledIndex_ += command->getIndexCount();
+}
+
+int Renderer::batchQueuedTriangles()
+{
     triBatchesToDraw_[0] = TriangleBatchToDraw();
     int batchesTotal = 0;
     int64_t prevMaterialID = -1;
     bool first = true;
     for (TrianglesCommand* command : queuedTriangleCommands_) {
-        fillVerticesAndIndices(command);
         const bool batchable = !command->isSkipBatching();
         const auto materialID = static_cast<int64_t>(command->getMaterialID());
         TriangleBatchToDraw* batch = &triBatchesToDraw_[batchesTotal];
@@ -455,18 +521,136 @@ void Renderer::drawBatchedTriangles()
         }
         first = false;
     }
+    return batchesTotal;
+}
 
-    // The path follows the buffers set up with the view, not what the host reports now: the
-    // capabilities may have been gathered after that, and a vertex array that was never made
-    // would draw nothing.
-    const bool vaoPath = buffersVAO_ != 0;
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * filledVertex_;
-    if (vaoPath) {
-        GL::bindVAO(buffersVAO_);
-        gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+namespace {
+
+// Adds a run to the list, joined to the last one when the two touch.
+template <typename SpanList>
+void addSpan(SpanList* spans, int first, int count)
+{
+    if (count <= 0) {
+        return;
+    }
+    if (!spans->empty() && spans->back().first + spans->back().count == first) {
+        spans->back().count += count;
+    } else {
+        spans->push_back({first, count});
+    }
+}
+
+}  // namespace
+
+void Renderer::refreshStream(BatchStream& stream)
+{
+    vertexSpans_.clear();
+    indexSpans_.clear();
+    filledVertex_ = 0;
+    filledIndex_ = 0;
+    const size_t count = queuedTriangleCommands_.size();
+    bool sameLayout = stream.uploaded && stream.pieces.size() == count;
+    for (size_t i = 0; sameLayout && i < count; ++i) {
+        const TrianglesCommand* command = queuedTriangleCommands_[i];
+        sameLayout = stream.pieces[i].vertexCount == command->getVertexCount() &&
+                     stream.pieces[i].indexCount == command->getIndexCount();
+    }
+
+    if (!sameLayout) {
+        // New commands, or commands that changed size: everything is filled and sent.
+        int vertices = 0;
+        int indices = 0;
+        for (const TrianglesCommand* command : queuedTriangleCommands_) {
+            vertices += command->getVertexCount();
+            indices += command->getIndexCount();
+        }
+        stream.pieces.resize(count);
+        stream.sourceVertices.resize(static_cast<size_t>(vertices));
+        stream.sourceIndices.resize(static_cast<size_t>(indices));
+        for (size_t i = 0; i < count; ++i) {
+            const TrianglesCommand* command = queuedTriangleCommands_[i];
+            StreamPiece& piece = stream.pieces[i];
+            piece.modelView = command->getModelView();
+            piece.vertexCount = command->getVertexCount();
+            piece.indexCount = command->getIndexCount();
+            std::copy(command->getVertices(), command->getVertices() + piece.vertexCount,
+                      stream.sourceVertices.data() + filledVertex_);
+            std::copy(command->getIndices(), command->getIndices() + piece.indexCount,
+                      stream.sourceIndices.data() + filledIndex_);
+            fillVerticesAndIndices(command);
+        }
+        wholeVertices_ = true;
+        wholeIndices_ = true;
+        return;
+    }
+
+    // The same commands' sizes: only those whose bytes differ from last time are filled.
+    for (size_t i = 0; i < count; ++i) {
+        const TrianglesCommand* command = queuedTriangleCommands_[i];
+        StreamPiece& piece = stream.pieces[i];
+        V3F_C4B_T2F* savedVertices = stream.sourceVertices.data() + filledVertex_;
+        GLushort* savedIndices = stream.sourceIndices.data() + filledIndex_;
+        if (!sameBytes(piece.modelView.m, command->getModelView().m, 16) ||
+            !sameBytes(savedVertices, command->getVertices(), piece.vertexCount)) {
+            piece.modelView = command->getModelView();
+            std::copy(command->getVertices(), command->getVertices() + piece.vertexCount,
+                      savedVertices);
+            fillVertices(savedVertices, piece.vertexCount, piece.modelView);
+            addSpan(&vertexSpans_, filledVertex_, piece.vertexCount);
+        }
+        if (!sameBytes(savedIndices, command->getIndices(), piece.indexCount)) {
+            std::copy(command->getIndices(), command->getIndices() + piece.indexCount,
+                      savedIndices);
+            fillIndices(savedIndices, piece.indexCount);
+            addSpan(&indexSpans_, filledIndex_, piece.indexCount);
+        }
+        filledVertex_ += piece.vertexCount;
+        filledIndex_ += piece.indexCount;
+    }
+    // One run over everything is the whole buffer; runs too scattered to send one by one are
+    // filled again from the copies and sent whole.
+    const auto coversAll = [](const std::vector<Span>& spans, int total) {
+        return spans.size() == 1 && spans[0].first == 0 && spans[0].count == total;
+    };
+    wholeVertices_ = coversAll(vertexSpans_, filledVertex_);
+    wholeIndices_ = coversAll(indexSpans_, filledIndex_);
+    const bool refillVertices = vertexSpans_.size() > kMaxSpanUploads;
+    const bool refillIndices = indexSpans_.size() > kMaxSpanUploads;
+    if (refillVertices || refillIndices) {
+        refillFromCopies(stream, refillVertices, refillIndices);
+        wholeVertices_ = wholeVertices_ || refillVertices;
+        wholeIndices_ = wholeIndices_ || refillIndices;
+    }
+}
+
+void Renderer::refillFromCopies(const BatchStream& stream, bool vertices, bool indices)
+{
+    filledVertex_ = 0;
+    filledIndex_ = 0;
+    for (const StreamPiece& piece : stream.pieces) {
+        if (vertices) {
+            fillVertices(stream.sourceVertices.data() + filledVertex_, piece.vertexCount,
+                         piece.modelView);
+        }
+        if (indices) {
+            fillIndices(stream.sourceIndices.data() + filledIndex_, piece.indexCount);
+        }
+        filledVertex_ += piece.vertexCount;
+        filledIndex_ += piece.indexCount;
+    }
+}
+
+void Renderer::uploadStream(BatchStream& stream)
+{
+    constexpr auto kVertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F));
+    constexpr auto kIndexBytes = static_cast<GLsizeiptr>(sizeof(GLushort));
+    gl().bindBuffer(GL_ARRAY_BUFFER, stream.buffers[0]);
+    if (wholeVertices_) {
+        // A whole new buffer rather than writes into the one the last frame drew from.
+        const GLsizeiptr vertexBytes = kVertexBytes * filledVertex_;
         void* target = nullptr;
-        if (renderHost().supportsMapBuffer()) {
-            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW);
+        if (stream.vao != 0 && renderHost().supportsMapBuffer()) {
+            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, kStreamUsage);
             target = gl().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         }
         if (target != nullptr) {
@@ -474,19 +658,49 @@ void Renderer::drawBatchedTriangles()
                       static_cast<V3F_C4B_T2F*>(target));
             gl().unmapBuffer(GL_ARRAY_BUFFER);
         } else {
-            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_STREAM_DRAW);
+            gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), kStreamUsage);
         }
+    } else {
+        for (const Span& span : vertexSpans_) {
+            gl().bufferSubData(GL_ARRAY_BUFFER, kVertexBytes * span.first,
+                               kVertexBytes * span.count, verts_.get() + span.first);
+        }
+    }
+    if (stream.vao != 0) {
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        gl().bindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        gl().bufferData(GL_ARRAY_BUFFER, vertexBytes, verts_.get(), GL_STREAM_DRAW);
         GL::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setBatchVertexAttribPointers();
     }
-    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-    gl().bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                    static_cast<GLsizeiptr>(sizeof(GLushort)) * filledIndex_, indices_.get(),
-                    GL_STREAM_DRAW);
+    gl().bindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.buffers[1]);
+    if (wholeIndices_) {
+        gl().bufferData(GL_ELEMENT_ARRAY_BUFFER, kIndexBytes * filledIndex_, indices_.get(),
+                        kStreamUsage);
+    } else {
+        for (const Span& span : indexSpans_) {
+            gl().bufferSubData(GL_ELEMENT_ARRAY_BUFFER, kIndexBytes * span.first,
+                               kIndexBytes * span.count, indices_.get() + span.first);
+        }
+    }
+    stream.uploaded = true;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (queuedTriangleCommands_.empty()) {
+        return;
+    }
+    const int batchesTotal = batchQueuedTriangles();
+
+    // The path follows the buffers set up with the view, not what the host reports now: the
+    // capabilities may have been gathered after that, and a vertex array that was never made
+    // would draw nothing.
+    BatchStream& stream = nextStream();
+    refreshStream(stream);
+    if (stream.vao != 0) {
+        GL::bindVAO(stream.vao);
+    }
+    uploadStream(stream);
 
     for (int i = 0; i <= batchesTotal; ++i) {
         const TriangleBatchToDraw& batch = triBatchesToDraw_[i];
@@ -498,7 +712,7 @@ void Renderer::drawBatchedTriangles()
         drawnVertices_ += batch.indicesToDraw;
     }
 
-    if (vaoPath) {
+    if (stream.vao != 0) {
         GL::bindVAO(0);
     } else {
         gl().bindBuffer(GL_ARRAY_BUFFER, 0);

@@ -118,14 +118,50 @@ private:
         GLsizei offset = 0;  // first index in the index batch buffer
     };
 
+    // What one command put into a stream: its transform and how many vertices and indices it
+    // brought.
+    struct StreamPiece {
+        Mat4 modelView;
+        int vertexCount = 0;
+        int indexCount = 0;
+    };
+
+    // The GL buffers one flush of a render draws from (the n-th flush of every render uses
+    // the n-th stream), with a copy of the commands' own vertices, indices and transforms that
+    // filled them. A flush whose commands bring the same bytes as last time draws from the
+    // buffers as they are; one where a few commands changed re-fills and re-sends only theirs.
+    struct BatchStream {
+        GLuint vao = 0;
+        GLuint buffers[2] = {0, 0};  // vertices, indices
+        bool uploaded = false;       // the buffers hold what the pieces describe
+        std::vector<StreamPiece> pieces;
+        std::vector<V3F_C4B_T2F> sourceVertices;
+        std::vector<GLushort> sourceIndices;
+    };
+
+    // A run of changed vertices or indices, in elements from the start of the stream.
+    struct Span {
+        int first = 0;
+        int count = 0;
+    };
+
     void setupBuffer();
     void setupVBOAndVAO();
+    void setupVertexArray(GLuint* vao, GLuint* buffers);
+    void releaseStreams();
+    BatchStream& nextStream();
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
     void flush();
     void flushTriangles() { drawBatchedTriangles(); }
     void drawBatchedTriangles();
+    int batchQueuedTriangles();
+    void refreshStream(BatchStream& stream);
+    void refillFromCopies(const BatchStream& stream, bool vertices, bool indices);
+    void uploadStream(BatchStream& stream);
     void fillVerticesAndIndices(const TrianglesCommand* command);
+    void fillVertices(const V3F_C4B_T2F* source, int count, const Mat4& modelView);
+    void fillIndices(const GLushort* source, int count);
     void closeMeshBatch();
 
     Color4F clearColor_ = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
@@ -136,7 +172,14 @@ private:
     std::unique_ptr<V3F_C4B_T2F[]> verts_;                   // owned, VBO_SIZE vertices
     std::unique_ptr<GLushort[]> indices_;                    // owned, INDEX_VBO_SIZE indices
     GLuint buffersVAO_ = 0;
-    GLuint buffersVBO_[2] = {0, 0};  // vertices, indices
+    GLuint buffersVBO_[2] = {0, 0};  // vertices, indices; the first stream's
+    std::vector<BatchStream> streams_;
+    size_t nextStream_ = 0;  // flushes so far in this render
+    // What the flush being drawn changed in its stream: runs to send, or the whole of it.
+    std::vector<Span> vertexSpans_;
+    std::vector<Span> indexSpans_;
+    bool wholeVertices_ = false;
+    bool wholeIndices_ = false;
     std::vector<TriangleBatchToDraw> triBatchesToDraw_;
     int triBatchesToDrawCapacity_ = kInitialBatchCapacity;
     int filledVertex_ = 0;

@@ -108,7 +108,7 @@ TEST(AnalyticsManager, EventsAreAppendedAsJsonLines)
     EXPECT_EQ("{\"userProperty\":\"Total_Played\",\"value\":\"12_games\"}", lines[3]);
 
     // Python's own JSON reader agrees with every line.
-    const std::string check = "python3 -c 'import json,sys\n"
+    const std::string check = PARVOLUX_TEST_PYTHON " -c 'import json,sys\n"
                               "for l in open(sys.argv[1]): json.loads(l)' '" +
                               file.path() + "'";
     EXPECT_EQ(0, std::system(check.c_str()));

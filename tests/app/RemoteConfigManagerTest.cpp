@@ -22,7 +22,7 @@ namespace {
 // Writes a property list with Python's plistlib from a Python dict literal.
 void writePlist(const std::string& path, const std::string& dict)
 {
-    const std::string command = "python3 -c 'import plistlib,sys\n"
+    const std::string command = PARVOLUX_TEST_PYTHON " -c 'import plistlib,sys\n"
                                 "plistlib.dump(" + dict + ", open(sys.argv[1], \"wb\"))' '" +
                                 path + "'";
     ASSERT_EQ(0, std::system(command.c_str())) << command;

@@ -18,9 +18,11 @@ also be exactly the puzzle's minimum: a record is written whole or not at all.
   kill_test.py --program build/dev/game/parvolux --rounds 6 --seed 2 --solve-db PUZZLES.DB
 """
 import argparse
+import functools
 import glob
 import os
 import random
+import shutil
 import signal
 import sqlite3
 import struct
@@ -51,11 +53,21 @@ def saved_records(documents):
 
 
 # The first beginner list of the challenge mode, reached from the main menu (design points).
-LIST_PATH = ["wait 200", "tap 160 280", "wait 40", "tap 160 200", "wait 40", "tap 160 133",
-             "wait 40", "tap 160 89", "wait 40"]
+LIST_PATH = playdriver.MENU_READY + ["tap 160 280", "wait 40", "tap 160 200", "wait 40",
+                                     "tap 160 133", "wait 40", "tap 160 89", "wait 40"]
 LIST_ROWS = 10            # rows on the list's first page
 PUZZLES_PER_ROUND = 3
-PREPARE = ["wait 240", "tap 160 392", "wait 60"]  # a first start: accept the privacy notice
+# A first start: accept the privacy notice.
+PREPARE = playdriver.POLICY_SHOWN + ["tap 160 392", "wait 60"]
+
+
+@functools.lru_cache(maxsize=None)
+def solution_drags(db, puzzle):
+    """The drag steps of a shortest solution of the list's puzzle; the rounds come back to the
+    same puzzles, and the search takes seconds."""
+    board, _ = playdriver.load_puzzle(db, 0, puzzle)
+    moves, _ = playdriver.solution_steps(board, playdriver.solve(board))
+    return tuple(moves)
 
 
 def solving_script(db, first):
@@ -63,9 +75,7 @@ def solving_script(db, first):
     each time through the solved dialog's next button."""
     steps = LIST_PATH + ["tap 160 %d" % (62 + 40 * first), "wait 90"]
     for puzzle in range(first, first + PUZZLES_PER_ROUND):
-        board, _ = playdriver.load_puzzle(db, 0, puzzle)
-        moves, _ = playdriver.solution_steps(board, playdriver.solve(board))
-        steps += moves + ["wait 40", "tap 160 308", "wait 90"]
+        steps += list(solution_drags(db, puzzle)) + ["wait 40", "tap 160 308", "wait 90"]
     return steps + ["wait 100000"]
 
 
@@ -82,14 +92,23 @@ def wrong_records(documents, db):
 
 
 def database_ok(path):
+    """SQLite's integrity check of the database as the kill left it. A kill in the middle of
+    a transaction leaves a hot journal, which the next opener must roll back (a read-only
+    connection cannot): the check opens a copy of the file with its journal, so SQLite
+    recovers the copy as any opener would and the game still finds its own files untouched."""
     if not os.path.exists(path):
         return True, "no users.db yet"
-    connection = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
-    try:
-        answer = connection.execute("PRAGMA integrity_check").fetchone()[0]
-        tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master")}
-    finally:
-        connection.close()
+    with tempfile.TemporaryDirectory(prefix="parvolux-kill-db-") as folder:
+        copy = os.path.join(folder, os.path.basename(path))
+        for suffix in ("", "-journal", "-wal", "-shm"):
+            if os.path.exists(path + suffix):
+                shutil.copyfile(path + suffix, copy + suffix)
+        connection = sqlite3.connect(copy)
+        try:
+            answer = connection.execute("PRAGMA integrity_check").fetchone()[0]
+            tables = {row[0] for row in connection.execute("SELECT name FROM sqlite_master")}
+        finally:
+            connection.close()
     if answer != "ok":
         return False, "integrity_check: %s" % answer
     missing = {"config", "profiles", "statistics"} - tables

@@ -191,7 +191,7 @@ TEST_F(FileLayerTest, PlistsTheEngineWritesReadBackInPlistlibAndTheEngine)
 
     // plistlib reads the same text, carriage returns and whitespace-only keys included.
     const std::string check =
-        "python3 -c 'import plistlib, sys\n"
+        PARVOLUX_TEST_PYTHON " -c 'import plistlib, sys\n"
         "d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
         "ok = d[\"\\r\"] == \"key of a carriage return\" and d[\"carriage return\"] == "
         "\"a\\rb\\r\\n\" and d[\" \"] == \"key of one space\" and d[\"\"] == \"empty key\" "

@@ -114,10 +114,10 @@ TEST(ZipUtils, DamagedStreamsFailWithNullOutput)
 
 TEST(ZipUtils, RefusesToInflatePastTheCap)
 {
-    // A few hundred kilobytes of zeros that would unpack to more than the cap.
+    // A few hundred kilobytes of zeros that would unpack to more than the cap. Run-length
+    // matching packs zeros as tightly as the full search and takes a fraction of its time.
     z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
+    ASSERT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_RLE), Z_OK);
     const Bytes zeros(1 << 20, 0);
     Bytes packed(1 << 20);
     stream.next_out = packed.data();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,7 +149,184 @@ TEST_F(RendererTest, FullBatchBuffersDrawWhatIsQueuedFirst)
     renderer.render();
     EXPECT_EQ(gl.count("drawElements"), 2);
     // Each batch uploads its own vertices, the second from the start of the buffer.
-    EXPECT_EQ(gl.count(call("bufferData", {GL_ARRAY_BUFFER, 40000 * 24, 1, GL_STREAM_DRAW})), 2);
+    EXPECT_EQ(gl.count(call("bufferData", {GL_ARRAY_BUFFER, 40000 * 24, 1, GL_DYNAMIC_DRAW})), 2);
+}
+
+// Frames after the first send GL only the runs of vertices and indices whose commands brought
+// other bytes than last time; the buffer then holds what a whole upload would have put there.
+TEST_F(RendererTest, RepeatedFramesSendOnlyWhatChanged)
+{
+    constexpr int kQuads = 20;
+    constexpr long long kQuadBytes = 4 * 24;
+    std::vector<Mat4> transforms(kQuads);
+    std::vector<GLushort> ownIndices = {0, 1, 2, 3, 2, 1};
+    for (int i = 0; i < kQuads; ++i) {
+        quads.emplace_back();
+        quads.back().tl.vertices = Vec3(static_cast<float>(i), 1, 0);
+        quads.back().br.vertices = Vec3(static_cast<float>(i), 2, 0);
+        commands.push_back(std::make_unique<QuadCommand>());
+    }
+    // The last command is a plain triangles command with its own index array.
+    TrianglesCommand own;
+    V3F_C4B_T2F_Quad ownQuad;
+    auto frame = [&] {
+        for (int i = 0; i < kQuads; ++i) {
+            commands[i]->init(0, 1, nullptr, kBlend, &quads[i], 1, transforms[i], 0);
+            renderer.addCommand(commands[i].get());
+        }
+        own.initWithTextureName(0, 1, nullptr, kBlend, {&ownQuad.tl, ownIndices.data(), 4, 6},
+                                Mat4(), 0);
+        renderer.addCommand(&own);
+        gl.clear();
+        renderer.render();
+    };
+    frame();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> uploads;
+    };
+    const auto vertices = [](long long quad, long long count) {
+        return call("bufferSubData", {GL_ARRAY_BUFFER, quad * kQuadBytes, count * kQuadBytes});
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {}},
+        {"one corner", [&] { quads[5].bl.vertices.x = 50; }, {vertices(5, 1)}},
+        {"one colour", [&] { quads[6].tr.colors.g = 9; }, {vertices(6, 1)}},
+        {"one transform",
+         [&] { Mat4::createTranslation(3, 4, 0, &transforms[7]); },
+         {vertices(7, 1)}},
+        {"two neighbours",
+         [&] {
+             quads[2].tl.texCoords.u = 0.5f;
+             quads[3].tl.vertices.z = 1;
+         },
+         {vertices(2, 2)}},
+        {"own indices",
+         [&] { ownIndices[4] = 0; },
+         {call("bufferSubData", {GL_ELEMENT_ARRAY_BUFFER, kQuads * 12, 12})}},
+        {"every other quad, too many runs",
+         [&] {
+             for (int i = 0; i < kQuads; i += 2) {
+                 quads[i].tl.vertices.y += 1;
+             }
+         },
+         {call("bufferData", {GL_ARRAY_BUFFER, (kQuads + 1) * kQuadBytes, 1, GL_DYNAMIC_DRAW})}},
+        {"everything",
+         [&] {
+             for (Mat4& transform : transforms) {
+                 Mat4::createTranslation(1, 0, 0, &transform);
+             }
+             ownQuad.tl.vertices.x = 7;
+         },
+         {call("bufferData", {GL_ARRAY_BUFFER, (kQuads + 1) * kQuadBytes, 1, GL_DYNAMIC_DRAW})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        frame();
+        std::vector<std::string> uploads = gl.matching("buffer");
+        uploads.erase(std::remove_if(uploads.begin(), uploads.end(),
+                                     [](const std::string& name) {
+                                         return name.rfind("bufferData", 0) != 0 &&
+                                                name.rfind("bufferSubData", 0) != 0;
+                                     }),
+                      uploads.end());
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(gl.matching("drawElements"),
+                  std::vector<std::string>{call(
+                      "drawElements", {GL_TRIANGLES, (kQuads + 1) * 6, GL_UNSIGNED_SHORT, 0})});
+        // What GL holds is the whole batch as it is now.
+        ASSERT_EQ(gl.arrayBufferData.size(), static_cast<size_t>((kQuads + 1) * kQuadBytes));
+        for (int i = 0; i < kQuads; ++i) {
+            const V3F_C4B_T2F* corners = &quads[i].tl;
+            for (int k = 0; k < 4; ++k) {
+                V3F_C4B_T2F expected = corners[k];
+                transforms[i].transformVector(expected.vertices.x, expected.vertices.y,
+                                              expected.vertices.z, 1.0f, &expected.vertices);
+                EXPECT_EQ(std::memcmp(gl.arrayBufferData.data() + (i * 4 + k) * 24, &expected,
+                                      sizeof(expected)),
+                          0)
+                    << "quad " << i << " corner " << k;
+            }
+        }
+        std::vector<GLushort> sent((kQuads + 1) * 6);
+        ASSERT_EQ(gl.elementBufferData.size(), sent.size() * 2);
+        std::memcpy(sent.data(), gl.elementBufferData.data(), gl.elementBufferData.size());
+        EXPECT_EQ(sent[kQuads * 6 + 4], kQuads * 4 + ownIndices[4]);
+        EXPECT_EQ(sent[6 * 6 + 5], 6 * 4 + 1);
+    }
+}
+
+// A frame with a different number of commands, or a command of another size, sends it all.
+TEST_F(RendererTest, FramesOfOtherShapeSendEverything)
+{
+    queueQuads({1, 1});
+    renderer.render();
+    std::vector<GLushort> triangle = {0, 1, 2};
+    std::vector<V3F_C4B_T2F> corners(3);
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        long long vertexBytes, indexBytes;
+    };
+    const Case cases[] = {
+        {"three quads",
+         [&] {
+             queueQuads({1, 1, 1});
+         },
+         3 * 96, 3 * 12},
+        {"a triangle after two quads",
+         [&] {
+             queueQuads({1, 1});
+             commands.push_back(std::make_unique<QuadCommand>());
+             commands.back()->initWithTextureName(
+                 0, 1, nullptr, kBlend, {corners.data(), triangle.data(), 3, 3}, Mat4(), 0);
+             renderer.addCommand(commands.back().get());
+         },
+         2 * 96 + 3 * 24, 2 * 12 + 6},
+        {"one quad", [&] { queueQuads({1}); }, 96, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.queue();
+        gl.clear();
+        renderer.render();
+        EXPECT_EQ(gl.matching("bufferSubData"), std::vector<std::string>{});
+        EXPECT_EQ(
+            gl.count(call("bufferData", {GL_ARRAY_BUFFER, c.vertexBytes, 1, GL_DYNAMIC_DRAW})), 1);
+        EXPECT_EQ(gl.count(call("bufferData",
+                                {GL_ELEMENT_ARRAY_BUFFER, c.indexBytes, 1, GL_DYNAMIC_DRAW})),
+                  1);
+    }
+}
+
+// Two runs of sprites split by a custom command keep a buffer each, so a still frame sends
+// neither again, and each still draws its own vertices.
+TEST_F(RendererTest, RunsSplitByACustomCommandKeepTheirOwnBuffers)
+{
+    CustomCommand between;
+    between.init(0);
+    auto frame = [&] {
+        queueQuads({1});
+        renderer.addCommand(&between);
+        queueQuads({2, 2});
+        gl.clear();
+        renderer.render();
+    };
+    frame();
+    const std::vector<std::string> binds = gl.matching("bindBuffer 34962");
+    frame();
+    EXPECT_EQ(gl.count("bufferData"), 0);
+    EXPECT_EQ(gl.count("bufferSubData"), 0);
+    EXPECT_EQ(gl.matching("bindBuffer 34962"), binds);
+    ASSERT_EQ(binds.size(), 4u);
+    EXPECT_NE(binds[0], binds[2]);
+    EXPECT_EQ(
+        gl.matching("drawElements"),
+        (std::vector<std::string>{call("drawElements", {GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0}),
+                                  call("drawElements", {GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, 0})}));
 }
 
 TEST_F(RendererTest, CommandLargerThanTheBatchBuffersIsRefused)

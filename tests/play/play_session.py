@@ -164,7 +164,7 @@ def first_start(s):
           "says %d" % (len(solution), minimum))
     moves, _ = pd.solution_steps(board, solution)
     following, _ = pd.load_puzzle(s.db, STARTER, 1)
-    steps = ["wait 240", "expect-log POLICYDIALOG"] + tap(ACCEPT_POLICY) + [
+    steps = pd.POLICY_SHOWN + tap(ACCEPT_POLICY) + [
         "expect-log LogEvent [Main Menu Screen]"] + tap(MAIN_PLAY) + tap(MODE_RELAX, 120) + [
         "expect-log Relax Tutorial Introduction Screen"] + tap(SKIP_TUTORIAL, 90) + [
         "expect-log LogEvent [Relax Game Screen]", "shot relax_start.png"] + moves + [
@@ -186,7 +186,7 @@ def challenge(s):
           % (len(solution), first_min))
     one = first.moved(solution[0])
     two = one.moved(solution[1])
-    opening = ["wait 200"] + tap(MAIN_PUZZLES) + tap(MODE_CHALLENGE) + tap(FIRST_PACK) + tap(
+    opening = pd.MENU_READY + tap(MAIN_PUZZLES) + tap(MODE_CHALLENGE) + tap(FIRST_PACK) + tap(
         FIRST_SUB_PACK) + tap(list_row(1), 90) + ["expect-log LogEvent [Challenge Game Screen]",
                                                   "shot c_start.png"]
     pause = tap(pd.PAUSE) + ["expect-log MENUDIALOG", "shot c_pause.png"] + tap(PAUSE_RESUME) + [
@@ -229,7 +229,7 @@ def challenge(s):
     total = 1 + len(way_round) + len(rest)
     steps, _ = pd.solution_steps(after_hint, way_round + rest)
     # The same opening again (a second start of the program reaches puzzle 2 through the list).
-    second_opening = ["wait 200"] + tap(MAIN_PUZZLES) + tap(MODE_CHALLENGE) + tap(
+    second_opening = pd.MENU_READY + tap(MAIN_PUZZLES) + tap(MODE_CHALLENGE) + tap(
         FIRST_PACK) + tap(FIRST_SUB_PACK) + tap(list_row(2), 90) + [
         "expect-log LogEvent [Challenge Game Screen]"]
     hint_again = tap(pd.HINT) + ["expect-log Hint_Use_Button"] + tap(QUESTION_YES, 90) + [
@@ -290,7 +290,7 @@ def third_start(s):
           % (len(solution), fixed_min))
     moves, _ = pd.solution_steps(fixed, solution)
     following, _ = pd.load_puzzle(s.db, 0, 1, fixed_block=True)
-    steps = ["wait 200"] + tap(MAIN_PUZZLES) + tap(MODE_CHALLENGE) + tap(FIRST_PACK) + tap(
+    steps = pd.MENU_READY + tap(MAIN_PUZZLES) + tap(MODE_CHALLENGE) + tap(FIRST_PACK) + tap(
         FIRST_SUB_PACK) + ["shot list_after.png"] + tap(list_row(1), 90) + [
         "shot c_again.png"] + tap(pd.PAUSE) + tap((160, 309), 90) + [
         "expect-log LogEvent [Main Menu Screen]"] + tap(MAIN_PUZZLES) + tap(MODE_FIXED) + [

@@ -91,27 +91,60 @@ class Board:
 
 
 def solve(board):
-    """A shortest list of moves (block index, distance) that brings the goal to the exit."""
+    """A shortest list of moves (block index, distance) that brings the goal to the exit.
+
+    Breadth first over the blocks' positions, with the moves of each position in the order
+    Board.moves() gives them. Positions are tuples of (column, row) and the taken cells a bit
+    mask: a Board per position would cost seconds on a busy machine for every puzzle."""
+    blocks = board.blocks
+    shapes = [(index, b.horizontal, b.length) for index, b in enumerate(blocks) if not b.fixed()]
+    goal = next(index for index, b in enumerate(blocks) if b.goal)
+    goal_length = blocks[goal].length
+    exit_column = 0 if board.exit_left else SIDE - goal_length
+
+    def mask(index, column, row):
+        b = blocks[index]
+        step = 1 if b.horizontal else SIDE
+        bits = 0
+        for i in range(b.length):
+            bits |= 1 << (column + SIDE * row + step * i)
+        return bits
+
     start = board.key()
     previous = {start: None}
-    boards = {start: board}
     queue = collections.deque([start])
     while queue:
         key = queue.popleft()
-        current = boards[key]
-        if current.solved():
+        if key[goal][0] == exit_column:
             path = []
             while previous[key] is not None:
                 key, move = previous[key]
                 path.append(move)
             return path[::-1]
-        for move in current.moves():
-            after = current.moved(move)
-            k = after.key()
-            if k not in previous:
-                previous[k] = (key, move)
-                boards[k] = after
-                queue.append(k)
+        taken = 0
+        for index, (column, row) in enumerate(key):
+            taken |= mask(index, column, row)
+        for index, horizontal, length in shapes:
+            column, row = key[index]
+            for sign in (-1, 1):
+                distance = 0
+                while True:
+                    distance += 1
+                    if horizontal:
+                        c = column - distance if sign < 0 else column + length - 1 + distance
+                        r = row
+                    else:
+                        c = column
+                        r = row - distance if sign < 0 else row + length - 1 + distance
+                    if not (0 <= c < SIDE and 0 <= r < SIDE) or taken >> (c + SIDE * r) & 1:
+                        break
+                    moved = list(key)
+                    moved[index] = (column + sign * distance, row) if horizontal else (
+                        column, row + sign * distance)
+                    after = tuple(moved)
+                    if after not in previous:
+                        previous[after] = (key, (index, sign * distance))
+                        queue.append(after)
     return None
 
 
@@ -289,6 +322,13 @@ def records(path):
 # One design point per pixel: steps and screenshot reads are in design points, so they mean the
 # same as at the phone's size, and the software renderer fills a quarter of the pixels.
 SMALL_FRAME = ["--size", "320x480"]
+
+# A start's first steps until the main menu takes input: its fade is over (the retention check
+# runs then) and its buttons have come in. Anchored on the log, not on a frame count from the
+# start, so a slow start (the splash waits for the saved statistics) cannot lose the first tap.
+MENU_READY = ["wait 60", "expect-log _lastDayCheckRetention", "wait 30"]
+# A first start's steps until the privacy notice has slid in over the menu.
+POLICY_SHOWN = ["wait 60", "expect-log POLICYDIALOG", "wait 40"]
 
 
 def run(program, data_dir, steps, cwd, name, device=None, timeout=600):

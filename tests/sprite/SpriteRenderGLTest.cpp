@@ -1,3 +1,12 @@
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
 #include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
@@ -5,6 +14,7 @@
 #include "engine/platform/Image.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
@@ -15,38 +25,39 @@
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/TempDir.h"
 
-#include <GLES2/gl2.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <vector>
-
 using namespace engine;
 
 namespace {
 
 constexpr int kSize = 64;
 
-// A scene of sprites cut from a generated sheet, drawn by the director for one frame on a
-// headless Mesa context and read back; every pixel is compared with boxes of the frames'
-// colours on black.
-TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
-{
-    testsupport::HeadlessGLContext context(kSize, kSize);
-    ASSERT_TRUE(context.isValid()) << context.error();
-    testsupport::TempDir dir;
-    ASSERT_TRUE(spritetest::writeSheetPage(dir.file("page.png")));
-    ASSERT_TRUE(spritetest::writeSheet(dir.file("sheet.plist"), 3, "page.png"));
+// A headless Mesa context with the director drawing on it and a generated sheet's frames in
+// the cache; the director ends with the test.
+class SheetRenderGL : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(context.isValid()) << context.error();
+        ASSERT_TRUE(spritetest::writeSheetPage(dir.file("page.png")));
+        ASSERT_TRUE(spritetest::writeSheet(dir.file("sheet.plist"), 3, "page.png"));
+        director = Director::getInstance();
+        view = testsupport::attachContextView(director, kSize, kSize);
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("sheet.plist"));
+    }
+    void TearDown() override
+    {
+        if (director == nullptr) {
+            return;
+        }
+        director->end();
+        director->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        view->release();
+    }
 
-    Director* director = Director::getInstance();
-    auto* view = testsupport::attachContextView(director, kSize, kSize);
-    Renderer* renderer = director->getRenderer();
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("sheet.plist"));
-
-    Scene* scene = Scene::create();
-    auto place = [](Node* parent, const char* frame, float x, float y) {
+    // A sprite of the named frame with its bottom-left corner at (x, y).
+    static Sprite* place(Node* parent, const char* frame, float x, float y)
+    {
         Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
         EXPECT_NE(sprite, nullptr) << frame;
         if (sprite != nullptr) {
@@ -55,7 +66,21 @@ TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
             parent->addChild(sprite);
         }
         return sprite;
-    };
+    }
+
+    testsupport::HeadlessGLContext context{kSize, kSize};
+    testsupport::TempDir dir;
+    Director* director = nullptr;
+    testsupport::FakeGLView* view = nullptr;
+};
+
+// A scene of sprites cut from a generated sheet, drawn by the director for one frame on a
+// headless Mesa context and read back; every pixel is compared with boxes of the frames'
+// colours on black.
+TEST_F(SheetRenderGL, SheetSpritesDrawWhereTheyBelong)
+{
+    Renderer* renderer = director->getRenderer();
+    Scene* scene = Scene::create();
     place(scene, "plain.png", 4, 4);
     place(scene, "tall.png", 30, 4);
     place(scene, "turned.png", 4, 40);
@@ -74,16 +99,10 @@ TEST(SpriteRenderGL, SheetSpritesDrawWhereTheyBelong)
     EXPECT_EQ(renderer->getDrawnBatches(), 2);
 
     const std::vector<testsupport::PixelBox> boxes = {
-        {4, 4, 20, 20, 0xFF0000FF},    {30, 4, 38, 28, 0x0000FFFF}, {4, 40, 24, 50, 0xFFFF00FF},
-        {44, 4, 60, 20, 0xFF0000FF},   {36, 36, 52, 44, 0x00FF00FF},
-        {44, 44, 60, 60, 0xFF0000FF},
+        {4, 4, 20, 20, 0xFF0000FF},  {30, 4, 38, 28, 0x0000FFFF},  {4, 40, 24, 50, 0xFFFF00FF},
+        {44, 4, 60, 20, 0xFF0000FF}, {36, 36, 52, 44, 0x00FF00FF}, {44, 44, 60, 60, 0xFF0000FF},
     };
     EXPECT_EQ(testsupport::countWrongPixels(kSize, kSize, boxes), 0);
-
-    director->end();
-    director->mainLoop();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    view->release();
 }
 
 // The statistics of an empty scene, drawn on a headless context: the frame-rate line "00.0"
@@ -115,8 +134,8 @@ TEST(SpriteRenderGL, StatisticsGlyphsAreTheStripCells)
     const auto texel = [strip](int column, int row, int channel) -> float {
         column = std::clamp(column, 0, kCellWidth - 1);
         row = std::clamp(row, 0, kCellHeight - 1);
-        return strip->getData()[(row * strip->getWidth() + kZeroCell * kCellWidth + column) * 4 +
-                                channel];
+        return strip
+            ->getData()[(row * strip->getWidth() + kZeroCell * kCellWidth + column) * 4 + channel];
     };
     const auto sample = [&texel](float u, float v, int channel) {
         const int c = static_cast<int>(std::floor(u - 0.5f));
@@ -135,8 +154,7 @@ TEST(SpriteRenderGL, StatisticsGlyphsAreTheStripCells)
             const int glyph = x / kCellWidth;
             if (y < kLineSpacing && glyph < 4 && glyph != 2) {
                 const float u = 0.5f + (x % kCellWidth + 0.5f) * (kCellWidth - 1) / kCellWidth;
-                const float v =
-                    0.5f + (kCellHeight - y - 0.5f) * (kCellHeight - 1) / kCellHeight;
+                const float v = 0.5f + (kCellHeight - y - 0.5f) * (kCellHeight - 1) / kCellHeight;
                 const float red = sample(u, v, 0);
                 expected = static_cast<int>(std::lround(
                     strip->hasPremultipliedAlpha() ? red : red * sample(u, v, 3) / 255));
@@ -159,6 +177,79 @@ TEST(SpriteRenderGL, StatisticsGlyphsAreTheStripCells)
     PoolManager::getInstance()->getCurrentPool()->clear();
     view->release();
     strip->release();
+}
+
+// The renderer keeps what it sent for each run of sprites and sends again only what changed:
+// after still frames, a sprite that moves, turns black or shows another frame, and a colour
+// layer between the two runs that grows, must all draw as they now are, in the frame of the
+// change and in the still frame after it.
+TEST_F(SheetRenderGL, ChangesAfterStillFramesDrawWhereTheyNowAre)
+{
+    Scene* scene = Scene::create();
+    Sprite* red = place(scene, "plain.png", 4, 4);
+    Sprite* blue = place(scene, "tall.png", 24, 4);
+    // Drawn by its own command, so the sprites before and after it are two runs.
+    LayerColor* layer = LayerColor::create(Color4B(255, 255, 255, 255), 8, 8);
+    layer->setPosition(40, 4);
+    scene->addChild(layer);
+    Sprite* yellow = place(scene, "turned.png", 4, 40);
+    Sprite* second = place(scene, "plain.png", 40, 40);
+    ASSERT_TRUE(red && blue && yellow && second);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<testsupport::PixelBox> boxes;
+    };
+    const std::vector<Step> steps = {
+        {"still",
+         [] {},
+         {{4, 4, 20, 20, 0xFF0000FF},
+          {24, 4, 32, 28, 0x0000FFFF},
+          {40, 4, 48, 12, 0xFFFFFFFF},
+          {4, 40, 24, 50, 0xFFFF00FF},
+          {40, 40, 56, 56, 0xFF0000FF}}},
+        {"the first sprite moves up",
+         [red] { red->setPosition(4, 20); },
+         {{4, 20, 20, 36, 0xFF0000FF},
+          {24, 4, 32, 28, 0x0000FFFF},
+          {40, 4, 48, 12, 0xFFFFFFFF},
+          {4, 40, 24, 50, 0xFFFF00FF},
+          {40, 40, 56, 56, 0xFF0000FF}}},
+        {"the tall sprite turns black",
+         [blue] { blue->setColor(Color3B::BLACK); },
+         {{4, 20, 20, 36, 0xFF0000FF},
+          {40, 4, 48, 12, 0xFFFFFFFF},
+          {4, 40, 24, 50, 0xFFFF00FF},
+          {40, 40, 56, 56, 0xFF0000FF}}},
+        {"the turned sprite shows the plain frame",
+         [yellow] { yellow->setSpriteFrameByName("plain.png"); },
+         {{4, 20, 20, 36, 0xFF0000FF},
+          {40, 4, 48, 12, 0xFFFFFFFF},
+          {4, 40, 20, 56, 0xFF0000FF},
+          {40, 40, 56, 56, 0xFF0000FF}}},
+        {"the layer grows and the last sprite moves",
+         [layer, second] {
+             layer->setContentSize(Size(16, 8));
+             second->setPosition(44, 44);
+         },
+         {{4, 20, 20, 36, 0xFF0000FF},
+          {40, 4, 56, 12, 0xFFFFFFFF},
+          {4, 40, 20, 56, 0xFF0000FF},
+          {44, 44, 60, 60, 0xFF0000FF}}},
+    };
+
+    director->runWithScene(scene);
+    director->mainLoop();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (int frame = 0; frame < 2; ++frame) {
+            director->mainLoop();
+            EXPECT_EQ(testsupport::countWrongPixels(kSize, kSize, step.boxes), 0)
+                << "frame " << frame;
+        }
+    }
 }
 
 }  // namespace
