@@ -7,6 +7,7 @@
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/UiEnvironment.h"
 
+#include <algorithm>
 #include <new>
 
 using namespace engine;
@@ -23,7 +24,7 @@ constexpr float kButtonX = 60.0f;
 constexpr float kButtonY = 8.0f;
 constexpr float kTopImageBelowTop = 45.0f;
 constexpr float kTopImageScale = 0.75f;
-constexpr float kSmallerBelowImage = 2.0f;  // points off the message size
+constexpr float kAboveButtons = 2.0f;  // the message's foot over the buttons' tops
 
 }  // namespace
 
@@ -44,17 +45,6 @@ bool IntroduceDialog::initWithTexts(const std::string& title, const std::string&
         return false;
     }
     const Size panel = content_->getContentSize();
-    LocalizeLabel* text = dialogtext::label(
-        message, panel.width - kMessageMargin, panel.height - kMessageRoom,
-        static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
-        uienv::isTablet() ? kFontSizeTablet : kFontSize);
-    // Drawn in a taller face (Thai), the lines would run into the buttons: they shrink to fit.
-    text->setOverflow(Label::Overflow::SHRINK);
-    text->setAnchorPoint(Vec2(0.5f, 1.0f));
-    text->setPosition(Vec2(panel.width / 2, panel.height - kMessageTop));
-    content_->addChild(text);
-    message_ = text;
-
     auto* start = MenuItemSprite::create(uienv::frameSprite("btn_start"),
                                          uienv::frameSprite("btn_start_selected"),
                                          [this](Ref* sender) { startButtonDidPress(sender); });
@@ -67,6 +57,21 @@ bool IntroduceDialog::initWithTexts(const std::string& title, const std::string&
     menu->setPosition(Vec2(panel.width / 2, kMenuY));
     content_->addChild(menu);
     setButtonMenu(menu);
+
+    // The message's box ends over the buttons' real tops; drawn in a taller face (kana and
+    // kanji, Thai) its lines get smaller until they fit it.
+    const float buttonsTop = kMenuY + kButtonY + start->getContentSize().height / 2;
+    const float top = panel.height - kMessageTop;
+    messageBottom_ = std::max(top - (panel.height - kMessageRoom), buttonsTop + kAboveButtons);
+    LocalizeLabel* text = dialogtext::label(
+        message, panel.width - kMessageMargin, top - messageBottom_,
+        static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
+        uienv::isTablet() ? kFontSizeTablet : kFontSize);
+    text->setAnchorPoint(Vec2(0.5f, 1.0f));
+    text->setPosition(Vec2(panel.width / 2, top));
+    text->setFitHeight(top - messageBottom_);
+    content_->addChild(text);
+    message_ = text;
     return true;
 }
 
@@ -84,17 +89,16 @@ void IntroduceDialog::addTopImage(const std::string& frameName)
     image->setPosition(Vec2(panel.width / 2, panel.height - kTopImageBelowTop));
     image->setScale(kTopImageScale);
     content_->addChild(image);
-    // The image hangs into the message's box; the message keeps to the room left below it, a
-    // size smaller to fit there (and the image a little smaller too, so three lines of the
-    // taller scripts still fit), so no line is drawn under the image or the buttons.
+    // The image hangs into the message's box; the message keeps to the room left below it,
+    // smaller where it must be to fit there (the image is a little smaller too, so three lines
+    // of the taller scripts still fit), so no line is drawn under the image or the buttons.
     const float imageBottom =
         panel.height - kTopImageBelowTop - image->getContentSize().height * kTopImageScale;
-    const float messageBottom = panel.height - kMessageTop - (panel.height - kMessageRoom);
-    if (message_ != nullptr && imageBottom > messageBottom &&
+    if (message_ != nullptr && imageBottom > messageBottom_ &&
         imageBottom < message_->getPositionY()) {
-        message_->setDimensions(panel.width - kMessageMargin, imageBottom - messageBottom);
+        message_->setDimensions(panel.width - kMessageMargin, imageBottom - messageBottom_);
         message_->setPositionY(imageBottom);
-        message_->setSystemFontSize(message_->getSystemFontSize() - kSmallerBelowImage);
+        message_->setFitHeight(imageBottom - messageBottom_);
     }
 }
 

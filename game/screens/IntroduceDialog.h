@@ -31,4 +31,5 @@ protected:
 
 private:
     LocalizeLabel* message_ = nullptr;  // weak: a child of the panel
+    float messageBottom_ = 0;           // the foot of the message's box in the panel
 };

@@ -5,9 +5,19 @@
 #include "game/app/Config.h"
 #include "game/app/LoadingBar.h"
 #include "game/app/Splash.h"
+#include "game/app/Statistics.h"
+#include "game/app/StatisticsFile.h"
 #include "game/app/StorageManager.h"
+#include "game/app/StorageManager_ios.h"
+#include "game/app/StorageSecure.h"
+#include "game/play/PlayMode.h"
+#include "engine/platform/PlatformFolders.h"
 #include "tests/app/StartupFixture.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +38,35 @@ std::vector<std::string> missingSheets(int count)
 bool isFading(engine::Director* director)
 {
     return dynamic_cast<engine::TransitionFade*>(director->getRunningScene()) != nullptr;
+}
+
+// Runs statements on the player's database with SQLite itself, as another program would.
+void runSql(const std::string& path, const std::string& sql)
+{
+    sqlite3* database = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &database));
+    char* error = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(database, sql.c_str(), nullptr, nullptr, &error))
+        << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(database);
+}
+
+double storedCounter(const std::string& path, const std::string& name)
+{
+    sqlite3* database = nullptr;
+    double value = -1;
+    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "SELECT value FROM statistics WHERE name='" + name + "'";
+        if (sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            value = sqlite3_column_double(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(database);
+    return value;
 }
 
 }  // namespace
@@ -106,4 +145,77 @@ TEST_F(SplashScreen, WithCloudStatisticsItWaitsForTheLoad)
     EXPECT_TRUE(StorageManager::getInstance()->isStatisticsLoaded());
     // The fade runs to its end: the next scene takes over.
     EXPECT_TRUE(runUntil([this] { return !isFading(director); }));
+}
+
+// The start's statistics load with or without a statistics file: the counters that only the
+// database holds (moves, streaks) are kept, never reset because the file is missing,
+// and the larger of the file's and the database's wins. The solved counters are rebuilt from
+// the records (the puzzles' best moves), which are the truth they count: a solved counter
+// written straight into the database reads back as the records say.
+TEST_F(SplashScreen, StartingKeepsTheCountersAndCountsTheSolvedPuzzlesFromTheRecords)
+{
+    struct Case {
+        const char* name;
+        bool file;
+        double fileMoves;
+        double moves;  // after the start
+    };
+    const Case cases[] = {
+        {"no statistics file", false, 0, 7},
+        {"a file with fewer moves", true, 2, 7},
+        {"a file with more moves", true, 100, 100},
+    };
+    constexpr int kMovesSlot = 19;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppGlobals* globals = AppGlobals::getInstance();
+        // Two starter-pack puzzles solved in relax.
+        globals->setPuzzleRecord(0, kPackStarter, kPlayModeRelax, 10);
+        globals->setPuzzleRecord(1, kPackStarter, kPlayModeRelax, 12);
+        globals->saveMoveRecords();
+        globals->config->setState(Config::kStateDataSync, 1, true);
+        const std::string cloud = engine::PlatformFolders::cloud() + "Documents/";
+        const std::string file = cloud + "pvms_statistics.dat";
+        std::remove(file.c_str());
+        if (c.file) {
+            std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+            std::memcpy(snapshot->statisticsBlock.getBytes() + 8 * kMovesSlot, &c.fileMoves, 8);
+            const engine::Data bytes = StorageSecure::encodeWithData(snapshot->serialize());
+            ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloud));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+        }
+        if (director->getRunningScene() != nullptr) {
+            // The menus of the case before leave before the data they show goes.
+            director->replaceScene(engine::Scene::create());
+            frame();
+        }
+        // A save the last start began finishes before its storage goes.
+        ASSERT_TRUE(runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); }));
+        globals->shutdown();
+        resetServices();
+        const std::string users = documents() + "users.db";
+        runSql(users,
+               "UPDATE statistics SET value=7 WHERE name IN ('moves.count', "
+               "'relax.starterpack.count');"
+               "UPDATE statistics SET value=3 WHERE name='puzzle.2star.in.a.row.count';");
+
+        if (director->getRunningScene() != nullptr) {
+            director->replaceScene(Splash::createScene());
+            frame();
+        } else {
+            runScene(Splash::createScene());
+        }
+        ASSERT_TRUE(runUntil([] { return StorageManager::getInstance()->isStatisticsLoaded(); }));
+        Statistics* statistics = globals->statistics;
+        ASSERT_NE(nullptr, statistics);
+        EXPECT_EQ(c.moves, statistics->getValue(Statistics::kMoves));
+        EXPECT_EQ(3, statistics->getValue("puzzle.2star.in.a.row.count"));
+        EXPECT_EQ(2, statistics->getValue("relax.starterpack.count"));
+        // What the next start reads.
+        EXPECT_EQ(c.moves, storedCounter(users, Statistics::kMoves));
+        EXPECT_EQ(3, storedCounter(users, "puzzle.2star.in.a.row.count"));
+        EXPECT_EQ(2, storedCounter(users, "relax.starterpack.count"));
+        EXPECT_TRUE(runUntil([this] { return !isFading(director); }));
+    }
 }

@@ -5,8 +5,10 @@
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
+#include "engine/scene/Sprite.h"
 #include "game/play/Game.h"
 #include "game/play/PlayMode.h"
+#include "game/screens/IntroduceDialog.h"
 #include "game/screens/RestartDialog.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
@@ -14,6 +16,7 @@
 #include "game/ui/MessagePopup.h"
 #include "tests/play/PlayFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,55 @@ TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
                     EXPECT_LE(words.getMaxX(), panel.getMaxX()) << caption->getString();
                     EXPECT_GE(box.getMinX(), panel.getMinX()) << caption->getString();
                 }
+                dialog->removeFromParentAndCleanup(true);
+            }
+        });
+    });
+}
+
+// The lessons' introductions: the message lies under the title (and under the hint lesson's
+// image) and ends above the start and skip buttons.
+TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
+{
+    struct Introduction {
+        const char* title;
+        const char* message;
+        const char* image;
+    };
+    const Introduction introductions[] = {
+        {"menu_tutorial", "tutorial_welcome", nullptr},
+        {"menu_help", "tutorial_hint_des", "ico_hint"},
+    };
+    onEveryDevice([&] {
+        inEveryLanguage([&](const LanguageRecord& language) {
+            for (const Introduction& intro : introductions) {
+                SCOPED_TRACE(intro.message);
+                const std::string message = text(intro.message);
+                IntroduceDialog* dialog = IntroduceDialog::create(text(intro.title), message);
+                ASSERT_NE(dialog, nullptr);
+                if (intro.image != nullptr) {
+                    dialog->addTopImage(intro.image);
+                }
+                dialog->show(game, nullptr, 79, 255);
+                float ceiling = worldBox(dialog->getTitleLabel()).getMinY();
+                LocalizeLabel* label = nullptr;
+                for (Node* child : dialog->getContent()->getChildren()) {
+                    auto* text = dynamic_cast<LocalizeLabel*>(child);
+                    auto* image = dynamic_cast<Sprite*>(child);
+                    if (text != nullptr && text->getString() == message) {
+                        label = text;
+                    } else if (image != nullptr && image->getAnchorPoint().y == 1.0f) {
+                        ceiling = std::min(ceiling, worldBox(image).getMinY());
+                    }
+                }
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix, label->isUsingThaiFont());
+                const Rect lines = drawnLines(label);
+                EXPECT_LE(lines.getMaxY(), ceiling + kSlack) << message;
+                for (Node* button : dialog->getButtonMenu()->getChildren()) {
+                    EXPECT_GE(lines.getMinY(), worldBox(button).getMaxY() - kSlack) << message;
+                }
+                EXPECT_GE(label->getSystemFontSize(), 8.0f) << message;
                 dialog->removeFromParentAndCleanup(true);
             }
         });

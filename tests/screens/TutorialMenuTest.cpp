@@ -12,6 +12,9 @@
 #include "game/screens/MenuScene.h"
 #include "game/screens/SettingsMenu.h"
 #include "game/screens/TutorialMenu.h"
+#include "game/ui/GameModeMenuItem.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuLayer.h"
 #include "game/ui/NavigationBar.h"
 #include "tests/screens/MenuTestSupport.h"
@@ -149,6 +152,54 @@ TEST_F(TutorialScreens, InstalledGamePlayChoiceSkipsTheTutorial)
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(runningTutorial(), nullptr);
     EXPECT_EQ(dynamic_cast<MenuScene*>(running), nullptr);
+}
+
+// Each lesson's title and description, in every language, lie one over the other inside the
+// lesson's row: the description's lines (three in some scripts before they were fitted) end
+// above the row's foot and its separator, none of them cut.
+TEST_F(TutorialScreens, LessonRowsHoldTheirTextsInEveryLanguage)
+{
+    openMenus(kScreenTutorial);
+    Menu* chooser = screen(kScreenTutorial)->getMainMenu();
+    ASSERT_NE(chooser, nullptr);
+    // The lines a top-aligned label draws, from its box's top down, in world points.
+    auto lines = [](LocalizeLabel* label, float* top, float* bottom) {
+        const Size box = label->getDimensions();
+        label->setDimensions(box.width, 0);
+        const float height = label->getContentSize().height;
+        label->setDimensions(box.width, box.height);
+        *top = label->convertToWorldSpace(Vec2(0, label->getContentSize().height)).y;
+        *bottom = *top - height;
+    };
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    for (const LanguageRecord& language : texts->getLanguages()) {
+        SCOPED_TRACE(language.suffix);
+        texts->setLanguage(language.id);
+        for (int tag : {GameModeMenu::kRelaxItem, GameModeMenu::kChallengeItem}) {
+            Node* item = chooser->getChildByTag(tag);
+            ASSERT_NE(item, nullptr);
+            auto* title = dynamic_cast<LocalizeLabel*>(item->getChildByTag(GameModeMenuItem::kTitleTag));
+            auto* description =
+                dynamic_cast<LocalizeLabel*>(item->getChildByTag(GameModeMenuItem::kSubtitleTag));
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(description, nullptr);
+            // What a language change does to the labels on the next entry.
+            title->refresh();
+            description->refresh();
+            EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix, description->isUsingThaiFont());
+            float titleTop = 0, titleBottom = 0, top = 0, bottom = 0;
+            lines(title, &titleTop, &titleBottom);
+            lines(description, &top, &bottom);
+            const float rowBottom = item->convertToWorldSpace(Vec2()).y;
+            EXPECT_GE(titleBottom + 0.5f, top) << title->getString();
+            EXPECT_GE(bottom, rowBottom) << description->getString();
+            // Cut by its own box otherwise.
+            EXPECT_LE(top - bottom, description->getDimensions().height + 0.5f)
+                << description->getString();
+        }
+    }
+    texts->setLanguage(previous);
 }
 
 }  // namespace
