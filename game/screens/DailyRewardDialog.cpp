@@ -33,6 +33,10 @@ const Color3B kHintColour(0, 255, 0);
 constexpr float kMessageY = 0.69f;
 constexpr float kMessageHeight = 0.2f;
 constexpr float kDayRowY = 0.395f;
+constexpr float kCellScale = 0.9f;
+// Points kept free between the labels of neighbouring days: Thai, written without spaces
+// between words, otherwise reads as one line across the row.
+constexpr float kDayLabelGap = 10;
 
 LocalizeLabel* label(const std::string& text, const Size& dimensions, TextHAlignment horizontal,
                      TextVAlignment vertical, float size)
@@ -204,12 +208,13 @@ void DailyRewardDialog::addDayCells(int rewardIndex)
     const bool pending = retention->getPendingReward() != 0;
     const float fontSize = tablet ? 12 : 14;
     LocalizeManager* texts = LocalizeManager::getInstance();
+    const float padding = static_cast<int>(p.width / (kDayCount * 5));
     for (int day = 0; day < kDayCount; ++day) {
         Sprite* cell = menuscreen::sprite("icon_hintspack");
         if (cell == nullptr) {
             continue;
         }
-        cell->setScale(0.9f);
+        cell->setScale(kCellScale);
         cell->setPosition(Vec2(0, 10));
         row->addChild(cell);
         const Size size = cell->getContentSize();
@@ -231,6 +236,13 @@ void DailyRewardDialog::addDayCells(int rewardIndex)
             summarytext::format(texts->getString(localizekeys::kDailyRewardHints, "+%d Hint"),
                                 {summarytext::number(hints)}),
             Size(), TextHAlignment::LEFT, TextVAlignment::TOP, fontSize);
+        // A label may use its day's width and the padding, less the gap (in the cell's scale).
+        const float labelWidth = size.width + (padding - kDayLabelGap) / kCellScale;
+        for (LocalizeLabel* text : {dayLabel, hintLabel}) {
+            if (text != nullptr) {
+                text->setFitWidth(labelWidth);
+            }
+        }
         if (dayLabel != nullptr) {
             dayLabel->setPosition(Vec2(size.width / 2, 50));
             cell->addChild(dayLabel);
@@ -255,7 +267,7 @@ void DailyRewardDialog::addDayCells(int rewardIndex)
             addRay(cell);
         }
     }
-    alignChildrenHorizontally(row, static_cast<int>(p.width / (kDayCount * 5)));
+    alignChildrenHorizontally(row, padding);
 }
 
 void DailyRewardDialog::addRay(Node* cell)

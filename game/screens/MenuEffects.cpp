@@ -8,6 +8,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/MenuScreen.h"
+#include "game/ui/LocalizeLabel.h"
 #include "game/ui/MenuButton.h"
 
 #include <algorithm>
@@ -25,6 +26,21 @@ constexpr uint8_t kRayOpacity = 150;
 constexpr uint8_t kRayDimOpacity = 50;
 constexpr float kRayTurnSeconds = 25;
 constexpr float kRayBreathSeconds = 12;
+constexpr float kTooltipRim = 3;  // points of the bubble's rim a caption keeps clear of
+
+// The Thai face draws the two lines as tall as the whole bubble: the caption keeps its place
+// a little above the middle and is drawn smaller, in whatever language it is refreshed to,
+// until it stays off the bubble's rim.
+void fitTooltipCaption(MenuButton* bubble)
+{
+    LocalizeLabel* caption = bubble->getCaption();
+    if (caption == nullptr) {
+        return;
+    }
+    const float y = caption->getPositionY();
+    const float height = bubble->getContentSize().height;
+    caption->setFitHeight(2 * std::min(y - kTooltipRim, height - kTooltipRim - y));
+}
 
 }  // namespace
 
@@ -89,6 +105,7 @@ void showTooltip(Menu* menu, Node* anchorItem, int tag, const std::string& capti
         }
         button->setCaptionColor(kTooltipColour);
         button->setCaptionShadow(Color4B(136, 135, 135, 0), Size(0, 0));
+        fitTooltipCaption(button);
         const Vec2 at = anchorItem->getPosition();
         const Size size = anchorItem->getContentSize();
         const float top = ceiling - button->getContentSize().height / 2;

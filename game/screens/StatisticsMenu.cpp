@@ -35,6 +35,10 @@ constexpr float kTabletRowHeight = 90;
 constexpr float kTitleRise = 0.8f;  // the title's foot, as a share of the row's height
 constexpr float kTextBoxWidth = 220;
 constexpr float kTextBoxHeight = 90;
+// Where a short window leaves no room under the reset button, the last-saved line goes into
+// the frame's foot, under the last row's icon: this high and this far above the frame's edge.
+constexpr float kFootLineHeight = 14;
+constexpr float kFootLineGap = 2;
 
 struct RowLook {
     const char* icon;
@@ -129,6 +133,7 @@ void StatisticsMenu::initMenus()
         }
         const float bottomY = tablet ? top - view.height + 16 : top - view.height - 8;
         frame("theme_bottomcell", Vec2(0.5f, 0), bottomY);
+        frameFoot_ = bottomY;
 
         MenuButton* reset = MenuButton::create(
             "btn_stat_reset", "btn_stat_reset_selected", "btn_stat_reset_selected",
@@ -192,6 +197,17 @@ void StatisticsMenu::showLastSaved()
     label->enableShadow(Color4B(30, 30, 30, 200), Size(1, -1), 0);
     const float height = label->getContentSize().height;
     label->setPosition(Vec2(menuscreen::winWidth() / 2, (menuscreen::isTablet() ? 0.7f : 1.5f) * height));
+    Node* reset = resetMenu_ != nullptr && resetMenu_->getChildrenCount() > 0
+                      ? resetMenu_->getChildren().front()
+                      : nullptr;
+    if (reset != nullptr) {
+        const Rect button = reset->getBoundingBox();
+        const Rect buttonOnScreen(button.origin + resetMenu_->getPosition(), button.size);
+        if (label->getBoundingBox().intersectsRect(buttonOnScreen)) {
+            label->setFitHeight(kFootLineHeight);
+            label->setPositionY(frameFoot_ + kFootLineGap + kFootLineHeight / 2);
+        }
+    }
     addChild(label, 0, kLastSavedTag);
 }
 

@@ -62,6 +62,7 @@ private:
     engine::Size cellSize_;
     engine::extension::TableView* table_ = nullptr;  // weak: a child
     engine::Menu* resetMenu_ = nullptr;              // weak: a child
+    float frameFoot_ = 0;                            // the table frame's bottom edge
     std::string lastSaved_;
     ScreenLife life_;
 };

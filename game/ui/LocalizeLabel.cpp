@@ -48,21 +48,32 @@ void LocalizeLabel::refresh()
             setString(text);
         }
     }
-    fitToHeight();
+    fitToBox();
 }
 
 void LocalizeLabel::setFitHeight(float height)
 {
-    if (fitHeight_ <= 0) {
-        fullSize_ = getSystemFontSize();
-    }
-    fitHeight_ = height;
-    fitToHeight();
+    setFitBox(fitWidth_, height);
 }
 
-void LocalizeLabel::fitToHeight()
+void LocalizeLabel::setFitWidth(float width)
 {
-    if (fitHeight_ <= 0) {
+    setFitBox(width, fitHeight_);
+}
+
+void LocalizeLabel::setFitBox(float width, float height)
+{
+    if (fitHeight_ <= 0 && fitWidth_ <= 0) {
+        fullSize_ = getSystemFontSize();
+    }
+    fitWidth_ = width;
+    fitHeight_ = height;
+    fitToBox();
+}
+
+void LocalizeLabel::fitToBox()
+{
+    if (fitHeight_ <= 0 && fitWidth_ <= 0) {
         return;
     }
     constexpr float kStep = 0.5f;
@@ -74,7 +85,12 @@ void LocalizeLabel::fitToHeight()
     // Measured without the box's height, which would cut the text instead of showing its size.
     const Size box = getDimensions();
     setDimensions(box.width, 0);
-    while (getContentSize().height > fitHeight_ && getSystemFontSize() - kStep >= kSmallestFitSize) {
+    auto tooBig = [this] {
+        const Size drawn = getContentSize();
+        return (fitHeight_ > 0 && drawn.height > fitHeight_) ||
+               (fitWidth_ > 0 && drawn.width > fitWidth_);
+    };
+    while (tooBig() && getSystemFontSize() - kStep >= kSmallestFitSize) {
         setSystemFontSize(getSystemFontSize() - kStep);
         applyLanguageFont();
     }

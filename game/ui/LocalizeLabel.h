@@ -44,6 +44,10 @@ public:
     // to kSmallestFitSize. 0 (the default) never changes the size.
     void setFitHeight(float height);
     float getFitHeight() const { return fitHeight_; }
+    // The same for an unwrapped label whose neighbours leave it a width: wider than that, the
+    // text is drawn smaller. 0 (the default) never changes the size.
+    void setFitWidth(float width);
+    float getFitWidth() const { return fitWidth_; }
     static constexpr float kSmallestFitSize = 6.0f;
 
     void onEnter() override;
@@ -54,10 +58,12 @@ protected:
 
 private:
     void applyLanguageFont();
-    void fitToHeight();
+    void setFitBox(float width, float height);
+    void fitToBox();
 
     int stringId_ = kStringNone;
     bool thaiFont_ = false;
     float fitHeight_ = 0;
+    float fitWidth_ = 0;
     float fullSize_ = 0;  // the system size the label was given, before any fitting
 };

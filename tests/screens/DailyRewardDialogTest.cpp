@@ -1,10 +1,24 @@
 #include "game/screens/DailyRewardDialog.h"
 
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/screens/MenuIndex.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/MenuButton.h"
+#include "game/ui/MenuLayer.h"
+#include "tests/screens/MenuTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+using namespace engine;
 
 namespace {
+
+using menutest::sceneBox;
 
 struct FormatCase {
     const char* format;
@@ -73,6 +87,87 @@ TEST(DailyRewardText, LongTextIsCutAtWholeCharacters)
     const std::string message = DailyRewardDialog::messageFor(4, "%d%s", text, true);
     EXPECT_LE(message.size(), DailyRewardDialog::kMessageLimit);
     EXPECT_EQ(std::string(254, 'a'), message);
+}
+
+struct DayCell {
+    Node* cell;
+    LocalizeLabel* day;   // above the cell
+    LocalizeLabel* hint;  // below it
+};
+
+// The five day cells: the panel's child that holds five sprites with two labels each.
+std::vector<DayCell> dayCells(DailyRewardDialog* dialog)
+{
+    std::vector<DayCell> found;
+    for (Node* row : dialog->getContent()->getChildren()) {
+        if (row->getChildrenCount() != DailyRewardDialog::kDayCount) {
+            continue;
+        }
+        for (Node* cell : row->getChildren()) {
+            std::vector<LocalizeLabel*> labels;
+            for (Node* child : cell->getChildren()) {
+                if (auto* text = dynamic_cast<LocalizeLabel*>(child)) {
+                    labels.push_back(text);
+                }
+            }
+            if (dynamic_cast<Sprite*>(cell) == nullptr || labels.size() != 2) {
+                return {};
+            }
+            const bool dayFirst = labels[0]->getPositionY() > labels[1]->getPositionY();
+            found.push_back({cell, labels[dayFirst ? 0 : 1], labels[dayFirst ? 1 : 0]});
+        }
+    }
+    return found;
+}
+
+class DailyRewardLayout : public menutest::MenuFixture {};
+
+// In every language: the day and hint labels keep clear of their neighbours' (Thai has no
+// spaces between words, so labels that nearly touch read as one line), "Day N" stays above
+// its day's circle, and the claim caption keeps off the button's rims.
+TEST_F(DailyRewardLayout, LabelsKeepApartInEveryLanguage)
+{
+    constexpr float kNeighbourGap = 8;  // points between the labels of two days
+    constexpr float kButtonRim = 8;     // points of the claim button's rounded ends
+    openMenus(kScreenMain);
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    for (const LanguageRecord& language : texts->getLanguages()) {
+        SCOPED_TRACE(language.suffix);
+        texts->setLanguage(language.id);
+        DailyRewardDialog* dialog = DailyRewardDialog::create(
+            screen(kScreenMain), 0, DailyRewardDialog::kMainMenuPanelFrame);
+        ASSERT_NE(dialog, nullptr);
+        const std::vector<DayCell> cells = dayCells(dialog);
+        ASSERT_EQ(cells.size(), static_cast<size_t>(DailyRewardDialog::kDayCount));
+        for (size_t i = 0; i < cells.size(); ++i) {
+            SCOPED_TRACE(cells[i].day->getString() + " / " + cells[i].hint->getString());
+            EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix,
+                      cells[i].day->isUsingThaiFont());
+            // The circle fills the cell's width: the label's foot is over the cell's top.
+            EXPECT_GE(sceneBox(cells[i].day).getMinY(), sceneBox(cells[i].cell).getMaxY() - 1);
+            EXPECT_LE(sceneBox(cells[i].hint).getMaxY(), sceneBox(cells[i].cell).getMinY() + 1);
+            if (i + 1 < cells.size()) {
+                EXPECT_GE(sceneBox(cells[i + 1].day).getMinX() - sceneBox(cells[i].day).getMaxX(),
+                          kNeighbourGap);
+                EXPECT_GE(sceneBox(cells[i + 1].hint).getMinX() - sceneBox(cells[i].hint).getMaxX(),
+                          kNeighbourGap);
+            }
+        }
+        ASSERT_NE(dialog->getButtonMenu(), nullptr);
+        ASSERT_EQ(dialog->getButtonMenu()->getChildrenCount(), 1u);
+        auto* claim = dynamic_cast<MenuButton*>(dialog->getButtonMenu()->getChildren().front());
+        ASSERT_NE(claim, nullptr);
+        ASSERT_NE(claim->getCaption(), nullptr);
+        const Rect button = sceneBox(claim);
+        const Rect caption = sceneBox(claim->getCaption());
+        EXPECT_GE(caption.getMinX(), button.getMinX() + kButtonRim)
+            << claim->getCaption()->getString();
+        EXPECT_LE(caption.getMaxX(), button.getMaxX() - kButtonRim)
+            << claim->getCaption()->getString();
+        dialog->removeFromParent();
+    }
+    texts->setLanguage(previous);
 }
 
 }  // namespace

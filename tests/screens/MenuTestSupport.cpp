@@ -15,6 +15,8 @@
 #include "game/ui/MenuLayer.h"
 #include "game/ui/ThemesManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -153,6 +155,13 @@ void MenuFixture::pressEscape()
 int MenuFixture::missingFrames() const
 {
     return logs->count("no sprite frame");
+}
+
+Rect sceneBox(Node* node)
+{
+    const Vec2 a = node->convertToWorldSpace(Vec2());
+    const Vec2 b = node->convertToWorldSpace(Vec2(node->getContentSize()));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 Node* findByTag(Node* root, int tag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Rect.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/LogCapture.h"
@@ -58,5 +59,7 @@ protected:
 
 // The first descendant of a node with the tag, depth first.
 engine::Node* findByTag(engine::Node* root, int tag);
+// A node's box in the scene (points), through every parent's position and scale.
+engine::Rect sceneBox(engine::Node* node);
 
 }  // namespace menutest

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -58,50 +59,95 @@ TEST_F(SettingsScreen, ThemeBadgeUntilThemesAreVisited)
     EXPECT_FALSE(badge->isVisible());
 }
 
-// The tip bubbles beside the main menu's settings button and the settings menu's themes button
-// speak the player's language.
-TEST_F(SettingsScreen, TipBubblesSpeakThePlayersLanguage)
+// The two tip bubbles: beside the main menu's settings button and the settings menu's themes
+// button.
+struct Bubble {
+    int screenIndex;
+    int menuTag;  // 0: the screen's main menu
+    int tooltipTag;
+    const char* key;
+    const char* english;
+};
+const Bubble kBubbles[] = {
+    {kScreenMain, MainMenu::kButtonMenuTag, MainMenu::kTooltipTag, "tooltip_settings",
+     "Tap here for sound and themes"},
+    {kScreenSettings, 0, SettingsMenu::kTooltipTag, "tooltip_themes", "Tap here for more"},
+};
+
+class TipBubbles : public menutest::MenuFixture {
+protected:
+    // Opens the bubble's screen with both hints unseen and returns the bubble shown on it.
+    MenuButton* openBubble(const Bubble& bubble)
+    {
+        AppGlobals* globals = AppGlobals::getInstance();
+        globals->savedVersion = globals->getVersionNumber();
+        globals->menuTooltipDismissed = false;
+        globals->settingsTooltipDismissed = false;
+        Config* config = globals->config;
+        config->setPreference("config_accept_policy", 1);
+        config->setPreference("config_theme_alert", 0);
+        config->setPreference(SettingsMenu::kThemeAlertPreference, 0);
+        openMenus(bubble.screenIndex);
+        MenuLayer* layer = screen(bubble.screenIndex);
+        if (layer == nullptr) {
+            return nullptr;
+        }
+        Node* buttons =
+            bubble.menuTag != 0 ? layer->getChildByTag(bubble.menuTag) : layer->getMainMenu();
+        return buttons != nullptr
+                   ? dynamic_cast<MenuButton*>(buttons->getChildByTag(bubble.tooltipTag))
+                   : nullptr;
+    }
+};
+
+TEST_F(TipBubbles, SpeakThePlayersLanguage)
 {
     const int japanese = 8;
     LocalizeManager* texts = LocalizeManager::getInstance();
     const int previous = texts->getCurrentLanguageId();
     texts->setLanguage(japanese);
     ASSERT_EQ(japanese, texts->getCurrentLanguageId());
-    AppGlobals* globals = AppGlobals::getInstance();
-    globals->savedVersion = globals->getVersionNumber();
-    globals->menuTooltipDismissed = false;
-    globals->settingsTooltipDismissed = false;
-    Config* config = globals->config;
-    config->setPreference("config_accept_policy", 1);
-    config->setPreference("config_theme_alert", 0);
-    config->setPreference(SettingsMenu::kThemeAlertPreference, 0);
-
-    struct Bubble {
-        int screenIndex;
-        int menuTag;  // 0: the screen's main menu
-        int tooltipTag;
-        const char* key;
-        const char* english;
-    };
-    const Bubble bubbles[] = {
-        {kScreenMain, MainMenu::kButtonMenuTag, MainMenu::kTooltipTag, "tooltip_settings",
-         "Tap here for sound and themes"},
-        {kScreenSettings, 0, SettingsMenu::kTooltipTag, "tooltip_themes", "Tap here for more"},
-    };
-    for (const Bubble& bubble : bubbles) {
+    for (const Bubble& bubble : kBubbles) {
         SCOPED_TRACE(bubble.key);
-        openMenus(bubble.screenIndex);
-        MenuLayer* layer = screen(bubble.screenIndex);
-        ASSERT_NE(layer, nullptr);
-        Node* buttons = bubble.menuTag != 0 ? layer->getChildByTag(bubble.menuTag)
-                                            : layer->getMainMenu();
-        ASSERT_NE(buttons, nullptr);
-        auto* tooltip = dynamic_cast<MenuButton*>(buttons->getChildByTag(bubble.tooltipTag));
+        MenuButton* tooltip = openBubble(bubble);
         ASSERT_NE(tooltip, nullptr);
         ASSERT_NE(tooltip->getCaption(), nullptr);
         const std::string caption = tooltip->getCaption()->getString();
         EXPECT_EQ(texts->getString(bubble.key, ""), caption);
         EXPECT_EQ(caption.find(bubble.english), std::string::npos) << caption;
+    }
+    texts->setLanguage(previous);
+}
+
+// Two lines of the Thai face are as tall as the whole bubble at the size the menus ask for: in
+// every language the caption, as drawn, stays off the bubble's rim (3 pt at the top and the
+// bottom, 5 pt at the sides).
+TEST_F(TipBubbles, CaptionStaysInsideTheBubbleInEveryLanguage)
+{
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    const std::vector<LanguageRecord> languages = texts->getLanguages();
+    ASSERT_GT(languages.size(), 1u);
+    for (const LanguageRecord& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        texts->setLanguage(language.id);
+        for (const Bubble& bubble : kBubbles) {
+            SCOPED_TRACE(bubble.key);
+            MenuButton* tooltip = openBubble(bubble);
+            ASSERT_NE(tooltip, nullptr);
+            LocalizeLabel* caption = tooltip->getCaption();
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix, caption->isUsingThaiFont());
+            constexpr float kRimX = 5, kRimY = 3;
+            const Size bubbleSize = tooltip->getContentSize();
+            const Rect inside(kRimX, kRimY, bubbleSize.width - 2 * kRimX,
+                              bubbleSize.height - 2 * kRimY);
+            const Rect drawn = caption->getBoundingBox();
+            EXPECT_GE(drawn.getMinY(), inside.getMinY()) << caption->getString();
+            EXPECT_LE(drawn.getMaxY(), inside.getMaxY()) << caption->getString();
+            EXPECT_GE(drawn.getMinX(), inside.getMinX()) << caption->getString();
+            EXPECT_LE(drawn.getMaxX(), inside.getMaxX()) << caption->getString();
+        }
     }
     texts->setLanguage(previous);
 }

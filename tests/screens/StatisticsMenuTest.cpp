@@ -1,4 +1,6 @@
+#include "engine/scene/Menu.h"
 #include "engine/widgets/TableViewCell.h"
+#include "game/app/SecureConfig.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
 #include "game/app/Statistics.h"
@@ -18,6 +20,8 @@ using namespace engine;
 using namespace engine::extension;
 
 namespace {
+
+using menutest::sceneBox;
 
 class StatisticsScreen : public menutest::MenuFixture {
 protected:
@@ -134,6 +138,55 @@ TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
             EXPECT_GE(middle - height / 2, 0.0f) << text->getString();
             EXPECT_LE(widest, box.width) << text->getString();
         }
+    }
+    texts->setLanguage(previous);
+}
+
+// After a cloud save the screen shows its time at the bottom: on the window, clear of the
+// reset button and of the last row's icon and text, in Latin and in the taller Thai face.
+TEST_F(StatisticsScreen, LastSavedLineKeepsClearOfTheResetButton)
+{
+    Config* config = AppGlobals::getInstance()->config;
+    ASSERT_NE(config->userDefaults, nullptr);
+    config->userDefaults->setStringAt(Config::kLastCloudSaveTime, "2026-12-14 14:48:09");
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const int previous = texts->getCurrentLanguageId();
+    for (const char* suffix : {"en", LocalizeLabel::kThaiSuffix}) {
+        SCOPED_TRACE(suffix);
+        for (const LanguageRecord& language : texts->getLanguages()) {
+            if (language.suffix == suffix) {
+                texts->setLanguage(language.id);
+            }
+        }
+        ASSERT_TRUE(texts->isCurrentSuffix(suffix));
+        openMenus(kScreenStatistics);
+        auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
+        ASSERT_NE(menu, nullptr);
+        Node* line = menu->getChildByTag(StatisticsMenu::kLastSavedTag);
+        ASSERT_NE(line, nullptr);
+        const Rect text = sceneBox(line);
+        ASSERT_NE(menu->getMainMenu(), nullptr);
+        ASSERT_EQ(menu->getMainMenu()->getChildrenCount(), 1u);
+        EXPECT_FALSE(text.intersectsRect(sceneBox(menu->getMainMenu()->getChildren().front())));
+        TableViewCell* last = menu->getTableView()->cellAtIndex(StatisticsMenu::kRowCount - 1);
+        ASSERT_NE(last, nullptr);
+        for (int tag : {StatisticsMenu::kIconTag, StatisticsMenu::kTextTag}) {
+            Node* content = last->getChildByTag(tag);
+            ASSERT_NE(content, nullptr);
+            auto* label = dynamic_cast<Label*>(content);
+            Rect box = sceneBox(content);
+            if (label != nullptr) {
+                // The row's text is centred in a taller box: only its lines count.
+                const float lines = label->getContentSize().height;
+                label->setDimensions(label->getDimensions().width, 0);
+                const float drawn = label->getContentSize().height;
+                label->setDimensions(label->getDimensions().width, lines);
+                box = Rect(box.origin.x, box.origin.y + (box.size.height - drawn) / 2,
+                           box.size.width, drawn);
+            }
+            EXPECT_FALSE(text.intersectsRect(box)) << tag;
+        }
+        EXPECT_GE(text.getMinY(), 0.0f);
     }
     texts->setLanguage(previous);
 }

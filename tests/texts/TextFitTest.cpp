@@ -20,7 +20,7 @@ constexpr float kLargePanelW = 300, kLargePanelH = 380;  // "dialog_daily_reward
 constexpr float kWoodButtonW = 160;                      // "btn_lightwood"
 constexpr float kNewBadgeW = 40;                         // "new_puzzle_pack"
 constexpr float kAcceptButtonW = 200;                    // "btn_accept_continue"
-constexpr float kDailyButtonW = 140;                     // "btn_daily"
+constexpr float kDailyButtonW = 160;                     // "btn_daily"
 constexpr float kSmallButtonW = 120;                     // "btn_stat_reset"
 constexpr float kRewardPitch = 0.9f * 50 + kLargePanelW / 25 - 4;  // "icon_hintspack" apart
 constexpr float kCheckIconW = 24;                        // "check_box_on"

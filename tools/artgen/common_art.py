@@ -141,10 +141,12 @@ def _small_chevron(direction, w=24.0, h=14.0, colour=WHITE):
 
 
 def _day_pack():
-    s = 50.0
-    body = shadow_circle(25, 24, 21) + circle(25, 24, 21, "#" + lighter(NAVY, 0.15), "#" + GOLD, 2.0)
-    body += icons.bulb(25, 24, 28, "#FFE082", "#" + darker(GOLD, 0.5))
-    return svg(s, s, body)
+    # "Day N" is drawn centred 50 pt above the cell's foot: the circle ends below that line.
+    w, h = 50.0, 38.0
+    body = shadow_circle(25, 19, 17.5) + circle(25, 19, 17.5, "#" + lighter(NAVY, 0.15),
+                                                 "#" + GOLD, 2.0)
+    body += icons.bulb(25, 19, 24, "#FFE082", "#" + darker(GOLD, 0.5))
+    return svg(w, h, body)
 
 
 def _rateus():
@@ -307,7 +309,8 @@ def sheet_common_3():
                                                       "#" + NAVY_RIM))))
     f.append(("waiting_alert", dialog_panel(200, 72)))
     f += states("btn_accept_continue", lambda t: caption_button(200, 42, GREEN, t))
-    f += states("btn_daily", lambda t: caption_button(140, 42, GREEN, t),
+    # Wide enough for the longer claim captions ("ヒントを受け取る") to keep off the rims.
+    f += states("btn_daily", lambda t: caption_button(160, 42, GREEN, t),
                 ("", "_selected", "_disabled"))
     for k in (4, 5):
         def make(t, k=k):
