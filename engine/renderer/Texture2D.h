@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Data.h"
+
 #include <GLES2/gl2.h>
 
 #include <cstddef>
@@ -77,6 +79,10 @@ public:
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
     // The text drawn whole by the device's text renderer (Texture2DText.cpp).
     bool initWithString(const char* text, const FontDefinition& definition);
+    // The pixels initWithString uploads: the text drawn by the device at the director's content
+    // scale, as RGBA rows, top to bottom. Null data when nothing is drawn.
+    static Data renderString(const char* text, const FontDefinition& definition, int* width,
+                             int* height, bool* premultiplied);
 
     void setAliasTexParameters();
     void setAntiAliasTexParameters();

@@ -31,11 +31,12 @@ bool alignmentCode(const FontDefinition& definition, unsigned* code)
 
 }  // namespace
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& definition)
+Data Texture2D::renderString(const char* text, const FontDefinition& definition, int* width,
+                             int* height, bool* premultiplied)
 {
-    if (text == nullptr || text[0] == '\0') return false;
+    if (text == nullptr || text[0] == '\0') return Data();
     unsigned code = 0;
-    if (!alignmentCode(definition, &code)) return false;
+    if (!alignmentCode(definition, &code)) return Data();
 
     // The renderer works in pixels.
     Director* director = Director::getInstanceIfExists();
@@ -47,11 +48,15 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& definitio
     pixels.dimensions.height *= scale;
     pixels.stroke.size *= scale;
     pixels.shadow.enabled = false;
+    return Device::getTextureDataForText(text, pixels, code, width, height, premultiplied);
+}
 
+bool Texture2D::initWithString(const char* text, const FontDefinition& definition)
+{
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    Data data = Device::getTextureDataForText(text, pixels, code, &width, &height, &premultiplied);
+    Data data = renderString(text, definition, &width, &height, &premultiplied);
     if (data.isNull()) return false;
 
     PixelFormat format = getDefaultAlphaPixelFormat();

@@ -16,6 +16,7 @@
 #include "game/play/GameBase.h"
 #include "game/play/Puzzle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -34,7 +35,27 @@ constexpr float kArrowPauseSeconds = 1.0f;
 constexpr float kOverlayLift = 3.0f;  // points above the block's centre
 constexpr float kArrowLift = 2.0f;    // points above the block's centre
 constexpr int kDaily = 3;             // play mode that shows no exit mark
+// The ring the goal block's art carries at its centre: 11.5 points of radius and a 3-point
+// stroke. The hint arrow starts clear of it, so the player still sees which block is the goal.
+constexpr float kGoalRingRadius = 13.0f;
 const char* const kTouchedSound = "touched.wav";
+
+// The unit step of a hint direction on the screen (y up); zero for an unknown direction.
+Vec2 directionStep(int direction)
+{
+    switch (direction) {
+    case boardcodes::kMoveLeft:
+        return Vec2(-1, 0);
+    case boardcodes::kMoveRight:
+        return Vec2(1, 0);
+    case boardcodes::kMoveUp:
+        return Vec2(0, 1);
+    case boardcodes::kMoveDown:
+        return Vec2(0, -1);
+    default:
+        return Vec2();
+    }
+}
 
 // Exit on the left for these daily transforms, on the right for every other type.
 bool exitsLeft(int puzzleType)
@@ -412,27 +433,17 @@ void Block::showHintGuide(int direction)
         log("Block::showHintGuide: no frame %s", frame);
         return;
     }
+    // From its start to the block's end along the way to go, the arrow's far edge on the end.
     const Size& block = getContentSize();
     const Size& size = arrow->getContentSize();
-    Vec2 travel;
-    switch (direction) {
-    case boardcodes::kMoveLeft:
-        travel.x = -(block.width / 2) + size.width / 2;
-        break;
-    case boardcodes::kMoveRight:
-        travel.x = block.width / 2 - size.width / 2;
-        break;
-    case boardcodes::kMoveUp:
-        travel.y = block.height / 2 - size.height / 2;
-        break;
-    default:
-        travel.y = -(block.height / 2) + size.height / 2;
-        break;
-    }
+    const Vec2 step = directionStep(direction);
+    const float reach = step.x != 0 ? (block.width - size.width) / 2 : (block.height - size.height) / 2;
+    const float lead = hintArrowLead(direction, size);
+    const Vec2 travel = step * std::max(0.0f, reach - lead);
     hintDirection_ = direction;
     arrow->setOpacity(0);
     arrow->setTag(kHintArrowTag + direction);
-    arrow->setPosition(Vec2(block.width / 2, block.height / 2 + kArrowLift));
+    arrow->setPosition(Vec2(block.width / 2, block.height / 2 + kArrowLift) + step * lead);
     addChild(arrow);
     arrow->runAction(RepeatForever::create(Sequence::create(
         CallFunc::create([this]() { updateOverlay(); }), FadeIn::create(kArrowFadeSeconds),
@@ -451,9 +462,20 @@ void Block::layoutOverlays()
     for (Node* child : getChildren()) {
         if (dynamic_cast<Sprite*>(child) != nullptr) {
             child->setOpacity(0);
-            child->setPosition(Vec2(size.width / 2, size.height / 2 + kOverlayLift));
+            const float lead = hintArrowLead(hintDirection_, child->getContentSize());
+            child->setPosition(Vec2(size.width / 2, size.height / 2 + kOverlayLift) +
+                               directionStep(hintDirection_) * lead);
         }
     }
+}
+
+float Block::hintArrowLead(int direction, const Size& arrow) const
+{
+    if (!isGoal()) {
+        return 0.0f;
+    }
+    const Vec2 step = directionStep(direction);
+    return kGoalRingRadius + (step.x != 0 ? arrow.width : arrow.height) / 2;
 }
 
 void Block::updateOverlay()

@@ -51,6 +51,9 @@ public:
     void moveToCell(int column, int row);
     void showHintGuide(int direction);
     void layoutOverlays();
+    // How far from the block's centre, along the direction, the hint arrow starts: beside the
+    // goal block's ring, at the centre of every other block.
+    float hintArrowLead(int direction, const engine::Size& arrow) const;
 
     // The block's centre in the puzzle node for its cell, and for its hint target.
     engine::Vec2 getCellPosition() const;

@@ -44,6 +44,11 @@ constexpr float kArrowInset = 26.0f;   // challenge arrows from the side column'
 constexpr float kRelaxArrowInset = 50.0f;
 constexpr float kClearedTop = 67.0f;   // below the window's top
 constexpr float kStarsTop = 88.0f;
+// The record's stars sit above the "Puzzle" caption, on the top edge of the labels' backdrop:
+// between the puzzle number and the pack name (the first idea) they covered the foot of the
+// number and the top of the name, and the three rows leave no room for them there in any
+// language.
+constexpr float kStarsAboveTopRow = 23.0f;
 constexpr uint8_t kClearedOpacity = 120;
 constexpr int kBackgroundZ = 0;
 constexpr int kPatternZ = 1;
@@ -381,7 +386,7 @@ void Game::onEnter()
         }
     }
     for (Sprite* star : starSprites_) {
-        star->setPosition(Vec2(centre, top - 50));
+        star->setPosition(Vec2(centre, top + kStarsAboveTopRow));
     }
     clearedMark_->setPosition(Vec2(centre, top - 30));
     previousButton_->setPositionY(top - 30);

@@ -37,7 +37,7 @@ constexpr uint8_t kPulseDim = 20;
 constexpr float kFadeInSeconds = 0.3f;
 constexpr int kShowFromSide = kDialogSideRight;
 constexpr int kDismissToSide = kDialogSideLeft;
-constexpr int kThemeWithLowCounter = 8;
+constexpr float kMovesMarkGap = 3.0f;  // points between the count and each of its marks
 
 // The pulse of the marks: bright, hold, dim (and, for the guide marks, a rest).
 ActionInterval* pulse(float rest)
@@ -578,18 +578,24 @@ void TutorialPuzzle::markMovesCounter(bool on)
     if (!on) {
         return;
     }
-    Sprite* above = Sprite::createWithSpriteFrameName("challenge_guide");
-    Sprite* below = Sprite::createWithSpriteFrameName("challenge_guide");
-    if (above == nullptr || below == nullptr) {
+    Sprite* left = Sprite::createWithSpriteFrameName("challenge_guide");
+    Sprite* right = Sprite::createWithSpriteFrameName("challenge_guide");
+    if (left == nullptr || right == nullptr) {
         return;
     }
+    // The marks point at the count from its two sides. Above and below it (the first idea)
+    // they covered the "Moves" caption and the record line: the column holds no free row.
+    // The image points down; a quarter turn either way makes it point sideways.
     const Vec2 p = tutorial_->getMovesLabelPosition();
-    above->setPosition(Vec2(p.x, p.y + 38.0f));
-    below->setFlippedY(true);
-    below->setPosition(
-        Vec2(p.x, p.y - (currentThemeId() == kThemeWithLowCounter ? 38.0f : 36.0f)));
+    Node* count = tutorial_->getChildByTag(Game::kMovesLabelTag);
+    const float countHalf = count != nullptr ? count->getContentSize().width / 2 : 0.0f;
+    const float reach = countHalf + kMovesMarkGap + left->getContentSize().height / 2;
+    left->setRotation(-90.0f);
+    left->setPosition(Vec2(p.x - reach, p.y));
+    right->setRotation(90.0f);
+    right->setPosition(Vec2(p.x + reach, p.y));
     int tag = kMovesMarkTag;
-    for (Sprite* mark : {above, below}) {
+    for (Sprite* mark : {left, right}) {
         mark->setOpacity(0);
         tutorial_->addChild(mark, kMovesMarkZ, tag++);
         mark->runAction(pulse(0.0f));

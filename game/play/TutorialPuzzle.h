@@ -52,6 +52,8 @@ public:
     void setUpGameLessonBoard();
     void setUpHintLessonBoard();
     void displayArrowFromStep(int moveCode);
+    // The pulsing marks that point at the move counter while the challenge rule is told.
+    void markMovesCounter(bool on);
     void showStepGuide(int moveCode);
 
     // The tutorial block whose left/top end is on the cell, or null.
@@ -82,7 +84,6 @@ private:
     // Takes the lesson popup away without hearing from it again.
     void dropLessonPopup();
     void markGoalBlock(bool on);
-    void markMovesCounter(bool on);
     void removeOwnerChild(int tag);
     void showGuideMarks(TutorialBlock* block, int direction, int distance);
     // Event "Tutorial <mode> <what>" with one parameter.

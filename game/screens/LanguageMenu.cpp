@@ -236,16 +236,12 @@ TableViewCell* LanguageMenu::tableCellAtIndex(TableView* table, long idx)
 
 void LanguageMenu::tableCellHighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* highlight = cell->getChildByTag(kHighlightTag)) {
-        highlight->setVisible(true);
-    }
+    menuscreen::showChild(cell, kHighlightTag, true);
 }
 
 void LanguageMenu::tableCellUnhighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* highlight = cell->getChildByTag(kHighlightTag)) {
-        highlight->setVisible(false);
-    }
+    menuscreen::showChild(cell, kHighlightTag, false);
 }
 
 void LanguageMenu::tableCellTouched(TableView* table, TableViewCell* cell)

@@ -48,4 +48,14 @@ bool isTablet()
     return uienv::isTablet();
 }
 
+void showChild(Node* parent, int tag, bool visible)
+{
+    if (parent == nullptr) {
+        return;
+    }
+    if (Node* child = parent->getChildByTag(tag)) {
+        child->setVisible(visible);
+    }
+}
+
 }  // namespace menuscreen

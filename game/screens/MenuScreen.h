@@ -5,6 +5,7 @@
 class MenuLayer;
 
 namespace engine {
+class Node;
 class Sprite;
 }
 
@@ -24,5 +25,8 @@ float winHeight();
 engine::Sprite* sprite(const std::string& frameName);
 // The device is the tablet (the iPad stand-in).
 bool isTablet();
+// Shows or hides the parent's child of that tag, when it has one: a table row's highlight,
+// switched on and off as the finger lands on and leaves the row.
+void showChild(engine::Node* parent, int tag, bool visible);
 
 }  // namespace menuscreen

@@ -99,12 +99,7 @@ void fillCell(TableViewCell* cell, const Row& row)
 
 void setHighlighted(TableViewCell* cell, bool highlighted)
 {
-    if (cell == nullptr) {
-        return;
-    }
-    if (Node* mark = cell->getChildByTag(kSelectionMarkTag)) {
-        mark->setVisible(highlighted);
-    }
+    menuscreen::showChild(cell, kSelectionMarkTag, highlighted);
 }
 
 }  // namespace packlist

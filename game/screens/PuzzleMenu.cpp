@@ -260,16 +260,12 @@ long PuzzleMenu::numberOfCellsInTableView(TableView*)
 
 void PuzzleMenu::tableCellHighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* mark = cell->getChildByTag(kSelectionMarkTag)) {
-        mark->setVisible(true);
-    }
+    menuscreen::showChild(cell, kSelectionMarkTag, true);
 }
 
 void PuzzleMenu::tableCellUnhighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* mark = cell->getChildByTag(kSelectionMarkTag)) {
-        mark->setVisible(false);
-    }
+    menuscreen::showChild(cell, kSelectionMarkTag, false);
 }
 
 void PuzzleMenu::setThumbnailTexture(Texture2D* texture, int sheet)

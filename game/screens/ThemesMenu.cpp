@@ -34,6 +34,7 @@ constexpr float kRowWidth = 300;
 constexpr float kRowHeight = 96;
 constexpr float kGap = 10;
 constexpr float kViewTrim = 15;  // the view is this much shorter than its pieces
+constexpr float kBadgeTitleGap = 3;  // points between the "new" badge and a new theme's title
 const Color4B kShadow(128, 128, 128, 255);
 
 std::string textOf(const __Dictionary* theme, const char* key)
@@ -237,12 +238,25 @@ TableViewCell* ThemesMenu::tableCellAtIndex(TableView*, long idx)
     const float iw = std::trunc(iconWidth);
     LocalizeManager* texts = LocalizeManager::getInstance();
 
+    // The "new" badge stands where the title starts; a new theme's title begins just after it.
+    float titleX = 1.3f * iw;
+    if (Sprite* badge = menuscreen::sprite(MenuButton::kBadgeFrame)) {
+        badge->setAnchorPoint(Vec2(0, 0));
+        badge->setPosition(Vec2(1.25f * iw, ch / 2 + 16));
+        const bool isNew = themes->isNewTheme(id);
+        badge->setVisible(isNew);
+        cell->addChild(badge, 2, kNewBadgeTag);
+        if (isNew) {
+            titleX = std::max(titleX, badge->getPositionX() + badge->getContentSize().width +
+                                          kBadgeTitleGap);
+        }
+    }
     const std::string titleKey = textOf(theme, "Title");
     if (LocalizeLabel* title = label(
             texts->getString(titleKey.c_str(), textOf(theme, "DefaultTitle").c_str()), Size(), 16)) {
         title->enableShadow(kShadow, Size(-1, 1), 0);
         title->setAnchorPoint(Vec2(0, 0));
-        title->setPosition(Vec2(1.3f * iw, 0.67f * ch));
+        title->setPosition(Vec2(titleX, 0.67f * ch));
         addThemeText(cell, titleKey.c_str(), title, kTitleTag);
     }
     const std::string descriptionKey = textOf(theme, "Description");
@@ -252,12 +266,6 @@ TableViewCell* ThemesMenu::tableCellAtIndex(TableView*, long idx)
         description->setAnchorPoint(Vec2(0, 1));
         description->setPosition(Vec2(1.4f * iw, 0.62f * ch));
         addThemeText(cell, descriptionKey.c_str(), description, kDescriptionTag);
-    }
-    if (Sprite* badge = menuscreen::sprite(MenuButton::kBadgeFrame)) {
-        badge->setAnchorPoint(Vec2(0, 0));
-        badge->setPosition(Vec2(1.25f * iw, ch / 2 + 16));
-        badge->setVisible(themes->isNewTheme(id));
-        cell->addChild(badge, 2, kNewBadgeTag);
     }
     if (Sprite* unselected = menuscreen::sprite("theme_unselected")) {
         const Vec2 at(cw - 0.95f * unselected->getContentSize().width, ch / 2);
@@ -281,16 +289,12 @@ TableViewCell* ThemesMenu::tableCellAtIndex(TableView*, long idx)
 
 void ThemesMenu::tableCellHighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* highlight = cell->getChildByTag(kHighlightTag)) {
-        highlight->setVisible(true);
-    }
+    menuscreen::showChild(cell, kHighlightTag, true);
 }
 
 void ThemesMenu::tableCellUnhighlight(TableView*, TableViewCell* cell)
 {
-    if (Node* highlight = cell->getChildByTag(kHighlightTag)) {
-        highlight->setVisible(false);
-    }
+    menuscreen::showChild(cell, kHighlightTag, false);
 }
 
 void ThemesMenu::tableCellTouched(TableView* table, TableViewCell* cell)

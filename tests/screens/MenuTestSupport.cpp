@@ -105,14 +105,19 @@ MenuScene* MenuFixture::openMenus(int startMenu)
     if (scene == nullptr) {
         return nullptr;
     }
-    if (director->getRunningScene() == nullptr) {
-        director->runWithScene(scene);
-    } else {
-        director->replaceScene(scene);
-    }
-    frame();
+    runScene(scene);
     advance(0.5f);
     return scene;
+}
+
+void MenuFixture::runScene(Scene* shown)
+{
+    if (director->getRunningScene() == nullptr) {
+        director->runWithScene(shown);
+    } else {
+        director->replaceScene(shown);
+    }
+    frame();
 }
 
 void MenuFixture::advance(float seconds)

@@ -18,6 +18,7 @@ class MultiplexMenu;
 namespace engine {
 class Director;
 class Node;
+class Scene;
 }
 
 namespace menutest {
@@ -33,6 +34,8 @@ protected:
     void settleInstalledGame();
     // Runs a new menu scene opening on startMenu and lets its entry slide finish.
     MenuScene* openMenus(int startMenu = 0);
+    // Makes the scene the running one (the first, or in place of the last) and draws a frame.
+    void runScene(engine::Scene* shown);
     // Runs frames for the given number of seconds of game time.
     void advance(float seconds);
     // The screen the multiplexer shows now.
