@@ -55,18 +55,6 @@ void onEveryDevice(Body body)
     SimulatedDevice::setOptions(saved);
 }
 
-Rect worldBox(Node* node, float bottom, float top)
-{
-    const Vec2 low = node->convertToWorldSpace(Vec2(0, bottom));
-    const Vec2 high = node->convertToWorldSpace(Vec2(node->getContentSize().width, top));
-    return Rect(low, Size(high.x - low.x, high.y - low.y));
-}
-
-Rect worldBox(Node* node)
-{
-    return worldBox(node, 0, node->getContentSize().height);
-}
-
 // Where a boxed, vertically centred label's lines are drawn, in world points (the box itself
 // would hide a text that runs past it).
 Rect drawnLines(LocalizeLabel* label)
