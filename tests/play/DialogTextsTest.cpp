@@ -15,6 +15,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/MessagePopup.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/EveryLanguage.h"
 
 #include <algorithm>
 #include <string>
@@ -27,6 +28,7 @@ namespace playtest {
 namespace {
 
 constexpr float kSlack = 0.5f;  // points
+constexpr size_t kShippedLanguages = 11;  // at least
 
 // The application whose target platform says phone or tablet.
 class DeviceApplication : public Application {
@@ -92,22 +94,6 @@ protected:
         }
     }
 
-    // Runs the body in every shipped language, then goes back to the first.
-    template <class Body>
-    void inEveryLanguage(Body body)
-    {
-        LocalizeManager* texts = LocalizeManager::getInstance();
-        const int previous = texts->getCurrentLanguageId();
-        const std::vector<LanguageRecord> languages = texts->getLanguages();
-        ASSERT_GT(languages.size(), 10u);
-        for (const LanguageRecord& language : languages) {
-            SCOPED_TRACE(language.suffix);
-            texts->setLanguage(language.id);
-            body(language);
-        }
-        texts->setLanguage(previous);
-    }
-
     static std::string text(const char* key)
     {
         return key[0] == '\0' ? std::string() : LocalizeManager::getInstance()->getString(key, "");
@@ -121,7 +107,7 @@ protected:
 TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 {
     onEveryDevice([&] {
-        inEveryLanguage([&](const LanguageRecord& language) {
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (const PopupTexts& lesson : kPopups) {
                 std::vector<std::string> pages;
                 for (const char* key : lesson.pages) {
@@ -156,7 +142,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
                 }
                 popup->removeFromParentAndCleanup(true);
             }
-        });
+        }, kShippedLanguages);
     });
 }
 
@@ -164,7 +150,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
 {
     onEveryDevice([&] {
-        inEveryLanguage([&](const LanguageRecord& language) {
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (bool hintRunning : {false, true}) {
                 RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
                 ASSERT_NE(dialog, nullptr);
@@ -189,7 +175,7 @@ TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
                 }
                 dialog->removeFromParentAndCleanup(true);
             }
-        });
+        }, kShippedLanguages);
     });
 }
 
@@ -207,7 +193,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
         {"menu_help", "tutorial_hint_des", "ico_hint"},
     };
     onEveryDevice([&] {
-        inEveryLanguage([&](const LanguageRecord& language) {
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (const Introduction& intro : introductions) {
                 SCOPED_TRACE(intro.message);
                 const std::string message = text(intro.message);
@@ -238,7 +224,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
                 EXPECT_GE(label->getSystemFontSize(), 8.0f) << message;
                 dialog->removeFromParentAndCleanup(true);
             }
-        });
+        }, kShippedLanguages);
     });
 }
 

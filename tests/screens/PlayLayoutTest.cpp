@@ -14,8 +14,8 @@
 #include "game/play/Puzzle.h"
 #include "game/play/TutorialPuzzle.h"
 #include "game/ui/LocalizeManager.h"
-#include "game/ui/ThemesManager.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
 #include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +49,6 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        // As at a program start: the themes are read afresh and the stored theme's sheets
-        // loaded (a theme kept from an earlier test would have lost its sheets with that
-        // test's director).
-        Singleton<ThemesManager>::destroyInstance();
-        ThemesManager* themes = ThemesManager::getInstance();
-        ASSERT_NE(themes, nullptr);
-        themes->setCurrentTheme(AppGlobals::getInstance()->config->themeId);
         language = LocalizeManager::getInstance()->getCurrentLanguageId();
     }
 
@@ -63,11 +56,6 @@ protected:
     {
         LocalizeManager::getInstance()->setLanguage(language);
         MenuFixture::TearDown();
-    }
-
-    std::vector<LanguageRecord> languages() const
-    {
-        return LocalizeManager::getInstance()->getLanguages();
     }
 
     Game* startGame(int mode, int pack, int puzzle)
@@ -168,11 +156,8 @@ TEST_F(PlayLayout, RecordStarsNumbersAndNamesKeepApartInEveryLanguage)
 {
     settleInstalledGame();
     AppGlobals* globals = AppGlobals::getInstance();
-    LocalizeManager* texts = LocalizeManager::getInstance();
     const int puzzle = 1;  // both arrows shown
-    for (const LanguageRecord& language : languages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
         for (int mode : {kPlayModeChallenge, kPlayModeDaily}) {
             const bool daily = mode == kPlayModeDaily;
             const unsigned packs = globals->getNumberOfPacksOfKind(daily);
@@ -195,7 +180,7 @@ TEST_F(PlayLayout, RecordStarsNumbersAndNamesKeepApartInEveryLanguage)
                 }
             }
         }
-    }
+    });
 }
 
 // While the tutorial tells the challenge rule, its two pulsing marks point at the move count
@@ -203,10 +188,7 @@ TEST_F(PlayLayout, RecordStarsNumbersAndNamesKeepApartInEveryLanguage)
 TEST_F(PlayLayout, MoveCounterMarksLeaveTheTextsAroundTheCountClear)
 {
     settleInstalledGame();
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    for (const LanguageRecord& language : languages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
         IngameTutorial* tutorial = startTutorial(kPlayModeChallenge);
         ASSERT_NE(tutorial, nullptr);
         ASSERT_NE(tutorial->getTutorialPuzzle(), nullptr);
@@ -233,7 +215,7 @@ TEST_F(PlayLayout, MoveCounterMarksLeaveTheTextsAroundTheCountClear)
             EXPECT_LT(mark.getMinY(), middle);
             EXPECT_GT(mark.getMaxY(), middle);
         }
-    }
+    });
 }
 
 // A hint that moves the goal block: its arrow fades in, travels and fades out beside the ring
