@@ -68,7 +68,8 @@ TEST(PlatformFolders, RelativeDataDirIsFoundAgain)
     SimulatedDevice::setOptions(options);
     const std::string documents = PlatformFolders::documents();
     SimulatedDevice::setOptions(LaunchOptions());
-    EXPECT_EQ(root + "/save/Documents/", documents);
+    // Stops here when it fails: nothing is written outside the temporary folder.
+    ASSERT_EQ(root + "/save/Documents/", documents);
     ASSERT_TRUE(PlatformFolders::makeFolder(documents));
     std::system(("touch " + documents + "users.db").c_str());
     EXPECT_TRUE(FileUtils::getInstance()->isFileExist(documents + "users.db"));
