@@ -9,6 +9,7 @@
 #include "game/app/AppGlobals.h"
 #include "game/play/Board.h"
 #include "game/play/PlayMode.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/play/PlayerProfile.h"
 #include "game/play/Puzzle.h"
 #include "game/screens/MenuScreen.h"
@@ -220,7 +221,10 @@ void ThemePreview::createButtons()
     MenuButton* play = MenuButton::create("btn_stat_reset", "btn_stat_reset_selected",
                                           texts->getString(kMenuPlay, "Play"),
                                           [this](Ref*) { answer(kPlayResult); });
-    MenuButton* close = MenuButton::create("btn_stat_reset", "btn_stat_reset_selected", "Close",
+    // The Close caption is translated too: an English word beside a translated Play reads as a
+    // leftover on every other language's screen.
+    MenuButton* close = MenuButton::create("btn_stat_reset", "btn_stat_reset_selected",
+                                           texts->getString(localizekeys::kThemePreviewClose, "Close"),
                                            [this](Ref*) { answer(kCloseResult); });
     if (play == nullptr || close == nullptr) {
         return;

@@ -10,12 +10,20 @@
 #include "game/screens/MenuIndex.h"
 #include "game/screens/ThemesMenu.h"
 #include "game/ui/ArrowTableView.h"
+#include "game/ui/LocalizeKeys.h"
+#include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
+#include "game/ui/MenuButton.h"
 #include "game/ui/ThemesManager.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
 
 using namespace engine;
 using namespace engine::extension;
@@ -103,6 +111,39 @@ TEST_F(ThemesScreen, TouchingAnotherThemeStoresItAndPreviewsIt)
     EXPECT_TRUE(menu->isActive());
     EXPECT_EQ(kScreenThemes, shownScreen());
     EXPECT_EQ(chosen, AppGlobals::getInstance()->config->themeId);
+}
+
+// Both preview buttons speak the player's language (an English "Close" beside a translated
+// "Play" reads as a leftover) and each caption stays inside its button.
+TEST_F(ThemesScreen, PreviewButtonsAreTranslatedAndFitInEveryLanguage)
+{
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
+        ASSERT_GE(touchOtherTheme(), 0);
+        ThemePreview* shown = preview();
+        ASSERT_NE(shown, nullptr);
+        std::set<std::string> captions;
+        std::function<void(Node*)> walk = [&](Node* node) {
+            if (auto* button = dynamic_cast<MenuButton*>(node)) {
+                LocalizeLabel* caption = button->getCaption();
+                ASSERT_NE(caption, nullptr);
+                captions.insert(caption->getString());
+                EXPECT_LE(caption->getContentSize().width * caption->getScaleX(),
+                          button->getContentSize().width)
+                    << caption->getString();
+            }
+            for (Node* child : node->getChildren()) {
+                walk(child);
+            }
+        };
+        walk(shown);
+        const std::set<std::string> expected = {
+            texts->getString(kMenuPlay, "Play"),
+            texts->getString(localizekeys::kThemePreviewClose, "Close")};
+        EXPECT_EQ(expected, captions);
+        shown->onKeyBack();
+        advance(0.3f);
+    });
 }
 
 TEST_F(ThemesScreen, PlayFromThePreviewLeadsToThePlayModes)

@@ -100,7 +100,7 @@ TEST(TextTables, LanguageListNamesEachLanguageOnceWithEnglishAsLanguageZero)
 TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
 {
     const std::set<std::string> keys = gameKeys();
-    ASSERT_EQ(keys.size(), 222u);
+    ASSERT_EQ(keys.size(), 223u);
     for (const ShippedLanguage& language : shippedLanguages()) {
         SCOPED_TRACE(language.fileName);
         for (const std::string& key : keys) {
