@@ -1,8 +1,5 @@
 // The lesson popups, the hint tips and the restart question laid out in every language the game
 // ships: no text runs into another or past its panel, whatever the script's line height.
-#include "engine/platform/Application.h"
-#include "engine/platform/LaunchOptions.h"
-#include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
@@ -15,43 +12,21 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/MessagePopup.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/EveryDevice.h"
+#include "tests/support/EveryLanguage.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace engine;
+using testsupport::onEveryDevice;
 
 namespace playtest {
 
 namespace {
 
 constexpr float kSlack = 0.5f;  // points
-
-// The application whose target platform says phone or tablet.
-class DeviceApplication : public Application {
-public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
-
-// Runs the body with the game laid out for a phone, then for a tablet.
-template <class Body>
-void onEveryDevice(Body body)
-{
-    DeviceApplication application;
-    const LaunchOptions saved = SimulatedDevice::options();
-    for (LaunchOptions::DeviceKind device :
-         {LaunchOptions::DeviceKind::kPhone, LaunchOptions::DeviceKind::kTablet}) {
-        LaunchOptions options = saved;
-        options.device = device;
-        SimulatedDevice::setOptions(options);
-        SCOPED_TRACE(device == LaunchOptions::DeviceKind::kTablet ? "tablet" : "phone");
-        body();
-    }
-    SimulatedDevice::setOptions(saved);
-}
 
 Rect worldBox(Node* node, float bottom, float top)
 {
@@ -108,16 +83,8 @@ protected:
     template <class Body>
     void inEveryLanguage(Body body)
     {
-        LocalizeManager* texts = LocalizeManager::getInstance();
-        const int previous = texts->getCurrentLanguageId();
-        const std::vector<LanguageRecord> languages = texts->getLanguages();
-        ASSERT_GT(languages.size(), 10u);
-        for (const LanguageRecord& language : languages) {
-            SCOPED_TRACE(language.suffix);
-            texts->setLanguage(language.id);
-            body(language);
-        }
-        texts->setLanguage(previous);
+        ASSERT_GT(LocalizeManager::getInstance()->getLanguages().size(), 10u);
+        testsupport::inEveryLanguage(body);
     }
 
     static std::string text(const char* key)
@@ -132,7 +99,7 @@ protected:
 // language's own face; the hint stays on the panel.
 TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 {
-    onEveryDevice([&] {
+    onEveryDevice([&](bool) {
         inEveryLanguage([&](const LanguageRecord& language) {
             for (const PopupTexts& lesson : kPopups) {
                 std::vector<std::string> pages;
@@ -175,7 +142,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 // The "never ask again" caption starts right of its check box and ends inside the panel.
 TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
 {
-    onEveryDevice([&] {
+    onEveryDevice([&](bool) {
         inEveryLanguage([&](const LanguageRecord& language) {
             for (bool hintRunning : {false, true}) {
                 RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
@@ -218,7 +185,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
         {"menu_tutorial", "tutorial_welcome", nullptr},
         {"menu_help", "tutorial_hint_des", "ico_hint"},
     };
-    onEveryDevice([&] {
+    onEveryDevice([&](bool) {
         inEveryLanguage([&](const LanguageRecord& language) {
             for (const Introduction& intro : introductions) {
                 SCOPED_TRACE(intro.message);
