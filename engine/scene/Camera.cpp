@@ -137,6 +137,13 @@ void Camera::lookAt(const Vec3& target, const Vec3& up)
 
 const Mat4& Camera::getViewMatrix() const
 {
+    // Culling asks for the view once per node: the walk up the tree is needed only when some
+    // transform in it may have changed since the last answer.
+    const uint64_t generation = getTransformGeneration();
+    if (viewGeneration_ == generation) {
+        return view_;
+    }
+    viewGeneration_ = generation;
     const Mat4 world = getNodeToWorldTransform();
     if (std::memcmp(world.m, viewInverse_.m, sizeof(world.m)) != 0) {
         viewProjectionDirty_ = true;

@@ -105,6 +105,8 @@ private:
     mutable Mat4 view_;
     mutable Mat4 viewInverse_;
     mutable Mat4 viewProjection_;
+    // The node transform generation view_ was last checked at; none before the first check.
+    mutable uint64_t viewGeneration_ = UINT64_MAX;
     Type type_ = Type::ORTHOGRAPHIC;
     float fieldOfView_ = 0.0f;  // degrees; perspective only
     float zoomX_ = 0.0f;        // points; orthographic only

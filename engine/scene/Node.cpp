@@ -157,6 +157,7 @@ Node::~Node()
     for (Node* child : children_) {
         child->parent_ = nullptr;
     }
+    ++transformGeneration_;
     removeAllComponents();
     componentContainer_.reset();
     actionManager_->removeAllActionsFromTarget(this);
@@ -213,6 +214,7 @@ void Node::updateOrderOfArrival()
 
 void Node::markTransformDirty()
 {
+    ++transformGeneration_;
     transformUpdated_ = true;
     transformDirty_ = true;
     inverseDirty_ = true;
@@ -1236,6 +1238,7 @@ AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
 
 void Node::setNodeToParentTransform(const Mat4& transform)
 {
+    ++transformGeneration_;
     transform_ = transform;
     transformDirty_ = false;
     transformUpdated_ = true;
@@ -1302,6 +1305,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform)
         transform_ = additionalTransform_->saved;
         additionalTransform_.reset();
     }
+    ++transformGeneration_;
     inverseDirty_ = true;
     additionalTransformDirty_ = true;
     transformUpdated_ = true;

@@ -267,6 +267,9 @@ public:
     void setAdditionalTransform(const Mat4* additionalTransform);
     // Parent model-view times the local transform, refreshed while visiting.
     const Mat4& getModelViewTransform() const { return modelViewTransform_; }
+    // Changes whenever any node's local transform or place in the tree may have changed, so
+    // a world transform computed at one value is still right while it holds.
+    static uint64_t getTransformGeneration() { return transformGeneration_; }
 
     // ---- coordinate conversion. A node whose world transform cannot be inverted (a scale of
     // 0) is hit by no point: conversions into it give kNoHitPoint (the lowest float on both
@@ -408,6 +411,8 @@ protected:
     bool cascadeOpacityEnabled_ = false;
 
 private:
+    inline static uint64_t transformGeneration_ = 0;
+
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
                         bool setTag);
     void updateRotationQuat();

@@ -24,6 +24,8 @@ LocalizeLabel* LocalizeLabel::create(const std::string& text, bool bold, const S
     label->setSystemFontSize(fontSize - kCallerSizeOffset);
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
+    // In the language's face from the start, so whoever places it measures what it will draw.
+    label->applyLanguageFont();
     label->autorelease();
     return label;
 }

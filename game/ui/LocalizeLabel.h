@@ -5,8 +5,9 @@
 
 #include <string>
 
-// The label of the whole UI: a system-font label that remembers a string id and, every time it
-// enters the scene (or refresh is called), re-reads its text and the current language's font.
+// The label of the whole UI: a system-font label in the current language's font from its
+// creation on, which remembers a string id and, every time it enters the scene (or refresh is
+// called), re-reads its text and the language's font, so it follows a language change.
 // Thai switches it to "font/ThaiBold.ttf"; another language brings the system font back.
 class LocalizeLabel : public engine::Label {
 public:

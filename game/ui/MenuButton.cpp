@@ -105,9 +105,6 @@ bool MenuButton::initButton(const std::string& normal, const std::string& select
             label->setPosition(button.width / 2, button.height / 2 + kCaptionLift);
             break;
         case Layout::kBeside: {
-            // Measured in the language's own face: a new label takes it (Thai's is a larger
-            // TrueType font) only on entering the scene, after this placement.
-            label->refresh();
             const Size text = label->getContentSize();
             label->setPosition(text.width / 2 + button.width + kSideGap, button.height / 2);
             setContentSize(Size(text.width + button.width, text.height));

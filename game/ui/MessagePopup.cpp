@@ -115,13 +115,6 @@ bool MessagePopup::init(const std::string& title, const std::vector<std::string>
     return true;
 }
 
-void MessagePopup::onEnter()
-{
-    PVPopup::onEnter();
-    // The labels have just taken the language's font (Thai's is larger): place them again.
-    layoutTexts();
-}
-
 // The page text keeps its centred place in the page box while it fits there. A taller text
 // (Thai's face, kana and kanji, more lines) would overlap the title and the tap hint: it then
 // hangs from just under the title's real foot, the hint moves down under it (not below
@@ -130,11 +123,6 @@ void MessagePopup::layoutTexts()
 {
     if (pageLabel_ == nullptr || tapLabel_ == nullptr) {
         return;
-    }
-    for (LocalizeLabel* label : {titleLabel_, tapLabel_}) {
-        if (label != nullptr) {
-            label->refresh();
-        }
     }
     const float tapY = uienv::isTablet() ? kTapYTablet : kTapY;
     const float tapHeight = tapLabel_->getContentSize().height;
@@ -145,7 +133,6 @@ void MessagePopup::layoutTexts()
     }
     pageLabel_->setDimensions(pageBox_.size.width, 0);
     pageLabel_->setFitHeight(top - kTapFloor - tapHeight - kTextGap);
-    pageLabel_->refresh();
     const float height = pageLabel_->getContentSize().height;
     top = std::min(top, pageBox_.getMinY() + pageBox_.size.height / 2 + height / 2);
     const float bottom = top - height;

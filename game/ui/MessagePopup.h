@@ -24,7 +24,6 @@ public:
     // The tap hint shows only while modal.
     void setModal(bool modal) override;
     void onTap() override;
-    void onEnter() override;
 
     LocalizeLabel* getTitleLabel() const { return titleLabel_; }
     LocalizeLabel* getPageLabel() const { return pageLabel_; }

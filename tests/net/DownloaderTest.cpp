@@ -65,12 +65,20 @@ protected:
         };
     }
 
-    void waitForFinishes(size_t count)
+    // Main-loop turns until done holds (bounded by kMaxTurns); returns done().
+    template <class Done>
+    bool turnUntil(Done done)
     {
-        for (int turn = 0; turn < kMaxTurns && finished_.size() < count; ++turn) {
+        for (int turn = 0; turn < kMaxTurns && !done(); ++turn) {
             scheduler_->update(0.01f);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        return done();
+    }
+
+    void waitForFinishes(size_t count)
+    {
+        turnUntil([&] { return finished_.size() >= count; });
         ASSERT_EQ(finished_.size(), count);
     }
 
@@ -84,11 +92,13 @@ TEST_F(Downloads, ConcurrencyLimitCountsRunningTransfers)
 {
     nettest::TestServer server;
     makeDownloader(2);
-    downloader_->createDownloadDataTask(server.url("/gate"), "a");
-    downloader_->createDownloadDataTask(server.url("/gate"), "b");
-    downloader_->createDownloadDataTask(server.url("/gate"), "c");
+    for (const char* id : {"a", "b", "c"}) {
+        downloader_->createDownloadDataTask(server.url(std::string("/gate?") + id), id);
+    }
     EXPECT_EQ(downloader_->runningCount(), 2);
     EXPECT_EQ(downloader_->waitingCount(), 1);
+    // Both running requests are held at the server before either has its answer.
+    ASSERT_TRUE(turnUntil([&] { return server.seen().size() >= 2; }));
     server.openGate();
     waitForFinishes(3);
     EXPECT_EQ(downloader_->runningCount(), 0);
@@ -97,8 +107,12 @@ TEST_F(Downloads, ConcurrencyLimitCountsRunningTransfers)
         EXPECT_EQ(f.errorCode, kDownloadErrorNone) << f.id << " " << f.errorStr;
         EXPECT_EQ(std::string(f.data.begin(), f.data.end()), nettest::TestServer::fileContent());
     }
-    // The third waited for one of the first two.
-    EXPECT_EQ(finished_.back().id, "c");
+    // The third went out only once one of the first two had its answer (which of the last two
+    // then finishes first is up to the threads): never more than two at the server at once.
+    const std::vector<nettest::SeenRequest> seen = server.seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].path, "/gate?c");
+    EXPECT_EQ(server.mostUnansweredAtOnce(), 2);
 
     // A second round starts at full width again.
     downloader_->createDownloadDataTask(server.url("/hello"), "d");

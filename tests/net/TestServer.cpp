@@ -102,6 +102,12 @@ std::vector<SeenRequest> TestServer::seen() const
     return seen_;
 }
 
+int TestServer::mostUnansweredAtOnce() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mostUnanswered_;
+}
+
 std::string TestServer::fileContent(int from)
 {
     std::string content;
@@ -201,6 +207,8 @@ void TestServer::serve(int socket)
         {
             std::lock_guard<std::mutex> lock(mutex_);
             seen_.push_back(request);
+            ++unanswered_;
+            mostUnanswered_ = std::max(mostUnanswered_, unanswered_);
         }
     }
 
@@ -250,6 +258,12 @@ void TestServer::serve(int socket)
     } else {
         status = "404 Not Found";
         body = "nope";
+    }
+    if (headerEnd != std::string::npos) {
+        // Counted before the answer goes out: the client can only start another request once
+        // it has this one's answer, so its own count of running requests is never lower.
+        std::lock_guard<std::mutex> lock(mutex_);
+        --unanswered_;
     }
     if (path != "/silent") {
         writeAll("HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +

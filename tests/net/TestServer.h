@@ -43,6 +43,8 @@ public:
     // From now on the path answers 200 with this body.
     void setFixedBody(const std::string& path, const std::string& body);
     std::vector<SeenRequest> seen() const;
+    // The most requests the server held at one time: received in full, not yet answered.
+    int mostUnansweredAtOnce() const;
     int connectionsAccepted() const { return accepted_; }
 
     static std::string fileContent(int from = 0);
@@ -62,6 +64,8 @@ private:
     std::condition_variable gateOpened_;
     bool gateOpen_ = false;
     std::vector<SeenRequest> seen_;
+    int unanswered_ = 0;
+    int mostUnanswered_ = 0;
     std::map<std::string, std::string> fixedBodies_;
     std::unique_ptr<Tls> tls_;
 };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
+#include "engine/foundation/PoolManager.h"
 #include "engine/foundation/Vec4.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
@@ -94,7 +97,7 @@ TEST_F(CameraTest, ProjectionRoundTripsInBothProjections)
     }
 }
 
-// A camera turned to look at a point from off its axes sees through the same view matrix as
+// A camera shifted to look at a point from off its axes sees through the same view matrix as
 // the look-at matrix built from its position, that point and the up direction.
 TEST_F(CameraTest, LookAtGivesTheLookAtViewMatrix)
 {
@@ -110,6 +113,77 @@ TEST_F(CameraTest, LookAtGivesTheLookAtViewMatrix)
     const Mat4& view = camera->getViewMatrix();
     for (int i = 0; i < 16; ++i) {
         EXPECT_NEAR(view.m[i], expected.m[i], 1e-3f) << i;
+    }
+}
+
+// The view is the inverse of the camera's world transform however that changed since it was
+// last read: the camera's own geometry, an ancestor's, its place in the tree, a transform set
+// directly, an extra transform, or the loss of its parent.
+TEST_F(CameraTest, ViewFollowsEveryChangeToTheWorldTransform)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Node* root, Node* holder, Camera* camera)> change;
+    };
+    Mat4 shifted;
+    Mat4::createTranslation(3.0f, -9.0f, 0.0f, &shifted);
+    shifted.m[0] = 2.0f;  // and stretched along x
+    const Case cases[] = {
+        {"camera moved", [](Node*, Node*, Camera* c) { c->setPosition(30.0f, -7.0f); }},
+        {"camera shifted", [](Node*, Node*, Camera* c) { c->setRotation(20.0f); }},
+        {"parent moved", [](Node*, Node* h, Camera*) { h->setPosition(-12.0f, 44.0f); }},
+        {"parent scaled", [](Node*, Node* h, Camera*) { h->setScale(2.0f); }},
+        {"root shifted", [](Node* r, Node*, Camera*) { r->setRotation(90.0f); }},
+        {"parent transform set",
+         [shifted](Node*, Node* h, Camera*) { h->setNodeToParentTransform(shifted); }},
+        {"extra transform on the parent",
+         [shifted](Node*, Node* h, Camera*) { h->setAdditionalTransform(&shifted); }},
+        {"moved to the root",
+         [](Node* r, Node*, Camera* c) {
+             c->retain();
+             c->removeFromParent();
+             r->addChild(c);
+             c->release();
+         }},
+        {"parent destroyed",
+         [](Node* r, Node*, Camera* c) {
+             // Only the camera stays: the root and the holder under it go.
+             c->retain();
+             r->release();
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Node* root = Node::create();
+        root->retain();
+        root->setPosition(5.0f, 6.0f);
+        Node* holder = Node::create();
+        holder->setPosition(100.0f, 50.0f);
+        root->addChild(holder);
+        Camera* camera = Camera::create();
+        camera->setPosition(10.0f, 20.0f);
+        holder->addChild(camera);
+        // From here on only the tree holds the nodes.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        camera->getViewProjectionMatrix();  // the answer before the change is kept
+
+        const bool rootKept = std::string(test.name) != "parent destroyed";
+        test.change(root, holder, camera);
+        Mat4 expected;
+        ASSERT_TRUE(camera->getNodeToWorldTransform().getInversed(&expected));
+        const Mat4& view = camera->getViewMatrix();
+        Mat4 expectedViewProjection;
+        Mat4::multiply(camera->getProjectionMatrix(), expected, &expectedViewProjection);
+        const Mat4& viewProjection = camera->getViewProjectionMatrix();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(view.m[i], expected.m[i], 1e-4f) << i;
+            EXPECT_NEAR(viewProjection.m[i], expectedViewProjection.m[i], 1e-4f) << i;
+        }
+        if (rootKept) {
+            root->release();
+        } else {
+            camera->release();
+        }
     }
 }
 

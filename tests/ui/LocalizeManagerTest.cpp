@@ -184,6 +184,28 @@ TEST_F(LocalizeTest, LiveLabelFollowsLanguageAndThaiFont)
     EXPECT_FLOAT_EQ(label->getSystemFontSize(), 16);
 }
 
+// A label made in a language is measured in that language's face from the start: its size
+// before it enters the scene is the size it draws at afterwards (Thai's face is larger).
+TEST_F(LocalizeTest, NewLabelMeasuresInItsLanguageFontBeforeEnteringTheScene)
+{
+    struct Case {
+        int language;
+        const char* text;
+        bool thaiFont;
+    };
+    for (const Case& c : {Case{kThai, "การตั้งค่า", true}, Case{kJapanese, "設定", false}}) {
+        SCOPED_TRACE(c.text);
+        manager()->setLanguage(c.language);
+        LocalizeLabel* label = LocalizeLabel::create(c.text, true, Size(), 0, 0, 18);
+        EXPECT_EQ(label->isUsingThaiFont(), c.thaiFont);
+        const Size before = label->getContentSize();
+        runLayer(label);
+        EXPECT_EQ(label->isUsingThaiFont(), c.thaiFont);
+        EXPECT_FLOAT_EQ(label->getContentSize().width, before.width);
+        EXPECT_FLOAT_EQ(label->getContentSize().height, before.height);
+    }
+}
+
 // A label with a fit height draws a language's taller lines smaller, and the next language
 // starts again from the full size.
 TEST_F(LocalizeTest, FitHeightShrinksTallScriptsAndGrowsBack)
