@@ -9,8 +9,8 @@
 #include "game/app/SecureConfig.h"
 #include "game/play/PlayerProfile.h"
 #include "tests/app/StartupFixture.h"
+#include "tests/support/TempDir.h"
 
-#include <sys/stat.h>
 
 #include <ctime>
 #include <string>
@@ -30,11 +30,7 @@ int64_t noon(int year, int month, int day)
     return static_cast<int64_t>(std::mktime(&t));
 }
 
-bool exists(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
+using testsupport::pathExists;
 
 struct Listener : RetentionListener {
     void retentionDidUpdate(const std::string& eventName) override { heard.push_back(eventName); }
@@ -267,11 +263,11 @@ TEST_F(Notifications, ReminderRules)
     // Without permission nothing is scheduled.
     engine::UserDefault::getInstance()->setBoolForKey(NotificationManager::kPermissionKey, false);
     manager->schedule(24);
-    EXPECT_FALSE(exists(pending));
+    EXPECT_FALSE(pathExists(pending));
     // Switching on asks (and is granted) and schedules a day ahead.
     manager->setEnabled(true);
     EXPECT_TRUE(manager->isNotificationAllowed());
-    ASSERT_TRUE(exists(pending));
+    ASSERT_TRUE(pathExists(pending));
     engine::ValueMap request = engine::FileUtils::getInstance()->getValueMapFromFile(pending);
     EXPECT_EQ(NotificationManager::kRequestIdentifier, request["identifier"].asString());
     EXPECT_EQ(24 * 3600, request["delay"].asInt());
@@ -280,14 +276,14 @@ TEST_F(Notifications, ReminderRules)
     std::remove(pending.c_str());
     manager->setEnabled(true);
     EXPECT_EQ(0, manager->getCount());
-    EXPECT_FALSE(exists(pending));
+    EXPECT_FALSE(pathExists(pending));
     // Zero hours is half a minute.
     manager->schedule(0);
     request = engine::FileUtils::getInstance()->getValueMapFromFile(pending);
     EXPECT_EQ(NotificationManager::kShortestDelay, request["delay"].asInt());
     // Off removes the reminder at once and is kept.
     manager->setEnabled(false);
-    EXPECT_FALSE(exists(pending));
+    EXPECT_FALSE(pathExists(pending));
     EXPECT_FALSE(AppGlobals::getInstance()->config->userDefaults->getBoolAt(
         Config::kNotificationsOn));
 }
@@ -304,5 +300,5 @@ TEST_F(Notifications, TheCountLimitSwitchesRemindersOff)
     EXPECT_EQ(NotificationManager::kCountLimit, manager->getCount());
     manager->schedule(24);
     EXPECT_FALSE(manager->isEnabled());
-    EXPECT_FALSE(exists(NotificationManager::pendingPath()));
+    EXPECT_FALSE(pathExists(NotificationManager::pendingPath()));
 }

@@ -9,8 +9,8 @@
 #include "game/app/StorageSecure.h"
 #include "game/app/iCloudStorage.h"
 #include "tests/app/StartupFixture.h"
+#include "tests/support/TempDir.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,11 +45,7 @@ void writeData(const std::string& path, const Data& data)
     out.write(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
 }
 
-bool exists(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
+using testsupport::pathExists;
 
 std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix)
 {
@@ -215,7 +211,7 @@ TEST_F(Storage, ADamagedCloudFileIsKeptAsideAndNeverApplied)
     EXPECT_EQ(static_cast<int>(StorageResult::kCorrupt), load());
     EXPECT_FALSE(StorageManager::getInstance()->isStatisticsLoaded());
     EXPECT_EQ(17, globals->getPuzzleRecord(4, 0, kRelax));
-    EXPECT_FALSE(exists(cloudFile()));
+    EXPECT_FALSE(pathExists(cloudFile()));
     const std::vector<std::string> aside = namesIn(cloudDocuments(), "pvms_statistics.dat.corrupt-");
     ASSERT_EQ(1u, aside.size());
     EXPECT_EQ(64, readData(cloudDocuments() + aside[0]).getSize());
@@ -233,13 +229,13 @@ TEST_F(Storage, LocalFilesMoveToTheCloudOnlyOnceCopied)
     // The cloud place is taken by a folder: the copy fails and the local file stays.
     ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudFile()));
     EXPECT_EQ(0, bridge->getStorage()->moveLocalToiCloudNow());
-    EXPECT_TRUE(exists(local));
+    EXPECT_TRUE(pathExists(local));
     ASSERT_EQ(0, std::remove(cloudFile().c_str()));
     // Now it moves, merged with nothing.
     bool done = false;
     bridge->getStorage()->moveLocalToiCloud([&] { done = true; });
     EXPECT_TRUE(runUntil([&] { return done; }));
-    EXPECT_FALSE(exists(local));
+    EXPECT_FALSE(pathExists(local));
     std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
     ASSERT_NE(nullptr, stored);
     int32_t moves = 0;

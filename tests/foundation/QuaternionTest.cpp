@@ -90,11 +90,11 @@ TEST(Quaternion, AxisIsNormalisedOnACopy)
     EXPECT_TRUE(std::memcmp(&created, &q, sizeof(q)) == 0);
 }
 
-struct NormalizeCase {
+struct QuaternionNormalizeCase {
     Quaternion in;
     Quaternion expected;
 };
-const NormalizeCase kNormalizeCases[] = {
+const QuaternionNormalizeCase kQuaternionNormalizeCases[] = {
     {{0, 0, 0, 0.0000005f}, {0, 0, 0, 0.0000005f}},  // below 1e-6: unchanged
     {{0, 0, 0, 0}, {0, 0, 0, 0}},
     {{0, 0, 0, 2}, {0, 0, 0, 1}},
@@ -104,7 +104,7 @@ const NormalizeCase kNormalizeCases[] = {
 
 TEST(Quaternion, NormalizeHasItsOwnLowerBound)
 {
-    for (const NormalizeCase& c : kNormalizeCases) {
+    for (const QuaternionNormalizeCase& c : kQuaternionNormalizeCases) {
         SCOPED_TRACE(testing::Message()
                      << c.in.x << "," << c.in.y << "," << c.in.z << "," << c.in.w);
         Quaternion q = c.in;

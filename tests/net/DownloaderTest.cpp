@@ -15,7 +15,7 @@ using namespace engine::network;
 
 namespace {
 
-constexpr int kMaxTurns = 6000;  // main-loop turns of 10 ms at most
+using nettest::kMaxTurns;
 
 struct Finish {
     std::string id;

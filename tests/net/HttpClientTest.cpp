@@ -16,8 +16,7 @@ using namespace engine::network;
 
 namespace {
 
-// Upper bound on main-loop turns while waiting for answers (each turn waits 10 ms).
-constexpr int kMaxTurns = 6000;
+using nettest::kMaxTurns;
 
 struct Answer {
     std::string tag;

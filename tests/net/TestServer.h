@@ -11,6 +11,9 @@
 
 namespace nettest {
 
+// Upper bound on main-loop turns while a test waits for answers (each turn waits 10 ms).
+constexpr int kMaxTurns = 6000;
+
 // The request line and headers of one request the server received.
 struct SeenRequest {
     std::string method;

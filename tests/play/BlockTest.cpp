@@ -21,8 +21,6 @@ namespace playtest {
 
 namespace {
 
-constexpr float kCell = 50.0f;
-
 // A board of the given blocks (tags 2000 + i) in place of the puzzle's, touch on.
 class BlockTest : public PlayFixture {
 protected:

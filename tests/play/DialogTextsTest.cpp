@@ -20,25 +20,12 @@
 #include <vector>
 
 using namespace engine;
-using testsupport::onEveryDevice;
 
 namespace playtest {
 
 namespace {
 
 constexpr float kSlack = 0.5f;  // points
-
-Rect worldBox(Node* node, float bottom, float top)
-{
-    const Vec2 low = node->convertToWorldSpace(Vec2(0, bottom));
-    const Vec2 high = node->convertToWorldSpace(Vec2(node->getContentSize().width, top));
-    return Rect(low, Size(high.x - low.x, high.y - low.y));
-}
-
-Rect worldBox(Node* node)
-{
-    return worldBox(node, 0, node->getContentSize().height);
-}
 
 // Where a boxed, vertically centred label's lines are drawn, in world points (the box itself
 // would hide a text that runs past it).
@@ -99,7 +86,7 @@ protected:
 // language's own face; the hint stays on the panel.
 TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 {
-    onEveryDevice([&](bool) {
+    testsupport::onEveryDevice([&](bool) {
         inEveryLanguage([&](const LanguageRecord& language) {
             for (const PopupTexts& lesson : kPopups) {
                 std::vector<std::string> pages;
@@ -142,7 +129,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 // The "never ask again" caption starts right of its check box and ends inside the panel.
 TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
 {
-    onEveryDevice([&](bool) {
+    testsupport::onEveryDevice([&](bool) {
         inEveryLanguage([&](const LanguageRecord& language) {
             for (bool hintRunning : {false, true}) {
                 RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
@@ -185,7 +172,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
         {"menu_tutorial", "tutorial_welcome", nullptr},
         {"menu_help", "tutorial_hint_des", "ico_hint"},
     };
-    onEveryDevice([&](bool) {
+    testsupport::onEveryDevice([&](bool) {
         inEveryLanguage([&](const LanguageRecord& language) {
             for (const Introduction& intro : introductions) {
                 SCOPED_TRACE(intro.message);

@@ -26,8 +26,6 @@ namespace playtest {
 
 namespace {
 
-constexpr float kCell = 50.0f;
-
 class HintTest : public PlayFixture {
 protected:
     void SetUp() override

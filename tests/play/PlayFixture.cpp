@@ -2,9 +2,24 @@
 
 #include "engine/scene/Node.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace playtest {
+
+Rect worldBox(Node* node, float bottom, float top)
+{
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, bottom));
+    const Vec2 b = node->convertToWorldSpace(Vec2(node->getContentSize().width, top));
+    const Vec2 low(std::min(a.x, b.x), std::min(a.y, b.y));
+    return Rect(low, Size(std::max(a.x, b.x) - low.x, std::max(a.y, b.y) - low.y));
+}
+
+Rect worldBox(Node* node)
+{
+    return worldBox(node, 0, node->getContentSize().height);
+}
 
 void PlayFixture::SetUp()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Rect.h"
 #include "engine/foundation/Vec2.h"
 #include "tests/play/PlayWorld.h"
 #include "tests/support/LogCapture.h"
@@ -23,6 +24,11 @@ inline ::testing::AssertionResult samePoint(const engine::Vec2& a, const engine:
     return ::testing::AssertionFailure()
            << "(" << a.x << ", " << a.y << ") != (" << b.x << ", " << b.y << ")";
 }
+
+// A node's box in world points; with bottom and top, the band of it between those heights of
+// its own.
+engine::Rect worldBox(engine::Node* node);
+engine::Rect worldBox(engine::Node* node, float bottom, float top);
 
 // A play world for each test (see PlayWorld), with the log captured.
 class PlayFixture : public ::testing::Test {

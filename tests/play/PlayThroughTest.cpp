@@ -28,8 +28,6 @@ namespace playtest {
 
 namespace {
 
-constexpr float kCell = 50.0f;
-
 // A whole session on the play screen, the way a player goes through it: every press is a touch
 // through the view, every move a drag of a block.
 class PlayThroughTest : public PlayFixture {

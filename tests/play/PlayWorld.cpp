@@ -32,7 +32,6 @@ namespace {
 constexpr int kWidth = 320;   // design points, one pixel each
 constexpr int kHeight = 480;
 constexpr int kPage = 512;    // the plain sheet's page, pixels
-constexpr float kCell = 50.0f;
 const char* const kSheetName = "play-test-sheet.plist";
 
 struct FrameSize {

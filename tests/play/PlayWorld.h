@@ -19,6 +19,9 @@ class Game;
 
 namespace playtest {
 
+// A board cell's side in design points (the plain sheet's blocks are this long per cell).
+constexpr float kCell = 50.0f;
+
 // The build's bundle (puzzles.db, users.db, string tables).
 std::string bundleDirectory();
 

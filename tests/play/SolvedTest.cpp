@@ -225,15 +225,6 @@ const AwardCase kAwardCases[] = {
     {"starter pack", 5, -1, false, false},
 };
 
-// The corners of a node's box in world points: (left, bottom) and (right, top).
-std::pair<Vec2, Vec2> worldBox(Node* node)
-{
-    const Size& size = node->getContentSize();
-    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
-    const Vec2 b = node->convertToWorldSpace(Vec2(size.width, size.height));
-    return {Vec2(std::min(a.x, b.x), std::min(a.y, b.y)), Vec2(std::max(a.x, b.x), std::max(a.y, b.y))};
-}
-
 void collectLabels(Node* node, std::vector<Label*>* labels)
 {
     if (auto* label = dynamic_cast<Label*>(node)) {
@@ -270,11 +261,11 @@ TEST_F(SolvedTest, TheButtonsStayUnderTheTextRows)
             const auto b = worldBox(button);
             for (Label* label : labels) {
                 const auto l = worldBox(label);
-                const bool apart = b.second.y <= l.first.y || b.first.y >= l.second.y ||
-                                   b.second.x <= l.first.x || b.first.x >= l.second.x;
-                EXPECT_TRUE(apart) << "button " << button->getTag() << " (top " << b.second.y
+                const bool apart = b.getMaxY() <= l.getMinY() || b.getMinY() >= l.getMaxY() ||
+                                   b.getMaxX() <= l.getMinX() || b.getMinX() >= l.getMaxX();
+                EXPECT_TRUE(apart) << "button " << button->getTag() << " (top " << b.getMaxY()
                                    << ") covers \"" << label->getString() << "\" (bottom "
-                                   << l.first.y << ")";
+                                   << l.getMinY() << ")";
             }
         }
         game->removeChild(dialog, true);

@@ -1,4 +1,5 @@
 #include "game/play/BoardCodes.h"
+#include "tests/puzzle/RandomBoards.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ BlockSpec spec(int column, int row, int horizontal, int goal, int length)
     return b;
 }
 
-std::string rows(const char* r0, const char* r1, const char* r2, const char* r3, const char* r4,
-                 const char* r5)
-{
-    return std::string(r0) + r1 + r2 + r3 + r4 + r5;
-}
+using puzzletest::rows;
 
 }  // namespace
 

@@ -8,6 +8,13 @@
 
 namespace puzzletest {
 
+// The board string of six rows, the top row first.
+inline std::string rows(const char* r0, const char* r1, const char* r2, const char* r3,
+                        const char* r4, const char* r5)
+{
+    return std::string(r0) + r1 + r2 + r3 + r4 + r5;
+}
+
 // A random well-formed board string: the goal block in row 2 and up to `blocks` other blocks
 // (some fixed when fixedBlocks is set), from a seeded generator so failures reproduce.
 std::string randomBoard(uint64_t seed, int blocks, bool fixedBlocks);

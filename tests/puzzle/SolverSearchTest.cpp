@@ -12,11 +12,7 @@ using namespace boardcodes;
 
 namespace {
 
-std::string rows(const char* r0, const char* r1, const char* r2, const char* r3, const char* r4,
-                 const char* r5)
-{
-    return std::string(r0) + r1 + r2 + r3 + r4 + r5;
-}
+using puzzletest::rows;
 
 }  // namespace
 

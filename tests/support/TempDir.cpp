@@ -33,4 +33,10 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
+bool pathExists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace testsupport

@@ -19,4 +19,7 @@ private:
     std::string path_;
 };
 
+// Whether anything (file or folder) is at the path.
+bool pathExists(const std::string& path);
+
 }  // namespace testsupport

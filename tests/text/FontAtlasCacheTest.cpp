@@ -18,7 +18,7 @@ using engine::TTFConfig;
 
 namespace {
 
-const char* const kLiberation = texttest::kLiberationSans;
+using texttest::kLiberationSans;
 
 class FontAtlasCacheTest : public testing::Test {
 protected:
@@ -52,15 +52,15 @@ TEST_F(FontAtlasCacheTest, KeysKeepEverySetting)
 
 TEST_F(FontAtlasCacheTest, SameFontAndSizeShareOneAtlas)
 {
-    FontAtlas* a = FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberation, 14));
+    FontAtlas* a = FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberationSans, 14));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberation, 14)), a);
-    EXPECT_NE(FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberation, 15)), a);
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberationSans, 14)), a);
+    EXPECT_NE(FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberationSans, 15)), a);
     EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig("/absent.ttf", 14)), nullptr);
     // Held only by the cache: released and forgotten.
     EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(a));
     EXPECT_FALSE(FontAtlasCache::releaseFontAtlas(nullptr));
-    FontAtlas* again = FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberation, 14));
+    FontAtlas* again = FontAtlasCache::getFontAtlasTTF(TTFConfig(kLiberationSans, 14));
     ASSERT_NE(again, nullptr);
 }
 
@@ -74,7 +74,7 @@ TEST_F(FontAtlasCacheTest, PurgeNeverDeletesAnAtlasInItsOwnEventsAndKeepsRebuilt
     // The director enables its dispatcher with a GL view; these tests have none.
     const bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
-    const TTFConfig config(kLiberation, 16);
+    const TTFConfig config(kLiberationSans, 16);
 
     FontAtlas* held = FontAtlasCache::getFontAtlasTTF(config);
     ASSERT_NE(held, nullptr);

@@ -18,7 +18,7 @@ using engine::GlyphCollection;
 
 namespace {
 
-const char* const kLiberation = texttest::kLiberationSans;
+using texttest::kLiberationSans;
 constexpr int kPage = FontAtlasPacker::kPageSize;
 
 struct Upload {
@@ -112,7 +112,7 @@ TEST_F(FontAtlasTest, LargeGlyphsFillSeveralPages)
 {
     for (bool distanceField : {false, true}) {
         SCOPED_TRACE(distanceField ? "distance field" : "plain");
-        FontFreeType* font = FontFreeType::create(kLiberation, 120, GlyphCollection::DYNAMIC,
+        FontFreeType* font = FontFreeType::create(kLiberationSans, 120, GlyphCollection::DYNAMIC,
                                                   nullptr, distanceField);
         ASSERT_NE(font, nullptr);
         FontAtlas* atlas = font->createFontAtlas();
@@ -134,7 +134,7 @@ TEST_F(FontAtlasTest, LargeGlyphsFillSeveralPages)
 
 TEST_F(FontAtlasTest, SpacesAdvanceAndUnknownGlyphsAreInvalid)
 {
-    FontFreeType* font = FontFreeType::create(kLiberation, 20, GlyphCollection::DYNAMIC, nullptr);
+    FontFreeType* font = FontFreeType::create(kLiberationSans, 20, GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
     FontAtlas* atlas = font->createFontAtlas();
     atlas->prepareLetterDefinitions(U" A");
@@ -154,7 +154,7 @@ TEST_F(FontAtlasTest, SpacesAdvanceAndUnknownGlyphsAreInvalid)
 
 TEST_F(FontAtlasTest, GlyphTallerThanAPageIsRefused)
 {
-    FontFreeType* font = FontFreeType::create(kLiberation, 700, GlyphCollection::DYNAMIC, nullptr);
+    FontFreeType* font = FontFreeType::create(kLiberationSans, 700, GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
     FontAtlas* atlas = font->createFontAtlas();
     testsupport::LogCapture log;
@@ -171,7 +171,7 @@ TEST_F(FontAtlasTest, GlyphTallerThanAPageIsRefused)
 
 TEST_F(FontAtlasTest, ScalingChangesSizesButNotPlaces)
 {
-    FontFreeType* font = FontFreeType::create(kLiberation, 20, GlyphCollection::DYNAMIC, nullptr);
+    FontFreeType* font = FontFreeType::create(kLiberationSans, 20, GlyphCollection::DYNAMIC, nullptr);
     FontAtlas* atlas = font->createFontAtlas();
     atlas->prepareLetterDefinitions(U"M");
     FontLetterDefinition before, after;

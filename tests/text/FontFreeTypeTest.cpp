@@ -22,10 +22,10 @@ namespace TextServices = engine::TextServices;
 
 namespace {
 
-const char* const kLiberation = texttest::kLiberationSans;
+using texttest::kLiberationSans;
 
 // Square glyphs for 'A' and 'B' (see FtfFontWriter) with the pair A, B kerned by -128 units.
-std::vector<uint8_t> squareFont()
+std::vector<uint8_t> kernedSquareFont()
 {
     ftftest::FontLayout layout;
     ftftest::Bytes square;
@@ -43,7 +43,7 @@ using FontFreeTypeTest = texttest::FontTest;
 TEST_F(FontFreeTypeTest, KerningArrayHasOneEntryPerCharacter)
 {
     texttest::FakeFontFiles fake;
-    fake.files["square.ttf"] = squareFont();
+    fake.files["square.ttf"] = kernedSquareFont();
     // 32 pixels per em: below 25 the library damps kerning.
     FontFreeType* font = FontFreeType::create("square.ttf", 32, GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
@@ -64,7 +64,7 @@ TEST_F(FontFreeTypeTest, KerningArrayHasOneEntryPerCharacter)
 TEST_F(FontFreeTypeTest, FontsOfOneFileShareOneLoad)
 {
     texttest::FakeFontFiles fake;
-    fake.files["square.ttf"] = squareFont();
+    fake.files["square.ttf"] = kernedSquareFont();
     {
         engine::AutoreleasePool inner("inner");
         ASSERT_NE(FontFreeType::create("square.ttf", 16, GlyphCollection::DYNAMIC, nullptr),
@@ -90,7 +90,7 @@ TEST_F(FontFreeTypeTest, MissingOrBrokenFilesMakeNoFont)
 
 TEST_F(FontFreeTypeTest, GlyphBitmapsBelongToTheCaller)
 {
-    FontFreeType* font = FontFreeType::create(kLiberation, 24, GlyphCollection::DYNAMIC, nullptr);
+    FontFreeType* font = FontFreeType::create(kLiberationSans, 24, GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
     long w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     Rect r1, r2;
@@ -117,8 +117,8 @@ TEST_F(FontFreeTypeTest, OutlineGlyphsCarryOutlineAndGlyphChannels)
 {
     engine::Director::getInstance()->setContentScaleFactor(2);
     FontFreeType* outlined =
-        FontFreeType::create(kLiberation, 12, GlyphCollection::DYNAMIC, nullptr, false, 2);
-    FontFreeType* plain = FontFreeType::create(kLiberation, 12, GlyphCollection::DYNAMIC, nullptr);
+        FontFreeType::create(kLiberationSans, 12, GlyphCollection::DYNAMIC, nullptr, false, 2);
+    FontFreeType* plain = FontFreeType::create(kLiberationSans, 12, GlyphCollection::DYNAMIC, nullptr);
     engine::Director::getInstance()->setContentScaleFactor(1);
     ASSERT_NE(outlined, nullptr);
     ASSERT_NE(plain, nullptr);
@@ -147,7 +147,7 @@ TEST_F(FontFreeTypeTest, OutlineGlyphsCarryOutlineAndGlyphChannels)
 TEST_F(FontFreeTypeTest, FtfFontsRenderThroughTheFontObject)
 {
     texttest::FakeFontFiles fake;
-    fake.files["square.ttf"] = squareFont();
+    fake.files["square.ttf"] = kernedSquareFont();
     FontFreeType* font = FontFreeType::create("square.ttf", 16, GlyphCollection::DYNAMIC, nullptr);
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->usesFtfGlyphs());

@@ -39,7 +39,7 @@ private:
 
 // 'A' is a square from (0, 0) to (512, 512) in format units (y down from the ascender);
 // 'B' references it moved right by 512 units; glyph 0 is empty.
-ftftest::FontLayout squareFont()
+ftftest::FontLayout squareAndMovedFont()
 {
     ftftest::FontLayout layout;
     ftftest::Bytes square, moved;
@@ -54,7 +54,7 @@ ftftest::FontLayout squareFont()
 
 TEST(FtfFace, RendersGeneratedGlyphsThroughTheLibrary)
 {
-    FreeTypeFace face(ftftest::writeFont(squareFont()));
+    FreeTypeFace face(ftftest::writeFont(squareAndMovedFont()));
     ASSERT_NE(face.get(), nullptr);
     ASSERT_EQ(FT_Set_Pixel_Sizes(face.get(), 16, 16), 0);
     int error = -1;
@@ -92,7 +92,7 @@ TEST(FtfFace, RendersGeneratedGlyphsThroughTheLibrary)
 
 TEST(FtfFace, OtherFacesAndBrokenTablesAreTold)
 {
-    ftftest::FontLayout plain = squareFont();
+    ftftest::FontLayout plain = squareAndMovedFont();
     plain.glyphDataFormat = 0;
     FreeTypeFace stock(ftftest::writeFont(plain));
     ASSERT_NE(stock.get(), nullptr);
@@ -100,7 +100,7 @@ TEST(FtfFace, OtherFacesAndBrokenTablesAreTold)
     EXPECT_EQ(FtfFace::ftf_init_face(stock.get(), error), nullptr);
     EXPECT_EQ(error, FtfError::kOk);
 
-    ftftest::FontLayout broken = squareFont();
+    ftftest::FontLayout broken = squareAndMovedFont();
     broken.header.unitsPerEm = 1000;
     FreeTypeFace bad(ftftest::writeFont(broken));
     ASSERT_NE(bad.get(), nullptr);

@@ -18,10 +18,9 @@ using widgettest::Finger;
 
 namespace {
 
-// Unit tests run on the simulated phone: 326 dots per inch, one pixel per point in the test
-// view, so the move threshold is 0.04375 x 326 = 14.26 points.
+using widgettest::kPastThreshold;
+// Below the simulated phone's move threshold (see kPastThreshold).
 constexpr float kBelowThreshold = 10.0f;
-constexpr float kPastThreshold = 20.0f;
 // Touch points pass through the inverted node transforms.
 constexpr float kTolerance = 1e-3f;
 

@@ -17,9 +17,9 @@ using widgettest::usedIndices;
 
 namespace {
 
-// Past the move threshold of the simulated phone (14.26 points), and below it.
-constexpr float kPastThreshold = 20.0f;
-constexpr float kBelowThreshold = 7.0f;
+using widgettest::kPastThreshold;
+// Below the simulated phone's move threshold (see kPastThreshold).
+constexpr float kShortMove = 7.0f;
 
 using Calls = std::vector<std::string>;
 
@@ -287,7 +287,7 @@ TEST_F(TableViewTest, DelegateCallOrderForTouches)
         {"tap that wobbles below the threshold",
          [&] {
              a.down(100, 230);
-             a.move(100, 230 + kBelowThreshold);
+             a.move(100, 230 + kShortMove);
              a.up();
          },
          {"highlight 1", "unhighlight 1", "touched 1"}},
@@ -302,7 +302,7 @@ TEST_F(TableViewTest, DelegateCallOrderForTouches)
         {"released outside the table",
          [&] {
              a.down(100, 296);
-             a.move(100, 296 + kBelowThreshold);
+             a.move(100, 296 + kShortMove);
              a.up();
          },
          {"highlight 0", "unhighlight 0"}},

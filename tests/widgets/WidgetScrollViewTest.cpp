@@ -13,6 +13,10 @@
 #include <cmath>
 #include <vector>
 
+// Its own namespace: ScrollView here is the widget one, not the extension one of the other
+// widget tests.
+namespace widgetscrolltest {
+
 using namespace engine;
 using engine::ui::ListView;
 using engine::ui::PageView;
@@ -382,3 +386,5 @@ TEST_F(PageViewCase, IndicatorFollowsPagesAndDirection)
 }
 
 }  // namespace
+
+}  // namespace widgetscrolltest

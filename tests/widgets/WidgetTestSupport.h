@@ -16,6 +16,10 @@
 
 namespace widgettest {
 
+// Unit tests run on the simulated phone: 326 dots per inch, one pixel per point in the test
+// view, so the move threshold is 0.04375 x 326 = 14.26 points. A move this long passes it.
+constexpr float kPastThreshold = 20.0f;
+
 // A 320 x 480 point view at one pixel per point whose scissor box is kept in points, with the
 // scissor test's switch read from the GL table, so nested clipping can be followed call by
 // call without a context.
