@@ -888,23 +888,6 @@ void Director::pushMatrix(MatrixStackType type)
     }
 }
 
-void Director::pushMatrix(MatrixStackType type, const Mat4& mat)
-{
-    std::vector<Mat4>* stack = stackFor(type);
-    if (stack != nullptr && !stack->empty()) {
-        stack->push_back(mat);
-    }
-}
-
-void Director::popMatrix(MatrixStackType type)
-{
-    std::vector<Mat4>* stack = stackFor(type);
-    // The bottom entry stays: every reader expects a top.
-    if (stack != nullptr && stack->size() > 1) {
-        stack->pop_back();
-    }
-}
-
 void Director::loadIdentityMatrix(MatrixStackType type)
 {
     loadMatrix(type, Mat4::IDENTITY);

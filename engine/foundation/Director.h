@@ -126,9 +126,26 @@ public:
     void initMatrixStack();
     void resetMatrixStack();
     void pushMatrix(MatrixStackType type);
-    // pushMatrix then loadMatrix, with one copy: what every node's visit does.
-    void pushMatrix(MatrixStackType type, const Mat4& mat);
-    void popMatrix(MatrixStackType type);
+    // pushMatrix then loadMatrix, with one copy: what every node's visit does, hence inline.
+    void pushMatrix(MatrixStackType type, const Mat4& mat)
+    {
+        std::vector<Mat4>* stack = type == MatrixStackType::MATRIX_STACK_MODELVIEW
+                                       ? &modelViewMatrixStack_
+                                       : stackFor(type);
+        if (stack != nullptr && !stack->empty()) {
+            stack->push_back(mat);
+        }
+    }
+    void popMatrix(MatrixStackType type)
+    {
+        std::vector<Mat4>* stack = type == MatrixStackType::MATRIX_STACK_MODELVIEW
+                                       ? &modelViewMatrixStack_
+                                       : stackFor(type);
+        // The bottom entry stays: every reader expects a top.
+        if (stack != nullptr && stack->size() > 1) {
+            stack->pop_back();
+        }
+    }
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;

@@ -25,7 +25,17 @@ public:
 
     virtual ~RenderCommand() = default;
 
-    void init(float globalZOrder, const Mat4& modelView, uint32_t flags);
+    // Every queued command is initialised once per frame, hence the 2D case inline.
+    void init(float globalZOrder, const Mat4& modelView, uint32_t flags)
+    {
+        globalOrder_ = globalZOrder;
+        if ((flags & FLAGS_RENDER_AS_3D) != 0) {
+            initDepth(modelView);
+        } else {
+            is3D_ = false;
+            depth_ = 0.0f;
+        }
+    }
 
     Type getType() const { return type_; }
     float getGlobalOrder() const { return globalOrder_; }
@@ -39,6 +49,9 @@ public:
 
 protected:
     RenderCommand() = default;
+
+    // Drawn as 3D, at the depth of the modelView's origin in the visiting camera's view.
+    void initDepth(const Mat4& modelView);
 
     Type type_ = Type::UNKNOWN_COMMAND;
     float globalOrder_ = 0.0f;

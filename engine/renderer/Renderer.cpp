@@ -544,50 +544,78 @@ void addSpan(SpanList* spans, int first, int count)
 
 void Renderer::refreshStream(BatchStream& stream)
 {
+    if (!stream.uploaded || stream.pieces.size() != queuedTriangleCommands_.size() ||
+        !refreshChangedPieces(stream)) {
+        refreshWholeStream(stream);
+        return;
+    }
+    // One run over everything is the whole buffer; runs too scattered to send one by one are
+    // filled again from the copies and sent whole.
+    const auto coversAll = [](const std::vector<Span>& spans, int total) {
+        return spans.size() == 1 && spans[0].first == 0 && spans[0].count == total;
+    };
+    wholeVertices_ = coversAll(vertexSpans_, filledVertex_);
+    wholeIndices_ = coversAll(indexSpans_, filledIndex_);
+    const bool refillVertices = vertexSpans_.size() > kMaxSpanUploads;
+    const bool refillIndices = indexSpans_.size() > kMaxSpanUploads;
+    if (refillVertices || refillIndices) {
+        refillFromCopies(stream, refillVertices, refillIndices);
+        wholeVertices_ = wholeVertices_ || refillVertices;
+        wholeIndices_ = wholeIndices_ || refillIndices;
+    }
+}
+
+size_t Renderer::startStreamFill()
+{
     vertexSpans_.clear();
     indexSpans_.clear();
     filledVertex_ = 0;
     filledIndex_ = 0;
-    const size_t count = queuedTriangleCommands_.size();
-    bool sameLayout = stream.uploaded && stream.pieces.size() == count;
-    for (size_t i = 0; sameLayout && i < count; ++i) {
-        const TrianglesCommand* command = queuedTriangleCommands_[i];
-        sameLayout = stream.pieces[i].vertexCount == command->getVertexCount() &&
-                     stream.pieces[i].indexCount == command->getIndexCount();
-    }
+    return queuedTriangleCommands_.size();
+}
 
-    if (!sameLayout) {
-        // New commands, or commands that changed size: everything is filled and sent.
-        int vertices = 0;
-        int indices = 0;
-        for (const TrianglesCommand* command : queuedTriangleCommands_) {
-            vertices += command->getVertexCount();
-            indices += command->getIndexCount();
-        }
-        stream.pieces.resize(count);
-        stream.sourceVertices.resize(static_cast<size_t>(vertices));
-        stream.sourceIndices.resize(static_cast<size_t>(indices));
-        for (size_t i = 0; i < count; ++i) {
-            const TrianglesCommand* command = queuedTriangleCommands_[i];
-            StreamPiece& piece = stream.pieces[i];
-            piece.modelView = command->getModelView();
-            piece.vertexCount = command->getVertexCount();
-            piece.indexCount = command->getIndexCount();
-            std::copy(command->getVertices(), command->getVertices() + piece.vertexCount,
-                      stream.sourceVertices.data() + filledVertex_);
-            std::copy(command->getIndices(), command->getIndices() + piece.indexCount,
-                      stream.sourceIndices.data() + filledIndex_);
-            fillVerticesAndIndices(command);
-        }
-        wholeVertices_ = true;
-        wholeIndices_ = true;
-        return;
+void Renderer::refreshWholeStream(BatchStream& stream)
+{
+    // New commands, or commands that changed size: everything is filled and sent.
+    const size_t count = startStreamFill();
+    int vertices = 0;
+    int indices = 0;
+    for (const TrianglesCommand* command : queuedTriangleCommands_) {
+        vertices += command->getVertexCount();
+        indices += command->getIndexCount();
     }
-
-    // The same commands' sizes: only those whose bytes differ from last time are filled.
+    stream.pieces.resize(count);
+    stream.sourceVertices.resize(static_cast<size_t>(vertices));
+    stream.sourceIndices.resize(static_cast<size_t>(indices));
     for (size_t i = 0; i < count; ++i) {
         const TrianglesCommand* command = queuedTriangleCommands_[i];
         StreamPiece& piece = stream.pieces[i];
+        piece.modelView = command->getModelView();
+        piece.vertexCount = command->getVertexCount();
+        piece.indexCount = command->getIndexCount();
+        std::copy(command->getVertices(), command->getVertices() + piece.vertexCount,
+                  stream.sourceVertices.data() + filledVertex_);
+        std::copy(command->getIndices(), command->getIndices() + piece.indexCount,
+                  stream.sourceIndices.data() + filledIndex_);
+        fillVerticesAndIndices(command);
+    }
+    wholeVertices_ = true;
+    wholeIndices_ = true;
+}
+
+bool Renderer::refreshChangedPieces(BatchStream& stream)
+{
+    // The same number of commands: only those whose bytes differ from last time are filled.
+    // A command of another size means another layout; the caller then fills everything again,
+    // over whatever this pass already copied.
+    const size_t count = startStreamFill();
+    for (size_t i = 0; i < count; ++i) {
+        const TrianglesCommand* command = queuedTriangleCommands_[i];
+        StreamPiece& piece = stream.pieces[i];
+        if (piece.vertexCount != command->getVertexCount() ||
+            piece.indexCount != command->getIndexCount()) {
+            return false;
+        }
         V3F_C4B_T2F* savedVertices = stream.sourceVertices.data() + filledVertex_;
         GLushort* savedIndices = stream.sourceIndices.data() + filledIndex_;
         if (!sameBytes(piece.modelView.m, command->getModelView().m, 16) ||
@@ -607,20 +635,7 @@ void Renderer::refreshStream(BatchStream& stream)
         filledVertex_ += piece.vertexCount;
         filledIndex_ += piece.indexCount;
     }
-    // One run over everything is the whole buffer; runs too scattered to send one by one are
-    // filled again from the copies and sent whole.
-    const auto coversAll = [](const std::vector<Span>& spans, int total) {
-        return spans.size() == 1 && spans[0].first == 0 && spans[0].count == total;
-    };
-    wholeVertices_ = coversAll(vertexSpans_, filledVertex_);
-    wholeIndices_ = coversAll(indexSpans_, filledIndex_);
-    const bool refillVertices = vertexSpans_.size() > kMaxSpanUploads;
-    const bool refillIndices = indexSpans_.size() > kMaxSpanUploads;
-    if (refillVertices || refillIndices) {
-        refillFromCopies(stream, refillVertices, refillIndices);
-        wholeVertices_ = wholeVertices_ || refillVertices;
-        wholeIndices_ = wholeIndices_ || refillIndices;
-    }
+    return true;
 }
 
 void Renderer::refillFromCopies(const BatchStream& stream, bool vertices, bool indices)

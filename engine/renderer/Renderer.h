@@ -157,6 +157,11 @@ private:
     void drawBatchedTriangles();
     int batchQueuedTriangles();
     void refreshStream(BatchStream& stream);
+    // Empties the change runs and fill counts; the number of commands to fill.
+    size_t startStreamFill();
+    void refreshWholeStream(BatchStream& stream);
+    // False, part-way, at a command whose size differs from the piece it replaces.
+    bool refreshChangedPieces(BatchStream& stream);
     void refillFromCopies(const BatchStream& stream, bool vertices, bool indices);
     void uploadStream(BatchStream& stream);
     void fillVerticesAndIndices(const TrianglesCommand* command);

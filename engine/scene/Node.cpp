@@ -600,8 +600,13 @@ void Node::updateInsideBounds(Renderer* renderer, const Mat4& transform, uint32_
     Camera* camera = Camera::getVisitingCamera();
     if (camera == nullptr) {
         *insideBounds = true;
-    } else if (camera != Camera::getDefaultCamera() || (flags & FLAGS_TRANSFORM_DIRTY) != 0 ||
-               camera->isViewProjectionUpdated()) {
+        return;
+    }
+    // The running scene's default camera, read through the node's own director: this runs for
+    // every drawable of every frame.
+    const Scene* running = director_->getRunningScene();
+    if ((flags & FLAGS_TRANSFORM_DIRTY) != 0 || camera->isViewProjectionUpdated() ||
+        running == nullptr || camera != running->getDefaultCamera()) {
         *insideBounds = renderer->checkVisibility(transform, getContentSize());
     }
 }

@@ -270,13 +270,16 @@ TEST_F(RendererTest, FramesOfOtherShapeSendEverything)
         const char* what;
         std::function<void()> queue;
         long long vertexBytes, indexBytes;
+        // Where the frame's first quad now starts: each frame moves it, so a frame whose
+        // commands changed bytes before one of another size is seen to send the new bytes.
+        float firstX;
     };
     const Case cases[] = {
         {"three quads",
          [&] {
              queueQuads({1, 1, 1});
          },
-         3 * 96, 3 * 12},
+         3 * 96, 3 * 12, 1.0f},
         {"a triangle after two quads",
          [&] {
              queueQuads({1, 1});
@@ -285,12 +288,14 @@ TEST_F(RendererTest, FramesOfOtherShapeSendEverything)
                  0, 1, nullptr, kBlend, {corners.data(), triangle.data(), 3, 3}, Mat4(), 0);
              renderer.addCommand(commands.back().get());
          },
-         2 * 96 + 3 * 24, 2 * 12 + 6},
-        {"one quad", [&] { queueQuads({1}); }, 96, 12},
+         2 * 96 + 3 * 24, 2 * 12 + 6, 2.0f},
+        {"one quad", [&] { queueQuads({1}); }, 96, 12, 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const size_t first = quads.size();
         c.queue();
+        quads[first].tl.vertices.x = c.firstX;
         gl.clear();
         renderer.render();
         EXPECT_EQ(gl.matching("bufferSubData"), std::vector<std::string>{});
@@ -299,6 +304,10 @@ TEST_F(RendererTest, FramesOfOtherShapeSendEverything)
         EXPECT_EQ(gl.count(call("bufferData",
                                 {GL_ELEMENT_ARRAY_BUFFER, c.indexBytes, 1, GL_DYNAMIC_DRAW})),
                   1);
+        float sentX = 0.0f;
+        ASSERT_GE(gl.arrayBufferData.size(), sizeof(sentX));
+        std::memcpy(&sentX, gl.arrayBufferData.data(), sizeof(sentX));
+        EXPECT_EQ(sentX, c.firstX);
     }
 }
 
