@@ -26,6 +26,7 @@ namespace playtest {
 namespace {
 
 constexpr float kSlack = 0.5f;  // points
+constexpr size_t kShippedLanguages = 11;  // at least
 
 // Where a boxed, vertically centred label's lines are drawn, in world points (the box itself
 // would hide a text that runs past it).
@@ -66,14 +67,6 @@ protected:
         }
     }
 
-    // Runs the body in every shipped language, then goes back to the first.
-    template <class Body>
-    void inEveryLanguage(Body body)
-    {
-        ASSERT_GT(LocalizeManager::getInstance()->getLanguages().size(), 10u);
-        testsupport::inEveryLanguage(body);
-    }
-
     static std::string text(const char* key)
     {
         return key[0] == '\0' ? std::string() : LocalizeManager::getInstance()->getString(key, "");
@@ -87,7 +80,7 @@ protected:
 TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 {
     testsupport::onEveryDevice([&](bool) {
-        inEveryLanguage([&](const LanguageRecord& language) {
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (const PopupTexts& lesson : kPopups) {
                 std::vector<std::string> pages;
                 for (const char* key : lesson.pages) {
@@ -122,7 +115,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
                 }
                 popup->removeFromParentAndCleanup(true);
             }
-        });
+        }, kShippedLanguages);
     });
 }
 
@@ -130,7 +123,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
 {
     testsupport::onEveryDevice([&](bool) {
-        inEveryLanguage([&](const LanguageRecord& language) {
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (bool hintRunning : {false, true}) {
                 RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
                 ASSERT_NE(dialog, nullptr);
@@ -155,7 +148,7 @@ TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
                 }
                 dialog->removeFromParentAndCleanup(true);
             }
-        });
+        }, kShippedLanguages);
     });
 }
 
@@ -173,7 +166,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
         {"menu_help", "tutorial_hint_des", "ico_hint"},
     };
     testsupport::onEveryDevice([&](bool) {
-        inEveryLanguage([&](const LanguageRecord& language) {
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (const Introduction& intro : introductions) {
                 SCOPED_TRACE(intro.message);
                 const std::string message = text(intro.message);
@@ -204,7 +197,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
                 EXPECT_GE(label->getSystemFontSize(), 8.0f) << message;
                 dialog->removeFromParentAndCleanup(true);
             }
-        });
+        }, kShippedLanguages);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuLayer.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -130,11 +131,7 @@ TEST_F(DailyRewardLayout, LabelsKeepApartInEveryLanguage)
     constexpr float kNeighbourGap = 8;  // points between the labels of two days
     constexpr float kButtonRim = 8;     // points of the claim button's rounded ends
     openMenus(kScreenMain);
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    const int previous = texts->getCurrentLanguageId();
-    for (const LanguageRecord& language : texts->getLanguages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord& language) {
         DailyRewardDialog* dialog = DailyRewardDialog::create(
             screen(kScreenMain), 0, DailyRewardDialog::kMainMenuPanelFrame);
         ASSERT_NE(dialog, nullptr);
@@ -166,8 +163,7 @@ TEST_F(DailyRewardLayout, LabelsKeepApartInEveryLanguage)
         EXPECT_LE(caption.getMaxX(), button.getMaxX() - kButtonRim)
             << claim->getCaption()->getString();
         dialog->removeFromParent();
-    }
-    texts->setLanguage(previous);
+    });
 }
 
 }  // namespace

@@ -64,7 +64,10 @@ void MenuFixture::SetUp()
     globals->runBootSequence();
     ASSERT_NE(globals->config, nullptr);
     ASSERT_FALSE(globals->profiles.empty());
-    // The stored theme is the loaded one, as after the splash screen.
+    // The stored theme is the loaded one, as after the splash screen. The themes are read afresh:
+    // a manager kept from an earlier test would still hold its theme as loaded, though that
+    // test's director dropped the theme's sheets.
+    Singleton<ThemesManager>::destroyInstance();
     if (ThemesManager* themes = ThemesManager::getInstance()) {
         themes->setCurrentTheme(globals->config->themeId);
     }
@@ -88,6 +91,8 @@ void MenuFixture::TearDown()
         view = nullptr;
     }
     gl.reset();
+    // The log goes back to where it went before the test.
+    logs.reset();
 }
 
 void MenuFixture::settleInstalledGame()

@@ -19,7 +19,6 @@
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
-#include "game/ui/ThemesManager.h"
 #include "tests/screens/MenuTestSupport.h"
 #include "tests/support/EveryDevice.h"
 #include "tests/support/EveryLanguage.h"
@@ -57,13 +56,6 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
-        // As at a program start: the themes are read afresh and the stored theme's sheets
-        // loaded (a theme kept from an earlier test would have lost its sheets with that
-        // test's director).
-        Singleton<ThemesManager>::destroyInstance();
-        ThemesManager* themes = ThemesManager::getInstance();
-        ASSERT_NE(themes, nullptr);
-        themes->setCurrentTheme(AppGlobals::getInstance()->config->themeId);
         language = LocalizeManager::getInstance()->getCurrentLanguageId();
     }
 
@@ -71,11 +63,6 @@ protected:
     {
         LocalizeManager::getInstance()->setLanguage(language);
         MenuFixture::TearDown();
-    }
-
-    std::vector<LanguageRecord> languages() const
-    {
-        return LocalizeManager::getInstance()->getLanguages();
     }
 
     Game* startGame(int mode, int pack, int puzzle)
@@ -176,11 +163,8 @@ TEST_F(PlayLayout, RecordStarsNumbersAndNamesKeepApartInEveryLanguage)
 {
     settleInstalledGame();
     AppGlobals* globals = AppGlobals::getInstance();
-    LocalizeManager* texts = LocalizeManager::getInstance();
     const int puzzle = 1;  // both arrows shown
-    for (const LanguageRecord& language : languages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
         for (int mode : {kPlayModeChallenge, kPlayModeDaily}) {
             const bool daily = mode == kPlayModeDaily;
             const unsigned packs = globals->getNumberOfPacksOfKind(daily);
@@ -203,7 +187,7 @@ TEST_F(PlayLayout, RecordStarsNumbersAndNamesKeepApartInEveryLanguage)
                 }
             }
         }
-    }
+    });
 }
 
 // The move counter's caption, count and record stay between the sides of the counter's box on
@@ -322,10 +306,7 @@ TEST_F(PlayLayout, RestartQuestionMessageKeepsItsRoomUnderTheTitle)
 TEST_F(PlayLayout, MoveCounterMarksLeaveTheTextsAroundTheCountClear)
 {
     settleInstalledGame();
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    for (const LanguageRecord& language : languages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
         IngameTutorial* tutorial = startTutorial(kPlayModeChallenge);
         ASSERT_NE(tutorial, nullptr);
         ASSERT_NE(tutorial->getTutorialPuzzle(), nullptr);
@@ -352,7 +333,7 @@ TEST_F(PlayLayout, MoveCounterMarksLeaveTheTextsAroundTheCountClear)
             EXPECT_LT(mark.getMinY(), middle);
             EXPECT_GT(mark.getMaxY(), middle);
         }
-    }
+    });
 }
 
 // A hint that moves the goal block: its arrow fades in, travels and fades out beside the ring

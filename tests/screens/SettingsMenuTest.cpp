@@ -11,6 +11,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuLayer.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -124,13 +125,7 @@ TEST_F(TipBubbles, SpeakThePlayersLanguage)
 // bottom, 5 pt at the sides).
 TEST_F(TipBubbles, CaptionStaysInsideTheBubbleInEveryLanguage)
 {
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    const int previous = texts->getCurrentLanguageId();
-    const std::vector<LanguageRecord> languages = texts->getLanguages();
-    ASSERT_GT(languages.size(), 1u);
-    for (const LanguageRecord& language : languages) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord& language) {
         for (const Bubble& bubble : kBubbles) {
             SCOPED_TRACE(bubble.key);
             MenuButton* tooltip = openBubble(bubble);
@@ -148,8 +143,7 @@ TEST_F(TipBubbles, CaptionStaysInsideTheBubbleInEveryLanguage)
             EXPECT_GE(drawn.getMinX(), inside.getMinX()) << caption->getString();
             EXPECT_LE(drawn.getMaxX(), inside.getMaxX()) << caption->getString();
         }
-    }
-    texts->setLanguage(previous);
+    });
 }
 
 TEST_F(SettingsScreen, AdvancedSwitchesStoreAtOnce)

@@ -113,13 +113,7 @@ TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
     statistics->setValue(Statistics::kDailySolved, globals->getDailyPuzzleCount());
     statistics->setValue(Statistics::kMoves, 123456);
     statistics->setValue(Statistics::kPuzzleMaster, 9999);
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    const int previous = texts->getCurrentLanguageId();
-    const std::vector<LanguageRecord> languages = texts->getLanguages();
-    ASSERT_GT(languages.size(), 1u);
-    for (const LanguageRecord& language : languages) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord& language) {
         menu->getTableView()->reloadData();
         for (int row = 0; row < StatisticsMenu::kRowCount; ++row) {
             SCOPED_TRACE(row);
@@ -141,8 +135,7 @@ TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
             EXPECT_GE(middle - height / 2, 0.0f) << text->getString();
             EXPECT_LE(widest, box.width) << text->getString();
         }
-    }
-    texts->setLanguage(previous);
+    });
 }
 
 // Each row's title sits on the strip across the row's top: its letters stay within the
@@ -182,16 +175,8 @@ TEST_F(StatisticsScreen, LastSavedLineKeepsClearOfTheResetButton)
     Config* config = AppGlobals::getInstance()->config;
     ASSERT_NE(config->userDefaults, nullptr);
     config->userDefaults->setStringAt(Config::kLastCloudSaveTime, "2026-12-14 14:48:09");
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    const int previous = texts->getCurrentLanguageId();
-    for (const char* suffix : {"en", LocalizeLabel::kThaiSuffix}) {
-        SCOPED_TRACE(suffix);
-        for (const LanguageRecord& language : texts->getLanguages()) {
-            if (language.suffix == suffix) {
-                texts->setLanguage(language.id);
-            }
-        }
-        ASSERT_TRUE(texts->isCurrentSuffix(suffix));
+    testsupport::inLanguagesWithSuffixes({"en", LocalizeLabel::kThaiSuffix}, [&](const LanguageRecord& language) {
+        ASSERT_TRUE(LocalizeManager::getInstance()->isCurrentSuffix(language.suffix));
         openMenus(kScreenStatistics);
         auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
         ASSERT_NE(menu, nullptr);
@@ -220,8 +205,7 @@ TEST_F(StatisticsScreen, LastSavedLineKeepsClearOfTheResetButton)
             EXPECT_FALSE(text.intersectsRect(box)) << tag;
         }
         EXPECT_GE(text.getMinY(), 0.0f);
-    }
-    texts->setLanguage(previous);
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/ThemesManager.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
 #include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
@@ -129,11 +130,7 @@ TEST_F(TableRows, ThemeTitlesShowBesideTheNewBadgeInEveryLanguage)
     auto* menu = dynamic_cast<ThemesMenu*>(screen(kScreenThemes));
     ASSERT_NE(menu, nullptr);
     ArrowTableView* table = menu->getTableView();
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    const int shown = texts->getCurrentLanguageId();
-    for (const LanguageRecord& language : texts->getLanguages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
         for (long row = 0; row < static_cast<long>(themes->getThemeCount()); ++row) {
             TableViewCell* cell = menu->tableCellAtIndex(table, row);
             ASSERT_NE(cell, nullptr);
@@ -153,12 +150,7 @@ TEST_F(TableRows, ThemeTitlesShowBesideTheNewBadgeInEveryLanguage)
             EXPECT_FALSE(testsupport::overlaps(ink, testsupport::worldBox(icon))) << name;
             EXPECT_LE(ink.getMaxX(), testsupport::worldBox(mark).getMinX()) << name;
         }
-    }
-    texts->setLanguage(shown);
-    // The next test reads the bundle's own theme list again.
-    files->setSearchPaths(std::vector<std::string>(paths.begin() + 1, paths.end()));
-    files->purgeCachedEntries();
-    Singleton<ThemesManager>::destroyInstance();
+    });
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "engine/foundation/__Dictionary.h"
 #include "engine/foundation/__String.h"
+#include "engine/foundation/__Array.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/TableViewCell.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
@@ -111,6 +114,32 @@ TEST_F(ThemesScreen, PlayFromThePreviewLeadsToThePlayModes)
     // Settings and themes enter from the right next time.
     EXPECT_EQ(0, screen(kScreenSettings)->getSlideCounter());
     EXPECT_EQ(0, screen(kScreenThemes)->getSlideCounter());
+}
+
+// Each test of one process starts as a program does: the stored theme's sheets are loaded
+// though an earlier test's director took every sheet with it when it ended.
+TEST_F(ThemesScreen, StoredThemeHasItsFramesInTheNextTestToo)
+{
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        if (start > 0) {
+            TearDown();
+            SetUp();
+        }
+        __Dictionary* theme = themes->getCurrentTheme();
+        ASSERT_NE(theme, nullptr);
+        auto* sheets = dynamic_cast<__Array*>(theme->objectForKey("Resources"));
+        ASSERT_NE(sheets, nullptr);
+        ASSERT_GT(sheets->count(), 0);
+        auto* sheet = dynamic_cast<__String*>(sheets->getObjectAtIndex(0));
+        ASSERT_NE(sheet, nullptr);
+        const ValueMap frames =
+            FileUtils::getInstance()->getValueMapFromFile(sheet->getCString()).at("frames").asValueMap();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frames.begin()->first),
+                  nullptr)
+            << sheet->getCString();
+    }
 }
 
 TEST_F(ThemesScreen, TouchingTheCurrentThemeOpensNothing)

@@ -18,6 +18,7 @@
 #include "game/ui/MenuLayer.h"
 #include "game/ui/NavigationBar.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -171,11 +172,7 @@ TEST_F(TutorialScreens, LessonRowsHoldTheirTextsInEveryLanguage)
         *top = label->convertToWorldSpace(Vec2(0, label->getContentSize().height)).y;
         *bottom = *top - height;
     };
-    LocalizeManager* texts = LocalizeManager::getInstance();
-    const int previous = texts->getCurrentLanguageId();
-    for (const LanguageRecord& language : texts->getLanguages()) {
-        SCOPED_TRACE(language.suffix);
-        texts->setLanguage(language.id);
+    testsupport::inEveryLanguage([&](const LanguageRecord& language) {
         for (int tag : {GameModeMenu::kRelaxItem, GameModeMenu::kChallengeItem}) {
             Node* item = chooser->getChildByTag(tag);
             ASSERT_NE(item, nullptr);
@@ -198,8 +195,7 @@ TEST_F(TutorialScreens, LessonRowsHoldTheirTextsInEveryLanguage)
             EXPECT_LE(top - bottom, description->getDimensions().height + 0.5f)
                 << description->getString();
         }
-    }
-    texts->setLanguage(previous);
+    });
 }
 
 }  // namespace
