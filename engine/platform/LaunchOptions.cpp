@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace engine {
 
@@ -40,6 +42,19 @@ bool parseSize(const std::string& text, int* width, int* height)
     }
     return parseInt(text.substr(0, x).c_str(), 1, kMaxFrameSide, width) &&
            parseInt(text.substr(x + 1).c_str(), 1, kMaxFrameSide, height);
+}
+
+// A folder named relative to the working folder at launch. The file layer takes a relative name
+// for one inside the bundle's search paths, so a relative data folder would never be found
+// again: the saved game would be replaced by a fresh one on every start.
+std::string absoluteFolder(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    std::error_code failed;
+    const std::filesystem::path base = std::filesystem::current_path(failed);
+    return failed ? path : (base / path).string();
 }
 
 }  // namespace
@@ -96,9 +111,9 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions* opti
         } else if (arg == "--script") {
             parsed.script = value;
         } else if (arg == "--bundle") {
-            parsed.bundle = value;
+            parsed.bundle = absoluteFolder(value);
         } else {
-            parsed.dataDir = value;
+            parsed.dataDir = absoluteFolder(value);
         }
     }
     if (parsed.device == DeviceKind::kTablet) {

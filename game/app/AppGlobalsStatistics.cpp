@@ -132,7 +132,8 @@ std::string AppGlobals::getTotalsSummaryText()
     const long long masters =
         static_cast<long long>(statistics->getValue(Statistics::kPuzzleMaster));
     const bool english = localize->getCurrentLanguageId() == 0;
-    auto plural = [english](long long count) { return english && count > 1 ? "s" : ""; };
+    // English counts take the plural for every number but one: "0 puzzles", "1 puzzle".
+    auto plural = [english](long long count) { return english && count != 1 ? "s" : ""; };
     const std::string result =
         summarytext::format(format, {number(solved), text(plural(solved)), number(moves),
                                text(plural(moves)), number(masters), text(plural(masters))});

@@ -183,11 +183,21 @@ TEST_F(StatisticsTest, SummaryTexts)
     LocalizeManager::getInstance()->setLanguage(LocalizeManager::kFallbackLanguageId);
     AppGlobals* globals = AppGlobals::getInstance();
     Statistics* statistics = globals->statistics;
+    // Singular only for exactly one: a fresh player reads "0 puzzles", "0 times".
+    struct Totals {
+        int solved, moves, masters;
+        const char* text;
+    };
+    for (const Totals& row :
+         {Totals{1, 0, 2, "Solved 1 puzzle\nMoved 0 times\nGot 2 Puzzle Masters"},
+          Totals{0, 1, 0, "Solved 0 puzzles\nMoved 1 time\nGot 0 Puzzle Masters"},
+          Totals{2, 12, 1, "Solved 2 puzzles\nMoved 12 times\nGot 1 Puzzle Master"}}) {
+        statistics->setValue("relax.beginner.count", row.solved);
+        statistics->setValue(Statistics::kMoves, row.moves);
+        statistics->setValue(Statistics::kPuzzleMaster, row.masters);
+        EXPECT_EQ(globals->getTotalsSummaryText(), row.text);
+    }
     statistics->setValue("relax.beginner.count", 1);
-    statistics->setValue(Statistics::kMoves, 0);
-    statistics->setValue(Statistics::kPuzzleMaster, 2);
-    EXPECT_EQ(globals->getTotalsSummaryText(),
-              "Solved 1 puzzle\nMoved 0 time\nGot 2 Puzzle Masters");
     EXPECT_EQ(globals->getStatisticsText(0), globals->getStatisticsText(4));
     // Starter pack first, beginner second, whatever the language's wording.
     const std::string relax = globals->getStatisticsText(1);

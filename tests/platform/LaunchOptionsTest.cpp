@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -54,6 +56,28 @@ TEST(LaunchOptions, AutomationSwitches)
     EXPECT_EQ("s.txt", options.script);
     EXPECT_EQ("/b", options.bundle);
     EXPECT_EQ("/d", options.dataDir);
+}
+
+// The bundle and the data folder are found again from anywhere: a relative one is taken from
+// the working folder at launch (the script and the screenshot stay as given).
+TEST(LaunchOptions, RelativeFoldersAreMadeAbsolute)
+{
+    const std::string here = std::filesystem::current_path().string();
+    struct Case {
+        const char* given;
+        std::string expected;
+    };
+    const Case cases[] = {{"data", here + "/data"},
+                          {"./a/b/", here + "/./a/b/"},
+                          {"/abs/data", "/abs/data"}};
+    for (const Case& c : cases) {
+        LaunchOptions options;
+        ASSERT_TRUE(parse({"--bundle", c.given, "--data-dir", c.given, "--script", c.given},
+                          &options));
+        EXPECT_EQ(c.expected, options.bundle);
+        EXPECT_EQ(c.expected, options.dataDir);
+        EXPECT_EQ(c.given, options.script);
+    }
 }
 
 TEST(LaunchOptions, MalformedValuesAreRefusedAndLeaveTheOptions)

@@ -1,8 +1,10 @@
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -47,6 +49,30 @@ TEST(PlatformFolders, DataDirHoldsEveryWritableFolder)
         EXPECT_TRUE(PlatformFolders::makeFolder(c.path));
         EXPECT_TRUE(isFolder(c.path)) << c.path;
     }
+    std::system(("rm -rf " + root).c_str());
+}
+
+// Started with "--data-dir save" from some folder: the saved files are found again by the file
+// layer (which takes a relative name for one in the bundle), so a second start keeps the game.
+TEST(PlatformFolders, RelativeDataDirIsFoundAgain)
+{
+    const std::string root = temporaryFolder();
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(0, chdir(root.c_str()));
+    const char* argv[] = {"parvolux", "--data-dir", "save"};
+    LaunchOptions options;
+    const bool parsed = LaunchOptions::parse(3, argv, &options, nullptr);
+    ASSERT_EQ(0, chdir(previous));
+    ASSERT_TRUE(parsed);
+    SimulatedDevice::setOptions(options);
+    const std::string documents = PlatformFolders::documents();
+    SimulatedDevice::setOptions(LaunchOptions());
+    // Stops here when it fails: nothing is written outside the temporary folder.
+    ASSERT_EQ(root + "/save/Documents/", documents);
+    ASSERT_TRUE(PlatformFolders::makeFolder(documents));
+    std::system(("touch " + documents + "users.db").c_str());
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(documents + "users.db"));
     std::system(("rm -rf " + root).c_str());
 }
 

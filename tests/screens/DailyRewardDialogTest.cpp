@@ -151,6 +151,11 @@ TEST_F(DailyRewardLayout, LabelsKeepApartInEveryLanguage)
                           kNeighbourGap);
             }
         }
+        // Day 5 gives two hints: where a noun takes a plural it must not read "+2 Hint".
+        if (language.id == 0) {
+            EXPECT_EQ(cells.front().hint->getString(), "Hints +1");
+            EXPECT_EQ(cells.back().hint->getString(), "Hints +2");
+        }
         ASSERT_NE(dialog->getButtonMenu(), nullptr);
         ASSERT_EQ(dialog->getButtonMenu()->getChildrenCount(), 1u);
         auto* claim = dynamic_cast<MenuButton*>(dialog->getButtonMenu()->getChildren().front());

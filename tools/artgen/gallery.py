@@ -3,6 +3,7 @@
 
   gallery.py --bundle DIR --out DIR --svgimage PROGRAM --db PUZZLES.DB
              [--program GAME] [--screens DIR] [--cross] [--only PATTERN]...
+             [--languages CODE,CODE...]
 
 Writes, for the phone ("images/hd") and the tablet ("images/ipad") scales:
   sheets-<scale>-<sheet>[-n].png   every frame of a sheet on a checkerboard, with its name;
@@ -14,7 +15,8 @@ Writes, for the phone ("images/hd") and the tablet ("images/ipad") scales:
                                    each script of --screens run through the program headless
                                    in three looks (English with Maple, Japanese with Candy,
                                    Thai with Marble; --cross: every language with every
-                                   theme), one picture per `shot` step;
+                                   theme; --languages: those languages, each with one of
+                                   the three themes in turn), one picture per `shot` step;
 and index.html showing them, the looks of each screen side by side. The pictures are composed as SVG over the bundle's own
 pages and rasterised by the project's svgimage tool.
 """
@@ -300,9 +302,31 @@ PREPARE = "wait 240\ntap 160 392\nwait 60\n"
 PREPARE_UNANSWERED = "wait 240\n"
 
 
-def looks(cross):
+def languages_by_code(codes):
+    """(language id, code) for each code ("es", "zh-Hans", ...) of the game's language list."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
+                        "strings", "languages.txt")
+    known = {}
+    with open(path, encoding="utf-8") as handle:
+        for line in handle:
+            words = line.split()
+            if len(words) >= 2 and not line.startswith("#"):
+                known[words[1]] = int(words[0])
+    missing = [code for code in codes if code not in known]
+    if missing:
+        raise SystemExit("gallery: unknown language code(s): %s (known: %s)"
+                         % (", ".join(missing), ", ".join(known)))
+    return tuple((known[code], code) for code in codes)
+
+
+def looks(cross, languages=None):
     """(language id, theme id, label) of every look: each language with its own theme side by
-    side (three looks), or every language with every theme."""
+    side (three looks), or every language with every theme; `languages` ((id, code) pairs)
+    replaces the three languages, the themes taken in turn."""
+    if languages:
+        return [(lid, THEMES[index % len(THEMES)][0],
+                 "%s-%s" % (lab, THEMES[index % len(THEMES)][1]))
+                for index, (lid, lab) in enumerate(languages)]
     if cross:
         return [(lid, tid, "%s-%s" % (lab, theme)) for lid, lab in LANGUAGES
                 for tid, theme in THEMES]
@@ -362,7 +386,7 @@ def prepare_data(program, device, data, language, theme, answer=True):
     return True
 
 
-def screens(program, scripts, out, shots, cross=False, only=None):
+def screens(program, scripts, out, shots, cross=False, only=None, languages=None):
     """The game's screens: every *.script under `scripts` (or those whose name matches
     `only`) is run headless through the program on a phone and a tablet in every look, each
     run on its own prepared data folder and in its own working folder; every `shot NAME.png`
@@ -381,7 +405,7 @@ def screens(program, scripts, out, shots, cross=False, only=None):
         with open(script) as handle:
             text = handle.read()
         fresh = name.startswith("fresh")
-        for language, theme, look in looks(cross):
+        for language, theme, look in looks(cross, languages):
             for device in DEVICES:
                 run = os.path.join(out, "runs", "%s-%s-%s" % (name, look, device))
                 shutil.rmtree(run, ignore_errors=True)
@@ -446,6 +470,9 @@ def main():
     parser.add_argument("--only", action="append",
                         help="only the screen scripts whose name matches this pattern "
                              "(may be repeated); skips the art sheets and boards")
+    parser.add_argument("--languages",
+                        help="comma-separated language codes (es,de,ru...) for the screens "
+                             "instead of English, Japanese and Thai")
     args = parser.parse_args()
     out = os.path.abspath(args.out)
     work = os.path.join(out, "src")
@@ -487,7 +514,8 @@ def main():
                         handle.write(board_picture(frames, theme, sample, scale, label, label))
                     render(args.svgimage, path, out, scale)
                     shots.append(("Boards (%s)" % label, stem + ".png"))
-    table = screens(args.program, args.screens, out, shots, args.cross, args.only)
+    languages = languages_by_code(args.languages.split(",")) if args.languages else None
+    table = screens(args.program, args.screens, out, shots, args.cross, args.only, languages)
     sections = {}
     for section, png in shots:
         if not section.startswith("Screens"):
