@@ -24,6 +24,7 @@
 #include "game/ui/ThemesManager.h"
 #include "game/ui/UiEnvironment.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -40,6 +41,11 @@ constexpr float kTopRowAbove = 202.0f;
 constexpr float kSideColumnRight = 107.0f;
 constexpr float kSideColumnWidth = 206.0f;
 constexpr float kButtonRowBelowBoard = 29.0f;
+// The move counter's box on the challenge backdrop (every theme's backdrop is drawn alike):
+// this wide, its sides this far in from the backdrop's right, top and bottom edges.
+constexpr float kCounterBoxWidth = 88.0f;
+constexpr float kCounterBoxInset = 6.0f;
+constexpr float kCaptionMargin = 3.0f;  // points between a caption and the box's side
 constexpr float kArrowInset = 26.0f;   // challenge arrows from the side column's ends
 constexpr float kRelaxArrowInset = 50.0f;
 constexpr float kClearedTop = 67.0f;   // below the window's top
@@ -331,6 +337,17 @@ void Game::createLabels()
     }
 }
 
+Rect Game::getCounterBox() const
+{
+    const Rect backdrop = challengeOverlay_->getBoundingBox();
+    if (backdrop.size.width < kCounterBoxWidth + kCounterBoxInset) {
+        return Rect();
+    }
+    return Rect(backdrop.getMaxX() - kCounterBoxInset - kCounterBoxWidth,
+                backdrop.getMinY() + kCounterBoxInset, kCounterBoxWidth,
+                backdrop.size.height - 2 * kCounterBoxInset);
+}
+
 void Game::createBoard()
 {
     board_.reset(Board::create(6, 6));
@@ -387,6 +404,15 @@ void Game::onEnter()
     }
     for (Sprite* star : starSprites_) {
         star->setPosition(Vec2(centre, top + kStarsAboveTopRow));
+    }
+    // A long word for "Moves" would run past the counter's box: drawn smaller to fit it,
+    // centred on the column like the count under it.
+    if (auto* caption = dynamic_cast<LocalizeLabel*>(getChildByTag(kMovesCaptionTag))) {
+        const Rect box = getCounterBox();
+        const float half = std::min(box.getMaxX() - sideColumnX_, sideColumnX_ - box.getMinX());
+        if (half > kCaptionMargin) {
+            caption->setFitWidth(2 * (half - kCaptionMargin));
+        }
     }
     clearedMark_->setPosition(Vec2(centre, top - 30));
     previousButton_->setPositionY(top - 30);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Rect.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
 #include "game/play/GameBase.h"
@@ -124,6 +125,8 @@ public:
     engine::MenuItemSprite* getRestartButton() const { return restartButton_; }
     engine::MenuItemSprite* getPauseButton() const { return pauseButton_; }
     engine::Sprite* getStarSprite(int stars) const;
+    // The move counter's box on the challenge backdrop, in the layer's space.
+    engine::Rect getCounterBox() const;
     engine::Sprite* getClearedMark() const { return clearedMark_; }
     const engine::Vec2& getBoardOrigin() const { return boardOrigin_; }
 

@@ -425,11 +425,21 @@ void MainMenu::onKeyBack()
     exitAlertShown_ = true;
 }
 
+std::string MainMenu::exitQuestion(const std::string& text, const std::string& separator)
+{
+    // A language that names the game before its verb cannot end on the name: its text is
+    // the whole question, and appending the name would name the game twice.
+    if (text.find(kGameName) != std::string::npos) {
+        return text;
+    }
+    return text + separator + kGameName + "?";
+}
+
 void MainMenu::showExitConfirmation(const std::string& separator)
 {
     LocalizeManager* texts = LocalizeManager::getInstance();
-    const std::string message = texts->getString(kDlgExitConfirm, "Are you sure you want to exit ") +
-                                separator + kGameName + "?";
+    const std::string message =
+        exitQuestion(texts->getString(kDlgExitConfirm, "Are you sure you want to exit "), separator);
     AlertView::create(this, kExitAlertTag, this, "", message, texts->getString(kDlgYes, "Yes"),
                       texts->getString(kDlgNo, "No"), "");
 }

@@ -69,6 +69,9 @@ public:
     void repairOriginalCounters();
 
     bool isExitAlertShown() const { return exitAlertShown_; }
+    // The exit question from the text of "dlg_exit_confirm": the text, the separator, the
+    // game's name and "?" -- or the text alone where it already names the game.
+    static std::string exitQuestion(const std::string& text, const std::string& separator);
     engine::MenuItemSprite* getDailyRewardItem() const { return dailyRewardItem_; }
     engine::Sprite* getRayEffect() const { return rayEffect_; }
 

@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
@@ -105,7 +106,11 @@ bool PolicyDialog::init()
     MenuItemFont::setFontSize(kLinkFontSize);
     MenuItemFont::setFontName(kLinkFont);
     float andWidth = 0;
-    if (LocalizeLabel* conjunction = text("and", Size(), TextHAlignment::LEFT, fontSize)) {
+    // The word between the links belongs to their English line: it is drawn in the links'
+    // face and size, not switched to the language's own face (Thai draws it larger).
+    if (Label* conjunction = Label::createWithSystemFont("and", kLinkFont, kLinkFontSize, Size(),
+                                                         TextHAlignment::LEFT,
+                                                         TextVAlignment::TOP)) {
         conjunction->setColor(Color3B::WHITE);
         conjunction->setPosition(Vec2(p.width / 2, linkY));
         panel->addChild(conjunction);

@@ -14,6 +14,8 @@
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/UiEnvironment.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -30,6 +32,8 @@ constexpr float kTextSizeTablet = 16.0f;
 constexpr float kStampStartScale = 8.0f;
 constexpr float kStampEndScale = 1.8f;
 constexpr float kStampFallSeconds = 0.5f;
+constexpr float kMostTiltDegrees = 10.0f;  // either way
+constexpr float kStampGap = 2.0f;          // points between the stamp and the line under it
 constexpr float kFlightSeconds = 1.0f;
 
 float randomUnit()
@@ -69,7 +73,14 @@ bool RelaxPuzzleSolvedDialog::init()
         dialogtext::text("game_solved_the_puzzle", "You solved the puzzle!"), 0, 0,
         static_cast<int>(TextHAlignment::LEFT), static_cast<int>(TextVAlignment::TOP),
         uienv::isTablet() ? kTextSizeTablet : kTextSize);
-    text->setPosition(Vec2(panel.width / 2, titleY_ - kTextBelowTitle));
+    // The stamp lands at 1.8 times its size, tilted up to ten degrees: the line goes under its
+    // lowest reach (lower than its usual place only where the stamp would cover it).
+    const float stampY = titleY_ - kStampBelowTitle;
+    const Size landed = stamp_->getContentSize() * kStampEndScale;
+    const float tilt = kMostTiltDegrees * static_cast<float>(M_PI) / 180.0f;
+    const float reach = (landed.width * std::sin(tilt) + landed.height * std::cos(tilt)) / 2;
+    const float underStamp = stampY - reach - kStampGap - text->getContentSize().height / 2;
+    text->setPosition(Vec2(panel.width / 2, std::min(titleY_ - kTextBelowTitle, underStamp)));
     content_->addChild(text);
     return true;
 }
@@ -79,7 +90,8 @@ void RelaxPuzzleSolvedDialog::onEnter()
     Node::onEnter();
     const float r1 = randomUnit();
     const float r2 = randomUnit();
-    stamp_->setRotation(r1 >= 0.0f ? 5.0f + 5.0f * r2 : -5.0f - 5.0f * r2);
+    const float half = kMostTiltDegrees / 2;
+    stamp_->setRotation(r1 >= 0.0f ? half + half * r2 : -half - half * r2);
     stamp_->setVisible(true);
     stamp_->setScale(kStampStartScale);
     stamp_->runAction(ScaleTo::create(kStampFallSeconds, kStampEndScale));

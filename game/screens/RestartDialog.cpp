@@ -11,6 +11,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/UiEnvironment.h"
 
+#include <algorithm>
 #include <new>
 
 using namespace engine;
@@ -28,8 +29,11 @@ constexpr float kMessageSizeTablet = 14.0f;
 constexpr float kCheckSize = 16.0f;
 constexpr float kCheckSizeTablet = 14.0f;
 constexpr float kMessageBelowIcon = 22.0f;
-constexpr float kMessageBelowIconTablet = 6.0f;
+// The tablet's smaller message keeps the phone's room under the title: the gap under the icon
+// shrinks only with the message's size (a fixed 6 points put it right under the title).
+constexpr float kMessageBelowIconTablet = kMessageBelowIcon * kMessageSizeTablet / kMessageSize;
 constexpr float kIconBelowTop = 19.0f;
+constexpr float kMessageAboveRow = 2.0f;  // points between the message and the check box row
 constexpr unsigned kTicked = 0;
 constexpr unsigned kUnticked = 1;
 
@@ -78,10 +82,11 @@ bool RestartDialog::init(const std::string& title, const std::string& message,
     }
     const bool tablet = uienv::isTablet();
     const Size panel = content_->getContentSize();
+    LocalizeLabel* text = nullptr;
     if (!message.empty()) {
         Node* icon = dialogtext::addCornerIcon(content_);
         const float iconHeight = icon != nullptr ? icon->getContentSize().height : 0.0f;
-        LocalizeLabel* text = dialogtext::label(
+        text = dialogtext::label(
             message, panel.width - 20, panel.height - 30,
             static_cast<int>(TextHAlignment::CENTER), static_cast<int>(TextVAlignment::CENTER),
             tablet ? kMessageSizeTablet : kMessageSize);
@@ -109,6 +114,18 @@ bool RestartDialog::init(const std::string& title, const std::string& message,
         const bool never = config != nullptr && config->neverResetPuzzle != 0;
         toggle->setSelectedIndex(never ? kTicked : kUnticked);
         toggle->setPosition(Vec2(0.0f, 2 * toggle->getContentSize().height + rowY));
+        if (text != nullptr) {
+            // A message of taller lines (the Thai face) rises as far as it must to stay clear
+            // of the check box row under it.
+            const float rowTop =
+                kMenuY + toggle->getPositionY() + toggle->getContentSize().height / 2;
+            const Size box = text->getDimensions();
+            text->setDimensions(box.width, 0);
+            const float lines = text->getContentSize().height;
+            text->setDimensions(box.width, box.height);
+            text->setPositionY(
+                std::max(text->getPositionY(), rowTop + kMessageAboveRow + lines / 2));
+        }
     }
     MenuItemLabel* yesItem =
         dialogtext::textButton(yes, static_cast<int>(TextHAlignment::LEFT), kFontSize, kYesTag,

@@ -32,7 +32,7 @@ constexpr const char* kSelectEvent = "Statistics Select";
 constexpr float kRowWidth = 300;
 constexpr float kPhoneRowHeight = 96;
 constexpr float kTabletRowHeight = 90;
-constexpr float kTitleRise = 0.8f;  // the title's foot, as a share of the row's height
+constexpr float kTitleRise = 0.8f;  // the texts end below this share of the row's height
 constexpr float kTextBoxWidth = 220;
 constexpr float kTextBoxHeight = 90;
 // Where a short window leaves no room under the reset button, the last-saved line goes into
@@ -288,8 +288,21 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
             cell->addChild(separator, 0, kSeparatorTag);
         }
     }
-    if (Sprite* light = menuscreen::sprite("lightbar")) {
-        light->setPosition(Vec2(cw / 2, ch - light->getContentSize().height / 2));
+    const std::string title =
+        LocalizeManager::getInstance()->getString(kRows[idx].titleId, "");
+    LocalizeLabel* titleLabel = makeLabel(title, true, Size(), TextVAlignment::TOP, 14);
+    // The strip at the row's top carries the title: the title is centred on it, and where the
+    // script's line is taller than the strip (kana, kanji, the Thai face) the strip grows to it.
+    Sprite* light = menuscreen::sprite("lightbar");
+    const float stripArt = light != nullptr ? light->getContentSize().height : 0;
+    const float line = titleLabel != nullptr ? titleLabel->getContentSize().height : 0;
+    const float strip = std::max(stripArt, line);
+    float titleFoot = kTitleRise * ch;
+    if (light != nullptr) {
+        if (strip > stripArt) {
+            light->setScaleY(strip / stripArt);
+        }
+        light->setPosition(Vec2(cw / 2, ch - strip / 2));
         cell->addChild(light, 0, kLightBarTag);
     }
     float iconWidth = 0;
@@ -298,13 +311,12 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
         icon->setPosition(Vec2(0.7f * iconWidth, 0.4f * ch));
         cell->addChild(icon, 0, kIconTag);
     }
-    const std::string title =
-        LocalizeManager::getInstance()->getString(kRows[idx].titleId, "");
-    if (LocalizeLabel* label = makeLabel(title, true, Size(), TextVAlignment::TOP, 14)) {
-        label->setAnchorPoint(Vec2(0, 0));
-        label->enableShadow(Color4B(128, 128, 128, 255), Size(-1, 1), 0);
-        label->setPosition(Vec2(0.05f * cw, kTitleRise * ch));
-        cell->addChild(label, 1, kTitleTag);
+    if (titleLabel != nullptr) {
+        titleLabel->setAnchorPoint(Vec2(0, 0.5f));
+        titleLabel->enableShadow(Color4B(128, 128, 128, 255), Size(-1, 1), 0);
+        titleLabel->setPosition(Vec2(0.05f * cw, ch - strip / 2));
+        cell->addChild(titleLabel, 1, kTitleTag);
+        titleFoot = ch - strip / 2 - line / 2;
     }
     const std::string text = AppGlobals::getInstance()->getStatisticsText(static_cast<int>(idx));
     log("Desc[%zd] : %s", static_cast<size_t>(idx), text.c_str());
@@ -315,7 +327,7 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
         // The box is as tall as six Latin lines; centred in it, a text of taller lines must
         // still end below the title and above the row's foot.
         const float middle = ch - 12 - kTextBoxHeight / 2;
-        label->setFitHeight(2 * std::min(kTitleRise * ch - middle, middle));
+        label->setFitHeight(2 * std::min(std::min(kTitleRise * ch, titleFoot) - middle, middle));
         cell->addChild(label, 0, kTextTag);
     }
     return cell;

@@ -1,8 +1,5 @@
 // The lesson popups, the hint tips and the restart question laid out in every language the game
 // ships: no text runs into another or past its panel, whatever the script's line height.
-#include "engine/platform/Application.h"
-#include "engine/platform/LaunchOptions.h"
-#include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
@@ -15,6 +12,7 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/MessagePopup.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/EveryDevice.h"
 #include "tests/support/EveryLanguage.h"
 
 #include <algorithm>
@@ -29,31 +27,6 @@ namespace {
 
 constexpr float kSlack = 0.5f;  // points
 constexpr size_t kShippedLanguages = 11;  // at least
-
-// The application whose target platform says phone or tablet.
-class DeviceApplication : public Application {
-public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-};
-
-// Runs the body with the game laid out for a phone, then for a tablet.
-template <class Body>
-void onEveryDevice(Body body)
-{
-    DeviceApplication application;
-    const LaunchOptions saved = SimulatedDevice::options();
-    for (LaunchOptions::DeviceKind device :
-         {LaunchOptions::DeviceKind::kPhone, LaunchOptions::DeviceKind::kTablet}) {
-        LaunchOptions options = saved;
-        options.device = device;
-        SimulatedDevice::setOptions(options);
-        SCOPED_TRACE(device == LaunchOptions::DeviceKind::kTablet ? "tablet" : "phone");
-        body();
-    }
-    SimulatedDevice::setOptions(saved);
-}
 
 // Where a boxed, vertically centred label's lines are drawn, in world points (the box itself
 // would hide a text that runs past it).
@@ -106,7 +79,7 @@ protected:
 // language's own face; the hint stays on the panel.
 TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 {
-    onEveryDevice([&] {
+    testsupport::onEveryDevice([&](bool) {
         testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (const PopupTexts& lesson : kPopups) {
                 std::vector<std::string> pages;
@@ -149,7 +122,7 @@ TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
 // The "never ask again" caption starts right of its check box and ends inside the panel.
 TEST_F(DialogTextsTest, RestartQuestionCaptionStandsBesideItsCheckBox)
 {
-    onEveryDevice([&] {
+    testsupport::onEveryDevice([&](bool) {
         testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (bool hintRunning : {false, true}) {
                 RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
@@ -192,7 +165,7 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
         {"menu_tutorial", "tutorial_welcome", nullptr},
         {"menu_help", "tutorial_hint_des", "ico_hint"},
     };
-    onEveryDevice([&] {
+    testsupport::onEveryDevice([&](bool) {
         testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (const Introduction& intro : introductions) {
                 SCOPED_TRACE(intro.message);

@@ -1,4 +1,5 @@
 #include "engine/foundation/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "game/app/AppGlobals.h"
@@ -10,8 +11,13 @@
 #include "game/screens/MenuScene.h"
 #include "game/screens/PolicyDialog.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryLanguage.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -90,6 +96,50 @@ TEST_F(MainMenuScreen, PolicyComesBackUntilAccepted)
     EXPECT_TRUE(mainMenu()->isActive());
     EXPECT_EQ(nullptr, dialogOn<PolicyDialog>(mainMenu()));
     EXPECT_EQ(0, missingFrames());
+}
+
+// The policy notice's link row reads "Privacy Policy and Terms of Use." in English in every
+// language: the "and" is drawn like the two links around it, in their face and size (not in
+// the Thai face, which drew it larger), and the three stay apart on one line inside the panel.
+TEST_F(MainMenuScreen, PolicyLinkRowIsOneEnglishLineInEveryLanguage)
+{
+    using testsupport::inkBox;
+    using testsupport::overlaps;
+    using testsupport::worldBox;
+    accept();
+    openMenus(kScreenMain);
+    testsupport::inEveryLanguage([&](const LanguageRecord&) {
+        PolicyDialog* policy = PolicyDialog::create(mainMenu(), 12, nullptr);
+        ASSERT_NE(policy, nullptr);
+        Node* panel = policy->getContent();
+        Label* conjunction = testsupport::childLabel(panel, "and");
+        ASSERT_NE(conjunction, nullptr);
+        std::vector<Rect> row{inkBox(conjunction)};
+        for (int tag : {PolicyDialog::kPolicyLinkTag, PolicyDialog::kTermsLinkTag}) {
+            auto* link = dynamic_cast<MenuItemLabel*>(policy->getButtonMenu()->getChildByTag(tag));
+            ASSERT_NE(link, nullptr);
+            auto* words = dynamic_cast<Label*>(link->getLabel());
+            ASSERT_NE(words, nullptr);
+            EXPECT_EQ(conjunction->getLabelType(), words->getLabelType());
+            EXPECT_EQ(conjunction->getSystemFontName(), words->getSystemFontName());
+            EXPECT_EQ(conjunction->getRenderingFontSize(), words->getRenderingFontSize());
+            row.push_back(inkBox(words));
+        }
+        const Rect inside = worldBox(panel);
+        const float middle = (row[0].getMinY() + row[0].getMaxY()) / 2;
+        for (size_t i = 0; i < row.size(); ++i) {
+            EXPECT_TRUE(inside.containsPoint(row[i].origin) &&
+                        inside.containsPoint(Vec2(row[i].getMaxX(), row[i].getMaxY())))
+                << i;
+            // One line: each box spans the others' middle height.
+            EXPECT_LT(row[i].getMinY(), middle);
+            EXPECT_GT(row[i].getMaxY(), middle);
+            for (size_t j = i + 1; j < row.size(); ++j) {
+                EXPECT_FALSE(overlaps(row[i], row[j])) << i << " over " << j;
+            }
+        }
+        policy->removeFromParentAndCleanup(true);
+    });
 }
 
 TEST_F(MainMenuScreen, UpdateFromOldVersionResetsOnce)

@@ -1,5 +1,6 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -13,14 +14,20 @@
 #include "game/play/PlayerProfile.h"
 #include "game/play/Puzzle.h"
 #include "game/play/TutorialPuzzle.h"
+#include "game/screens/RelaxPuzzleSolvedDialog.h"
+#include "game/screens/RestartDialog.h"
+#include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
+#include "game/ui/MenuButton.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryDevice.h"
 #include "tests/support/EveryLanguage.h"
 #include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,6 +188,117 @@ TEST_F(PlayLayout, RecordStarsNumbersAndNamesKeepApartInEveryLanguage)
             }
         }
     });
+}
+
+// The move counter's caption, count and record stay between the sides of the counter's box on
+// the backdrop in every language (the Spanish caption ran past it), on a phone and a tablet.
+TEST_F(PlayLayout, CounterTextsStayOnTheirBoxInEveryLanguage)
+{
+    settleInstalledGame();
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->setPuzzleRecord(1, 0, kPlayModeChallenge, 88);
+    testsupport::onEveryDevice([&](bool) {
+        testsupport::inEveryLanguage([&](const LanguageRecord&) {
+            Game* game = startGame(kPlayModeChallenge, 0, 1);
+            ASSERT_NE(game, nullptr);
+            const Rect box = game->getCounterBox();
+            ASSERT_GT(box.size.width, 0.0f);
+            for (const Piece& piece : {label(game, Game::kMovesCaptionTag, "moves caption"),
+                                       label(game, Game::kMovesLabelTag, "move count"),
+                                       label(game, Game::kRecordLabelTag, "record")}) {
+                ASSERT_GT(piece.box.size.width, 0.0f) << piece.name;
+                EXPECT_TRUE(piece.box.getMinX() >= box.getMinX() &&
+                            piece.box.getMaxX() <= box.getMaxX())
+                    << piece.name << " " << describe(piece.box) << " runs past the sides of "
+                    << describe(box);
+            }
+        });
+    });
+}
+
+// The relax result's stamp lands between the title and the "solved" line whichever way (up to
+// ten degrees) it tilts, so all three read, in every language, on a phone and a tablet.
+TEST_F(PlayLayout, RelaxStampLandsBetweenTitleAndText)
+{
+    constexpr float kRim = 4;  // points of the panel's edge
+    settleInstalledGame();
+    testsupport::onEveryDevice([&](bool) {
+        Game* game = startGame(kPlayModeRelax, 0, 0);
+        ASSERT_NE(game, nullptr);
+        testsupport::inEveryLanguage([&](const LanguageRecord&) {
+            auto* dialog = RelaxPuzzleSolvedDialog::create();
+            ASSERT_NE(dialog, nullptr);
+            dialog->show(game, nullptr, Game::kSolvedTag, 255, true);
+            advance(0.7f);  // the stamp has landed; the dialog stays two seconds
+            Sprite* stamp = dialog->getStamp();
+            ASSERT_TRUE(stamp != nullptr && stamp->isVisible());
+            const std::string solved =
+                LocalizeManager::getInstance()->getString("game_solved_the_puzzle", "");
+            Label* line = testsupport::childLabel(dialog->getContent(), solved);
+            ASSERT_NE(line, nullptr) << solved;
+            const Rect title = inkBox(dialog->getTitleLabel());
+            const Rect words = inkBox(line);
+            const Rect panel = worldBox(dialog->getContent());
+            for (float tilt : {-10.0f, 0.0f, 10.0f}) {
+                stamp->setRotation(tilt);
+                const Rect mark = worldBox(stamp);
+                EXPECT_FALSE(overlaps(mark, title)) << tilt << ": " << describe(mark) << " over "
+                                                    << describe(title);
+                EXPECT_FALSE(overlaps(mark, words)) << tilt << ": " << describe(mark) << " over "
+                                                    << solved << " " << describe(words);
+            }
+            EXPECT_GE(words.getMinY(), panel.getMinY() + kRim) << solved;
+            EXPECT_GE(words.getMinX(), panel.getMinX() + kRim) << solved;
+            EXPECT_LE(words.getMaxX(), panel.getMaxX() - kRim) << solved;
+            dialog->removeFromParentAndCleanup(true);
+        });
+    });
+}
+
+// The restart question's message lies under the title and above the check box row, and on a
+// tablet it keeps the room under the title that it has on a phone, for the panel's size (it
+// once sat right under the title there).
+TEST_F(PlayLayout, RestartQuestionMessageKeepsItsRoomUnderTheTitle)
+{
+    settleInstalledGame();
+    std::map<std::string, float> phoneRoom;  // the one-line question, per language
+    testsupport::onEveryDevice([&](bool tablet) {
+        Game* game = startGame(kPlayModeRelax, 0, 0);
+        ASSERT_NE(game, nullptr);
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
+            for (bool hintRunning : {false, true}) {
+                const std::string message = LocalizeManager::getInstance()->getString(
+                    hintRunning ? "game_reset_des" : "game_reset_title", "");
+                RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
+                ASSERT_NE(dialog, nullptr);
+                Label* label = testsupport::childLabel(dialog->getContent(), message);
+                ASSERT_NE(label, nullptr) << message;
+                const Rect words = inkBox(label);
+                const Rect title = inkBox(dialog->getTitleLabel());
+                EXPECT_LE(words.getMaxY(), title.getMinY()) << message;
+                auto* toggle = dynamic_cast<MenuItemToggle*>(
+                    dialog->getButtonMenu()->getChildByTag(RestartDialog::kCheckTag));
+                ASSERT_NE(toggle, nullptr);
+                auto* box = dynamic_cast<MenuButton*>(toggle->getSelectedItem());
+                ASSERT_NE(box, nullptr);
+                const float rowTop = std::max(worldBox(box->getNormalImage()).getMaxY(),
+                                              inkBox(box->getCaption()).getMaxY());
+                EXPECT_GE(words.getMinY(), rowTop) << message;
+                if (!hintRunning) {
+                    // The room between the title and the line, as a share of the panel.
+                    const float room = (title.getMinY() - words.getMaxY()) /
+                                       worldBox(dialog->getContent()).size.height;
+                    if (!tablet) {
+                        phoneRoom[language.suffix] = room;
+                    } else if (phoneRoom.count(language.suffix) != 0) {
+                        EXPECT_GE(room, 0.9f * phoneRoom[language.suffix]) << message;
+                    }
+                }
+                dialog->removeFromParentAndCleanup(true);
+            }
+        });
+    });
+    EXPECT_FALSE(phoneRoom.empty());
 }
 
 // While the tutorial tells the challenge rule, its two pulsing marks point at the move count

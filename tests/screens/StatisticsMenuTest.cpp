@@ -11,7 +11,9 @@
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryDevice.h"
 #include "tests/support/EveryLanguage.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
@@ -129,10 +131,40 @@ TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
             const float widest = text->getContentSize().width;
             text->setDimensions(box.width, 0);
             const float height = text->getContentSize().height;
-            EXPECT_LE(middle + height / 2, title->getPositionY()) << text->getString();
+            EXPECT_LE(middle + height / 2, title->getBoundingBox().getMinY()) << text->getString();
             EXPECT_GE(middle - height / 2, 0.0f) << text->getString();
             EXPECT_LE(widest, box.width) << text->getString();
         }
+    });
+}
+
+// Each row's title sits on the strip across the row's top: its letters stay within the
+// strip, in every language's own face, on a phone and on a tablet.
+TEST_F(StatisticsScreen, RowTitlesSitOnTheirStrip)
+{
+    constexpr float kSlack = 1.0f;  // points: the ink is found to whole pixels
+    testsupport::onEveryDevice([&](bool) {
+        openMenus(kScreenStatistics);
+        auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
+        ASSERT_NE(menu, nullptr);
+        testsupport::inEveryLanguage([&](const LanguageRecord&) {
+            menu->getTableView()->reloadData();
+            for (int row = 0; row < StatisticsMenu::kRowCount; ++row) {
+                TableViewCell* cell = menu->getTableView()->cellAtIndex(row);
+                ASSERT_NE(cell, nullptr);
+                auto* title = dynamic_cast<Label*>(cell->getChildByTag(StatisticsMenu::kTitleTag));
+                Node* strip = cell->getChildByTag(StatisticsMenu::kLightBarTag);
+                ASSERT_NE(title, nullptr);
+                ASSERT_NE(strip, nullptr);
+                const Rect letters = testsupport::inkBox(title);
+                const Rect bar = testsupport::worldBox(strip);
+                ASSERT_GT(letters.size.height, 0.0f) << row;
+                EXPECT_GE(letters.getMinY(), bar.getMinY() - kSlack) << title->getString();
+                EXPECT_LE(letters.getMaxY(), bar.getMaxY() + kSlack) << title->getString();
+                EXPECT_GE(letters.getMinX(), bar.getMinX()) << title->getString();
+                EXPECT_LE(letters.getMaxX(), bar.getMaxX()) << title->getString();
+            }
+        });
     });
 }
 

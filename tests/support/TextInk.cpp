@@ -114,4 +114,15 @@ bool overlaps(const Rect& a, const Rect& b)
            b.getMinY() < a.getMaxY();
 }
 
+Label* childLabel(Node* parent, const std::string& text)
+{
+    for (Node* child : parent->getChildren()) {
+        auto* label = dynamic_cast<Label*>(child);
+        if (label != nullptr && label->getString() == text) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace testsupport

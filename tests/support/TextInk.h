@@ -2,6 +2,8 @@
 
 #include "engine/foundation/Rect.h"
 
+#include <string>
+
 namespace engine {
 class Label;
 class Node;
@@ -21,5 +23,8 @@ engine::Rect worldBox(engine::Node* node);
 
 // Two world rectangles share an area (touching edges do not count).
 bool overlaps(const engine::Rect& a, const engine::Rect& b);
+
+// The first child of the node that is a label showing the text, or null.
+engine::Label* childLabel(engine::Node* parent, const std::string& text);
 
 }  // namespace testsupport

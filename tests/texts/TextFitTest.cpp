@@ -1,5 +1,6 @@
 // Each text fits the box the game draws it in, at the size it draws it, in every language.
 #include "engine/platform/linux/TextRenderer.h"
+#include "game/screens/MainMenu.h"
 #include "tests/texts/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ constexpr float kSmallButtonW = 120;                     // "btn_stat_reset"
 constexpr float kRewardPitch = 0.9f * 50 + kLargePanelW / 25 - 4;  // "icon_hintspack" apart
 constexpr float kCheckIconW = 24;                        // "check_box_on"
 constexpr float kScreenW = 320;
+constexpr float kAlertW = kDialogW - 20, kAlertH = kDialogH - 30;  // an alert's message box
 
 // Every language whose labels switch to the Thai font at the system size + 3.
 constexpr const char* kThaiSuffix = "th";
@@ -45,7 +47,7 @@ struct Box {
 // Boxes of the phone layout (the tablet's fonts are smaller or its boxes the same).
 std::vector<Box> boxes()
 {
-    const float alertW = kDialogW - 20, alertH = kDialogH - 30;
+    const float alertW = kAlertW, alertH = kAlertH;
     const float popupW = kDialogW - 30, popupH = kDialogH - 92;
     // The policy text hangs from 0.31 of its height under the panel's middle and must end
     // above the link row (0.35 of the panel, 0.32 in the larger-font language).
@@ -57,7 +59,6 @@ std::vector<Box> boxes()
         {"alert button", {"@dlg_yes"}, 18, 60, 40},
         {"alert button", {"@dlg_no"}, 18, 60, 40},
         {"alert button", {"@dlg_ok"}, 18, 60, 40},
-        {"exit question", {"@dlg_exit_confirm", "Parvolux", "?"}, 18, alertW, alertH},
         {"alert message", {"@dlg_update_desc"}, 18, alertW, alertH},
         {"alert message", {"@dlg_hint_confirm_text"}, 18, alertW, alertH},
         {"alert message", {"@dlg_hint_disable_confirm"}, 18, alertW, alertH},
@@ -313,6 +314,40 @@ TEST_F(TextFit, TallScriptsEndInsideTheirBox)
             const std::string complaint = checkFit(box, language, true);
             EXPECT_EQ(complaint, "") << language.fileName << ", " << box.where << " "
                                      << box.parts[0] << ": " << compose(box, language);
+        }
+    }
+}
+
+// The exit question is composed from a text and the game's name: in every language it names
+// the game once, as one question (no "really quit: Parvolux?"), and fits the alert -- also
+// with the extra space the question gets when it comes from the privacy notice.
+TEST_F(TextFit, ExitQuestionNamesTheGameOnceAndFits)
+{
+    const std::string name = "Parvolux";
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        for (const std::string separator : {"", " "}) {
+            const std::string question =
+                MainMenu::exitQuestion(language.texts.at("dlg_exit_confirm"), separator);
+            SCOPED_TRACE(language.fileName + ": " + question);
+            const std::size_t at = question.find(name);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(question.find(name, at + 1), std::string::npos) << "named twice";
+            const std::u32string before = codePoints(question.substr(0, at));
+            std::u32string trimmed = before;
+            while (!trimmed.empty() && trimmed.back() == U' ') {
+                trimmed.pop_back();
+            }
+            EXPECT_TRUE(trimmed.empty() || (trimmed.back() != U':' && trimmed.back() != U'\uFF1A'))
+                << "the name follows a colon";
+            const std::u32string all = codePoints(question);
+            EXPECT_TRUE(all.back() == U'?' || all.back() == U'\uFF1F') << "not a question";
+            EXPECT_EQ(std::count(all.begin(), all.end(), U'?') +
+                          std::count(all.begin(), all.end(), U'\uFF1F'),
+                      1)
+                << "more than one question";
+            const Box box{"exit question", {question}, 18, kAlertW, kAlertH};
+            EXPECT_EQ(checkFit(box, language), "");
+            EXPECT_EQ(checkFit(box, language, true), "");
         }
     }
 }

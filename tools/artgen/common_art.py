@@ -55,12 +55,15 @@ def _stars(w, h, count, slots, size, filled=GOLD, empty=None):
 
 
 def _stamp():
-    """The "solved" stamp, drawn large: it lands from scale 8 to 1.8."""
-    w, h = 120.0, 72.0
+    """The "solved" stamp. It lands from scale 8 to 1.8 between a dialog's title and its line
+    of text, tilted up to ten degrees: at 80 x 48 it clears both (at 120 x 72 it covered the
+    line)."""
+    w, h = 80.0, 48.0
+    k = w / 120.0
     col = "#" + RED
-    body = rect(4, 4, w - 8, h - 8, 14, "none", col, 4.0)
-    body += rect(10, 10, w - 20, h - 20, 9, "none", col, 1.5)
-    body += icons.check(w / 2, h / 2, 48, col, 9.0)
+    body = rect(4 * k, 4 * k, w - 8 * k, h - 8 * k, 14 * k, "none", col, 4.0 * k)
+    body += rect(10 * k, 10 * k, w - 20 * k, h - 20 * k, 9 * k, "none", col, 1.5 * k)
+    body += icons.check(w / 2, h / 2, 48 * k, col, 9.0 * k)
     return svg(w, h, group_opacity(body, 0.95))
 
 
