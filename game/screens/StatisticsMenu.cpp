@@ -278,6 +278,7 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
     const bool tablet = menuscreen::isTablet();
     const float cw = cellSize_.width;
     const float ch = cellSize_.height;
+    float foot = 0;  // the texts end above this: the row's bottom, or the separator's top
     if (idx < kRowCount - 1) {
         if (Sprite* separator = menuscreen::sprite("table_separator70")) {
             separator->setAnchorPoint(Vec2(0.5f, 0));
@@ -286,6 +287,7 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
                 separator->setScaleX(0.98f);
             }
             cell->addChild(separator, 0, kSeparatorTag);
+            foot = separator->getBoundingBox().getMaxY();
         }
     }
     const std::string title =
@@ -324,10 +326,11 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
             makeLabel(text, true, Size(kTextBoxWidth, kTextBoxHeight), TextVAlignment::CENTER, tablet ? 10 : 12)) {
         label->setAnchorPoint(Vec2(0, 1));
         label->setPosition(Vec2(1.25f * std::trunc(iconWidth), ch - 12));
-        // The box is as tall as six Latin lines; centred in it, a text of taller lines must
-        // still end below the title and above the row's foot.
+        // The box is as tall as six Latin lines; centred in it, a text of taller lines (or six
+        // lines of a longer language) must still end below the title and above the separator.
         const float middle = ch - 12 - kTextBoxHeight / 2;
-        label->setFitHeight(2 * std::min(std::min(kTitleRise * ch, titleFoot) - middle, middle));
+        label->setFitHeight(
+            2 * std::min(std::min(kTitleRise * ch, titleFoot) - middle, middle - foot));
         cell->addChild(label, 0, kTextTag);
     }
     return cell;

@@ -95,8 +95,8 @@ TEST_F(StatisticsScreen, ResetOnlyAfterYesAndTheRowsFollow)
 
 // Kana, kanji and the Thai face draw taller lines than the Latin six-line box is made for:
 // in every language each row's text, in the language's own font, lies between the row's title
-// and its foot, and no line is wider than the box.
-TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
+// and its foot (the separator line, where the row has one), and no line is wider than the box.
+TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndSeparator)
 {
     openMenus(kScreenStatistics);
     auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
@@ -132,7 +132,11 @@ TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndFoot)
             text->setDimensions(box.width, 0);
             const float height = text->getContentSize().height;
             EXPECT_LE(middle + height / 2, title->getBoundingBox().getMinY()) << text->getString();
-            EXPECT_GE(middle - height / 2, 0.0f) << text->getString();
+            // Every row but the last ends on a separator line, which the text must not touch.
+            auto* separator = cell->getChildByTag(StatisticsMenu::kSeparatorTag);
+            const float foot = separator != nullptr ? separator->getBoundingBox().getMaxY() : 0;
+            EXPECT_EQ(row < StatisticsMenu::kRowCount - 1, separator != nullptr);
+            EXPECT_GE(middle - height / 2, foot) << text->getString();
             EXPECT_LE(widest, box.width) << text->getString();
         }
     });
