@@ -35,6 +35,7 @@ constexpr float kRowHeight = 96;
 constexpr float kGap = 10;
 constexpr float kViewTrim = 15;  // the view is this much shorter than its pieces
 constexpr float kBadgeTitleGap = 3;  // points between the "new" badge and a new theme's title
+constexpr float kDescriptionMarkGap = 6;  // points kept between a description and the selection mark
 const Color4B kShadow(128, 128, 128, 255);
 
 std::string textOf(const __Dictionary* theme, const char* key)
@@ -259,15 +260,23 @@ TableViewCell* ThemesMenu::tableCellAtIndex(TableView*, long idx)
         title->setPosition(Vec2(titleX, 0.67f * ch));
         addThemeText(cell, titleKey.c_str(), title, kTitleTag);
     }
+    // The description wraps before the selection mark, a little apart from it: in the
+    // widest scripts a line of the full width would run into the mark.
+    Sprite* unselected = menuscreen::sprite("theme_unselected");
+    float descriptionWidth = 0.59f * cw;
+    if (unselected != nullptr) {
+        const float markLeft = cw - 1.45f * unselected->getContentSize().width;
+        descriptionWidth = std::min(descriptionWidth, markLeft - kDescriptionMarkGap - 1.4f * iw);
+    }
     const std::string descriptionKey = textOf(theme, "Description");
     if (LocalizeLabel* description =
             label(texts->getString(descriptionKey.c_str(), textOf(theme, "DefaultDescription").c_str()),
-                  Size(0.59f * cw, ch), 14)) {
+                  Size(descriptionWidth, ch), 14)) {
         description->setAnchorPoint(Vec2(0, 1));
         description->setPosition(Vec2(1.4f * iw, 0.62f * ch));
         addThemeText(cell, descriptionKey.c_str(), description, kDescriptionTag);
     }
-    if (Sprite* unselected = menuscreen::sprite("theme_unselected")) {
+    if (unselected != nullptr) {
         const Vec2 at(cw - 0.95f * unselected->getContentSize().width, ch / 2);
         unselected->setPosition(at);
         cell->addChild(unselected, 0, kUnselectedTag);

@@ -93,7 +93,7 @@ TEST_F(TableRows, HighlightFollowsTheFinger)
 }
 
 // Every theme marked new: in every language each row's title shows whole beside the "new"
-// badge, clear of the icon, and ends before the row's selection mark.
+// badge, clear of the icon, and ends before the row's selection mark; so does its description.
 TEST_F(TableRows, ThemeTitlesShowBesideTheNewBadgeInEveryLanguage)
 {
     settleInstalledGame();
@@ -149,6 +149,13 @@ TEST_F(TableRows, ThemeTitlesShowBesideTheNewBadgeInEveryLanguage)
             EXPECT_FALSE(testsupport::overlaps(ink, testsupport::worldBox(badge))) << name;
             EXPECT_FALSE(testsupport::overlaps(ink, testsupport::worldBox(icon))) << name;
             EXPECT_LE(ink.getMaxX(), testsupport::worldBox(mark).getMinX()) << name;
+            // The description keeps a little apart from the selection mark too.
+            auto* description = dynamic_cast<Label*>(cell->getChildByTag(ThemesMenu::kDescriptionTag));
+            ASSERT_NE(description, nullptr);
+            const Rect lines = testsupport::inkBox(description);
+            ASSERT_GT(lines.size.width, 0.0f) << name;
+            EXPECT_LE(lines.getMaxX() + 4, testsupport::worldBox(mark).getMinX())
+                << name << " \"" << description->getString() << "\"";
         }
     });
 }
