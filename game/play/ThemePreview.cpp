@@ -27,8 +27,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDesignWidth = 320;
-constexpr float kDesignHeight = 480;
 constexpr float kBoardSide = 300;
 constexpr float kBoardBelowCentre = 182;
 constexpr float kTabletRaise = 10;
@@ -81,18 +79,18 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
     preview->setDelegate(delegate);
     scene->addChild(preview);
 
-    // The frame: a top cell with the title, middle cells hanging edge to edge, a bottom cell.
-    // The frame fits the shrunken play background, which is taller than the window.
+    // The frame hangs around the shrunken play background, which is taller than the window: the
+    // top cell (with the title) overlaps its upper edge a little, the middle cells hang edge to
+    // edge down to its lower edge, the bottom cell closes it. The middle cells are plain rails
+    // along their length, so they stretch to whatever the preview's scale asks.
+    const Vec2 centre = preview->getPosition();
     const float backgroundHeight =
         preview->background_ != nullptr ? preview->background_->getContentSize().height : win.height;
+    const float backgroundBottom = centre.y - scale * backgroundHeight / 2;
     Sprite* top = menuscreen::sprite("dialog_preview_topcell");
     if (top != nullptr) {
         const float topHeight = top->getContentSize().height;
-        float y = win.height / 2 + scale * backgroundHeight / 2 + 0.4f * topHeight;
-        if (tablet) {
-            y -= 0.8f * topHeight;
-        }
-        top->setPosition(Vec2(win.width / 2, y));
+        top->setPosition(Vec2(win.width / 2, centre.y + scale * backgroundHeight / 2 + 0.4f * topHeight));
         scene->addChild(top);
         if (LocalizeLabel* label = makeLabel(title, 14)) {
             label->enableShadow(Color4B(128, 128, 128, 255), Size(-1, 1), 0);
@@ -102,14 +100,19 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
         }
         const int middles = tablet ? kTabletMiddleCells : kPhoneMiddleCells;
         const bool tallTablet = tablet && win.height / win.width > 1.34f;
+        const float topBottom = top->getPositionY() - topHeight / 2;
         Sprite* last = top;
         for (int i = 0; i < middles; ++i) {
             Sprite* middle = menuscreen::sprite("dialog_preview_midcell");
             if (middle == nullptr) {
                 break;
             }
-            const float h = middle->getContentSize().height;
-            float my = top->getPositionY() - topHeight / 2 - (h / 2 + i * h);
+            const float artHeight = middle->getContentSize().height;
+            const float stretch =
+                artHeight > 0 ? (topBottom - backgroundBottom) / (middles * artHeight) : 1.0f;
+            middle->setScaleY(stretch);
+            const float h = artHeight * stretch;
+            float my = topBottom - (h / 2 + i * h);
             float mx = win.width / 2;
             if (tallTablet) {
                 mx -= 0.05f;
@@ -121,7 +124,7 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
         }
         if (Sprite* bottom = menuscreen::sprite("dialog_preview_bottomcell")) {
             const float h = bottom->getContentSize().height;
-            float by = last->getPositionY() - last->getContentSize().height / 2 - h / 2;
+            float by = last->getPositionY() - last->getContentSize().height * last->getScaleY() / 2 - h / 2;
             float bx = win.width / 2;
             if (tallTablet) {
                 bx -= 0.05f;
@@ -144,7 +147,9 @@ bool ThemePreview::init()
     AppGlobals* globals = AppGlobals::getInstance();
     daily_ = globals->getCurrentProfile() != nullptr && globals->getCurrentMode() == kPlayModeDaily;
     boardSize_ = Size(kBoardSide, kBoardSide);
-    boardPosition_ = Vec2(kDesignWidth / 2 - kBoardSide / 2, kDesignHeight / 2 - kBoardBelowCentre);
+    // Centred in the window as on the play screen (a tablet's window is wider than a phone's).
+    const Size win = Director::getInstance()->getWinSize();
+    boardPosition_ = Vec2(win.width / 2 - kBoardSide / 2, win.height / 2 - kBoardBelowCentre);
     setKeyboardEnabled(true);
     createBackground();
     createLabels();

@@ -49,6 +49,8 @@ public:
     int getShownPuzzle() const { return puzzle_ != nullptr ? shownPuzzle_ : -1; }
     int getShownPack() const { return shownPack_; }
     bool isDaily() const { return daily_; }
+    // The shrunken play background that the frame hangs around.
+    engine::Node* getBackground() const { return background_; }
 
 protected:
     ThemePreview() = default;

@@ -1,6 +1,9 @@
 #include "engine/foundation/__Dictionary.h"
 #include "engine/foundation/__String.h"
 #include "engine/foundation/__Array.h"
+#include "engine/foundation/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/widgets/TableViewCell.h"
@@ -16,17 +19,21 @@
 #include "game/ui/MenuButton.h"
 #include "game/ui/ThemesManager.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryDevice.h"
 #include "tests/support/EveryLanguage.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <set>
 #include <string>
 
 using namespace engine;
 using namespace engine::extension;
+using testsupport::worldBox;
 
 namespace {
 
@@ -141,6 +148,115 @@ TEST_F(ThemesScreen, PreviewButtonsAreTranslatedAndFitInEveryLanguage)
             texts->getString(kMenuPlay, "Play"),
             texts->getString(localizekeys::kThemePreviewClose, "Close")};
         EXPECT_EQ(expected, captions);
+        shown->onKeyBack();
+        advance(0.3f);
+    });
+}
+
+// The frame hangs around the shrunken play screen on a phone and on a tablet (each in its own
+// window size): its cells stay in the window and hang edge to edge, the background fills the
+// opening with nothing sticking out past the frame, and the board, the labels and the two
+// buttons show whole inside the opening (on a tablet the bottom cell once covered the buttons).
+TEST_F(ThemesScreen, PreviewShowsWholeInsideItsFrame)
+{
+    constexpr float kRail = 12;  // the middle cells' side rails, points
+    const auto describe = [](const Rect& r) {
+        std::ostringstream text;
+        text << "(" << r.getMinX() << ", " << r.getMinY() << ")-(" << r.getMaxX() << ", "
+             << r.getMaxY() << ")";
+        return text.str();
+    };
+    testsupport::onEveryDevice([&](bool tablet) {
+        // A tablet window shows 360 x 480 points of the 320 x 480 design, as the game's
+        // fixed-height policy gives it.
+        const Size win(tablet ? 360.0f : 320.0f, 480.0f);
+        view->setDesignResolutionSize(win.width, win.height, ResolutionPolicy::FIXED_HEIGHT);
+        director->onDesignResolutionChanged(win);
+        ASSERT_GE(touchOtherTheme(), 0);
+        ThemePreview* shown = preview();
+        ASSERT_NE(shown, nullptr);
+        Node* frame = shown->getParent();
+        ASSERT_NE(frame, nullptr);
+        Node* top = nullptr;
+        std::vector<Node*> middles;
+        for (int i = 0;; ++i) {
+            Node* middle = frame->getChildByTag(i);
+            if (middle == nullptr) {
+                break;
+            }
+            middles.push_back(middle);
+        }
+        for (Node* child : frame->getChildren()) {
+            if (dynamic_cast<Sprite*>(child) != nullptr && !child->getChildren().empty()) {
+                top = child;  // the cell that carries the title
+            }
+        }
+        Node* bottom = frame->getChildByTag(ThemePreview::kBottomCellTag);
+        ASSERT_TRUE(top != nullptr && bottom != nullptr);
+        EXPECT_EQ(tablet ? ThemePreview::kTabletMiddleCells : ThemePreview::kPhoneMiddleCells,
+                  static_cast<int>(middles.size()));
+        const Rect screen(0, 0, win.width, win.height);
+        const Rect topBox = worldBox(top);
+        const Rect bottomBox = worldBox(bottom);
+        Rect above = topBox;
+        for (Node* middle : middles) {
+            const Rect box = worldBox(middle);
+            EXPECT_NEAR(above.getMinY(), box.getMaxY(), 0.5f) << describe(box);
+            above = box;
+        }
+        EXPECT_NEAR(above.getMinY(), bottomBox.getMaxY(), 0.5f) << describe(bottomBox);
+        EXPECT_TRUE(screen.containsPoint(Vec2(topBox.getMinX(), topBox.getMaxY())) &&
+                    screen.containsPoint(Vec2(bottomBox.getMaxX(), bottomBox.getMinY())))
+            << "frame " << describe(topBox) << " .. " << describe(bottomBox);
+
+        const Rect rails = worldBox(middles.front());
+        const Rect opening(rails.getMinX() + kRail, bottomBox.getMaxY(),
+                           rails.size.width - 2 * kRail, topBox.getMinY() - bottomBox.getMaxY());
+        ASSERT_NE(shown->getBackground(), nullptr);
+        const Rect background = worldBox(shown->getBackground());
+        constexpr float kEps = 0.01f;  // edges that meet by construction
+        EXPECT_TRUE(background.getMinX() <= opening.getMinX() + kEps &&
+                    background.getMaxX() >= opening.getMaxX() - kEps &&
+                    background.getMinY() <= opening.getMinY() + kEps &&
+                    background.getMaxY() >= opening.getMaxY() - kEps)
+            << "background " << describe(background) << " leaves part of the opening "
+            << describe(opening) << " black";
+        EXPECT_TRUE(background.getMinY() >= bottomBox.getMinY() &&
+                    background.getMaxY() <= topBox.getMaxY() &&
+                    background.getMinX() >= rails.getMinX() &&
+                    background.getMaxX() <= rails.getMaxX())
+            << "background " << describe(background) << " sticks out of the frame";
+
+        std::vector<std::pair<std::string, Node*>> pieces = {{"board", shown->getPuzzle()}};
+        for (int tag : {ThemePreview::kPuzzleCaptionTag, ThemePreview::kPuzzleLabelTag,
+                        ThemePreview::kPackLabelTag, ThemePreview::kMovesCaptionTag,
+                        ThemePreview::kMovesLabelTag, ThemePreview::kRecordLabelTag}) {
+            Node* label = shown->getChildByTag(tag);
+            if (label != nullptr && label->isVisible()) {
+                pieces.emplace_back("label " + std::to_string(tag), label);
+            }
+        }
+        std::function<void(Node*)> walk = [&](Node* node) {
+            if (auto* button = dynamic_cast<MenuButton*>(node)) {
+                pieces.emplace_back(button->getCaption()->getString(), button);
+            }
+            for (Node* child : node->getChildren()) {
+                walk(child);
+            }
+        };
+        walk(shown);
+        EXPECT_GE(pieces.size(), 5u);
+        for (const auto& piece : pieces) {
+            ASSERT_NE(piece.second, nullptr) << piece.first;
+            const Rect box = worldBox(piece.second);
+            EXPECT_TRUE(box.getMinX() >= opening.getMinX() && box.getMaxX() <= opening.getMaxX() &&
+                        box.getMinY() >= opening.getMinY() && box.getMaxY() <= opening.getMaxY())
+                << piece.first << " " << describe(box) << " is not inside the opening "
+                << describe(opening);
+        }
+        // The board sits in the middle of the preview, as on the play screen.
+        const Rect board = worldBox(shown->getPuzzle());
+        EXPECT_NEAR(board.getMinX() + board.size.width / 2, win.width / 2, 0.5f) << describe(board);
         shown->onKeyBack();
         advance(0.3f);
     });

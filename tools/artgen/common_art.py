@@ -357,9 +357,11 @@ def sheet_common_4():
     f.append(("dialog_preview_topcell", flat_strip(200, 40, lighter(NAVY, 0.12), NAVY, "4E6296",
                                                    None, radius_top=12, sides=NAVY_RIM)))
     # Twelve hang edge to edge over the previewed screen: rails only, open in the middle.
-    f.append(("dialog_preview_midcell", svg(200, 28, rect(0, 0, 10, 28, 0, "#" + NAVY) +
+    # The rails are wide enough to cover the shrunken background's sides (176 points at the
+    # phone's scale), so no black shows between rail and screen.
+    f.append(("dialog_preview_midcell", svg(200, 28, rect(0, 0, 12, 28, 0, "#" + NAVY) +
                                             rect(0, 0, 1.5, 28, 0, "#" + NAVY_RIM) +
-                                            rect(190, 0, 10, 28, 0, "#" + NAVY) +
+                                            rect(188, 0, 12, 28, 0, "#" + NAVY) +
                                             rect(198.5, 0, 1.5, 28, 0, "#" + NAVY_RIM))))
     f.append(("dialog_preview_bottomcell", flat_strip(200, 56, NAVY, darker(NAVY, 0.2), None,
                                                       "0F1626", radius_bottom=12,
