@@ -14,6 +14,7 @@
 #include "game/app/GCManager.h"
 #include "game/app/Statistics.h"
 #include "game/play/Board.h"
+#include "game/play/PlayLook.h"
 #include "game/play/PlayServices.h"
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
@@ -33,37 +34,11 @@ using namespace engine;
 
 namespace {
 
-constexpr float kBoardSide = 300.0f;       // points
-constexpr float kBoardLift = 182.0f;       // board origin below the window centre, points
-constexpr float kOverlayAbove = 124.0f;    // challenge backdrop above the window centre
-constexpr float kOverlayAboveTablet = 124.9f;
-constexpr float kTopRowAbove = 202.0f;
-constexpr float kSideColumnRight = 107.0f;
-constexpr float kSideColumnWidth = 206.0f;
-constexpr float kButtonRowBelowBoard = 29.0f;
-// The move counter's box on the challenge backdrop (every theme's backdrop is drawn alike):
-// this wide, its sides this far in from the backdrop's right, top and bottom edges.
-constexpr float kCounterBoxWidth = 88.0f;
-constexpr float kCounterBoxInset = 6.0f;
-constexpr float kCaptionMargin = 3.0f;  // points between a caption and the box's side
-constexpr float kArrowInset = 26.0f;   // challenge arrows from the side column's ends
-constexpr float kRelaxArrowInset = 50.0f;
 constexpr float kClearedTop = 67.0f;   // below the window's top
 constexpr float kStarsTop = 88.0f;
-// The record's stars sit above the "Puzzle" caption, on the top edge of the labels' backdrop:
-// between the puzzle number and the pack name (the first idea) they covered the foot of the
-// number and the top of the name, and the three rows leave no room for them there in any
-// language.
-constexpr float kStarsAboveTopRow = 23.0f;
 constexpr uint8_t kClearedOpacity = 120;
-constexpr int kBackgroundZ = 0;
-constexpr int kPatternZ = 1;
-constexpr int kOverlayZ = 2;
 constexpr int kLabelZ = 5;
 constexpr int kClearedZ = 9;
-constexpr int kButtonOverlayZ = 2;
-constexpr float kButtonOverlayLiftTablet = 2.0f;
-constexpr int kPatternTheme = 15;
 constexpr int kCompactCaptionLanguage = 12;
 constexpr float kStarPopScale = 4.0f;
 constexpr float kStarPopSeconds = 0.5f;
@@ -86,13 +61,8 @@ float randomUnit()
 MenuItemSprite* makeButton(const std::string& base, bool withDisabled, bool navigation,
                            const MenuItem::Callback& callback)
 {
-    auto* themes = Singleton<ThemesManager>::getInstance();
-    auto name = [&](const std::string& frame) {
-        if (themes == nullptr) {
-            return frame;
-        }
-        return navigation ? themes->getNavigateButtonImage(frame)
-                          : themes->getGameButtonImage(frame);
+    auto name = [navigation](const std::string& frame) {
+        return playlook::buttonFrame(frame, navigation);
     };
     Node* disabled = withDisabled ? uienv::frameSprite(name(base + "_disabled")) : nullptr;
     return MenuItemSprite::create(uienv::frameSprite(name(base)),
@@ -136,12 +106,13 @@ bool Game::init()
     setKeyboardEnabled(true);
 
     const Size win = Director::getInstance()->getWinSize();
-    boardSize_ = Size(kBoardSide, kBoardSide);
-    boardOrigin_ = Vec2(win.width / 2 - kBoardSide / 2, win.height / 2 - kBoardLift);
-    overlayY_ = win.height / 2 + (uienv::isTablet() ? kOverlayAboveTablet : kOverlayAbove);
-    topRowY_ = win.height / 2 + kTopRowAbove;
-    sideColumnX_ = win.width / 2 + kSideColumnRight;
-    sideColumnWidth_ = kSideColumnWidth;
+    layout_ = playlook::layoutFor(win, uienv::isTablet());
+    boardSize_ = layout_.boardSize;
+    boardOrigin_ = layout_.boardOrigin;
+    overlayY_ = layout_.overlayY;
+    topRowY_ = layout_.topRowY;
+    sideColumnX_ = layout_.sideColumnX;
+    sideColumnWidth_ = layout_.sideColumnWidth;
 
     createBackground();
     createButtons();
@@ -176,31 +147,8 @@ bool Game::init()
 void Game::createBackground()
 {
     const Size win = Director::getInstance()->getWinSize();
-    auto* themes = Singleton<ThemesManager>::getInstance();
-    const std::string background =
-        themes != nullptr ? themes->getThemeString("GameBG", "gamebg.png") : "gamebg.png";
-    if (Sprite* sprite = Sprite::create(background)) {
-        sprite->setPosition(Vec2(win.width / 2, win.height / 2));
-        addChild(sprite, kBackgroundZ);
-    } else {
-        log("Game::createBackground: no image %s", background.c_str());
-    }
-    if (themes != nullptr && themes->getCurrentThemeId() == kPatternTheme) {
-        if (Sprite* pattern = Sprite::createWithSpriteFrameName("goboard_pattern")) {
-            pattern->setPosition(Vec2(win.width / 2, win.height / 2 - 30.0f));
-            addChild(pattern, kPatternZ);
-        }
-    }
-    const std::string overlay =
-        themes != nullptr ? themes->getThemeString("ChallengeUI", "challengeui") : "challengeui";
-    challengeOverlay_ = Sprite::createWithSpriteFrameName(overlay);
-    if (challengeOverlay_ == nullptr) {
-        challengeOverlay_ = Sprite::create();
-    }
-    challengeOverlay_->setAnchorPoint(Vec2(0.5f, 0.0f));
-    challengeOverlay_->setPosition(Vec2(win.width / 2, overlayY_));
-    challengeOverlay_->setVisible(false);
-    addChild(challengeOverlay_, kOverlayZ);
+    playlook::addBackground(this, win);
+    challengeOverlay_ = playlook::addChallengeOverlay(this, layout_, win);
 
     clearedMark_ = Sprite::createWithSpriteFrameName("cleared");
     if (clearedMark_ == nullptr) {
@@ -236,9 +184,8 @@ void Game::createButtons()
         makeButton("btn_reset", true, false, [this](Ref*) { restartButtonPressed(); });
 
     // The toggle: each state's frame is both its normal and its pressed image.
-    auto* themes = Singleton<ThemesManager>::getInstance();
-    auto hintItem = [themes](const std::string& base) {
-        const std::string frame = themes != nullptr ? themes->getGameButtonImage(base) : base;
+    auto hintItem = [](const std::string& base) {
+        const std::string frame = playlook::buttonFrame(base, false);
         return MenuItemSprite::create(uienv::frameSprite(frame), uienv::frameSprite(frame));
     };
     MenuItemSprite* hintOff = hintItem("btn_hint");
@@ -258,16 +205,13 @@ void Game::createButtons()
     hintOn->addChild(hintSelectedLabel_);
     createHintToggle(hintOff, hintOn, hintDisabled);
 
-    // Four evenly spaced centres across the board, the outer two on its edges.
-    const float y = boardOrigin_.y - kButtonRowBelowBoard;
+    // The menu sits at the window's centre line, so the row's window x is taken back by half.
+    MenuItem* row[4] = {pauseButton_, hintToggle_, undoButton_, restartButton_};
     const float pw = pauseButton_->getContentSize().width;
-    const float spacing = pw + (kBoardSide - 4 * pw) / 3;
-    const float left = boardOrigin_.x + pw / 2 - win.width / 2;
-    const float right = boardOrigin_.x + kBoardSide - pw / 2 - win.width / 2;
-    pauseButton_->setPosition(Vec2(left, y));
-    hintToggle_->setPosition(Vec2(left + spacing, y));
-    undoButton_->setPosition(Vec2(right - spacing, y));
-    restartButton_->setPosition(Vec2(right, y));
+    for (int i = 0; i < 4; ++i) {
+        row[i]->setPosition(
+            Vec2(playlook::buttonRowX(layout_, pw, i) - win.width / 2, layout_.buttonRowY));
+    }
 
     buttonMenu_ = Menu::create(pauseButton_, static_cast<MenuItem*>(hintToggle_), undoButton_,
                                restartButton_, previousButton_, nextButton_);
@@ -275,23 +219,8 @@ void Game::createButtons()
     addChild(buttonMenu_, kLabelZ);
     setMainMenu(buttonMenu_);
 
-    if (themes != nullptr) {
-        const std::vector<std::string> overlays = themes->getGameButtonOverlayImages();
-        if (overlays.size() == 4) {
-            MenuItem* buttons[4] = {pauseButton_, hintToggle_, undoButton_, restartButton_};
-            const float lift = uienv::isTablet() ? kButtonOverlayLiftTablet : 0.0f;
-            for (size_t i = 0; i < 4; ++i) {
-                Sprite* overlay = Sprite::createWithSpriteFrameName(overlays[i]);
-                if (overlay == nullptr) {
-                    continue;
-                }
-                const Size& size = buttons[i]->getContentSize();
-                overlay->setAnchorPoint(Vec2(0.5f, 1.0f));
-                overlay->setPosition(Vec2(size.width / 2, size.height + lift));
-                buttons[i]->addChild(overlay, kButtonOverlayZ);
-            }
-        }
-    }
+    Node* const overlaid[4] = {pauseButton_, hintToggle_, undoButton_, restartButton_};
+    playlook::addButtonOverlays(overlaid);
 }
 
 void Game::createHintToggle(MenuItem* off, MenuItem* on, MenuItem* disabled)
@@ -339,13 +268,7 @@ void Game::createLabels()
 
 Rect Game::getCounterBox() const
 {
-    const Rect backdrop = challengeOverlay_->getBoundingBox();
-    if (backdrop.size.width < kCounterBoxWidth + kCounterBoxInset) {
-        return Rect();
-    }
-    return Rect(backdrop.getMaxX() - kCounterBoxInset - kCounterBoxWidth,
-                backdrop.getMinY() + kCounterBoxInset, kCounterBoxWidth,
-                backdrop.size.height - 2 * kCounterBoxInset);
+    return playlook::counterBox(challengeOverlay_->getBoundingBox());
 }
 
 void Game::createBoard()
@@ -370,53 +293,41 @@ void Game::onEnter()
     const Size win = Director::getInstance()->getWinSize();
     const int mode = AppGlobals::getInstance()->getCurrentMode();
     const bool scored = mode == kPlayModeChallenge || mode == kPlayModeDaily;
-    float centre = win.width / 2;
-    if (scored) {
-        previousButton_->setPositionX(boardOrigin_.x + kArrowInset - win.width / 2);
-        nextButton_->setPositionX(boardOrigin_.x + sideColumnWidth_ - kArrowInset - win.width / 2);
-        centre = boardOrigin_.x + sideColumnWidth_ / 2;
-    } else {
-        previousButton_->setPositionX(kRelaxArrowInset - win.width / 2);
-        nextButton_->setPositionX(win.width / 2 - kRelaxArrowInset);
-    }
+    const playlook::LabelPlaces places = playlook::labelPlaces(layout_, win, scored);
     for (Node* node : {static_cast<Node*>(challengeOverlay_), getChildByTag(kMovesCaptionTag),
                        getChildByTag(kMovesLabelTag), getChildByTag(kRecordLabelTag)}) {
         if (node != nullptr) {
             node->setVisible(scored);
         }
     }
-    const float top = topRowY_;
     const struct {
         int tag;
         Vec2 position;
-    } places[] = {
-        {kMovesCaptionTag, Vec2(sideColumnX_, top)},
-        {kMovesLabelTag, Vec2(sideColumnX_, top - 30)},
-        {kRecordLabelTag, Vec2(sideColumnX_, top - 64)},
-        {kPuzzleCaptionTag, Vec2(centre, top)},
-        {kPuzzleLabelTag, Vec2(centre, top - 30)},
-        {kPackLabelTag, Vec2(centre, top - 64)},
+    } labels[] = {
+        {kMovesCaptionTag, places.movesCaption}, {kMovesLabelTag, places.movesCount},
+        {kRecordLabelTag, places.record},        {kPuzzleCaptionTag, places.puzzleCaption},
+        {kPuzzleLabelTag, places.puzzleNumber},  {kPackLabelTag, places.pack},
     };
-    for (const auto& place : places) {
+    for (const auto& place : labels) {
         if (Node* label = getChildByTag(place.tag)) {
             label->setPosition(place.position);
         }
     }
     for (Sprite* star : starSprites_) {
-        star->setPosition(Vec2(centre, top + kStarsAboveTopRow));
+        star->setPosition(places.stars);
     }
     // A long word for "Moves" would run past the counter's box: drawn smaller to fit it,
     // centred on the column like the count under it.
     if (auto* caption = dynamic_cast<LocalizeLabel*>(getChildByTag(kMovesCaptionTag))) {
-        const Rect box = getCounterBox();
-        const float half = std::min(box.getMaxX() - sideColumnX_, sideColumnX_ - box.getMinX());
-        if (half > kCaptionMargin) {
-            caption->setFitWidth(2 * (half - kCaptionMargin));
+        const float width = playlook::movesCaptionWidth(layout_, getCounterBox());
+        if (width > 0) {
+            caption->setFitWidth(width);
         }
     }
-    clearedMark_->setPosition(Vec2(centre, top - 30));
-    previousButton_->setPositionY(top - 30);
-    nextButton_->setPositionY(top - 30);
+    clearedMark_->setPosition(places.puzzleNumber);
+    // The arrows are in the button menu, which sits at the window's centre line.
+    previousButton_->setPosition(Vec2(places.previousArrowX - win.width / 2, places.arrowY));
+    nextButton_->setPosition(Vec2(places.nextArrowX - win.width / 2, places.arrowY));
 
     const std::string screen = modeName_ + " Game Screen";
     const std::string enter = "{" + makeEventParameter("Enter", "Finish") + "}";

@@ -8,9 +8,11 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AppGlobals.h"
 #include "game/play/Board.h"
+#include "game/play/PlayLook.h"
 #include "game/play/PlayMode.h"
 #include "game/ui/LocalizeKeys.h"
 #include "game/play/PlayerProfile.h"
+#include "game/play/SecurePrefs.h"
 #include "game/play/Puzzle.h"
 #include "game/screens/MenuScreen.h"
 #include "game/ui/LocalizeLabel.h"
@@ -27,13 +29,14 @@ using namespace engine;
 
 namespace {
 
-constexpr float kBoardSide = 300;
-constexpr float kBoardBelowCentre = 182;
 constexpr float kTabletRaise = 10;
 constexpr int kBoardZ = 5;
 constexpr int kLabelZ = 6;
 constexpr int kButtonZ = 7;
-constexpr float kButtonPadding = 20;
+// Play and Close sit on the frame's bottom cell, drawn at this size of the full screen's
+// caption buttons: small enough for both side by side, large enough to take a finger.
+constexpr float kButtonScale = 0.65f;
+constexpr float kButtonPadding = 12;
 // The theme whose labels take a fixed brown instead of the theme colour.
 constexpr int kBrownLabelTheme = 8;
 const Color3B kBrownLabel(122, 101, 48);
@@ -87,6 +90,8 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
     const float backgroundHeight =
         preview->background_ != nullptr ? preview->background_->getContentSize().height : win.height;
     const float backgroundBottom = centre.y - scale * backgroundHeight / 2;
+    // Without the frame's art the buttons still go under the shrunken screen.
+    Vec2 buttonsAt(win.width / 2, backgroundBottom / 2);
     Sprite* top = menuscreen::sprite("dialog_preview_topcell");
     if (top != nullptr) {
         const float topHeight = top->getContentSize().height;
@@ -132,9 +137,10 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
             }
             bottom->setPosition(Vec2(bx, by));
             scene->addChild(bottom, 0, kBottomCellTag);
+            buttonsAt = Vec2(win.width / 2, by);
         }
     }
-    preview->createButtons();
+    preview->createButtons(scene, buttonsAt);
     preview->setUpPuzzle();
     return scene;
 }
@@ -146,30 +152,53 @@ bool ThemePreview::init()
     }
     AppGlobals* globals = AppGlobals::getInstance();
     daily_ = globals->getCurrentProfile() != nullptr && globals->getCurrentMode() == kPlayModeDaily;
-    boardSize_ = Size(kBoardSide, kBoardSide);
-    // Centred in the window as on the play screen (a tablet's window is wider than a phone's).
-    const Size win = Director::getInstance()->getWinSize();
-    boardPosition_ = Vec2(win.width / 2 - kBoardSide / 2, win.height / 2 - kBoardBelowCentre);
+    // The play screen's own places, for this window (a tablet's is wider than a phone's).
+    layout_ = playlook::layoutFor(Director::getInstance()->getWinSize(), uienv::isTablet());
+    boardSize_ = layout_.boardSize;
+    boardPosition_ = layout_.boardOrigin;
     setKeyboardEnabled(true);
     createBackground();
     createLabels();
     createBoard();
+    createPlayRow();
     return true;
 }
 
 void ThemePreview::createBackground()
 {
     const Size win = Director::getInstance()->getWinSize();
-    ThemesManager* themes = ThemesManager::getInstance();
-    const std::string file =
-        themes != nullptr ? themes->getThemeString("GameBG", "gamebg.png") : "gamebg.png";
-    if (Sprite* background = Sprite::create(file)) {
-        background->setPosition(Vec2(win.width / 2, win.height / 2));
-        addChild(background, 0);
-        background_ = background;
-    } else {
-        log("ThemePreview::createBackground: no image %s", file.c_str());
+    background_ = playlook::addBackground(this, win);
+    challengeOverlay_ = playlook::addChallengeOverlay(this, layout_, win);
+}
+
+// The play screen's arrows and button row in the theme's art, only to be looked at: the undo
+// and restart buttons show disabled, as on a fresh puzzle, and the hint button its count.
+void ThemePreview::createPlayRow()
+{
+    auto frame = [](const std::string& base, bool navigation) {
+        return uienv::frameSprite(playlook::buttonFrame(base, navigation));
+    };
+    previousArrow_ = frame("btn_navleft", true);
+    nextArrow_ = frame("btn_navright", true);
+    Node* row[4] = {frame("btn_pause", false), frame("btn_hint", false),
+                    frame("btn_undo_disabled", false), frame("btn_reset_disabled", false)};
+    const float width = row[0]->getContentSize().width;
+    for (int i = 0; i < 4; ++i) {
+        row[i]->setPosition(Vec2(playlook::buttonRowX(layout_, width, i), layout_.buttonRowY));
+        addChild(row[i], kLabelZ);
     }
+    PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
+    // The count the play screen shows: the profile's hints and the bought ones.
+    const int hints = (profile != nullptr ? profile->getHintPoints() : 0) + getHintBalance();
+    if (LocalizeLabel* count = makeLabel(std::to_string(hints), 18)) {
+        count->setTextColor(Color4B::BLACK);
+        count->setPosition(Vec2(row[1]->getContentSize().width / 2,
+                                row[1]->getContentSize().height / 2));
+        row[1]->addChild(count);
+    }
+    playlook::addButtonOverlays(row);
+    addChild(previousArrow_, kLabelZ);
+    addChild(nextArrow_, kLabelZ);
 }
 
 void ThemePreview::createLabels()
@@ -219,9 +248,8 @@ void ThemePreview::createPuzzleNode()
     puzzle_ = GuidePuzzle::create(this);
 }
 
-void ThemePreview::createButtons()
+void ThemePreview::createButtons(Node* frame, const Vec2& at)
 {
-    const Size win = Director::getInstance()->getWinSize();
     LocalizeManager* texts = LocalizeManager::getInstance();
     MenuButton* play = MenuButton::create("btn_stat_reset", "btn_stat_reset_selected",
                                           texts->getString(kMenuPlay, "Play"),
@@ -235,10 +263,14 @@ void ThemePreview::createButtons()
         return;
     }
     Menu* buttons = Menu::create(play, close, nullptr);
+    play->setScale(kButtonScale);
+    close->setScale(kButtonScale);
     buttons->alignItemsHorizontallyWithPadding(kButtonPadding);
-    buttons->setPosition(Vec2(win.width / 2, boardPosition_.y / 2));
+    buttons->setPosition(at);
+    // They belong to the frame, drawn over its bottom cell, but answer for the preview: as its
+    // main menu they are off whenever the preview is.
     setMainMenu(buttons);
-    addChild(buttons, kButtonZ);
+    frame->addChild(buttons, kButtonZ);
 }
 
 void ThemePreview::answer(int result)
@@ -304,7 +336,14 @@ void ThemePreview::setUpPuzzle()
             record->setString(LocalizeManager::getInstance()->getString("game_record", "Record:") + text);
         }
     }
-    log("numberOfPuzzlesInPack = %d", globals->getPuzzleCount(shownPack_));
+    const int count = globals->getPuzzleCount(shownPack_);
+    log("numberOfPuzzlesInPack = %d", count);
+    if (previousArrow_ != nullptr) {
+        previousArrow_->setVisible(shownPuzzle_ > 0);
+    }
+    if (nextArrow_ != nullptr) {
+        nextArrow_->setVisible(shownPuzzle_ < count - 1);
+    }
     setMoves(0);
     updateMovesLabel();
     if (auto* number = dynamic_cast<Label*>(getChildByTag(kPuzzleLabelTag))) {
@@ -328,27 +367,42 @@ void ThemePreview::onEnter()
     const Size win = Director::getInstance()->getWinSize();
     const int mode = AppGlobals::getInstance()->getCurrentMode();
     const bool scored = mode == kPlayModeChallenge || mode == kPlayModeDaily;
-    const float boardTop = boardPosition_.y + boardSize_.height;
-    const float room = win.height - boardTop;
-    // Puzzle number on the left, moves on the right when the mode counts them.
+    const playlook::LabelPlaces places = playlook::labelPlaces(layout_, win, scored);
     const struct {
         int tag;
-        float x;
-        float y;
+        Vec2 position;
         bool shown;
-    } places[] = {
-        {kPuzzleCaptionTag, win.width * 0.25f, boardTop + room * 0.7f, true},
-        {kPuzzleLabelTag, win.width * 0.25f, boardTop + room * 0.4f, true},
-        {kPackLabelTag, win.width * 0.25f, boardTop + room * 0.15f, true},
-        {kMovesCaptionTag, win.width * 0.75f, boardTop + room * 0.7f, scored},
-        {kMovesLabelTag, win.width * 0.75f, boardTop + room * 0.4f, scored},
-        {kRecordLabelTag, win.width * 0.75f, boardTop + room * 0.15f, scored},
+    } labels[] = {
+        {kMovesCaptionTag, places.movesCaption, scored}, {kMovesLabelTag, places.movesCount, scored},
+        {kRecordLabelTag, places.record, scored},        {kPuzzleCaptionTag, places.puzzleCaption, true},
+        {kPuzzleLabelTag, places.puzzleNumber, true},    {kPackLabelTag, places.pack, true},
     };
-    for (const auto& place : places) {
+    for (const auto& place : labels) {
         if (Node* label = getChildByTag(place.tag)) {
-            label->setPosition(Vec2(place.x, place.y));
+            label->setPosition(place.position);
             label->setVisible(place.shown);
         }
+    }
+    if (challengeOverlay_ != nullptr) {
+        challengeOverlay_->setVisible(scored);
+        if (auto* caption = dynamic_cast<LocalizeLabel*>(getChildByTag(kMovesCaptionTag))) {
+            const float width = playlook::movesCaptionWidth(
+                layout_, playlook::counterBox(challengeOverlay_->getBoundingBox()));
+            if (width > 0) {
+                caption->setFitWidth(width);
+            }
+        }
+    }
+    for (Node* arrow : {previousArrow_, nextArrow_}) {
+        if (arrow != nullptr) {
+            arrow->setPositionY(places.arrowY);
+        }
+    }
+    if (previousArrow_ != nullptr) {
+        previousArrow_->setPositionX(places.previousArrowX);
+    }
+    if (nextArrow_ != nullptr) {
+        nextArrow_->setPositionX(places.nextArrowX);
     }
     setActive(true);
 }

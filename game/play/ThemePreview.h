@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/play/GameBase.h"
+#include "game/play/PlayLook.h"
 #include "game/ui/PVDialog.h"
 
 #include <string>
@@ -60,11 +61,17 @@ private:
     void createBackground();
     void createLabels();
     void createBoard();
-    void createButtons();
+    void createPlayRow();
+    // Play and Close, added to the frame (the preview's scene) centred on the point.
+    void createButtons(engine::Node* frame, const engine::Vec2& at);
     void answer(int result);
 
     PVDialogDelegate* delegate_ = nullptr;  // weak: the themes menu outlives its preview
     engine::Node* background_ = nullptr;    // weak: a child
+    engine::Node* challengeOverlay_ = nullptr;  // weak: a child
+    engine::Node* previousArrow_ = nullptr;     // weak: a child
+    engine::Node* nextArrow_ = nullptr;         // weak: a child
+    playlook::Layout layout_;
     engine::Size boardSize_;
     engine::Vec2 boardPosition_;
     int shownPuzzle_ = 0;

@@ -143,7 +143,7 @@ TEST_F(ThemesScreen, PreviewButtonsAreTranslatedAndFitInEveryLanguage)
                 walk(child);
             }
         };
-        walk(shown);
+        walk(shown->getParent());  // the buttons hang on the frame
         const std::set<std::string> expected = {
             texts->getString(kMenuPlay, "Play"),
             texts->getString(localizekeys::kThemePreviewClose, "Close")};
@@ -155,8 +155,9 @@ TEST_F(ThemesScreen, PreviewButtonsAreTranslatedAndFitInEveryLanguage)
 
 // The frame hangs around the shrunken play screen on a phone and on a tablet (each in its own
 // window size): its cells stay in the window and hang edge to edge, the background fills the
-// opening with nothing sticking out past the frame, and the board, the labels and the two
-// buttons show whole inside the opening (on a tablet the bottom cell once covered the buttons).
+// opening with nothing sticking out past the frame, the board, the labels and the play row show
+// whole inside the opening (on a tablet the bottom cell once covered the lower rows), and Play
+// and Close sit side by side on the bottom cell.
 TEST_F(ThemesScreen, PreviewShowsWholeInsideItsFrame)
 {
     constexpr float kRail = 12;  // the middle cells' side rails, points
@@ -236,16 +237,16 @@ TEST_F(ThemesScreen, PreviewShowsWholeInsideItsFrame)
                 pieces.emplace_back("label " + std::to_string(tag), label);
             }
         }
-        std::function<void(Node*)> walk = [&](Node* node) {
-            if (auto* button = dynamic_cast<MenuButton*>(node)) {
-                pieces.emplace_back(button->getCaption()->getString(), button);
+        // The play row and the arrows: every sprite child of the preview other than the
+        // background and the challenge backdrop's place above the board.
+        const float boardTop = worldBox(shown->getPuzzle()).getMaxY();
+        for (Node* child : shown->getChildren()) {
+            if (child != shown->getBackground() && dynamic_cast<Sprite*>(child) != nullptr &&
+                child->isVisible() && worldBox(child).getMaxY() < boardTop) {
+                pieces.emplace_back("play row", child);
             }
-            for (Node* child : node->getChildren()) {
-                walk(child);
-            }
-        };
-        walk(shown);
-        EXPECT_GE(pieces.size(), 5u);
+        }
+        EXPECT_GE(pieces.size(), 8u);
         for (const auto& piece : pieces) {
             ASSERT_NE(piece.second, nullptr) << piece.first;
             const Rect box = worldBox(piece.second);
@@ -253,6 +254,27 @@ TEST_F(ThemesScreen, PreviewShowsWholeInsideItsFrame)
                         box.getMinY() >= opening.getMinY() && box.getMaxY() <= opening.getMaxY())
                 << piece.first << " " << describe(box) << " is not inside the opening "
                 << describe(opening);
+        }
+        std::vector<std::pair<std::string, Rect>> buttons;
+        std::function<void(Node*)> walk = [&](Node* node) {
+            if (auto* button = dynamic_cast<MenuButton*>(node)) {
+                buttons.emplace_back(button->getCaption()->getString(), worldBox(button));
+            }
+            for (Node* child : node->getChildren()) {
+                walk(child);
+            }
+        };
+        walk(shown->getParent());  // the buttons hang on the frame
+        ASSERT_EQ(2u, buttons.size());
+        EXPECT_LT(buttons[0].second.getMaxX(), buttons[1].second.getMinX());
+        for (const auto& button : buttons) {
+            const Rect& box = button.second;
+            EXPECT_TRUE(box.getMinX() >= opening.getMinX() && box.getMaxX() <= opening.getMaxX() &&
+                        box.getMinY() > bottomBox.getMinY() && box.getMaxY() < bottomBox.getMaxY())
+                << button.first << " " << describe(box) << " is not on the bottom cell "
+                << describe(bottomBox);
+            // Large enough to take a finger.
+            EXPECT_GE(box.size.height, 22.0f) << button.first;
         }
         // The board sits in the middle of the preview, as on the play screen.
         const Rect board = worldBox(shown->getPuzzle());
