@@ -161,7 +161,7 @@ protected:
     engine::MenuItemToggle* hintToggle_ = nullptr;      // weak: in buttonMenu_
     LocalizeLabel* hintCountLabel_ = nullptr;           // weak: a child of the toggle's item 0
     LocalizeLabel* hintSelectedLabel_ = nullptr;        // weak: a child of the toggle's item 1
-    playlook::Layout layout_;   // where everything goes in this window
+    playlook::Layout layout_;                           // where everything goes in this window
     engine::Vec2 boardOrigin_;  // points
     engine::Size boardSize_;    // points
     float overlayY_ = 0.0f;

@@ -14,7 +14,7 @@ namespace playlook {
 
 namespace {
 
-constexpr float kBoardLift = 182.0f;  // board origin below the window centre
+constexpr float kBoardLift = 182.0f;     // board origin below the window centre
 constexpr float kOverlayAbove = 124.0f;  // challenge backdrop above the window centre
 constexpr float kOverlayAboveTablet = 124.9f;
 constexpr float kTopRowAbove = 202.0f;

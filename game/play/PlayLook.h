@@ -19,7 +19,7 @@ namespace playlook {
 constexpr float kBoardSide = 300.0f;  // points
 
 struct Layout {
-    engine::Vec2 boardOrigin;   // the puzzle node's position
+    engine::Vec2 boardOrigin;  // the puzzle node's position
     engine::Size boardSize;
     float overlayY = 0;         // the challenge backdrop's lower edge
     float topRowY = 0;          // the captions' row

@@ -95,7 +95,8 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
     Sprite* top = menuscreen::sprite("dialog_preview_topcell");
     if (top != nullptr) {
         const float topHeight = top->getContentSize().height;
-        top->setPosition(Vec2(win.width / 2, centre.y + scale * backgroundHeight / 2 + 0.4f * topHeight));
+        top->setPosition(
+            Vec2(win.width / 2, centre.y + scale * backgroundHeight / 2 + 0.4f * topHeight));
         scene->addChild(top);
         if (LocalizeLabel* label = makeLabel(title, 14)) {
             label->enableShadow(Color4B(128, 128, 128, 255), Size(-1, 1), 0);
@@ -129,7 +130,8 @@ Scene* ThemePreview::createScene(const std::string& title, PVDialogDelegate* del
         }
         if (Sprite* bottom = menuscreen::sprite("dialog_preview_bottomcell")) {
             const float h = bottom->getContentSize().height;
-            float by = last->getPositionY() - last->getContentSize().height * last->getScaleY() / 2 - h / 2;
+            float by = last->getPositionY() -
+                       last->getContentSize().height * last->getScaleY() / 2 - h / 2;
             float bx = win.width / 2;
             if (tallTablet) {
                 bx -= 0.05f;
@@ -192,8 +194,8 @@ void ThemePreview::createPlayRow()
     const int hints = (profile != nullptr ? profile->getHintPoints() : 0) + getHintBalance();
     if (LocalizeLabel* count = makeLabel(std::to_string(hints), 18)) {
         count->setTextColor(Color4B::BLACK);
-        count->setPosition(Vec2(row[1]->getContentSize().width / 2,
-                                row[1]->getContentSize().height / 2));
+        count->setPosition(
+            Vec2(row[1]->getContentSize().width / 2, row[1]->getContentSize().height / 2));
         row[1]->addChild(count);
     }
     playlook::addButtonOverlays(row);
@@ -373,9 +375,12 @@ void ThemePreview::onEnter()
         Vec2 position;
         bool shown;
     } labels[] = {
-        {kMovesCaptionTag, places.movesCaption, scored}, {kMovesLabelTag, places.movesCount, scored},
-        {kRecordLabelTag, places.record, scored},        {kPuzzleCaptionTag, places.puzzleCaption, true},
-        {kPuzzleLabelTag, places.puzzleNumber, true},    {kPackLabelTag, places.pack, true},
+        {kMovesCaptionTag, places.movesCaption, scored},
+        {kMovesLabelTag, places.movesCount, scored},
+        {kRecordLabelTag, places.record, scored},
+        {kPuzzleCaptionTag, places.puzzleCaption, true},
+        {kPuzzleLabelTag, places.puzzleNumber, true},
+        {kPackLabelTag, places.pack, true},
     };
     for (const auto& place : labels) {
         if (Node* label = getChildByTag(place.tag)) {

@@ -9,6 +9,8 @@
 #include "engine/widgets/TableViewCell.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
+#include "game/play/PlayMode.h"
+#include "game/play/PlayerProfile.h"
 #include "game/play/ThemePreview.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/ThemesMenu.h"
@@ -157,7 +159,8 @@ TEST_F(ThemesScreen, PreviewButtonsAreTranslatedAndFitInEveryLanguage)
 // window size): its cells stay in the window and hang edge to edge, the background fills the
 // opening with nothing sticking out past the frame, the board, the labels and the play row show
 // whole inside the opening (on a tablet the bottom cell once covered the lower rows), and Play
-// and Close sit side by side on the bottom cell.
+// and Close sit side by side on the bottom cell. Relax shows the puzzle column alone; challenge
+// adds the move counter's column and its backdrop.
 TEST_F(ThemesScreen, PreviewShowsWholeInsideItsFrame)
 {
     constexpr float kRail = 12;  // the middle cells' side rails, points
@@ -167,121 +170,128 @@ TEST_F(ThemesScreen, PreviewShowsWholeInsideItsFrame)
              << r.getMaxY() << ")";
         return text.str();
     };
-    testsupport::onEveryDevice([&](bool tablet) {
-        // A tablet window shows 360 x 480 points of the 320 x 480 design, as the game's
-        // fixed-height policy gives it.
-        const Size win(tablet ? 360.0f : 320.0f, 480.0f);
-        view->setDesignResolutionSize(win.width, win.height, ResolutionPolicy::FIXED_HEIGHT);
-        director->onDesignResolutionChanged(win);
-        ASSERT_GE(touchOtherTheme(), 0);
-        ThemePreview* shown = preview();
-        ASSERT_NE(shown, nullptr);
-        Node* frame = shown->getParent();
-        ASSERT_NE(frame, nullptr);
-        Node* top = nullptr;
-        std::vector<Node*> middles;
-        for (int i = 0;; ++i) {
-            Node* middle = frame->getChildByTag(i);
-            if (middle == nullptr) {
-                break;
+    for (int mode : {kPlayModeRelax, kPlayModeChallenge}) {
+        SCOPED_TRACE(mode);
+        AppGlobals::getInstance()->getCurrentProfile()->setMode(mode);
+        testsupport::onEveryDevice([&](bool tablet) {
+            // A tablet window shows 360 x 480 points of the 320 x 480 design, as the game's
+            // fixed-height policy gives it.
+            const Size win(tablet ? 360.0f : 320.0f, 480.0f);
+            view->setDesignResolutionSize(win.width, win.height, ResolutionPolicy::FIXED_HEIGHT);
+            director->onDesignResolutionChanged(win);
+            ASSERT_GE(touchOtherTheme(), 0);
+            ThemePreview* shown = preview();
+            ASSERT_NE(shown, nullptr);
+            Node* frame = shown->getParent();
+            ASSERT_NE(frame, nullptr);
+            Node* top = nullptr;
+            std::vector<Node*> middles;
+            for (int i = 0;; ++i) {
+                Node* middle = frame->getChildByTag(i);
+                if (middle == nullptr) {
+                    break;
+                }
+                middles.push_back(middle);
             }
-            middles.push_back(middle);
-        }
-        for (Node* child : frame->getChildren()) {
-            if (dynamic_cast<Sprite*>(child) != nullptr && !child->getChildren().empty()) {
-                top = child;  // the cell that carries the title
+            for (Node* child : frame->getChildren()) {
+                if (dynamic_cast<Sprite*>(child) != nullptr && !child->getChildren().empty()) {
+                    top = child;  // the cell that carries the title
+                }
             }
-        }
-        Node* bottom = frame->getChildByTag(ThemePreview::kBottomCellTag);
-        ASSERT_TRUE(top != nullptr && bottom != nullptr);
-        EXPECT_EQ(tablet ? ThemePreview::kTabletMiddleCells : ThemePreview::kPhoneMiddleCells,
-                  static_cast<int>(middles.size()));
-        const Rect screen(0, 0, win.width, win.height);
-        const Rect topBox = worldBox(top);
-        const Rect bottomBox = worldBox(bottom);
-        Rect above = topBox;
-        for (Node* middle : middles) {
-            const Rect box = worldBox(middle);
-            EXPECT_NEAR(above.getMinY(), box.getMaxY(), 0.5f) << describe(box);
-            above = box;
-        }
-        EXPECT_NEAR(above.getMinY(), bottomBox.getMaxY(), 0.5f) << describe(bottomBox);
-        EXPECT_TRUE(screen.containsPoint(Vec2(topBox.getMinX(), topBox.getMaxY())) &&
-                    screen.containsPoint(Vec2(bottomBox.getMaxX(), bottomBox.getMinY())))
-            << "frame " << describe(topBox) << " .. " << describe(bottomBox);
+            Node* bottom = frame->getChildByTag(ThemePreview::kBottomCellTag);
+            ASSERT_TRUE(top != nullptr && bottom != nullptr);
+            EXPECT_EQ(tablet ? ThemePreview::kTabletMiddleCells : ThemePreview::kPhoneMiddleCells,
+                      static_cast<int>(middles.size()));
+            const Rect screen(0, 0, win.width, win.height);
+            const Rect topBox = worldBox(top);
+            const Rect bottomBox = worldBox(bottom);
+            Rect above = topBox;
+            for (Node* middle : middles) {
+                const Rect box = worldBox(middle);
+                EXPECT_NEAR(above.getMinY(), box.getMaxY(), 0.5f) << describe(box);
+                above = box;
+            }
+            EXPECT_NEAR(above.getMinY(), bottomBox.getMaxY(), 0.5f) << describe(bottomBox);
+            EXPECT_TRUE(screen.containsPoint(Vec2(topBox.getMinX(), topBox.getMaxY())) &&
+                        screen.containsPoint(Vec2(bottomBox.getMaxX(), bottomBox.getMinY())))
+                << "frame " << describe(topBox) << " .. " << describe(bottomBox);
 
-        const Rect rails = worldBox(middles.front());
-        const Rect opening(rails.getMinX() + kRail, bottomBox.getMaxY(),
-                           rails.size.width - 2 * kRail, topBox.getMinY() - bottomBox.getMaxY());
-        ASSERT_NE(shown->getBackground(), nullptr);
-        const Rect background = worldBox(shown->getBackground());
-        constexpr float kEps = 0.01f;  // edges that meet by construction
-        EXPECT_TRUE(background.getMinX() <= opening.getMinX() + kEps &&
-                    background.getMaxX() >= opening.getMaxX() - kEps &&
-                    background.getMinY() <= opening.getMinY() + kEps &&
-                    background.getMaxY() >= opening.getMaxY() - kEps)
-            << "background " << describe(background) << " leaves part of the opening "
-            << describe(opening) << " black";
-        EXPECT_TRUE(background.getMinY() >= bottomBox.getMinY() &&
-                    background.getMaxY() <= topBox.getMaxY() &&
-                    background.getMinX() >= rails.getMinX() &&
-                    background.getMaxX() <= rails.getMaxX())
-            << "background " << describe(background) << " sticks out of the frame";
+            const Rect rails = worldBox(middles.front());
+            const Rect opening(rails.getMinX() + kRail, bottomBox.getMaxY(),
+                               rails.size.width - 2 * kRail,
+                               topBox.getMinY() - bottomBox.getMaxY());
+            ASSERT_NE(shown->getBackground(), nullptr);
+            const Rect background = worldBox(shown->getBackground());
+            constexpr float kEps = 0.01f;  // edges that meet by construction
+            EXPECT_TRUE(background.getMinX() <= opening.getMinX() + kEps &&
+                        background.getMaxX() >= opening.getMaxX() - kEps &&
+                        background.getMinY() <= opening.getMinY() + kEps &&
+                        background.getMaxY() >= opening.getMaxY() - kEps)
+                << "background " << describe(background) << " leaves part of the opening "
+                << describe(opening) << " black";
+            EXPECT_TRUE(background.getMinY() >= bottomBox.getMinY() &&
+                        background.getMaxY() <= topBox.getMaxY() &&
+                        background.getMinX() >= rails.getMinX() &&
+                        background.getMaxX() <= rails.getMaxX())
+                << "background " << describe(background) << " sticks out of the frame";
 
-        std::vector<std::pair<std::string, Node*>> pieces = {{"board", shown->getPuzzle()}};
-        for (int tag : {ThemePreview::kPuzzleCaptionTag, ThemePreview::kPuzzleLabelTag,
-                        ThemePreview::kPackLabelTag, ThemePreview::kMovesCaptionTag,
-                        ThemePreview::kMovesLabelTag, ThemePreview::kRecordLabelTag}) {
-            Node* label = shown->getChildByTag(tag);
-            if (label != nullptr && label->isVisible()) {
-                pieces.emplace_back("label " + std::to_string(tag), label);
+            std::vector<std::pair<std::string, Node*>> pieces = {{"board", shown->getPuzzle()}};
+            for (int tag : {ThemePreview::kPuzzleCaptionTag, ThemePreview::kPuzzleLabelTag,
+                            ThemePreview::kPackLabelTag, ThemePreview::kMovesCaptionTag,
+                            ThemePreview::kMovesLabelTag, ThemePreview::kRecordLabelTag}) {
+                Node* label = shown->getChildByTag(tag);
+                if (label != nullptr && label->isVisible()) {
+                    pieces.emplace_back("label " + std::to_string(tag), label);
+                }
             }
-        }
-        // The play row and the arrows: every sprite child of the preview other than the
-        // background and the challenge backdrop's place above the board.
-        const float boardTop = worldBox(shown->getPuzzle()).getMaxY();
-        for (Node* child : shown->getChildren()) {
-            if (child != shown->getBackground() && dynamic_cast<Sprite*>(child) != nullptr &&
-                child->isVisible() && worldBox(child).getMaxY() < boardTop) {
-                pieces.emplace_back("play row", child);
+            // The play row, the arrows, the exit and the challenge backdrop: every picture on the
+            // shrunken screen but its background.
+            for (Node* child : shown->getChildren()) {
+                if (child != shown->getBackground() && dynamic_cast<Sprite*>(child) != nullptr &&
+                    child->isVisible()) {
+                    pieces.emplace_back("picture", child);
+                }
             }
-        }
-        EXPECT_GE(pieces.size(), 8u);
-        for (const auto& piece : pieces) {
-            ASSERT_NE(piece.second, nullptr) << piece.first;
-            const Rect box = worldBox(piece.second);
-            EXPECT_TRUE(box.getMinX() >= opening.getMinX() && box.getMaxX() <= opening.getMaxX() &&
-                        box.getMinY() >= opening.getMinY() && box.getMaxY() <= opening.getMaxY())
-                << piece.first << " " << describe(box) << " is not inside the opening "
-                << describe(opening);
-        }
-        std::vector<std::pair<std::string, Rect>> buttons;
-        std::function<void(Node*)> walk = [&](Node* node) {
-            if (auto* button = dynamic_cast<MenuButton*>(node)) {
-                buttons.emplace_back(button->getCaption()->getString(), worldBox(button));
+            EXPECT_GE(pieces.size(), mode == kPlayModeChallenge ? 14u : 10u);
+            for (const auto& piece : pieces) {
+                ASSERT_NE(piece.second, nullptr) << piece.first;
+                const Rect box = worldBox(piece.second);
+                EXPECT_TRUE(
+                    box.getMinX() >= opening.getMinX() && box.getMaxX() <= opening.getMaxX() &&
+                    box.getMinY() >= opening.getMinY() && box.getMaxY() <= opening.getMaxY())
+                    << piece.first << " " << describe(box) << " is not inside the opening "
+                    << describe(opening);
             }
-            for (Node* child : node->getChildren()) {
-                walk(child);
+            std::vector<std::pair<std::string, Rect>> buttons;
+            std::function<void(Node*)> walk = [&](Node* node) {
+                if (auto* button = dynamic_cast<MenuButton*>(node)) {
+                    buttons.emplace_back(button->getCaption()->getString(), worldBox(button));
+                }
+                for (Node* child : node->getChildren()) {
+                    walk(child);
+                }
+            };
+            walk(shown->getParent());  // the buttons hang on the frame
+            ASSERT_EQ(2u, buttons.size());
+            EXPECT_LT(buttons[0].second.getMaxX(), buttons[1].second.getMinX());
+            for (const auto& button : buttons) {
+                const Rect& box = button.second;
+                EXPECT_TRUE(
+                    box.getMinX() >= opening.getMinX() && box.getMaxX() <= opening.getMaxX() &&
+                    box.getMinY() > bottomBox.getMinY() && box.getMaxY() < bottomBox.getMaxY())
+                    << button.first << " " << describe(box) << " is not on the bottom cell "
+                    << describe(bottomBox);
+                // Large enough to take a finger.
+                EXPECT_GE(box.size.height, 22.0f) << button.first;
             }
-        };
-        walk(shown->getParent());  // the buttons hang on the frame
-        ASSERT_EQ(2u, buttons.size());
-        EXPECT_LT(buttons[0].second.getMaxX(), buttons[1].second.getMinX());
-        for (const auto& button : buttons) {
-            const Rect& box = button.second;
-            EXPECT_TRUE(box.getMinX() >= opening.getMinX() && box.getMaxX() <= opening.getMaxX() &&
-                        box.getMinY() > bottomBox.getMinY() && box.getMaxY() < bottomBox.getMaxY())
-                << button.first << " " << describe(box) << " is not on the bottom cell "
-                << describe(bottomBox);
-            // Large enough to take a finger.
-            EXPECT_GE(box.size.height, 22.0f) << button.first;
-        }
-        // The board sits in the middle of the preview, as on the play screen.
-        const Rect board = worldBox(shown->getPuzzle());
-        EXPECT_NEAR(board.getMinX() + board.size.width / 2, win.width / 2, 0.5f) << describe(board);
-        shown->onKeyBack();
-        advance(0.3f);
-    });
+            // The board sits in the middle of the preview, as on the play screen.
+            const Rect board = worldBox(shown->getPuzzle());
+            EXPECT_NEAR(board.getMinX() + board.size.width / 2, win.width / 2, 0.5f)
+                << describe(board);
+            shown->onKeyBack();
+            advance(0.3f);
+        });
+    }
 }
 
 TEST_F(ThemesScreen, PlayFromThePreviewLeadsToThePlayModes)
