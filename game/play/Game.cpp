@@ -107,12 +107,6 @@ bool Game::init()
 
     const Size win = Director::getInstance()->getWinSize();
     layout_ = playlook::layoutFor(win, uienv::isTablet());
-    boardSize_ = layout_.boardSize;
-    boardOrigin_ = layout_.boardOrigin;
-    overlayY_ = layout_.overlayY;
-    topRowY_ = layout_.topRowY;
-    sideColumnX_ = layout_.sideColumnX;
-    sideColumnWidth_ = layout_.sideColumnWidth;
 
     createBackground();
     createButtons();
@@ -274,10 +268,10 @@ Rect Game::getCounterBox() const
 void Game::createBoard()
 {
     board_.reset(Board::create(6, 6));
-    board_->setContentSize(boardSize_);
+    board_->setContentSize(layout_.boardSize);
     createPuzzleNode();
-    puzzle_->setContentSize(boardSize_);
-    puzzle_->setPosition(boardOrigin_);
+    puzzle_->setContentSize(layout_.boardSize);
+    puzzle_->setPosition(layout_.boardOrigin);
     addChild(puzzle_, kLabelZ);
 }
 

@@ -129,7 +129,7 @@ public:
     // The move counter's box on the challenge backdrop, in the layer's space.
     engine::Rect getCounterBox() const;
     engine::Sprite* getClearedMark() const { return clearedMark_; }
-    const engine::Vec2& getBoardOrigin() const { return boardOrigin_; }
+    const engine::Vec2& getBoardOrigin() const { return layout_.boardOrigin; }
 
 protected:
     Game();
@@ -161,13 +161,9 @@ protected:
     engine::MenuItemToggle* hintToggle_ = nullptr;      // weak: in buttonMenu_
     LocalizeLabel* hintCountLabel_ = nullptr;           // weak: a child of the toggle's item 0
     LocalizeLabel* hintSelectedLabel_ = nullptr;        // weak: a child of the toggle's item 1
-    playlook::Layout layout_;                           // where everything goes in this window
-    engine::Vec2 boardOrigin_;  // points
-    engine::Size boardSize_;    // points
-    float overlayY_ = 0.0f;
-    float topRowY_ = 0.0f;
-    float sideColumnX_ = 0.0f;
-    float sideColumnWidth_ = 0.0f;
+    // Where everything goes in this window: the board's origin and size, the backdrop's,
+    // captions' and counter column's places (points).
+    playlook::Layout layout_;
     int puzzleNumber_ = 0;  // from 0
     int packIndex_ = 0;
     int minimumMoves_ = 0;

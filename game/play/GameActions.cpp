@@ -330,18 +330,18 @@ void Game::slideToNextPuzzle()
     setActive(false);
     const float width = Director::getInstance()->getWinSize().width;
     puzzle_->runAction(Sequence::create(
-        MoveTo::create(kSlideSeconds, Vec2(boardOrigin_.x - width, puzzle_->getPositionY())),
+        MoveTo::create(kSlideSeconds, Vec2(layout_.boardOrigin.x - width, puzzle_->getPositionY())),
         CallFunc::create([this]() { showNextPuzzle(); })));
 }
 
 void Game::showNextPuzzle()
 {
     const float width = Director::getInstance()->getWinSize().width;
-    puzzle_->setPositionX(boardOrigin_.x + width);
+    puzzle_->setPositionX(layout_.boardOrigin.x + width);
     advanceToNextPuzzle();
     setUpPuzzle();
     puzzle_->runAction(Sequence::create(
-        MoveTo::create(kSlideSeconds, Vec2(boardOrigin_.x, puzzle_->getPositionY())),
+        MoveTo::create(kSlideSeconds, Vec2(layout_.boardOrigin.x, puzzle_->getPositionY())),
         CallFunc::create([this]() { onNextPuzzleShown(); })));
 }
 

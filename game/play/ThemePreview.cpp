@@ -156,8 +156,6 @@ bool ThemePreview::init()
     daily_ = globals->getCurrentProfile() != nullptr && globals->getCurrentMode() == kPlayModeDaily;
     // The play screen's own places, for this window (a tablet's is wider than a phone's).
     layout_ = playlook::layoutFor(Director::getInstance()->getWinSize(), uienv::isTablet());
-    boardSize_ = layout_.boardSize;
-    boardPosition_ = layout_.boardOrigin;
     setKeyboardEnabled(true);
     createBackground();
     createLabels();
@@ -235,12 +233,12 @@ void ThemePreview::createBoard()
 {
     board_.reset(Board::create(6, 6));
     if (board_ != nullptr) {
-        board_->setContentSize(boardSize_);
+        board_->setContentSize(layout_.boardSize);
     }
     createPuzzleNode();
     if (puzzle_ != nullptr) {
-        puzzle_->setContentSize(boardSize_);
-        puzzle_->setPosition(boardPosition_);
+        puzzle_->setContentSize(layout_.boardSize);
+        puzzle_->setPosition(layout_.boardOrigin);
         addChild(puzzle_, kBoardZ);
     }
 }

@@ -71,9 +71,7 @@ private:
     engine::Node* challengeOverlay_ = nullptr;  // weak: a child
     engine::Node* previousArrow_ = nullptr;     // weak: a child
     engine::Node* nextArrow_ = nullptr;         // weak: a child
-    playlook::Layout layout_;
-    engine::Size boardSize_;
-    engine::Vec2 boardPosition_;
+    playlook::Layout layout_;  // the play screen's places, for this window
     int shownPuzzle_ = 0;
     int shownPack_ = 0;
     int minimum_ = 0;
