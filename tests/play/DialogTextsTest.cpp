@@ -73,8 +73,6 @@ protected:
     }
 };
 
-}  // namespace
-
 // Each page lies under the title's foot and above the tap hint, inside the panel, in the
 // language's own face; the hint stays on the panel.
 TEST_F(DialogTextsTest, LessonPagesKeepClearOfTheTitleAndTheTapHint)
@@ -201,4 +199,5 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
     });
 }
 
+}  // namespace
 }  // namespace playtest
