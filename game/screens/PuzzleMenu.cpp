@@ -45,6 +45,9 @@ constexpr float kThumbnailPoints = 44;  // a thumbnail's side on the phone; half
 constexpr float kThumbnailX = 30;
 constexpr float kNumberX = 55;
 constexpr float kMarkX = 0.91f;  // of the row's width
+constexpr float kCheckScale = 0.9f;  // the check mark over a row's stars
+constexpr float kMarkMargin = 1.5f;  // points the solved marks keep from the row's edges
+constexpr float kMarkGap = 1.0f;     // points between the check mark and the stars
 const Color4B kShadow(128, 128, 128, 255);
 // The tutorial's end opened the list; back then goes to the puzzles-mode screen.
 constexpr int kTutorialFromPuzzlesMode = 2;
@@ -58,6 +61,51 @@ SubPack* selectedSubPackOf(int pack, int subPack)
 {
     Pack* p = AppGlobals::getInstance()->getPack(pack);
     return p != nullptr ? p->getSubPack(subPack) : nullptr;
+}
+
+// Where a solved row's marks go and how large they are drawn.
+struct SolvedMarks {
+    Vec2 check;
+    float checkScale = 1;
+    Vec2 stars;
+    float starsScale = 1;
+};
+
+// The check mark in the middle of a relax row; in the other modes the check mark on the number's
+// line above the stars on the record's line. Marks too tall for a short row (ten rows on a small
+// screen) go to the row's top and bottom and are drawn smaller, both by one factor, rather than
+// overlap or leave the row; the column moves left rather than cross the window's right edge.
+SolvedMarks placeSolvedMarks(float width, float h, const Size& check, const Size& stars,
+                             bool withStars)
+{
+    SolvedMarks marks;
+    float columnWidth = 0;
+    if (!withStars) {
+        marks.checkScale = check.height > 0 ? std::min(1.0f, (h - 2 * kMarkMargin) / check.height) : 1;
+        marks.check.y = h / 2;
+        columnWidth = check.width * marks.checkScale;
+    } else {
+        const float checkHeight = kCheckScale * check.height;
+        marks.check.y = 2 * h / 3 - 2;
+        marks.stars.y = h / 4;
+        marks.checkScale = kCheckScale;
+        const bool apart = marks.stars.y + stars.height / 2 + kMarkGap <= marks.check.y - checkHeight / 2;
+        const bool inside = marks.stars.y - stars.height / 2 >= kMarkMargin &&
+                            marks.check.y + checkHeight / 2 <= h - kMarkMargin;
+        if (!apart || !inside) {
+            const float both = checkHeight + stars.height;
+            const float k = both > 0 ? std::min(1.0f, (h - 2 * kMarkMargin - kMarkGap) / both) : 1;
+            marks.starsScale = k;
+            marks.checkScale = kCheckScale * k;
+            marks.stars.y = kMarkMargin + k * stars.height / 2;
+            marks.check.y = h - kMarkMargin - k * checkHeight / 2;
+        }
+        columnWidth = std::max(check.width * marks.checkScale, stars.width * marks.starsScale);
+    }
+    const float x = std::min(kMarkX * width, width - kMarkMargin - columnWidth / 2);
+    marks.check.x = x;
+    marks.stars.x = x;
+    return marks;
 }
 
 LocalizeLabel* rowLabel(const std::string& text, float size)
@@ -334,12 +382,23 @@ TableViewCell* PuzzleMenu::tableCellAtIndex(TableView* table, long idx)
         thumbnail->setPosition(Vec2(kThumbnailX, h / 2));
         cell->addChild(thumbnail);
     }
-    if (solved) {
-        if (Sprite* check = menuscreen::sprite("checkmark")) {
-            check->setPosition(Vec2(kMarkX * width, records ? 2 * h / 3 - 2 : h / 2));
-            check->setScale(records ? 0.9f : 1);
-            cell->addChild(check);
-        }
+    Sprite* check = solved ? menuscreen::sprite("checkmark") : nullptr;
+    Sprite* starSprite = nullptr;
+    if (solved && records) {
+        starSprite = menuscreen::sprite(stars >= 3 ? "cellstar3" : stars == 2 ? "cellstar2" : "cellstar1");
+    }
+    const SolvedMarks marks =
+        placeSolvedMarks(width, h, check != nullptr ? check->getContentSize() : Size(),
+                         starSprite != nullptr ? starSprite->getContentSize() : Size(), records);
+    if (check != nullptr) {
+        check->setPosition(marks.check);
+        check->setScale(marks.checkScale);
+        cell->addChild(check, 0, kCheckMarkTag);
+    }
+    if (starSprite != nullptr) {
+        starSprite->setPosition(marks.stars);
+        starSprite->setScale(marks.starsScale);
+        cell->addChild(starSprite, 0, kStarsTag);
     }
     char number[32];
     std::snprintf(number, sizeof number, " %d", p + 1);
@@ -365,13 +424,6 @@ TableViewCell* PuzzleMenu::tableCellAtIndex(TableView* table, long idx)
             label->setAnchorPoint(Vec2(0, 0.5f));
             label->setPosition(Vec2(kNumberX, 0.28f * h));
             cell->addChild(label);
-        }
-        if (solved) {
-            const char* frame = stars >= 3 ? "cellstar3" : stars == 2 ? "cellstar2" : "cellstar1";
-            if (Sprite* starSprite = menuscreen::sprite(frame)) {
-                starSprite->setPosition(Vec2(kMarkX * width, h / 4));
-                cell->addChild(starSprite);
-            }
         }
     }
     if (cell->getChildByTag(kSelectionMarkTag) == nullptr) {
@@ -420,7 +472,7 @@ void PuzzleMenu::tableCellTouched(TableView*, TableViewCell* cell)
 
 long PuzzleMenu::pageOfRow(long firstVisibleRow, long pageSize)
 {
-    return pageSize > 0 && firstVisibleRow > 0 ? firstVisibleRow / pageSize : 0;
+    return pageSize > 0 && firstVisibleRow >= 0 ? (firstVisibleRow + 1) / pageSize : 0;
 }
 
 void PuzzleMenu::scrollViewDidScroll(ScrollView* view)

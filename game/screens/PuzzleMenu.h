@@ -25,6 +25,8 @@ class PuzzleMenu : public MenuLayer,
                    public engine::extension::TableViewDelegate {
 public:
     static constexpr int kSelectionMarkTag = 1;
+    static constexpr int kCheckMarkTag = 2;  // a solved row's check mark
+    static constexpr int kStarsTag = 3;      // a solved row's stars (challenge and fixed-block)
     static constexpr long kSubPackPageSize = 100;
     static constexpr long kFixedBlockPageSize = 600;
     static constexpr int kMinimumRows = 10;  // rows shrink rather than show fewer
@@ -63,7 +65,9 @@ public:
     void scrollToRow(int row);
     // The page dots' jump to a page; a page outside the list is brought to its nearest end.
     void jumpToPage(int64_t page);
-    // The page of the list's first visible row.
+    // The page the dots light for the list's first visible row. A jump puts a page's first row
+    // at the top, where the row above it can still count as visible, so that row (the last of
+    // the page before) already belongs to the page below it.
     static long pageOfRow(long firstVisibleRow, long pageSize);
 
     // The first puzzle index of the rows: the sub-pack's first, 0 for the fixed-block list.

@@ -157,6 +157,32 @@ void MenuFixture::pressEscape()
     director->getEventDispatcher()->dispatchEvent(&up);
 }
 
+void MenuFixture::finger(bool down, const Vec2& world)
+{
+    intptr_t ids[] = {7};
+    float xs[] = {world.x};
+    float ys[] = {view->getDesignResolutionSize().height - world.y};
+    if (down) {
+        view->GLView::handleTouchesBegin(1, ids, xs, ys);
+    } else {
+        view->GLView::handleTouchesEnd(1, ids, xs, ys);
+    }
+}
+
+void MenuFixture::tap(const Vec2& world)
+{
+    finger(true, world);
+    frame();
+    finger(false, world);
+    frame();
+}
+
+void MenuFixture::resizeWindow(float width, float height)
+{
+    view->setDesignResolutionSize(width, height, view->getResolutionPolicy());
+    director->onDesignResolutionChanged(Size(width, height));
+}
+
 int MenuFixture::missingFrames() const
 {
     return logs->count("no sprite frame");

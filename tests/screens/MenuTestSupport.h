@@ -43,6 +43,13 @@ protected:
     MenuLayer* screen(int index) const;
     // The back key, as the window delivers it.
     void pressEscape();
+    // A finger down or up on a point of the scene (points, origin bottom left), as the window
+    // delivers it; a tap is both with a frame between.
+    void finger(bool down, const engine::Vec2& world);
+    void tap(const engine::Vec2& world);
+    // The window's size in points from now on, as a screen of that shape lays the game out; the
+    // menus opened afterwards are built for it.
+    void resizeWindow(float width, float height);
     // Frame names asked for and missing so far, from the log.
     int missingFrames() const;
 

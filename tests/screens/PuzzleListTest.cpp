@@ -16,10 +16,14 @@
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/NavigationBar.h"
+#include "game/ui/PVPageViewIndicator.h"
 #include "game/ui/PVTableView.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace engine;
 using namespace engine::extension;
@@ -42,9 +46,10 @@ TEST(PuzzleListPages, PageOfTheFirstVisibleRow)
         long pageSize;
         long page;
     };
-    // The row at a page's last index still belongs to that page.
-    const Case cases[] = {{0, 100, 0},   {98, 100, 0},  {99, 100, 0}, {100, 100, 1},
-                          {199, 100, 1}, {599, 600, 0}, {600, 600, 1}, {-1, 100, 0}};
+    // A page's last row, seen at the top just above the page below it after a jump, already
+    // counts as that lower page.
+    const Case cases[] = {{0, 100, 0},   {98, 100, 0},  {99, 100, 1}, {100, 100, 1},
+                          {199, 100, 2}, {598, 600, 0}, {599, 600, 1}, {-1, 100, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.page, PuzzleMenu::pageOfRow(c.row, c.pageSize)) << "row " << c.row;
     }
@@ -160,6 +165,103 @@ TEST_F(PuzzleList, EverythingSolvedStopsAWholePageBeforeTheEnd)
     long lastVisible = 0;
     table->getVisibleCellRange(&firstVisible, &lastVisible);
     EXPECT_GT(firstVisible, 0);
+}
+
+// A tap on a page dot lights that dot and shows its page, whatever the window's height (the
+// jump's first row can land a hair below the top, leaving the row above it in view).
+TEST_F(PuzzleList, TappedPageDotStaysLit)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    int pack = -1;
+    for (int p = 0; p < 6 && pack < 0; ++p) {
+        if (globals->getSubPackCount(p) >= 1 &&
+            globals->getPack(p)->getSubPack(0)->getPuzzleCount() > 2 * PuzzleMenu::kSubPackPageSize) {
+            pack = p;
+        }
+    }
+    ASSERT_GE(pack, 0) << "no sub-pack of three pages in the bundle";
+    for (float height : {480.0f, 500.0f, 520.0f, 540.0f, 568.0f, 600.0f, 640.0f, 693.0f}) {
+        SCOPED_TRACE(height);
+        resizeWindow(320, height);
+        PuzzleMenu* list = openList(pack, 0, kPlayModeRelax);
+        ASSERT_NE(list, nullptr);
+        PVPageViewIndicator* dots = list->getPageIndicator();
+        ASSERT_EQ(3, dots->getIndexNodes().size());
+        for (int page : {2, 1, 0, 2, 0, 1}) {
+            SCOPED_TRACE(page);
+            Node* dot = dots->getIndexNodes().at(page);
+            tap(dot->convertToWorldSpace(Vec2(dot->getContentSize()) / 2));
+            EXPECT_EQ(page, dots->getCurrentIndex());
+            EXPECT_TRUE(dot->getPosition().equals(dots->getCurrentIndexNode()->getPosition()));
+            long first = 0;
+            long last = 0;
+            list->getTableView()->getVisibleCellRange(&first, &last);
+            EXPECT_LE(first, page * PuzzleMenu::kSubPackPageSize);
+            EXPECT_GE(last, page * PuzzleMenu::kSubPackPageSize);
+        }
+    }
+}
+
+// A solved row's check mark and stars lie whole inside the window and inside their row, apart
+// from each other, on a phone, a tablet (a wider window) and a taller phone.
+TEST_F(PuzzleList, SolvedMarksStayWholeAndApart)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    const int pack = kPackStarter;
+    const int first = globals->getPack(pack)->getSubPack(0)->getFirst();
+    // Three, two and one stars.
+    const int extra[] = {0, 3, 40};
+    for (int i = 0; i < 3; ++i) {
+        const int minimum = globals->getMinimumMoves(first + i, pack, false);
+        globals->setPuzzleRecord(first + i, pack, kPlayModeChallenge, minimum + extra[i]);
+        globals->setPuzzleRecord(first + i, pack, kPlayModeRelax, minimum + extra[i]);
+    }
+    const struct {
+        float width;
+        float height;
+    } windows[] = {{320, 480}, {360, 480}, {320, 568}};
+    testsupport::onEveryDevice([&](bool) {
+        for (const auto& window : windows) {
+            SCOPED_TRACE(window.width);
+            SCOPED_TRACE(window.height);
+            resizeWindow(window.width, window.height);
+            for (int mode : {kPlayModeChallenge, kPlayModeRelax}) {
+                SCOPED_TRACE(mode);
+                PuzzleMenu* list = openList(pack, 0, mode);
+                ASSERT_NE(list, nullptr);
+                PVTableView* table = list->getTableView();
+                list->scrollToRow(0);
+                for (int row = 0; row < 3; ++row) {
+                    SCOPED_TRACE(row);
+                    TableViewCell* cell = table->cellAtIndex(row);
+                    ASSERT_NE(cell, nullptr);
+                    const Size size = list->tableCellSizeForIndex(table, row);
+                    const Vec2 a = cell->convertToWorldSpace(Vec2());
+                    const Vec2 b = cell->convertToWorldSpace(Vec2(size));
+                    const Rect rowBox(a, Size(b.x - a.x, b.y - a.y));
+                    Node* check = cell->getChildByTag(PuzzleMenu::kCheckMarkTag);
+                    ASSERT_NE(check, nullptr);
+                    std::vector<Rect> marks = {menutest::sceneBox(check)};
+                    Node* stars = cell->getChildByTag(PuzzleMenu::kStarsTag);
+                    if (mode == kPlayModeChallenge) {
+                        ASSERT_NE(stars, nullptr);
+                        marks.push_back(menutest::sceneBox(stars));
+                        EXPECT_FALSE(marks[0].intersectsRect(marks[1]))
+                            << "check " << marks[0].origin.y << "+" << marks[0].size.height
+                            << " stars " << marks[1].origin.y << "+" << marks[1].size.height;
+                    } else {
+                        EXPECT_EQ(stars, nullptr);
+                    }
+                    for (const Rect& mark : marks) {
+                        EXPECT_GE(mark.getMinX(), 0.0f);
+                        EXPECT_LE(mark.getMaxX(), window.width);
+                        EXPECT_GE(mark.getMinY(), rowBox.getMinY());
+                        EXPECT_LE(mark.getMaxY(), rowBox.getMaxY());
+                    }
+                }
+            }
+        }
+    });
 }
 
 TEST_F(PuzzleList, PageJumpStaysInsideTheList)

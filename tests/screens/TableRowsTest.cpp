@@ -43,19 +43,6 @@ protected:
         }
         return nullptr;
     }
-
-    // A finger on the point, in the view's pixels (one per point, origin top left).
-    void finger(bool down, const Vec2& world)
-    {
-        intptr_t ids[] = {7};
-        float xs[] = {world.x};
-        float ys[] = {480.0f - world.y};
-        if (down) {
-            view->GLView::handleTouchesBegin(1, ids, xs, ys);
-        } else {
-            view->GLView::handleTouchesEnd(1, ids, xs, ys);
-        }
-    }
 };
 
 // The row under a finger lights up while the finger is on it, on both lists that light their
