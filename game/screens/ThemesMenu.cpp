@@ -340,14 +340,15 @@ void ThemesMenu::tableCellTouched(TableView* table, TableViewCell* cell)
     scrollToTheme(index);
     if (preview != nullptr) {
         addChild(preview, kPreviewZOrder);
+        // The whole screen goes quiet under the preview, its back button included.
         table->setTouchEnabled(false);
-        PVLayer::setActive(false);
+        setActive(false);
     }
 }
 
 void ThemesMenu::dialogDidDismiss(int, int result)
 {
-    PVLayer::setActive(true);
+    setActive(true);
     if (tableView_ != nullptr) {
         tableView_->setTouchEnabled(true);
     }

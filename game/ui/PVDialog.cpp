@@ -59,8 +59,8 @@ void PVDialog::show(PVLayer* parent, PVDialogDelegate* delegate, int tag, int zO
     }
     content_->setPosition(showFrom_);
     if (!showFrom_.equals(home_)) {
+        // The back key waits for the panel to arrive; its buttons work while it slides.
         setActive(false);
-        setButtonsEnabled(false);
         Action* slide = Sequence::create(MoveTo::create(kSlideSeconds, home_),
                                          CallFunc::create([this]() { slideInDone(); }), nullptr);
         slide->setTag(kSlideActionTag);
@@ -134,7 +134,6 @@ void PVDialog::slideInDone()
         return;
     }
     setActive(true);
-    setButtonsEnabled(true);
 }
 
 void PVDialog::finish()

@@ -67,7 +67,8 @@ public:
     // The panel that slides (a child of the dialog).
     void setContent(engine::Node* content);
     engine::Node* getContent() const { return content_; }
-    // The concrete dialog's buttons: disabled while the panel slides and once dismissing.
+    // The concrete dialog's buttons: they work while the panel slides in, and are disabled once
+    // the dialog is dismissing.
     void setButtonMenu(engine::Menu* menu) { buttonMenu_ = menu; }
     engine::Menu* getButtonMenu() const { return buttonMenu_; }
 

@@ -25,7 +25,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import playdriver as pd
@@ -314,12 +313,7 @@ def main():
     parser.add_argument("--keep", help="work in this folder and keep it (screenshots, logs)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
-    if args.keep:
-        shutil.rmtree(args.keep, ignore_errors=True)
-        work = os.path.abspath(args.keep)
-        os.makedirs(work)
-    else:
-        work = tempfile.mkdtemp(prefix="parvolux-play-")
+    work = pd.work_folder(args.keep, "parvolux-play-")
     session = Session(program, os.path.abspath(args.db), work)
     try:
         for step in (first_start, challenge, third_start):

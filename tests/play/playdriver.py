@@ -6,9 +6,11 @@ Used by play_session.py (one scripted play session end to end) and by the durabi
 """
 import collections
 import os
+import shutil
 import sqlite3
 import struct
 import subprocess
+import tempfile
 import zlib
 
 SIDE = 6
@@ -329,6 +331,15 @@ SMALL_FRAME = ["--size", "320x480"]
 MENU_READY = ["wait 60", "expect-log _lastDayCheckRetention", "wait 30"]
 # A first start's steps until the privacy notice has slid in over the menu.
 POLICY_SHOWN = ["wait 60", "expect-log POLICYDIALOG", "wait 40"]
+
+
+def work_folder(keep, prefix):
+    """The folder a run works in: keep (emptied first) when given, else a new temporary one."""
+    if keep:
+        shutil.rmtree(keep, ignore_errors=True)
+        os.makedirs(keep)
+        return os.path.abspath(keep)
+    return tempfile.mkdtemp(prefix=prefix)
 
 
 def run(program, data_dir, steps, cwd, name, device=None, timeout=600):

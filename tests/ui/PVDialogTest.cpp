@@ -91,17 +91,33 @@ TEST_F(PVDialogTest, SidesPlaceThePanelOffScreen)
     }
 }
 
-// A sliding dialog ignores the back key and its buttons until its panel is home.
-TEST_F(PVDialogTest, SlideInBlocksBackKeyAndButtons)
+// A sliding dialog ignores the back key until its panel is home, but its buttons answer at
+// once, where the panel has got to.
+TEST_F(PVDialogTest, SlideInBlocksBackKeyNotButtons)
 {
     TestDialog* dialog = showDialog(kDialogSideTop, kDialogSideBottom);
+    dialog->retain();  // read after it has left the tree
     EXPECT_FALSE(dialog->isActive());
     advance(0.2f);
     releaseKey();
-    tap(buttonPoint());
     EXPECT_EQ(dialog->backCount, 0);
-    EXPECT_TRUE(recorder.events.empty());
-    advance(0.3f);
+    const Vec2 travelled = dialog->getContent()->getPosition() - dialog->getHome();
+    ASSERT_GT(travelled.y, 1.0f);  // still on its way down
+    tap(buttonPoint() + travelled);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"select 7 1"});
+    EXPECT_TRUE(parent->getChildByTag(7) != nullptr);  // the report waits for the slide-out
+    advance(0.5f);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"select 7 1", "dismiss 7 1"}));
+    EXPECT_EQ(dialog->getParent(), nullptr);
+    EXPECT_TRUE(parent->isActive());
+    dialog->release();
+}
+
+// Once home the back key reaches the dialog.
+TEST_F(PVDialogTest, BackKeyAnswersOnceThePanelIsHome)
+{
+    TestDialog* dialog = showDialog(kDialogSideTop, kDialogSideBottom);
+    advance(0.5f);
     EXPECT_TRUE(dialog->isActive());
     EXPECT_TRUE(dialog->getContent()->getPosition().equals(dialog->getHome()));
     releaseKey();
