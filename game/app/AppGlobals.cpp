@@ -158,6 +158,9 @@ void AppGlobals::createWritableFolders()
             engine::log("AppGlobals::createWritableFolders: cannot create %s", path->c_str());
         }
     }
+    // A folder the player has no write rights on is found before any play, so that the menus
+    // can tell the player at once rather than lose the first solves silently.
+    datafiles::probeWritable(writablePath);
 }
 
 void AppGlobals::openUserDatabase()

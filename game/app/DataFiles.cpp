@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 namespace datafiles {
 
@@ -17,6 +18,31 @@ bool pathExists(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// Saves run on the file worker thread too.
+struct WriteFailures {
+    std::mutex mutex;
+    std::string folder;  // of the first failed write
+    bool handedOut = false;
+};
+
+WriteFailures& writeFailures()
+{
+    static WriteFailures failures;
+    return failures;
+}
+
+void noteFailedWrite(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    WriteFailures& failures = writeFailures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    if (failures.folder.empty()) {
+        engine::log("Progress cannot be saved: writing %s failed", path.c_str());
+        failures.folder = folder;
+    }
 }
 
 }  // namespace
@@ -83,7 +109,41 @@ bool writeFileAtomically(const std::string& path, const unsigned char* bytes, si
     if (size > 0) {
         data.copy(bytes, static_cast<int64_t>(size));
     }
-    return engine::FileUtils::getInstance()->writeDataToFile(data, path);
+    if (!engine::FileUtils::getInstance()->writeDataToFile(data, path)) {
+        noteFailedWrite(path);
+        return false;
+    }
+    return true;
+}
+
+bool probeWritable(const std::string& folder)
+{
+    const std::string probe = engine::FileUtils::withTrailingSlash(folder) + ".write-check";
+    static const unsigned char kByte = 0;
+    if (!writeFileAtomically(probe, &kByte, 1)) {
+        return false;
+    }
+    std::remove(probe.c_str());
+    return true;
+}
+
+std::string takeUnsavableFolder()
+{
+    WriteFailures& failures = writeFailures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    if (failures.handedOut || failures.folder.empty()) {
+        return std::string();
+    }
+    failures.handedOut = true;
+    return failures.folder;
+}
+
+void resetWriteFailures()
+{
+    WriteFailures& failures = writeFailures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    failures.folder.clear();
+    failures.handedOut = false;
 }
 
 }  // namespace datafiles

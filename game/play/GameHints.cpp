@@ -12,6 +12,7 @@
 #include "game/play/Puzzle.h"
 #include "game/play/SecurePrefs.h"
 #include "game/screens/AlertView.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 
@@ -155,9 +156,8 @@ void Game::hintDidFinish(bool hasMove)
     updateHintCounter();
     setPlayEnabled(true);
     const std::string message =
-        paid ? text("dlg_hint_no_move",
-                    "The hint could not find a move from this position.")
-             : text("dlg_hint_not_used",
+        paid ? text(localizekeys::kHintNoMove, "The hint could not find a move from this position.")
+             : text(localizekeys::kHintNotUsed,
                     "The hint could not find a move from this position. Your hint was not used.");
     AlertView::create(this, kHintNoMoveTag, this, text("dlg_hint_progress", "Hint in progress"),
                       message, text("dlg_ok", "OK"), "", "");

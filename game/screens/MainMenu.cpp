@@ -10,10 +10,12 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
+#include "game/app/DataFiles.h"
 #include "game/app/GCManager.h"
 #include "game/app/NotificationManager.h"
 #include "game/app/RewardManager.h"
 #include "game/app/Statistics.h"
+#include "game/app/SummaryText.h"
 #include "game/play/Pack.h"
 #include "game/play/PlayMode.h"
 #include "game/play/PlayerProfile.h"
@@ -337,6 +339,33 @@ void MainMenu::enableInput()
     if (preference(kAcceptPolicy) != 1) {
         showPolicyDialog();
     }
+    tellIfProgressCannotBeSaved();
+}
+
+void MainMenu::tellIfProgressCannotBeSaved()
+{
+    const std::string folder = datafiles::takeUnsavableFolder();
+    if (folder.empty()) {
+        return;
+    }
+    // A path has no spaces to wrap at: each "/" is a place the line may break.
+    std::string breakable;
+    for (char c : folder) {
+        breakable += c;
+        if (c == '/') {
+            breakable += "\u200B";
+        }
+    }
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    const std::string message = summarytext::format(
+        texts->getString(localizekeys::kSaveFailed,
+                         "Your progress can't be saved because the game can't write to this "
+                         "folder:\n%s"),
+        {summarytext::text(breakable)});
+    log("Told the player that progress cannot be saved: %s", message.c_str());
+    AlertView::create(this, kSaveProblemAlertTag, this,
+                      texts->getString(localizekeys::kSaveFailedTitle, "Progress not saved"),
+                      message, texts->getString(kDlgOk, "OK"), "", "");
 }
 
 void MainMenu::showPolicyDialog()
@@ -527,11 +556,10 @@ void MainMenu::showTooltip()
     if (buttons == nullptr) {
         return;
     }
-    const std::string caption =
-        LocalizeManager::getInstance()->getString(localizekeys::kSettingsTooltip, kTooltipText);
-    menueffects::showTooltip(buttons, buttons->getChildByTag(kSettingsTag), kTooltipTag,
-                             caption, menuscreen::isTablet() ? 10 : 11,
-                             [this] { tooltipButtonDidPress(nullptr); }, [this] { hideTooltip(); });
+    menueffects::showTooltip(
+        buttons, buttons->getChildByTag(kSettingsTag), kTooltipTag, localizekeys::kSettingsTooltip,
+        kTooltipText, menuscreen::isTablet() ? 10 : 11, [this] { tooltipButtonDidPress(nullptr); },
+        [this] { hideTooltip(); });
 }
 
 void MainMenu::hideTooltip()

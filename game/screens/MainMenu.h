@@ -27,6 +27,7 @@ public:
     static constexpr int kPolicyDialogTag = 12;
     static constexpr int kExitAlertTag = 0;
     static constexpr int kUpdateAlertTag = 1;
+    static constexpr int kSaveProblemAlertTag = 16;
     // Saved data older than this must accept the policy again (version 2.0.11.0).
     static constexpr int32_t kPolicyVersion = 0x02000B00;
     // Saved data this old or older is reset on update (version 1.3.2.255).
@@ -83,6 +84,8 @@ private:
     void createDailyRewardButton();
     void showExitConfirmation(const std::string& separator);
     void showPolicyDialog();
+    // Once a run, when a write into the data folder failed: says so, and where.
+    void tellIfProgressCannotBeSaved();
     // Runs the main-button handler's common part; false while the exit question is shown.
     bool pressButton(const char* buttonName);
     void goTo(int menuIndex);

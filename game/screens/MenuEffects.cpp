@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/screens/MenuScreen.h"
 #include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
 
 #include <algorithm>
@@ -81,9 +82,9 @@ void hideAlertMark(Node* item, int tag)
     }
 }
 
-void showTooltip(Menu* menu, Node* anchorItem, int tag, const std::string& caption, float fontSize,
-                 const std::function<void()>& onTap, const std::function<void()>& onGone,
-                 float ceiling)
+void showTooltip(Menu* menu, Node* anchorItem, int tag, const char* captionKey,
+                 const char* fallback, float fontSize, const std::function<void()>& onTap,
+                 const std::function<void()>& onGone, float ceiling)
 {
     if (menu == nullptr || anchorItem == nullptr) {
         return;
@@ -93,7 +94,8 @@ void showTooltip(Menu* menu, Node* anchorItem, int tag, const std::string& capti
         tooltip->stopAllActions();
     } else {
         MenuButton* button = MenuButton::createWithCenteredCaption(
-            kTooltipFrame, kTooltipFrame, kTooltipFrame, caption,
+            kTooltipFrame, kTooltipFrame, kTooltipFrame,
+            LocalizeManager::getInstance()->getString(captionKey, fallback),
             [onTap](Ref*) {
                 if (onTap) {
                     onTap();
@@ -102,6 +104,9 @@ void showTooltip(Menu* menu, Node* anchorItem, int tag, const std::string& capti
             fontSize);
         if (button == nullptr) {
             return;
+        }
+        if (LocalizeLabel* caption = button->getCaption()) {
+            caption->setStringKey(captionKey);
         }
         button->setCaptionColor(kTooltipColour);
         button->setCaptionShadow(Color4B(136, 135, 135, 0), Size(0, 0));

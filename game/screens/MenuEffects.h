@@ -23,11 +23,12 @@ void showAlertMark(engine::Node* item, int tag);
 // Hides the alert mark when the item has one.
 void hideAlertMark(engine::Node* item, int tag);
 
-// Adds (or restarts) the tooltip, child `tag` of menu, above and left of anchorItem; it fades
-// after kTooltipSeconds and then runs onGone. A tap runs onTap. Its top stays at or below
-// ceiling (in the menu's space), so a bar above the menu never hides it.
-void showTooltip(engine::Menu* menu, engine::Node* anchorItem, int tag, const std::string& caption,
-                 float fontSize, const std::function<void()>& onTap,
+// Adds (or restarts) the tooltip, child `tag` of menu, above and left of anchorItem, captioned
+// with the text of the string-table key (fallback without one), which it follows through a
+// language change; it fades after kTooltipSeconds and then runs onGone. A tap runs onTap. Its
+// top stays at or below ceiling (in the menu's space), so a bar above the menu never hides it.
+void showTooltip(engine::Menu* menu, engine::Node* anchorItem, int tag, const char* captionKey,
+                 const char* fallback, float fontSize, const std::function<void()>& onTap,
                  const std::function<void()>& onGone, float ceiling = 1e9f);
 // Makes the tooltip invisible and untappable; false when there is none.
 bool hideTooltip(engine::Menu* menu, int tag);

@@ -8,6 +8,7 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/screens/DialogText.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/UiEnvironment.h"
 
@@ -68,7 +69,9 @@ void OptionDialog::initDialog()
     const int centre = static_cast<int>(TextHAlignment::CENTER);
     const int middle = static_cast<int>(TextVAlignment::CENTER);
     LocalizeLabel* message = dialogtext::label(
-        "Allow notification so you won't miss a free hint from the daily login reward",
+        dialogtext::text(localizekeys::kNotifyOption,
+                         "Allow notifications so you won't miss a free hint from the daily "
+                         "reward."),
         kMessageWidthShare * panel.width, kMessageHeight, centre, middle, 14.0f);
     message->setPosition(
         Vec2(panel.width / 2, (tablet ? kMessageYTablet : kMessageY) * panel.height));

@@ -7,6 +7,7 @@
 #include "game/app/AnalyticsManager.h"
 #include "game/app/AppGlobals.h"
 #include "game/screens/DialogText.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
@@ -30,7 +31,7 @@ bool largerText()
     return LocalizeManager::getInstance()->getCurrentLanguageId() == kLargerTextLanguage;
 }
 
-// The large panel at the window's centre with the fixed white title; false when the dialog
+// The large panel at the window's centre with the white title; false when the dialog
 // cannot be made.
 bool buildPanel(PVDialog* dialog, LocalizeLabel** title, float* titleY)
 {
@@ -46,7 +47,8 @@ bool buildPanel(PVDialog* dialog, LocalizeLabel** title, float* titleY)
     const float font = largerText() ? 19.0f : 18.0f;
     *titleY = size.height - kTitleBelowTop + (uienv::isTablet() ? kTitleTabletLift : 0.0f) +
               (largerText() ? kTitleLanguageLift : 0.0f);
-    LocalizeLabel* label = dialogtext::label("Rate Us", 0, 0, static_cast<int>(TextHAlignment::LEFT),
+    LocalizeLabel* label = dialogtext::label(dialogtext::text(localizekeys::kRateTitle, "Rate Us"),
+                                             0, 0, static_cast<int>(TextHAlignment::LEFT),
                                              static_cast<int>(TextVAlignment::TOP), font);
     label->setPosition(Vec2(size.width / 2, *titleY));
     label->setTextColor(Color4B::WHITE);
@@ -109,7 +111,10 @@ bool RateUsDialog::init()
     content_->addChild(art);
 
     LocalizeLabel* text = message(
-        "5-star rating will put a bigger smile on us while we deliver more contents!", panel);
+        dialogtext::text(localizekeys::kRateMessage,
+                         "A 5-star rating puts a bigger smile on our faces while we make more "
+                         "puzzles!"),
+        panel);
     text->setPosition(Vec2(panel.width / 2, (tablet ? -0.1f : -0.14f) * text->getContentSize().height));
     content_->addChild(text);
 
@@ -188,7 +193,9 @@ bool ThankDialog::init()
     const bool tablet = uienv::isTablet();
     const Size panel = content_->getContentSize();
     LocalizeLabel* text = message(
-        "Thank you for rating.\nYour feedback helps us\nimprove our game.", panel);
+        dialogtext::text(localizekeys::kThanksMessage,
+                         "Thank you for rating.\nYour feedback helps us\nimprove our game."),
+        panel);
     text->setPosition(Vec2(panel.width / 2, (tablet ? 0.16f : 0.1f) * panel.height));
     content_->addChild(text);
 

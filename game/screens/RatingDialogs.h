@@ -6,7 +6,7 @@ namespace engine {
 class Ref;
 }
 
-// The two dialogs of the rating prompt, on the large panel with the fixed "Rate Us" title.
+// The two dialogs of the rating prompt, on the large panel under the "Rate Us" title.
 
 // Asks for a rating. Results: 0 four stars, 1 five stars (the only one that opens the
 // system's rating prompt), 2 close or the back key.

@@ -7,6 +7,7 @@
 #include "game/app/Config.h"
 #include "game/screens/DialogText.h"
 #include "game/screens/MenuDialog.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/UiEnvironment.h"
@@ -67,7 +68,8 @@ RestartDialog* RestartDialog::ask(PVLayer* parent, int tag, PVDialogDelegate* de
         hintRunning ? dialogtext::text("game_reset_des",
                                        "The game will reset and the hint will solve this puzzle "
                                        "again. Would you like to do that?")
-                    : dialogtext::text("game_reset_title", "Restart Puzzle");
+                    : dialogtext::text(localizekeys::kRestartQuestion,
+                                       "Restart this puzzle? Your moves will be lost.");
     return create(parent, tag, delegate,
                   dialogtext::text("dlg_puzzle_progress", "Puzzle in progress"), message,
                   dialogtext::text("dlg_yes", "Yes"), dialogtext::text("dlg_no", "No"),

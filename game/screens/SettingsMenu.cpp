@@ -303,11 +303,10 @@ void SettingsMenu::showThemeTooltip()
     }
     const float bar = getNavigationBar() != nullptr ? getNavigationBar()->getContentSize().height : 0;
     const float ceiling = menuscreen::winHeight() - bar - buttons->getPositionY();
-    const std::string caption =
-        LocalizeManager::getInstance()->getString(localizekeys::kThemesTooltip, kTooltipText);
-    menueffects::showTooltip(buttons, buttons->getChildByTag(kThemeTag), kTooltipTag, caption,
-                             11, [this] { tooltipDidPress(nullptr); }, [this] { hideThemeTooltip(); },
-                             ceiling);
+    menueffects::showTooltip(
+        buttons, buttons->getChildByTag(kThemeTag), kTooltipTag, localizekeys::kThemesTooltip,
+        kTooltipText, 11, [this] { tooltipDidPress(nullptr); }, [this] { hideThemeTooltip(); },
+        ceiling);
 }
 
 void SettingsMenu::hideThemeTooltip()

@@ -8,10 +8,12 @@
 #include "game/app/SecureConfig.h"
 #include "game/app/Statistics.h"
 #include "game/app/StorageManager.h"
+#include "game/app/SummaryText.h"
 #include "game/screens/AlertView.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuReports.h"
 #include "game/screens/MenuScreen.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/LocalizeStringId.h"
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 
 using namespace engine;
@@ -35,6 +36,7 @@ constexpr float kTabletRowHeight = 90;
 constexpr float kTitleRise = 0.8f;  // the texts end below this share of the row's height
 constexpr float kTextBoxWidth = 220;
 constexpr float kTextBoxHeight = 90;
+constexpr float kTextRightMargin = 6;  // points a row's text keeps from the row's right end
 // Where a short window leaves no room under the reset button, the last-saved line goes into
 // the frame's foot, under the last row's icon: this high and this far above the frame's edge.
 constexpr float kFootLineHeight = 14;
@@ -187,8 +189,10 @@ void StatisticsMenu::showLastSaved()
     if (lastSaved_.empty()) {
         return;
     }
-    char text[160];
-    std::snprintf(text, sizeof text, "Last game data saved: %s", lastSaved_.c_str());
+    const std::string text =
+        summarytext::format(LocalizeManager::getInstance()->getString(localizekeys::kLastSaved,
+                                                                      "Last game data saved: %s"),
+                            {summarytext::text(lastSaved_)});
     LocalizeLabel* label = makeLabel(text, false, Size(), TextVAlignment::TOP, 14);
     if (label == nullptr) {
         return;
@@ -322,15 +326,19 @@ TableViewCell* StatisticsMenu::tableCellAtIndex(TableView* table, long idx)
     }
     const std::string text = AppGlobals::getInstance()->getStatisticsText(static_cast<int>(idx));
     log("Desc[%zd] : %s", static_cast<size_t>(idx), text.c_str());
+    // The text takes the row's width right of the icon, so that no line wraps that the row has
+    // room for, and the whole height between the title and the foot, centred in it: there it
+    // keeps its size wherever its lines fit, and a text of taller lines (kana, kanji, the Thai
+    // face) is drawn only as much smaller as it must be to end below the title and above the
+    // separator.
+    const float left = 1.25f * std::trunc(iconWidth);
+    const float top = std::min(kTitleRise * ch, titleFoot);
+    const Size box(std::max(kTextBoxWidth, cw - left - kTextRightMargin), kTextBoxHeight);
     if (LocalizeLabel* label =
-            makeLabel(text, true, Size(kTextBoxWidth, kTextBoxHeight), TextVAlignment::CENTER, tablet ? 10 : 12)) {
+            makeLabel(text, true, box, TextVAlignment::CENTER, tablet ? 10 : 12)) {
         label->setAnchorPoint(Vec2(0, 1));
-        label->setPosition(Vec2(1.25f * std::trunc(iconWidth), ch - 12));
-        // The box is as tall as six Latin lines; centred in it, a text of taller lines (or six
-        // lines of a longer language) must still end below the title and above the separator.
-        const float middle = ch - 12 - kTextBoxHeight / 2;
-        label->setFitHeight(
-            2 * std::min(std::min(kTitleRise * ch, titleFoot) - middle, middle - foot));
+        label->setPosition(Vec2(left, (top + foot) / 2 + box.height / 2));
+        label->setFitHeight(top - foot);
         cell->addChild(label, 0, kTextTag);
     }
     return cell;

@@ -39,13 +39,24 @@ void LocalizeLabel::setStringIndex(int id)
     refresh();
 }
 
+void LocalizeLabel::setStringKey(const std::string& key)
+{
+    if (key == stringKey_) {
+        return;
+    }
+    stringKey_ = key;
+    refresh();
+}
+
 void LocalizeLabel::refresh()
 {
     applyLanguageFont();
-    if (stringId_ >= 0) {
-        LocalizeManager* manager = LocalizeManager::getInstance();
+    const char* key = stringId_ >= 0        ? LocalizeManager::getKey(stringId_)
+                      : !stringKey_.empty() ? stringKey_.c_str()
+                                            : nullptr;
+    if (key != nullptr) {
         const std::string text =
-            manager->getString(manager->getKey(stringId_), getString().c_str());
+            LocalizeManager::getInstance()->getString(key, getString().c_str());
         if (!text.empty()) {
             setString(text);
         }

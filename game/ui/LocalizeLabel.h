@@ -35,7 +35,12 @@ public:
     // A new id re-reads the text at once; kStringNone keeps whatever text is set.
     void setStringIndex(int id);
     int getStringIndex() const { return stringId_; }
-    // The language's font, then the text of the string id (an empty lookup keeps the text).
+    // The same for a key that no string id names (the screens' named keys): the label follows
+    // a language change through it while it has no string id. Empty: no key.
+    void setStringKey(const std::string& key);
+    const std::string& getStringKey() const { return stringKey_; }
+    // The language's font, then the text of the string id or key (an empty lookup keeps the
+    // text).
     void refresh();
     // True while the label draws with the Thai TrueType font.
     bool isUsingThaiFont() const { return thaiFont_; }
@@ -63,6 +68,7 @@ private:
     void fitToBox();
 
     int stringId_ = kStringNone;
+    std::string stringKey_;
     bool thaiFont_ = false;
     float fitHeight_ = 0;
     float fitWidth_ = 0;

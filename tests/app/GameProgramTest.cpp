@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -133,6 +134,68 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
     // The build's keys never reach the log.
     EXPECT_EQ(std::string::npos, log.find(buildsettings::kSettingsPassphrase));
     EXPECT_EQ(std::string::npos, log.find(buildsettings::kSecureStorageKey));
+}
+
+// The text of a key in a language's string table source, up to its first line break.
+std::string tableText(const std::string& table, const std::string& key)
+{
+    std::ifstream in(std::string(PARVOLUX_TEST_ASSET_SOURCE_DIR) + "/strings/" + table);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key + " = ", 0) == 0) {
+            const std::string text = line.substr(key.size() + 3);
+            return text.substr(0, text.find("\\n"));
+        }
+    }
+    return std::string();
+}
+
+// A data folder the player cannot write to (here the documents folder is a plain file, which
+// stops root as well): the game still plays, and says once a run, in the player's language,
+// that progress cannot be saved and in which folder.
+TEST(GameProgram, TellsOnceWhenProgressCannotBeSaved)
+{
+    testsupport::TempDir dir;
+    const std::string data = dir.file("data");
+    auto run = [&](const std::string& steps) {
+        const std::string script = dir.file("steps.txt");
+        std::ofstream(script) << steps;
+        const std::string output = dir.file("output.txt");
+        const int status = runGame({"--headless", "--script", script, "--bundle",
+                                    PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
+                                   dir.file("events.jsonl"), output);
+        EXPECT_EQ(0, status);
+        return contentOf(output);
+    };
+    // A first run on a sound folder: the player accepts the policy and picks Deutsch.
+    const std::string first =
+        run("wait 60\nexpect-log POLICYDIALOG\nwait 40\ntap 160 392\nwait 40\n"
+            "expect-log LogEvent [Main Menu Screen]\ntap 270 35\nwait 40\n"
+            "expect-log LogEvent [Language Select Screen]\ntap 160 237\nwait 10\n");
+    ASSERT_NE(std::string::npos, first.find("Deutsch")) << first;
+    EXPECT_EQ(std::string::npos, first.find("Told the player")) << first;
+
+    std::filesystem::remove_all(data + "/Documents");
+    std::ofstream(data + "/Documents") << "not a folder";
+    // The notice's OK, the policy under it, then the language menu and back to the main menu,
+    // which tells nothing again.
+    const std::string second =
+        run("wait 60\nexpect-log Told the player\nwait 20\nshot " + dir.file("notice.png") +
+            "\ntap 160 304\nwait 20\ntap 160 392\nwait 40\ntap 270 35\nwait 40\n"
+            "expect-log LogEvent [Language Select Screen]\nkey escape\nwait 60\n"
+            "expect-log LogEvent [Main Menu Screen]\nwait 30\n");
+    const std::size_t told = second.find("Told the player");
+    ASSERT_NE(std::string::npos, told) << second;
+    EXPECT_EQ(std::string::npos, second.find("Told the player", told + 1)) << "told twice";
+    // The message's two lines: the words, then the folder.
+    std::string line = second.substr(told, second.find('\n', second.find('\n', told) + 1) - told);
+    for (std::size_t at; (at = line.find("\u200B")) != std::string::npos;) {
+        line.erase(at, std::string("\u200B").size());
+    }
+    const std::string german = tableText("german.strings", "dlg_save_failed");
+    ASSERT_FALSE(german.empty());
+    EXPECT_NE(std::string::npos, line.find(german)) << line;
+    EXPECT_NE(std::string::npos, line.find(data + "/Documents/")) << line;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/Documents"));
 }
 
 // Quitting while the splash still fades to the menus: the menus finish entering as the scenes

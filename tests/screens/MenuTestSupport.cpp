@@ -11,6 +11,7 @@
 #include "game/app/Config.h"
 #include "game/play/SecurePrefs.h"
 #include "game/screens/MenuScene.h"
+#include "game/screens/SettingsMenu.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuLayer.h"
 #include "game/ui/ThemesManager.h"
@@ -101,6 +102,16 @@ void MenuFixture::settleInstalledGame()
     globals->savedVersion = globals->getVersionNumber();
     globals->config->setPreference("config_accept_policy", 1);
     globals->config->setPreference("config_theme_alert", 1);
+}
+
+void MenuFixture::showTipBubbles()
+{
+    settleInstalledGame();
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->menuTooltipDismissed = false;
+    globals->settingsTooltipDismissed = false;
+    globals->config->setPreference("config_theme_alert", 0);
+    globals->config->setPreference(SettingsMenu::kThemeAlertPreference, 0);
 }
 
 MenuScene* MenuFixture::openMenus(int startMenu)

@@ -32,6 +32,9 @@ protected:
 
     // An installed, up-to-date game whose policy and theme notice are seen: no dialog interrupts.
     void settleInstalledGame();
+    // As settleInstalledGame, but with the themes not yet seen: the tip bubbles beside the main
+    // menu's settings button and the settings menu's themes button show on those screens.
+    void showTipBubbles();
     // Runs a new menu scene opening on startMenu and lets its entry slide finish.
     MenuScene* openMenus(int startMenu = 0);
     // Makes the scene the running one (the first, or in place of the last) and draws a frame.

@@ -17,6 +17,7 @@
 #include "game/screens/RelaxPuzzleSolvedDialog.h"
 #include "game/screens/RestartDialog.h"
 #include "game/ui/LocalizeLabel.h"
+#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
 #include "tests/screens/MenuTestSupport.h"
@@ -261,14 +262,14 @@ TEST_F(PlayLayout, RelaxStampLandsBetweenTitleAndText)
 TEST_F(PlayLayout, RestartQuestionMessageKeepsItsRoomUnderTheTitle)
 {
     settleInstalledGame();
-    std::map<std::string, float> phoneRoom;  // the one-line question, per language
+    std::map<std::string, float> phoneRoom;  // the question without a hint, per language
     testsupport::onEveryDevice([&](bool tablet) {
         Game* game = startGame(kPlayModeRelax, 0, 0);
         ASSERT_NE(game, nullptr);
         testsupport::inEveryLanguage([&](const LanguageRecord& language) {
             for (bool hintRunning : {false, true}) {
                 const std::string message = LocalizeManager::getInstance()->getString(
-                    hintRunning ? "game_reset_des" : "game_reset_title", "");
+                    hintRunning ? "game_reset_des" : localizekeys::kRestartQuestion, "");
                 RestartDialog* dialog = RestartDialog::ask(game, 78, nullptr, hintRunning);
                 ASSERT_NE(dialog, nullptr);
                 Label* label = testsupport::childLabel(dialog->getContent(), message);

@@ -80,14 +80,7 @@ protected:
     // Opens the bubble's screen with both hints unseen and returns the bubble shown on it.
     MenuButton* openBubble(const Bubble& bubble)
     {
-        AppGlobals* globals = AppGlobals::getInstance();
-        globals->savedVersion = globals->getVersionNumber();
-        globals->menuTooltipDismissed = false;
-        globals->settingsTooltipDismissed = false;
-        Config* config = globals->config;
-        config->setPreference("config_accept_policy", 1);
-        config->setPreference("config_theme_alert", 0);
-        config->setPreference(SettingsMenu::kThemeAlertPreference, 0);
+        showTipBubbles();
         openMenus(bubble.screenIndex);
         MenuLayer* layer = screen(bubble.screenIndex);
         if (layer == nullptr) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using namespace engine;
@@ -93,52 +94,82 @@ TEST_F(StatisticsScreen, ResetOnlyAfterYesAndTheRowsFollow)
     EXPECT_TRUE(menu->isActive());
 }
 
-// Kana, kanji and the Thai face draw taller lines than the Latin six-line box is made for:
-// in every language each row's text, in the language's own font, lies between the row's title
-// and its foot (the separator line, where the row has one), and no line is wider than the box.
-TEST_F(StatisticsScreen, EveryLanguagesTextsStayBetweenTitleAndSeparator)
+// The height a row's text takes at a system font size, wrapped as the label wraps it.
+float linesHeight(LocalizeLabel* text, float systemSize)
 {
-    openMenus(kScreenStatistics);
-    auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
-    ASSERT_NE(menu, nullptr);
-    // The longest texts: every puzzle solved, and large totals.
+    LocalizeLabel* probe = LocalizeLabel::create(
+        text->getString(), true, Size(text->getDimensions().width, 0),
+        static_cast<int>(TextHAlignment::LEFT), static_cast<int>(TextVAlignment::CENTER),
+        systemSize + LocalizeLabel::kCallerSizeOffset);
+    return probe != nullptr ? probe->getContentSize().height : 0;
+}
+
+// Filled with the largest counts a player reaches, each row's text, in the language's own
+// font, lies between the row's title and its foot (the separator line, where the row has one)
+// and inside the row's width. It is drawn at 12 pt (10 on a tablet) wherever that fits between
+// them, and otherwise only as much smaller as it must be: half a point larger would not fit.
+TEST_F(StatisticsScreen, EveryLanguagesTextsFitTheirRowAsLargeAsTheyCan)
+{
     AppGlobals* globals = AppGlobals::getInstance();
     Statistics* statistics = globals->statistics;
     ASSERT_NE(statistics, nullptr);
-    for (int pack = 0; pack < kRegularPackCount; ++pack) {
-        const double all = globals->getPuzzleCount(static_cast<unsigned>(pack));
-        statistics->setValue(globals->relaxCounterKeys[pack], all);
-        statistics->setValue(globals->challengeCounterKeys[pack], all);
-    }
-    statistics->setValue(Statistics::kDailySolved, globals->getDailyPuzzleCount());
-    statistics->setValue(Statistics::kMoves, 123456);
-    statistics->setValue(Statistics::kPuzzleMaster, 9999);
-    testsupport::inEveryLanguage([&](const LanguageRecord& language) {
-        menu->getTableView()->reloadData();
-        for (int row = 0; row < StatisticsMenu::kRowCount; ++row) {
-            SCOPED_TRACE(row);
-            TableViewCell* cell = menu->getTableView()->cellAtIndex(row);
-            ASSERT_NE(cell, nullptr);
-            auto* title = dynamic_cast<Label*>(cell->getChildByTag(StatisticsMenu::kTitleTag));
-            auto* text = dynamic_cast<LocalizeLabel*>(cell->getChildByTag(StatisticsMenu::kTextTag));
-            ASSERT_NE(title, nullptr);
-            ASSERT_NE(text, nullptr);
-            EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix, text->isUsingThaiFont());
-            const Size box = text->getDimensions();
-            // The text is centred in its box, which hangs from the label's position.
-            const float middle = text->getPositionY() - box.height / 2;
-            text->setDimensions(0, 0);
-            const float widest = text->getContentSize().width;
-            text->setDimensions(box.width, 0);
-            const float height = text->getContentSize().height;
-            EXPECT_LE(middle + height / 2, title->getBoundingBox().getMinY()) << text->getString();
-            // Every row but the last ends on a separator line, which the text must not touch.
-            auto* separator = cell->getChildByTag(StatisticsMenu::kSeparatorTag);
-            const float foot = separator != nullptr ? separator->getBoundingBox().getMaxY() : 0;
-            EXPECT_EQ(row < StatisticsMenu::kRowCount - 1, separator != nullptr);
-            EXPECT_GE(middle - height / 2, foot) << text->getString();
-            EXPECT_LE(widest, box.width) << text->getString();
+    testsupport::onEveryDevice([&](bool tablet) {
+        openMenus(kScreenStatistics);
+        auto* menu = dynamic_cast<StatisticsMenu*>(screen(kScreenStatistics));
+        ASSERT_NE(menu, nullptr);
+        // After the screen's own recount from the records, which would undo them.
+        for (int pack = 0; pack < kRegularPackCount; ++pack) {
+            const double all = globals->getPuzzleCount(static_cast<unsigned>(pack));
+            statistics->setValue(globals->relaxCounterKeys[pack], all);
+            statistics->setValue(globals->challengeCounterKeys[pack], all);
         }
+        statistics->setValue(Statistics::kDailySolved, globals->getDailyPuzzleCount());
+        statistics->setValue(Statistics::kMoves, 9999999);
+        statistics->setValue(Statistics::kPuzzleMaster, 99999);
+        const float partSize = (tablet ? 10.0f : 12.0f) - LocalizeLabel::kCallerSizeOffset;
+        testsupport::inEveryLanguage([&](const LanguageRecord& language) {
+            menu->getTableView()->reloadData();
+            for (int row = 0; row < StatisticsMenu::kRowCount; ++row) {
+                SCOPED_TRACE(row);
+                TableViewCell* cell = menu->getTableView()->cellAtIndex(row);
+                ASSERT_NE(cell, nullptr);
+                auto* title = dynamic_cast<Label*>(cell->getChildByTag(StatisticsMenu::kTitleTag));
+                auto* text =
+                    dynamic_cast<LocalizeLabel*>(cell->getChildByTag(StatisticsMenu::kTextTag));
+                ASSERT_NE(title, nullptr);
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(language.suffix == LocalizeLabel::kThaiSuffix, text->isUsingThaiFont());
+                auto* separator = cell->getChildByTag(StatisticsMenu::kSeparatorTag);
+                EXPECT_EQ(row < StatisticsMenu::kRowCount - 1, separator != nullptr);
+                const float foot = separator != nullptr ? separator->getBoundingBox().getMaxY() : 0;
+                const float ceiling = title->getBoundingBox().getMinY();
+                const float room = ceiling - foot;
+
+                // The drawn lines: centred in the label's box, which hangs from its position.
+                const Size box = text->getDimensions();
+                const Rect frame = text->getBoundingBox();
+                const float middle = frame.origin.y + frame.size.height / 2;
+                text->setDimensions(box.width, 0);
+                const float height = text->getContentSize().height;
+                text->setDimensions(0, 0);
+                const float widest = text->getContentSize().width;
+                text->setDimensions(box.width, box.height);
+                EXPECT_LE(middle + height / 2, ceiling) << text->getString();
+                EXPECT_GE(middle - height / 2, foot) << text->getString();
+                EXPECT_LE(text->getPositionX() + widest, menu->getTableView()->getViewSize().width)
+                    << text->getString();
+
+                const float size = text->getSystemFontSize();
+                if (linesHeight(text, partSize) <= room) {
+                    EXPECT_EQ(size, partSize) << text->getString();
+                } else {
+                    EXPECT_LT(size, partSize);
+                    EXPECT_GT(linesHeight(text, size + 0.5f), room) << text->getString();
+                }
+                std::printf("%s %s row %d: %.1f pt\n", tablet ? "tablet" : "phone",
+                            language.suffix.c_str(), row, size + LocalizeLabel::kCallerSizeOffset);
+            }
+        });
     });
 }
 

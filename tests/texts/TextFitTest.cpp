@@ -68,8 +68,11 @@ std::vector<Box> boxes()
         {"alert message", {"@dlg_save_stats_error"}, 18, alertW, alertH},
         {"alert message", {"@dlg_save_stats_on_confirm"}, 18, alertW, alertH},
         {"alert message", {"@dlg_save_stats_off_confirm"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_hint_no_move"}, 18, alertW, alertH},
+        {"alert message", {"@dlg_hint_not_used"}, 18, alertW, alertH},
         // Between the title and the check box row of the restart question.
         {"restart message", {"@game_reset_des"}, 18, alertW, 64},
+        {"restart message", {"@game_reset_confirm"}, 18, alertW, 64},
         {"check box caption", {"@dlg_never"}, 16, kDialogW - 2 * kCheckIconW - 10, 0},
         {"popup message", {"@tutorial_congrats1"}, 16, popupW, popupH},
         {"popup message", {"@tutorial_congrats2"}, 16, popupW, popupH},
@@ -116,12 +119,20 @@ std::vector<Box> boxes()
         // The statistics screen's reset button.
         {"small button", {"@menu_reset_stats"}, 18, kSmallButtonW - 16, 0},
         {"option check box", {"@confirmation_dialog"}, 14, kWoodButtonW - 1.7f * kCheckIconW, 0},
+        // The notification opt-in's message, between the title and the icon under it.
+        {"opt-in message", {"@dlg_notify_option"}, 14, 0.92f * kDialogW, 50},
+        // The rating prompt's title, and its message between the art and the star buttons;
+        // the thanks above its OK button.
+        {"rating title", {"@dlg_rate_title"}, 18, kLargePanelW - 40, 0, true, 19},
+        {"rating message", {"@dlg_rate_message"}, 16, kLargePanelW - 20, 63, true, 17, 63},
+        {"thanks message", {"@dlg_thanks_message"}, 16, kLargePanelW - 20, 100, true, 17, 100},
         {"option check box", {"@push_notification"}, 14, kWoodButtonW - 1.7f * kCheckIconW, 0},
     };
-    for (const char* key : {"dlg_update", "dlg_save_stats", "dlg_hint_confirm", "dlg_hint_progress",
-                            "reset", "menu_daily_reward", "dlg_notification", "game_well_done",
-                            "game_good", "game_puzzle_master", "game_puzzle_solved", "menu_help",
-                            "menu_tutorial", "tutorial_completed", "game_menu"}) {
+    for (const char* key :
+         {"dlg_update", "dlg_save_stats", "dlg_hint_confirm", "dlg_hint_progress", "reset",
+          "menu_daily_reward", "dlg_notification", "game_well_done", "game_good",
+          "game_puzzle_master", "game_puzzle_solved", "menu_help", "menu_tutorial",
+          "tutorial_completed", "game_menu", "dlg_save_failed_title"}) {
         list.push_back({"dialog title", {std::string("@") + key}, 18, kDialogW - 40, 0});
     }
     for (const char* key : {"instructions_goal", "instructions_horizontal", "instructions_vertical",
@@ -199,7 +210,7 @@ std::vector<std::string> unbreakable(const std::string& text, bool breakIdeograp
 {
     std::vector<std::string> pieces(1);
     for (char32_t c : codePoints(text)) {
-        if (c == ' ' || c == '\n') {
+        if (c == ' ' || c == '\n' || c == 0x200B) {
             pieces.emplace_back();
         } else if (breakIdeographs && breaksAround(c)) {
             pieces.push_back(utf8(c));
@@ -349,6 +360,29 @@ TEST_F(TextFit, ExitQuestionNamesTheGameOnceAndFits)
             EXPECT_EQ(checkFit(box, language), "");
             EXPECT_EQ(checkFit(box, language, true), "");
         }
+    }
+}
+
+// The notice that progress cannot be saved names the folder, which the game lets break after
+// each "/": with a long folder of a desktop's data, it fits the alert in every language.
+TEST_F(TextFit, SaveNoticeWithItsFolderFitsTheAlert)
+{
+    const std::string folder = "/home/a-player-with-a-long-name/.local/share/parvolux/Documents/";
+    std::string breakable;
+    for (char c : folder) {
+        breakable += c;
+        if (c == '/') {
+            breakable += "\u200B";
+        }
+    }
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        std::string text = language.texts.at("dlg_save_failed");
+        const std::size_t at = text.find("%s");
+        ASSERT_NE(at, std::string::npos) << language.fileName;
+        text.replace(at, 2, breakable);
+        const Box box{"save notice", {text}, 18, kAlertW, kAlertH};
+        EXPECT_EQ(checkFit(box, language), "") << language.fileName << ": " << text;
+        EXPECT_EQ(checkFit(box, language, true), "") << language.fileName << ": " << text;
     }
 }
 

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +41,60 @@ std::set<std::string> gameKeys()
         }
     }
     keys.insert(std::begin(localizekeys::kNamedKeys), std::end(localizekeys::kNamedKeys));
+    return keys;
+}
+
+// Every key the game's sources look a text up by: a literal handed to a lookup with its
+// fallback (`getString("key", ...)`, `text("key", ...)`), or a constant holding one
+// (`kName = "key"`) that such a lookup or a tip bubble is handed, followed by the fallback.
+std::set<std::string> keysLookedUpInTheSources()
+{
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(PARVOLUX_TEST_GAME_SOURCE_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) {
+            std::ifstream in(entry.path());
+            files.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+    }
+    std::set<std::string> keys;
+    std::map<std::string, std::string> constants;  // name -> the key-shaped text it holds
+    const std::regex literal(R"re(\b(?:getString|text)\(\s*"([a-z][a-z0-9_]*)"\s*,)re");
+    const std::regex constant(R"re(const char\*\s+(k[A-Z]\w*)\s*=\s*"([a-z][a-z0-9_]*)")re");
+    for (const std::string& text : files) {
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
+            keys.insert((*it)[1]);
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), constant), end; it != end; ++it) {
+            constants[(*it)[1]] = (*it)[2];
+        }
+    }
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    };
+    for (const auto& [name, key] : constants) {
+        for (const std::string& text : files) {
+            for (size_t at = text.find(name); at != std::string::npos;
+                 at = text.find(name, at + 1)) {
+                const size_t after = text.find_first_not_of(" \n", at + name.size());
+                if ((at > 0 && isNameChar(text[at - 1])) || after == std::string::npos ||
+                    text[after] != ',') {
+                    continue;
+                }
+                const size_t statement = text.find_last_of(";{}", at);
+                const std::string before =
+                    text.substr(statement == std::string::npos ? 0 : statement + 1,
+                                at - (statement == std::string::npos ? 0 : statement + 1));
+                for (const char* call : {"getString(", "text(", "showTooltip("}) {
+                    if (before.find(call) != std::string::npos) {
+                        keys.insert(key);
+                    }
+                }
+            }
+        }
+    }
     return keys;
 }
 
@@ -100,7 +159,7 @@ TEST(TextTables, LanguageListNamesEachLanguageOnceWithEnglishAsLanguageZero)
 TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
 {
     const std::set<std::string> keys = gameKeys();
-    ASSERT_EQ(keys.size(), 223u);
+    ASSERT_EQ(keys.size(), 233u);
     for (const ShippedLanguage& language : shippedLanguages()) {
         SCOPED_TRACE(language.fileName);
         for (const std::string& key : keys) {
@@ -111,6 +170,25 @@ TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
         }
         for (const auto& [key, text] : language.texts) {
             EXPECT_EQ(keys.count(key), 1u) << key << " is not a key of the game";
+        }
+    }
+}
+
+// A key the code looks up that no table holds shows its English fallback in every language.
+TEST(TextTables, EveryKeyTheSourcesLookUpIsInEveryLanguage)
+{
+    const std::set<std::string> keys = keysLookedUpInTheSources();
+    // Keys looked up by a literal and through a constant: the scan still finds both kinds.
+    for (const char* known :
+         {"game_record", "dlg_hint_no_move", "tooltip_settings", "text_stat1"}) {
+        EXPECT_EQ(keys.count(known), 1u) << known << " not found by the scan";
+    }
+    ASSERT_GE(keys.size(), 40u);
+    for (const ShippedLanguage& language : shippedLanguages()) {
+        SCOPED_TRACE(language.fileName);
+        for (const std::string& key : keys) {
+            const auto found = language.texts.find(key);
+            EXPECT_TRUE(found != language.texts.end() && !found->second.empty()) << key;
         }
     }
 }
