@@ -261,11 +261,6 @@ bool boardStringToBlocks(const std::string& board, std::vector<BlockSpec>* block
     return true;
 }
 
-MoveCode makeMoveCode(int column, int row, int direction, int distance)
-{
-    return column << 12 | row << 8 | direction << 4 | distance;
-}
-
 bool isPlayablePuzzleType(PuzzleType type)
 {
     return type == 0 || type == 1 || type == 4 || type == 5;

@@ -84,7 +84,10 @@ bool boardStringToBlocks(const std::string& board, std::vector<BlockSpec>* block
                          std::string* error);
 
 // Move codes.
-MoveCode makeMoveCode(int column, int row, int direction, int distance);
+inline MoveCode makeMoveCode(int column, int row, int direction, int distance)
+{
+    return column << 12 | row << 8 | direction << 4 | distance;
+}
 inline int moveCodeColumn(MoveCode code) { return (code >> 12) & 15; }
 inline int moveCodeRow(MoveCode code) { return (code >> 8) & 15; }
 inline int moveCodeDirection(MoveCode code) { return (code >> 4) & 15; }

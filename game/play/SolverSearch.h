@@ -9,11 +9,12 @@
 
 // The hint's breadth-first search, free of any engine object so that the game's worker, the
 // puzzle tool and the tests run the same code. States are taken off the queue in the order
-// they were first met, the goal is tested when a state is taken off, and successors come in
-// the board's fixed order (row-major anchors; for each: the block above the vertical run
-// sliding down, the one below sliding up, the one left of the horizontal run sliding right,
-// the one right of it sliding left; shorter slides first). Of several shortest solutions it
-// therefore always answers the same one.
+// they were first met, and successors come in the board's fixed order (row-major anchors; for
+// each: the block above the vertical run sliding down, the one below sliding up, the one left
+// of the horizontal run sliding right, the one right of it sliding left; shorter slides
+// first). The answer ends in the first solved position the queue hands out, which is the
+// first one met: the search stops as it meets it. Of several shortest solutions it therefore
+// always answers the same one.
 
 enum class SearchStatus {
     kSolved,           // moves holds a shortest solution (empty when already solved)
@@ -24,8 +25,9 @@ enum class SearchStatus {
 };
 
 struct SearchLimits {
-    // Positions kept before the search gives up. Each costs about 30 bytes, so the default
-    // stays near 60 MB; no position of a real puzzle comes close.
+    // Positions kept before the search gives up. Each costs 32 to 64 bytes (its record and its
+    // share of the table, both grown by doubling), so the default stays under 130 MB; no
+    // puzzle of the collection meets more than 100,000.
     size_t maxStates = 2000000;
     // Checked every few hundred positions; may be null.
     const std::atomic<bool>* cancel = nullptr;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace boardcodes;
 
@@ -123,4 +125,44 @@ TEST(SolverSearch, MalformedBoardIsRefused)
                   .status,
               SearchStatus::kInvalidBoard);
     EXPECT_TRUE(listSuccessors("XX..").empty());
+}
+
+TEST(SolverSearch, AnswersDoNotDependOnEarlierSearches)
+{
+    // A search keeps its memory for the thread's next one: a big search, a small one, a
+    // solved start and an unsolvable board in turn, on one thread and on two at once, must
+    // answer as each does alone.
+    const std::vector<std::string> boards = {
+        ".B22B..BB.BBXXB.BBB22BB.B..B22..22..",
+        rows("......", "....B.", "..XXB.", "......", "......", "......"),
+        rows("......", "......", "....XX", "......", "......", "......"),
+        rows("......", "......", "XX.333", "......", "......", "......"),
+        "22BC..B.BCBBBXXCBB.B...B.B22.B..22..",
+    };
+    std::vector<SearchResult> alone(boards.size());
+    for (size_t i = 0; i < boards.size(); ++i) {
+        std::thread([&, i] { alone[i] = searchSolution(boards[i], 5, 2); }).join();
+    }
+    EXPECT_EQ(ReferenceSolver::solve(boards[1], 5, 2), alone[1].moves);
+    auto runAll = [&](std::vector<SearchResult>* results) {
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& board : boards) {
+                results->push_back(searchSolution(board, 5, 2));
+            }
+        }
+    };
+    std::vector<SearchResult> first;
+    std::vector<SearchResult> second;
+    std::thread other(runAll, &second);
+    runAll(&first);
+    other.join();
+    for (const std::vector<SearchResult>* results : {&first, &second}) {
+        ASSERT_EQ(results->size(), 2 * boards.size());
+        for (size_t i = 0; i < results->size(); ++i) {
+            const SearchResult& expected = alone[i % boards.size()];
+            EXPECT_EQ((*results)[i].status, expected.status) << i;
+            EXPECT_EQ((*results)[i].moves, expected.moves) << i;
+            EXPECT_EQ((*results)[i].statesSeen, expected.statesSeen) << i;
+        }
+    }
 }
