@@ -108,6 +108,7 @@ StartFigures startToFirstFrame(const std::string& script, const std::string& dat
 {
     std::vector<std::string> args = {PARVOLUX_BENCH_GAME_PROGRAM,
                                      "--headless",
+                                     "--verbose",
                                      "--script",
                                      script,
                                      "--bundle",

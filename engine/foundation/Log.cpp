@@ -1,8 +1,12 @@
 #include "engine/foundation/Log.h"
 
+#include "engine/foundation/LogFile.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unistd.h>
@@ -32,11 +36,25 @@ LogSink& sinkSlot()
     return sink;
 }
 
-void writeAll(const char* text, size_t length)
+// The file and the echo choice; the mutex also keeps one line's writes together.
+struct Outputs {
+    std::mutex mutex;
+    std::unique_ptr<LogFile> file;
+    LogEcho echo = LogEcho::kEverything;
+};
+
+Outputs& outputs()
+{
+    // Never destroyed: threads and static destructors may still log while the program exits.
+    static Outputs* instance = new Outputs();
+    return *instance;
+}
+
+void writeAll(int fd, const char* text, size_t length)
 {
     // One write() per message keeps lines from different threads whole.
     while (length > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, text, length);
+        ssize_t written = ::write(fd, text, length);
         if (written <= 0) {
             return;
         }
@@ -46,6 +64,45 @@ void writeAll(const char* text, size_t length)
 }
 
 }  // namespace
+
+void setLogEcho(LogEcho echo)
+{
+    Outputs& out = outputs();
+    std::lock_guard<std::mutex> lock(out.mutex);
+    out.echo = echo;
+}
+
+bool setLogFile(const std::string& path)
+{
+    auto file = path.empty() ? nullptr : std::make_unique<LogFile>(path);
+    const bool opened = file == nullptr || file->open();
+    Outputs& out = outputs();
+    std::lock_guard<std::mutex> lock(out.mutex);
+    out.file = opened ? std::move(file) : nullptr;
+    return opened;
+}
+
+bool isProblemLine(const char* text)
+{
+    static const char* const kProblemStarts[] = {"ERROR", "Error", "error", "WARNING", "Warning",
+                                                 "warning", "Assert failed", "Fail", "fail"};
+    for (const char* start : kProblemStarts) {
+        if (std::strncmp(text, start, std::strlen(start)) == 0) {
+            return true;
+        }
+    }
+    // "Class::method: what went wrong": a first word holding "::" and ending with ':'.
+    const char* end = std::strchr(text, ' ');
+    if (end == nullptr || end - text < 4 || end[-1] != ':') {
+        return false;
+    }
+    for (const char* c = text; c + 1 < end - 1; ++c) {
+        if (c[0] == ':' && c[1] == ':') {
+            return true;
+        }
+    }
+    return false;
+}
 
 LogSink setLogSink(LogSink sink)
 {
@@ -94,8 +151,17 @@ void log(const char* format, ...)
     }
     buffer[static_cast<size_t>(length)] = '\n';
     buffer[static_cast<size_t>(length) + 1] = '\0';
-    fflush(stdout);
-    writeAll(buffer.data(), static_cast<size_t>(length) + 1);
+    const size_t size = static_cast<size_t>(length) + 1;
+    {
+        Outputs& out = outputs();
+        std::lock_guard<std::mutex> lock(out.mutex);
+        if (out.file != nullptr) {
+            out.file->write(buffer.data(), size);
+        }
+        if (out.echo == LogEcho::kEverything || isProblemLine(buffer.data())) {
+            writeAll(STDERR_FILENO, buffer.data(), size);
+        }
+    }
 
     LogSink sink;
     {

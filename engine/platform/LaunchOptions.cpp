@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -69,26 +70,33 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions* opti
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        std::string given = arg;  // the option and, once read, its value
         auto fail = [&](const char* what) {
             if (error != nullptr) {
-                *error = arg + ": " + what;
+                *error = given + ": " + what;
             }
             return false;
         };
-        if (arg == "--headless") {
-            parsed.headless = true;
+        bool* flag = arg == "--headless"  ? &parsed.headless
+                     : arg == "--verbose" ? &parsed.verbose
+                     : arg == "--help"    ? &parsed.help
+                     : arg == "--version" ? &parsed.version
+                                          : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
             continue;
         }
         const bool takesValue = arg == "--device" || arg == "--size" || arg == "--frames" ||
                                 arg == "--screenshot" || arg == "--script" || arg == "--bundle" ||
                                 arg == "--data-dir";
         if (!takesValue) {
-            continue;
+            return fail("unknown option");
         }
         if (!hasValue) {
             return fail("needs a value");
         }
         const std::string value = argv[++i];
+        given += " " + value;
         if (arg == "--device") {
             if (value == "phone") {
                 parsed.device = DeviceKind::kPhone;
@@ -109,6 +117,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions* opti
         } else if (arg == "--screenshot") {
             parsed.screenshot = value;
         } else if (arg == "--script") {
+            // Checked now, so a mistyped name stops the program before any window opens.
+            if (access(value.c_str(), R_OK) != 0) {
+                return fail("cannot read the script file");
+            }
             parsed.script = value;
         } else if (arg == "--bundle") {
             parsed.bundle = absoluteFolder(value);
@@ -131,6 +143,27 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions* opti
     }
     *options = parsed;
     return true;
+}
+
+const char* LaunchOptions::usage()
+{
+    return "Usage: parvolux [OPTION]...\n"
+           "A sliding-block puzzle for one player.\n"
+           "\n"
+           "  --device phone|tablet  the device to look like (default phone, 640x960)\n"
+           "  --size WIDTHxHEIGHT    the frame in pixels, a phone of another shape\n"
+           "  --headless             no window: draw off screen with the software renderer\n"
+           "  --frames N             stop after N frames\n"
+           "  --screenshot PATH      save the last frame as a PNG picture\n"
+           "  --script FILE          play the steps of FILE (taps, keys, waits, checks)\n"
+           "  --bundle DIR           read the game's resources from DIR\n"
+           "  --data-dir DIR         keep saves, settings and the log under DIR\n"
+           "  --verbose              write every log line to standard error\n"
+           "  --help                 print this help and stop\n"
+           "  --version              print the version and stop\n"
+           "\n"
+           "The log is kept in $XDG_STATE_HOME/parvolux/parvolux.log\n"
+           "(default ~/.local/state/parvolux/); the terminal shows only warnings and errors.\n";
 }
 
 }  // namespace engine

@@ -18,17 +18,21 @@ struct LaunchOptions {
     std::string script;      // automation steps, when set
     std::string bundle;      // resource folder; empty = the default search
     std::string dataDir;     // every writable folder goes under it when set
+    bool verbose = false;    // every log line to standard error, not only the problems
+    bool help = false;       // print the usage and stop
+    bool version = false;    // print the version and stop
 
     // 4 phone, 5 tablet, as the application reports it.
     int targetPlatform() const { return device == DeviceKind::kTablet ? 5 : 4; }
     // Frame pixels per design point of the device's art.
     float contentScale() const { return device == DeviceKind::kTablet ? 4.0f : 2.0f; }
 
-    // Reads "--device phone|tablet", "--size WxH", "--headless", "--frames N",
-    // "--screenshot PATH", "--script FILE", "--bundle DIR", "--data-dir DIR". Unknown arguments
-    // are left for the caller. False, with the reason in error, on a malformed value.
+    // Reads the options usage() lists. False, with the reason in error, on an unknown
+    // argument, a missing or malformed value, or a script file that cannot be read.
     static bool parse(int argc, const char* const* argv, LaunchOptions* options,
                       std::string* error);
+    // The command line's help: one line for each option with its values.
+    static const char* usage();
 };
 
 }  // namespace engine

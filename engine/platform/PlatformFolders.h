@@ -6,8 +6,9 @@ namespace engine {
 
 // The program's writable folders, each ending in "/"; whoever writes first makes the folder
 // (makeFolder). Under --data-dir
-// DIR they are DIR/Documents/, DIR/Cloud/, DIR/AppGroup/, DIR/Caches/ and DIR/Config/;
-// otherwise the desktop's data, cache and configuration folders hold a "parvolux" folder.
+// DIR they are DIR/Documents/, DIR/Cloud/, DIR/AppGroup/, DIR/Caches/, DIR/Config/ and
+// DIR/Logs/; otherwise the desktop's data, cache, configuration and state folders hold a
+// "parvolux" folder.
 class PlatformFolders {
 public:
     static std::string documents();
@@ -17,6 +18,8 @@ public:
     static std::string caches();
     // Where the user defaults live.
     static std::string config();
+    // Where the program's log file lives.
+    static std::string logs();
 
     // Makes the folder and its missing parents; true when it exists afterwards.
     static bool makeFolder(const std::string& path);

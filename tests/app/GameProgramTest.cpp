@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,19 @@ std::string contentOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether the environment entry sets the variable named by `name` ("NAME" or "NAME=...").
+bool setsVariable(const std::string& entry, const std::string& name)
+{
+    const std::string variable = name.substr(0, name.find('='));
+    return entry.compare(0, variable.size() + 1, variable + "=") == 0;
+}
+
 // Runs the game program, no shell involved; its exit status, or -1. The peak of its resident
-// memory goes to peakKb when asked for.
+// memory goes to peakKb when asked for. `environment` changes the inherited variables: "NAME=
+// value" sets one, a bare "NAME" removes it.
 int runGame(const std::vector<std::string>& arguments, const std::string& analytics,
-            const std::string& output, long* peakKb = nullptr)
+            const std::string& output, long* peakKb = nullptr,
+            std::vector<std::string> environment = {})
 {
     std::vector<std::string> all = {PARVOLUX_TEST_GAME_PROGRAM};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -59,10 +69,20 @@ int runGame(const std::vector<std::string>& arguments, const std::string& analyt
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> env = {"PARVOLUX_ANALYTICS=" + analytics};
+    environment.push_back("PARVOLUX_ANALYTICS=" + analytics);
+    std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string(*e).rfind("PARVOLUX_ANALYTICS=", 0) != 0) {
+        bool changed = false;
+        for (const std::string& change : environment) {
+            changed = changed || setsVariable(*e, change);
+        }
+        if (!changed) {
             env.push_back(*e);
+        }
+    }
+    for (const std::string& change : environment) {
+        if (change.find('=') != std::string::npos) {
+            env.push_back(change);
         }
     }
     std::vector<char*> envp;
@@ -103,8 +123,12 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
                                 dir.file("first.png"), "--script", script, "--bundle",
                                 PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
                                dir.file("events.jsonl"), output);
-    const std::string log = contentOf(output);
-    ASSERT_EQ(0, status) << log;
+    const std::string terminal = contentOf(output);
+    ASSERT_EQ(0, status) << terminal;
+    // Every line went to the log file in the data folder; the terminal had none of the
+    // progress lines.
+    const std::string log = contentOf(dir.file("data/Logs/parvolux.log"));
+    EXPECT_EQ(std::string::npos, terminal.find("width: ")) << terminal;
 
     // The splash drew something on its white screen.
     Image splash;
@@ -132,8 +156,10 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
     EXPECT_EQ(640u, first.width);
     EXPECT_EQ(960u, first.height);
     // The build's keys never reach the log.
-    EXPECT_EQ(std::string::npos, log.find(buildsettings::kSettingsPassphrase));
-    EXPECT_EQ(std::string::npos, log.find(buildsettings::kSecureStorageKey));
+    for (const std::string& text : {log, terminal}) {
+        EXPECT_EQ(std::string::npos, text.find(buildsettings::kSettingsPassphrase));
+        EXPECT_EQ(std::string::npos, text.find(buildsettings::kSecureStorageKey));
+    }
 }
 
 // The text of a key in a language's string table source, up to its first line break.
@@ -206,10 +232,12 @@ TEST(GameProgram, EndsCleanlyDuringTheFadeToTheMenus)
     const std::string script = dir.file("steps.txt");
     std::ofstream(script) << "expect-log LogEvent [Main Menu Screen]\nwait 5\n";
     const std::string output = dir.file("output.txt");
-    const int status = runGame({"--headless", "--script", script, "--bundle",
+    const int status = runGame({"--headless", "--verbose", "--script", script, "--bundle",
                                 PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
                                dir.file("events.jsonl"), output);
     EXPECT_EQ(0, status) << contentOf(output);
+    // --verbose: the terminal had every line, as the log file did.
+    EXPECT_NE(std::string::npos, contentOf(output).find("LogEvent [Main Menu Screen]"));
 }
 
 // Headless frames present nothing, so nothing else makes the software renderer work off its
@@ -233,10 +261,57 @@ TEST(GameProgram, HeadlessFramesDoNotPileUp)
     EXPECT_LT(longRun - shortRun, 8 * 1024) << shortRun << " KB against " << longRun << " KB";
 }
 
-TEST(GameProgram, BadArgumentsStopWithAClearStatus)
+// What the command line answers by itself, before anything starts: the help, the version, and
+// one line naming a bad argument with a pointer to the help. Run without a display, so a
+// start that went too far would end in the no-display refusal instead; nothing is logged.
+TEST(GameProgram, CommandLineIsAnsweredBeforeAnythingStarts)
 {
     testsupport::TempDir dir;
-    EXPECT_EQ(2, runGame({"--headless", "--frames", "soon"}, dir.file("events.jsonl"),
-                         dir.file("output.txt")));
-    EXPECT_NE(std::string::npos, contentOf(dir.file("output.txt")).find("--frames"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lines;  // the output's lines begin so ("" = any line)
+    };
+    const std::string help = "Try 'parvolux --help' for the options.";
+    const std::string missingScript = dir.file("missing.txt");
+    const Case cases[] = {
+        {{"--version"}, 0, {std::string("parvolux ") + PARVOLUX_VERSION}},
+        {{"--help", "--bogus"}, 2, {"parvolux: --bogus: unknown option", help}},
+        {{"--size", "0x0"}, 2, {"parvolux: --size 0x0: ", help}},
+        {{"--device", "watch"}, 2, {"parvolux: --device watch: ", help}},
+        {{"--frames", "-3"}, 2, {"parvolux: --frames -3: ", help}},
+        {{"--headless", "--frames", "soon"}, 2, {"parvolux: --frames soon: ", help}},
+        {{"--script", missingScript}, 2, {"parvolux: --script " + missingScript + ": ", help}},
+        {{"--frames", "5"}, 1, {"parvolux: no display found"}},
+    };
+    for (const Case& c : cases) {
+        const std::string output = dir.file("output.txt");
+        EXPECT_EQ(c.status, runGame(c.args, dir.file("events.jsonl"), output, nullptr,
+                                    {"DISPLAY", "WAYLAND_DISPLAY",
+                                     "XDG_STATE_HOME=" + dir.file("state")}))
+            << c.args[0];
+        std::istringstream text(contentOf(output));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(c.lines.size(), lines.size()) << contentOf(output);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(0u, lines[i].rfind(c.lines[i], 0)) << lines[i];
+        }
+        EXPECT_FALSE(testsupport::pathExists(dir.file("state"))) << c.args[0];
+    }
+    // The no-display line says how to run without one.
+    EXPECT_NE(std::string::npos, contentOf(dir.file("output.txt")).find("--headless"));
+
+    // The help lists every option with its values, one to a line.
+    const std::string output = dir.file("help.txt");
+    ASSERT_EQ(0, runGame({"--help"}, dir.file("events.jsonl"), output));
+    const std::string usage = contentOf(output);
+    for (const char* option :
+         {"--device phone|tablet ", "--size WIDTHxHEIGHT ", "--headless ", "--frames N ",
+          "--screenshot PATH ", "--script FILE ", "--bundle DIR ", "--data-dir DIR ",
+          "--verbose ", "--help ", "--version "}) {
+        EXPECT_NE(std::string::npos, usage.find(std::string("\n  ") + option)) << option;
+    }
 }

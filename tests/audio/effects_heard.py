@@ -96,7 +96,7 @@ def run(program, script, data, work):
     with open(conf, "w") as handle:
         handle.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % wave)
     env = dict(os.environ, ALSOFT_CONF=conf, ALSOFT_DRIVERS="wave", SDL_AUDIODRIVER="dummy")
-    result = subprocess.run([program, "--headless", "--data-dir", os.path.abspath(data),
+    result = subprocess.run([program, "--headless", "--verbose", "--data-dir", os.path.abspath(data),
                              "--script", os.path.abspath(script)],
                             cwd=work, capture_output=True, text=True, env=env, timeout=600)
     with open(os.path.join(work, name + ".log"), "w") as handle:

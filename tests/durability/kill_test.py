@@ -172,7 +172,7 @@ def main():
                 print("round %d: users.db damaged after the kill: %s" % (round_, why))
                 return 1
             # A clean start on what the kill left must find nothing to repair.
-            check = subprocess.run([args.program, "--headless", "--frames", "90",
+            check = subprocess.run([args.program, "--headless", "--verbose", "--frames", "90",
                                     "--data-dir", data_dir] + monkey.SMALL_FRAME,
                                    capture_output=True, text=True, errors="replace",
                                    timeout=300)

@@ -23,7 +23,7 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 cd "$data"
-"$prefix/bin/parvolux" --headless --frames 120 --data-dir "$data/home" \
+"$prefix/bin/parvolux" --headless --verbose --frames 120 --data-dir "$data/home" \
   --screenshot "$data/shot.png" > "$data/log.txt" 2>&1 || { cat "$data/log.txt"; exit 1; }
 [ -s "$data/shot.png" ] || { echo "no screenshot"; cat "$data/log.txt"; exit 1; }
 if grep -q "$build_dir/bundle" "$data/log.txt"; then

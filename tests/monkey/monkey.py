@@ -54,7 +54,7 @@ def run_chunk(args, steps, data_dir, index):
     with tempfile.NamedTemporaryFile("w", suffix=".script", delete=False) as script:
         script.write("\n".join(steps) + "\nwait 30\n")
         path = script.name
-    command = [args.program, "--headless", "--script", path, "--data-dir", data_dir]
+    command = [args.program, "--headless", "--verbose", "--script", path, "--data-dir", data_dir]
     command += SMALL_FRAME if not args.device else ["--device", args.device]
     if args.bundle:
         command += ["--bundle", args.bundle]

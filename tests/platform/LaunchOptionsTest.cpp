@@ -1,8 +1,11 @@
 #include "engine/platform/LaunchOptions.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,20 +49,28 @@ TEST(LaunchOptions, DevicesAndSizesGiveFrames)
 
 TEST(LaunchOptions, AutomationSwitches)
 {
+    testsupport::TempDir dir;
+    const std::string script = dir.file("s.txt");
+    std::ofstream(script) << "wait 1\n";
     LaunchOptions options;
     ASSERT_TRUE(parse({"--headless", "--frames", "12", "--screenshot", "/tmp/a.png", "--script",
-                       "s.txt", "--bundle", "/b", "--data-dir", "/d", "--unrelated"},
+                       script.c_str(), "--bundle", "/b", "--data-dir", "/d", "--verbose"},
                       &options));
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(12, options.frames);
     EXPECT_EQ("/tmp/a.png", options.screenshot);
-    EXPECT_EQ("s.txt", options.script);
+    EXPECT_EQ(script, options.script);
     EXPECT_EQ("/b", options.bundle);
     EXPECT_EQ("/d", options.dataDir);
+    EXPECT_TRUE(options.verbose);
+    EXPECT_FALSE(options.help || options.version);
+    ASSERT_TRUE(parse({"--help", "--version"}, &options));
+    EXPECT_TRUE(options.help && options.version);
+    EXPECT_FALSE(options.verbose || options.headless);
 }
 
 // The bundle and the data folder are found again from anywhere: a relative one is taken from
-// the working folder at launch (the script and the screenshot stay as given).
+// the working folder at launch (the screenshot stays as given).
 TEST(LaunchOptions, RelativeFoldersAreMadeAbsolute)
 {
     const std::string here = std::filesystem::current_path().string();
@@ -72,26 +83,42 @@ TEST(LaunchOptions, RelativeFoldersAreMadeAbsolute)
                           {"/abs/data", "/abs/data"}};
     for (const Case& c : cases) {
         LaunchOptions options;
-        ASSERT_TRUE(parse({"--bundle", c.given, "--data-dir", c.given, "--script", c.given},
+        ASSERT_TRUE(parse({"--bundle", c.given, "--data-dir", c.given, "--screenshot", c.given},
                           &options));
         EXPECT_EQ(c.expected, options.bundle);
         EXPECT_EQ(c.expected, options.dataDir);
-        EXPECT_EQ(c.given, options.script);
+        EXPECT_EQ(c.given, options.screenshot);
     }
 }
 
+// The error names what was given, so the one line the terminal shows is enough to fix it.
 TEST(LaunchOptions, MalformedValuesAreRefusedAndLeaveTheOptions)
 {
-    const std::vector<std::vector<const char*>> bad = {
-        {"--device", "watch"}, {"--size", "640"},   {"--size", "0x960"}, {"--size", "ax9"},
-        {"--frames", "0"},     {"--frames", "12x"}, {"--frames"},        {"--script"},
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;
     };
-    for (const auto& args : bad) {
+    const Case cases[] = {
+        {{"--device", "watch"}, "--device watch"},
+        {{"--size", "640"}, "--size 640"},
+        {{"--size", "0x0"}, "--size 0x0"},
+        {{"--size", "ax9"}, "--size ax9"},
+        {{"--frames", "0"}, "--frames 0"},
+        {{"--frames", "-3"}, "--frames -3"},
+        {{"--frames", "12x"}, "--frames 12x"},
+        {{"--frames"}, "--frames"},
+        {{"--script"}, "--script"},
+        {{"--script", "/nonexistent/steps.txt"}, "--script /nonexistent/steps.txt"},
+        {{"--fullscreen"}, "--fullscreen"},
+        {{"-h"}, "-h"},
+        {{"--headless", "stray"}, "stray"},
+    };
+    for (const Case& c : cases) {
         LaunchOptions options;
         options.frames = 7;
         std::string error;
-        EXPECT_FALSE(parse(args, &options, &error)) << args[0];
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(parse(c.args, &options, &error)) << c.named;
+        EXPECT_EQ(0u, error.rfind(std::string(c.named) + ": ", 0)) << error;
         EXPECT_EQ(7, options.frames);
     }
 }

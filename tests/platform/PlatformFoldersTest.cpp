@@ -41,7 +41,8 @@ TEST(PlatformFolders, DataDirHoldsEveryWritableFolder)
                           {PlatformFolders::cloud(), "/nested/Cloud/"},
                           {PlatformFolders::appGroup(), "/nested/AppGroup/"},
                           {PlatformFolders::caches(), "/nested/Caches/"},
-                          {PlatformFolders::config(), "/nested/Config/"}};
+                          {PlatformFolders::config(), "/nested/Config/"},
+                          {PlatformFolders::logs(), "/nested/Logs/"}};
     SimulatedDevice::setOptions(LaunchOptions());
     for (const Case& c : cases) {
         EXPECT_EQ(root + c.expected, c.path);
@@ -84,13 +85,16 @@ TEST(PlatformFolders, DesktopFoldersFollowTheXdgVariables)
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+    setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
     setenv("HOME", (root + "/home").c_str(), 1);
     EXPECT_EQ(root + "/config/parvolux/", PlatformFolders::config());
+    EXPECT_EQ(root + "/state/parvolux/", PlatformFolders::logs());
     EXPECT_EQ(root + "/data/parvolux/Documents/", PlatformFolders::documents());
     EXPECT_EQ(root + "/home/.cache/parvolux/", PlatformFolders::caches());
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");
+    unsetenv("XDG_STATE_HOME");
     setenv("HOME", home.c_str(), 1);
     std::system(("rm -rf " + root).c_str());
 }

@@ -264,7 +264,7 @@ def run_until_killed(s, name, steps, marker):
     log_path = os.path.join(s.work, name + ".log")
     marker = os.path.join(s.work, marker)
     with open(log_path, "w") as log:
-        process = subprocess.Popen([s.program, "--headless", "--script", script,
+        process = subprocess.Popen([s.program, "--headless", "--verbose", "--script", script,
                                     "--data-dir", s.data] + pd.SMALL_FRAME, cwd=s.work, stdout=log,
                                    stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 300

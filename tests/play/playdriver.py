@@ -347,7 +347,7 @@ def run(program, data_dir, steps, cwd, name, device=None, timeout=600):
     script = os.path.join(cwd, name + ".script")
     with open(script, "w") as f:
         f.write("\n".join(steps) + "\n")
-    command = [program, "--headless", "--script", script, "--data-dir", data_dir]
+    command = [program, "--headless", "--verbose", "--script", script, "--data-dir", data_dir]
     command += ["--device", device] if device else SMALL_FRAME
     result = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
                             timeout=timeout)

@@ -11,7 +11,7 @@ list(SORT scripts)
 foreach(script IN LISTS scripts)
     get_filename_component(name "${script}" NAME_WE)
     execute_process(
-        COMMAND "${PROGRAM}" --headless --script "${script}" --data-dir "${WORK_DIR}/data"
+        COMMAND "${PROGRAM}" --headless --verbose --script "${script}" --data-dir "${WORK_DIR}/data"
                 --size 320x480
         WORKING_DIRECTORY "${WORK_DIR}"
         RESULT_VARIABLE status

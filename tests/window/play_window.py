@@ -153,7 +153,7 @@ def check_saved(path, data):
 def run_script(program, script, data, work, mouse_steps):
     """Runs one start of the program; returns (exit code, log text, mouse failure or None)."""
     name = os.path.splitext(os.path.basename(script))[0]
-    command = [program, "--data-dir", data, "--script", os.path.abspath(script)]
+    command = [program, "--verbose", "--data-dir", data, "--script", os.path.abspath(script)]
     process = subprocess.Popen(command, cwd=work, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, text=True, errors="replace")
     lines = []

@@ -373,8 +373,8 @@ def prepare_data(program, device, data, language, theme, answer=True):
     prep = os.path.join(data, "..", "prepare.txt")
     with open(prep, "w") as handle:
         handle.write(PREPARE if answer else PREPARE_UNANSWERED)
-    result = subprocess.run([program, "--headless", "--device", device, "--data-dir", data,
-                             "--script", prep], capture_output=True, text=True)
+    result = subprocess.run([program, "--headless", "--verbose", "--device", device,
+                             "--data-dir", data, "--script", prep], capture_output=True, text=True)
     path = saved_database(data)
     if path is None:
         sys.stderr.write("gallery: no saved settings after the first start on %s:\n%s"
@@ -417,7 +417,7 @@ def screens(program, scripts, out, shots, cross=False, only=None, languages=None
                 with open(steps, "w") as handle:
                     handle.write(shifted(text, DESIGN_SHIFT[device]))
                 env = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
-                result = subprocess.run([program, "--headless", "--device", device,
+                result = subprocess.run([program, "--headless", "--verbose", "--device", device,
                                          "--data-dir", data, "--script", steps],
                                         cwd=run, capture_output=True, text=True, env=env)
                 with open(os.path.join(run, "log.txt"), "w") as handle:

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -42,17 +43,48 @@ GLViewImpl* currentView()
     return director != nullptr ? dynamic_cast<GLViewImpl*>(director->getOpenGLView()) : nullptr;
 }
 
+// Where the log goes once the options are known: every line into the log file, and to the
+// terminal only the problems unless --verbose asks for all. A log file that cannot be made is
+// reported and the program goes on without it.
+void startLog(const LaunchOptions& options)
+{
+    setLogEcho(options.verbose ? LogEcho::kEverything : LogEcho::kProblems);
+    const std::string folder = PlatformFolders::logs();
+    const std::string path = folder + "parvolux.log";
+    if (!PlatformFolders::makeFolder(folder) || !setLogFile(path)) {
+        log("Application::run: cannot write the log file %s", path.c_str());
+    }
+}
+
 }  // namespace
 
 int Application::run(int argc, const char* const* argv)
 {
     LaunchOptions options;
     std::string error;
+    // What the command line asks for is answered before anything starts, on the terminal.
     if (!LaunchOptions::parse(argc, argv, &options, &error)) {
-        log("Application::run: %s", error.c_str());
+        std::fprintf(stderr, "parvolux: %s\nTry 'parvolux --help' for the options.\n",
+                     error.c_str());
         return kExitBadArguments;
     }
+    if (options.help) {
+        std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("parvolux %s\n", PARVOLUX_VERSION);
+        return 0;
+    }
+    // Without a display the window could only be an invisible one: said, not done silently.
+    if (!options.headless && EAGLView::isDisplayMissing()) {
+        std::fprintf(stderr,
+                     "parvolux: no display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "run with --headless to play without a window\n");
+        return kExitFailure;
+    }
     SimulatedDevice::setOptions(options);
+    startLog(options);
     const std::string bundle = SimulatedDevice::bundleDirectory();
     if (auto* files = dynamic_cast<FileUtilsApple*>(FileUtils::getInstance())) {
         files->setBundlePath(bundle);

@@ -134,14 +134,15 @@ void setWindowIcon(SDL_Window* window)
 
 bool EAGLView::init(const Options& options)
 {
-    headless_ = options.headless || isDisplayMissing();
+    headless_ = options.headless;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, headless_ ? "offscreen" : "");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // The translator keeps mouse and fingers apart; SDL must not copy one into the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("EAGLView::init: cannot start SDL video (%s)", SDL_GetError());
+        log("EAGLView::init: cannot start SDL video (%s)%s", SDL_GetError(),
+            headless_ ? "" : "; run with --headless to play without a window");
         return false;
     }
     videoStarted_ = true;

@@ -107,4 +107,9 @@ std::string PlatformFolders::config()
     return folder("Config", "XDG_CONFIG_HOME", ".config", "");
 }
 
+std::string PlatformFolders::logs()
+{
+    return folder("Logs", "XDG_STATE_HOME", ".local/state", "");
+}
+
 }  // namespace engine
