@@ -15,19 +15,9 @@ namespace {
 // Larger sources are a mistake in the art, not a sprite: one side of a full page at 4x.
 constexpr double kMaxSidePoints = 1024.0;
 
-}  // namespace
-
-int pixelsForPoints(double points, int scale)
+// The source's handle and its size in points; null (reported) for a missing or malformed one.
+RsvgHandle* openSvg(const std::string& path, double* width, double* height)
 {
-    return static_cast<int>(std::ceil(points * 2.0 - 1e-9)) * scale / 2;
-}
-
-bool rasteriseSvg(const std::string& path, int scale, Image* image)
-{
-    if (scale <= 0 || scale % 2 != 0) {
-        reportError(path, "scale must be a positive even number, not " + std::to_string(scale));
-        return false;
-    }
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
     if (handle == nullptr) {
@@ -36,21 +26,24 @@ bool rasteriseSvg(const std::string& path, int scale, Image* image)
         if (error != nullptr) {
             g_error_free(error);
         }
-        return false;
+        return nullptr;
     }
     rsvg_handle_set_dpi(handle, 96.0);
-
-    double width = 0.0;
-    double height = 0.0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width <= 0.0 ||
-        height <= 0.0 || width > kMaxSidePoints || height > kMaxSidePoints) {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, width, height) || *width <= 0.0 ||
+        *height <= 0.0 || *width > kMaxSidePoints || *height > kMaxSidePoints) {
         reportError(path, "the svg element needs an absolute width and height from 1 to 1024");
         g_object_unref(handle);
-        return false;
+        return nullptr;
     }
+    return handle;
+}
 
-    const int pixelWidth = pixelsForPoints(width, scale);
-    const int pixelHeight = pixelsForPoints(height, scale);
+// Draws the opened source into a pixelWidth x pixelHeight picture, its viewport scaled by
+// `scale`; takes the handle.
+bool render(const std::string& path, RsvgHandle* handle, double width, double height,
+            double scale, int pixelWidth, int pixelHeight, Image* image)
+{
+    GError* error = nullptr;
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     cairo_t* cr = cairo_create(surface);
@@ -91,6 +84,47 @@ bool rasteriseSvg(const std::string& path, int scale, Image* image)
     }
     cairo_surface_destroy(surface);
     return true;
+}
+
+}  // namespace
+
+int pixelsForPoints(double points, int scale)
+{
+    return static_cast<int>(std::ceil(points * 2.0 - 1e-9)) * scale / 2;
+}
+
+bool rasteriseSvg(const std::string& path, int scale, Image* image)
+{
+    if (scale <= 0 || scale % 2 != 0) {
+        reportError(path, "scale must be a positive even number, not " + std::to_string(scale));
+        return false;
+    }
+    double width = 0.0;
+    double height = 0.0;
+    RsvgHandle* handle = openSvg(path, &width, &height);
+    return handle != nullptr && render(path, handle, width, height, scale,
+                                       pixelsForPoints(width, scale),
+                                       pixelsForPoints(height, scale), image);
+}
+
+bool rasteriseSvgSquare(const std::string& path, int side, Image* image)
+{
+    if (side <= 0 || side > 4096) {
+        reportError(path, "the side must be from 1 to 4096 pixels, not " + std::to_string(side));
+        return false;
+    }
+    double width = 0.0;
+    double height = 0.0;
+    RsvgHandle* handle = openSvg(path, &width, &height);
+    if (handle == nullptr) {
+        return false;
+    }
+    if (width != height) {
+        reportError(path, "a square picture needs a square source");
+        g_object_unref(handle);
+        return false;
+    }
+    return render(path, handle, width, height, side / width, side, side, image);
 }
 
 }  // namespace tools

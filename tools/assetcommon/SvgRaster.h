@@ -12,6 +12,10 @@ namespace tools {
 // Reports (naming the file) and returns false for a missing or malformed source.
 bool rasteriseSvg(const std::string& path, int scale, Image* image);
 
+// Renders a square SVG into a side x side picture, whatever its size in points (icons in the
+// desktop's fixed sizes). Reports and returns false for a missing, malformed or oblong source.
+bool rasteriseSvgSquare(const std::string& path, int side, Image* image);
+
 // Size in pixels of a `points`-long side at `scale` (an even number of pixels per point).
 int pixelsForPoints(double points, int scale);
 
