@@ -186,7 +186,7 @@ TEST(GameProgram, TellsOnceWhenProgressCannotBeSaved)
         const std::string script = dir.file("steps.txt");
         std::ofstream(script) << steps;
         const std::string output = dir.file("output.txt");
-        const int status = runGame({"--headless", "--script", script, "--bundle",
+        const int status = runGame({"--headless", "--verbose", "--script", script, "--bundle",
                                     PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
                                    dir.file("events.jsonl"), output);
         EXPECT_EQ(0, status);
