@@ -140,11 +140,16 @@ void PVDialog::finish()
 {
     // The parent may hold the last reference; keep the dialog alive until the report is done.
     retain();
+    finishing_ = true;
     auto* parent = dynamic_cast<PVLayer*>(getParent());
     if (parent != nullptr) {
+        // A dialog whose report is still running (it closed this one from its report) is on its
+        // way out and does not keep the parent modal; nobody would give the parent back its
+        // input after it.
         bool otherDialog = false;
         for (Node* child : parent->getChildren()) {
-            if (child != this && dynamic_cast<PVDialog*>(child) != nullptr) {
+            auto* dialog = dynamic_cast<PVDialog*>(child);
+            if (dialog != nullptr && dialog != this && !dialog->finishing_) {
                 otherDialog = true;
                 break;
             }

@@ -107,4 +107,5 @@ private:
 
     bool shown_ = false;
     bool dismissing_ = false;
+    bool finishing_ = false;  // reporting its dismissal, about to leave the parent
 };

@@ -311,7 +311,7 @@ TEST_F(HintTest, UndoBeforeTheHintAsksAndRestartSolvesAgain)
 }
 
 // The restart question names the hint only while one runs; otherwise it is a plain question.
-// Asked from the restart button and from the pause menu alike.
+// Asked from the restart button and from the pause menu alike; answered, play goes on.
 TEST_F(HintTest, RestartQuestionSpeaksOfTheHintOnlyWhileOneRuns)
 {
     struct Case {
@@ -349,6 +349,15 @@ TEST_F(HintTest, RestartQuestionSpeaksOfTheHintOnlyWhileOneRuns)
         tap(dialogButton(Game::kRestartTag, 0));
         EXPECT_TRUE(runUntil([&] { return game->getMoves() == 0; }));
         EXPECT_EQ(game->getPuzzle()->isHintActive(), c.hint);
+        // Answered, the play screen takes taps again (the pause menu's question once left it
+        // dead: its menu closed from inside the question's report and kept the screen modal).
+        EXPECT_TRUE(runUntil([&] { return !game->getPuzzle()->isSolving(); }));
+        frames(2);
+        tap(game->getPauseButton());
+        auto* pause = dynamic_cast<MenuDialog*>(game->getChildByTag(Game::kPauseTag));
+        ASSERT_NE(pause, nullptr);
+        tap(pause->getButtonMenu()->getChildByTag(0));
+        EXPECT_EQ(game->getChildByTag(Game::kPauseTag), nullptr);
     }
 }
 

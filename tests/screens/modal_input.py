@@ -8,6 +8,9 @@
   sliding-dialog  Settings > Tutorial > Challenge: the welcome slides in from the right. Its
                   start button, tapped where it has got to halfway through the slide, starts the
                   first lesson.
+  pause-restart   Play > Relax, pause, Restart, Yes to the question: the pause menu and the
+                  question close, and the play screen takes taps again (its pause button opens
+                  the menu once more).
 
   modal_input.py --program build/dev/game/parvolux --case theme-preview [--keep DIR]
 """
@@ -21,7 +24,9 @@ import playdriver as pd  # noqa: E402
 
 # Design points, origin top left.
 ACCEPT_POLICY = (160, 392)
-MAIN_SETTINGS = (160, 400)
+MAIN_PLAY, MAIN_SETTINGS = (160, 240), (160, 400)
+MODE_RELAX, SKIP_TUTORIAL = (160, 130), (216, 311)
+PAUSE, PAUSE_RESTART, QUESTION_YES = (43, 450), (160, 229), (63, 305)
 SETTINGS_THEMES, SETTINGS_TUTORIAL = (210, 130), (160, 240)
 TUTORIAL_CHALLENGE = (160, 200)
 BACK_BUTTON = (25, 20)        # the navigation bar's back button
@@ -34,6 +39,7 @@ START_WHILE_SLIDING = (262, 310)
 PANEL_NOT_YET_THERE = (80, 230)
 
 BACK_EVENT = 'LogEvent [Theme Select]:{"Button_Name":"Back_Button"}'
+PAUSE_EVENT = 'LogEvent [Relax Game Play]:{"Button_Name":"Pause_Button"}'
 SETTINGS_ENTERED = "LogEvent [Setting Select Screen]:{"
 
 
@@ -96,7 +102,22 @@ def sliding_dialog(program, work):
     return None
 
 
-CASES = {"theme-preview": theme_preview, "sliding-dialog": sliding_dialog}
+def pause_restart(program, work):
+    steps = pd.POLICY_SHOWN + tap(ACCEPT_POLICY) + ["expect-log LogEvent [Main Menu Screen]"] + \
+        tap(MAIN_PLAY) + tap(MODE_RELAX, 120) + tap(SKIP_TUTORIAL, 90) + tap(PAUSE) + [
+            "expect-log key = MENUDIALOG"] + tap(PAUSE_RESTART) + [
+            "expect-log key = RESTARTDIALOG"] + tap(QUESTION_YES) + tap(PAUSE)
+    status, log = pd.run(program, os.path.join(work, "data"), steps, work, "pause_restart")
+    if status != 0:
+        return "the script failed (status %d)" % status
+    if log.count(PAUSE_EVENT) != 2:
+        return "the pause button answered %d times; twice expected (once before the restart, " \
+            "once after)" % log.count(PAUSE_EVENT)
+    return None
+
+
+CASES = {"theme-preview": theme_preview, "sliding-dialog": sliding_dialog,
+         "pause-restart": pause_restart}
 
 
 def main():

@@ -202,6 +202,36 @@ TEST_F(PVDialogTest, DelegateCanShowTheNextDialog)
     EXPECT_EQ(chain.reports, (std::vector<int>{1, 2}));
 }
 
+// A delegate may close the dialog under the one reporting (a menu closing once its question is
+// answered); with both gone the parent takes input again.
+class ClosingDelegate : public PVDialogDelegate {
+public:
+    void dialogDidDismiss(int tag, int) override
+    {
+        reports.push_back(tag);
+        if (tag == 2) {
+            under->dismiss();
+        }
+    }
+    TestDialog* under = nullptr;
+    std::vector<int> reports;
+};
+
+TEST_F(PVDialogTest, DelegateCanCloseTheDialogUnderIt)
+{
+    ClosingDelegate closer;
+    closer.under = TestDialog::create(false, kDialogSideHome, kDialogSideHome);
+    closer.under->show(parent, &closer, 1, 255);
+    TestDialog* question = TestDialog::create(false, kDialogSideHome, kDialogSideHome);
+    question->show(parent, &closer, 2, 255);
+    question->dismiss();
+    EXPECT_EQ(closer.reports, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(parent->isActive());
+    EXPECT_TRUE(parent->hasKeyboardListener());
+    EXPECT_EQ(parent->getChildByTag(1), nullptr);
+    EXPECT_EQ(parent->getChildByTag(2), nullptr);
+}
+
 TEST_F(PVDialogTest, SecondShowIsIgnored)
 {
     testsupport::LogCapture log;
