@@ -113,7 +113,9 @@ void PlayerProfile::loadHintConfig()
         return;
     }
     hintConfig_->retain();
-    if (hintConfig_->load(kHintFileName)) {
+    // A damaged file is kept aside by the load and then replaced like a missing one, so the
+    // player starts again from the imported or initial hints rather than from none.
+    if (hintConfig_->load(kHintFileName) && hintConfig_->getDamagedBackup().empty()) {
         return;
     }
     SecureConfigLegacyiOS* legacy = SecureConfigLegacyiOS::create();

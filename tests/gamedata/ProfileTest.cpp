@@ -6,6 +6,7 @@
 #include "game/play/PlayerProfile.h"
 #include "game/play/SecurePrefs.h"
 
+#include <cstdio>
 #include <cstring>
 
 using gamedatatest::GameDataFixture;
@@ -86,4 +87,50 @@ TEST_F(ProfileTest, ModePackAndPuzzleAreKeptPerMode)
     EXPECT_EQ(queryInt("SELECT puzzle3 FROM profiles WHERE pk=1"), 30);
     EXPECT_EQ(queryInt("SELECT mode FROM profiles WHERE pk=1"), kPlayModeDaily);
     EXPECT_EQ(AppGlobals::getInstance()->getCurrentPack(), 0);
+}
+
+TEST_F(ProfileTest, DamagedHintFileIsKeptAsideAndReplaced)
+{
+    const bool defaultPassphrase =
+        std::strcmp(buildsettings::kSettingsPassphrase, "Lq7@Rw2!mT9^xH4&pZ6*cV1~nK8=dF3+") == 0;
+    struct DamageCase {
+        const char* what;
+        bool legacy;
+        int hints;
+    };
+    const DamageCase cases[] = {{"no legacy archive: the initial hints", false, 3},
+                                {"a legacy archive: its hints", true, 11}};
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.legacy && !defaultPassphrase) {
+            continue;  // the legacy fixture was made with the default passphrase
+        }
+        // A first start writes a sound file; then its bytes are damaged between two starts.
+        boot();
+        AppGlobals::getInstance()->getCurrentProfile()->storeHintPoints(7);
+        AppGlobals::getInstance()->shutdown();
+        std::vector<unsigned char> damaged = readFile("profiles.ncfg");
+        ASSERT_GT(damaged.size(), 20u);
+        damaged[damaged.size() / 2] ^= 0x5A;
+        writeFile("profiles.ncfg", damaged);
+        if (c.legacy) {
+            writeFile("profiles.scfg", gamedatatest::fixture("profiles.scfg"));
+        }
+        for (const std::string& old : filesStartingWith("profiles.ncfg.damaged-")) {
+            std::remove(writable(old).c_str());
+        }
+
+        boot();
+        EXPECT_EQ(AppGlobals::getInstance()->getCurrentProfile()->getHintPoints(), c.hints);
+        const std::vector<std::string> kept = filesStartingWith("profiles.ncfg.damaged-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readFile(kept[0]), damaged);
+        // The replacement is a sound file: the next start reads it as it is.
+        AppGlobals::getInstance()->shutdown();
+        std::remove(writable("profiles.scfg").c_str());
+        boot();
+        EXPECT_EQ(AppGlobals::getInstance()->getCurrentProfile()->getHintPoints(), c.hints);
+        EXPECT_EQ(filesStartingWith("profiles.ncfg.damaged-").size(), 1u);
+        AppGlobals::getInstance()->shutdown();
+    }
 }
