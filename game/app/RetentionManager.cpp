@@ -216,9 +216,11 @@ void RetentionManager::checkRetention()
     engine::log("day = %d", day);
     engine::log("intervalDay = %d", interval);
     engine::log("_lastDayCheckRetention = %d", lastCheckDay_);
-    if (interval <= 0) {
-        // The same day, or a clock set back: nothing is granted and the last check stays where
-        // it was, so putting the clock forward again grants nothing either.
+    if (interval < 0) {
+        // The clock went back: the check counts as the next day.
+        interval = 1;
+    }
+    if (interval == 0) {
         daysInterval_ = 0;
         saveData();
         return;

@@ -151,27 +151,38 @@ TEST_F(Retention, AMissedDayRestartsTheLadder)
     EXPECT_EQ(1, retention()->getPendingReward());
 }
 
-TEST_F(Retention, ASetBackClockNeverGrantsAReward)
+TEST_F(Retention, ASetBackClockCountsAsTheNextDay)
 {
     setDay(2024, 3, 11);
     retention()->checkRetention();
     retention()->claimDailyReward();
     const int balance = hints();
-    const int index = retention()->getRewardIndex();
-    // The player sets the clock back a day, checks, then forward again.
-    setDay(2024, 3, 10);
+    ASSERT_EQ(1, retention()->getRewardIndex());
+    // The player sets the clock back a day, then two days: each check is a consecutive day.
+    struct Step {
+        int day, index, pending;
+    };
+    const Step steps[] = {{10, 2, 1}, {8, 3, 1}};
+    int claimed = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.day);
+        setDay(2024, 3, step.day);
+        retention()->checkRetention();
+        EXPECT_EQ(1, retention()->getDaysInterval());
+        EXPECT_EQ(step.index, retention()->getRewardIndex());
+        EXPECT_EQ(step.pending, retention()->getPendingReward());
+        EXPECT_EQ(AppGlobals::dayCode(now_), retention()->getLastCheckDay());
+        retention()->claimDailyReward();
+        claimed += step.pending;
+        EXPECT_EQ(balance + claimed, hints());
+    }
+    // The same (set-back) day again grants nothing; days then count from it.
     retention()->checkRetention();
     EXPECT_EQ(0, retention()->getPendingReward());
-    setDay(2024, 3, 11);
+    setDay(2024, 3, 9);
     retention()->checkRetention();
-    EXPECT_EQ(0, retention()->getPendingReward());
-    retention()->claimDailyReward();
-    EXPECT_EQ(balance, hints());
-    EXPECT_EQ(index, retention()->getRewardIndex());
-    // The real next day still counts.
-    setDay(2024, 3, 12);
-    retention()->checkRetention();
-    EXPECT_EQ(1, retention()->getPendingReward());
+    EXPECT_EQ(4, retention()->getRewardIndex());
+    EXPECT_EQ(2, retention()->getPendingReward());
 }
 
 TEST_F(Retention, ClaimingAddsTheHintsOnce)
