@@ -211,6 +211,11 @@ int Pack::getMinMoves(unsigned index) const
     return index < minMoves_.size() ? minMoves_[index] : 0;
 }
 
+bool Pack::isPlausibleRecord(unsigned index, int moves) const
+{
+    return moves == 0 || (moves >= std::max(getMinMoves(index), 1) && moves <= kMaxRecord);
+}
+
 std::vector<int32_t>* Pack::recordsOf(int mode)
 {
     switch (mode) {
@@ -275,7 +280,23 @@ bool Pack::readRecords(const std::string& path, int mode)
         engine::log("Pack::readRecords: %s holds %zu bytes for %zu puzzles", path.c_str(),
                     bytes.size(), records->size());
     }
-    progressfile::decodeRecords(bytes.data(), bytes.size(), records);
+    const size_t read = progressfile::decodeRecords(bytes.data(), bytes.size(), records);
+    size_t impossible = 0;
+    for (size_t i = 0; i < read; ++i) {
+        if (!isPlausibleRecord(static_cast<unsigned>(i), (*records)[i])) {
+            (*records)[i] = 0;
+            ++impossible;
+        }
+    }
+    if (impossible > 0) {
+        engine::log("Pack::readRecords: %s holds %zu records that cannot be true", path.c_str(),
+                    impossible);
+        // The original stays for the player's sake; the file goes on with what can be true,
+        // so the next start neither reads the damage again nor loses the rest.
+        if (!datafiles::moveAside(path, "holding impossible records").empty()) {
+            writeRecords(path, mode);
+        }
+    }
     return true;
 }
 
@@ -336,7 +357,14 @@ void Pack::setRecordsFromData(int mode, const void* bytes, size_t length)
 {
     std::vector<int32_t>* records = allocatedRecords(mode);
     if (bytes != nullptr && length > 0) {
-        progressfile::decodeRecords(static_cast<const unsigned char*>(bytes), length, records);
+        std::vector<int32_t> incoming = *records;
+        const size_t read = progressfile::decodeRecords(static_cast<const unsigned char*>(bytes),
+                                                        length, &incoming);
+        for (size_t i = 0; i < read; ++i) {
+            if (isPlausibleRecord(static_cast<unsigned>(i), incoming[i])) {
+                (*records)[i] = incoming[i];
+            }
+        }
     }
 }
 

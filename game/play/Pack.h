@@ -31,8 +31,15 @@ public:
     // error when it is malformed (then nothing is added).
     bool loadSubPacks(const engine::ValueMap& packEntry, std::string* error);
 
+    // More moves than a record read from a file may hold: far beyond any real solve, and
+    // what the screens have room for.
+    static constexpr int kMaxRecord = 9999;
+
     // 0 for an index outside the pack.
     int getMinMoves(unsigned index) const;
+    // Whether a record read from a file can be true: 0 (unsolved), or from the puzzle's
+    // minimum (1 when the bundle gives none) up to kMaxRecord.
+    bool isPlausibleRecord(unsigned index, int moves) const;
     // Mode 0 relax, 1 challenge, 2 daily; 0 for an index or mode out of range.
     int getRecord(unsigned index, int mode) const;
     void setRecord(unsigned index, int mode, int moves);
@@ -40,8 +47,9 @@ public:
 
     // Progress files: the pack's puzzle count of little-endian int32 records. Reading a short
     // file leaves the rest unchanged, a long one is cut, a missing one changes nothing; false
-    // when the file is missing or unreadable. Writing is atomic; false, logged, on failure
-    // (the old file stays whole).
+    // when the file is missing or unreadable. A file holding records that cannot be true is
+    // damaged: it is kept aside, those records read as unsolved and the file is written again
+    // with the rest. Writing is atomic; false, logged, on failure (the old file stays whole).
     bool readRelaxRecords(const std::string& path);
     bool readChallengeRecords(const std::string& path);
     bool readDailyRecords(const std::string& path);
@@ -55,6 +63,7 @@ public:
     engine::Data getRelaxRecordsData() const;
     engine::Data getChallengeRecordsData() const;
     engine::Data getDailyRecordsData() const;
+    // Records that cannot be true leave the pack's record as it was.
     void setRelaxRecordsFromData(const void* bytes, size_t length);
     void setChallengeRecordsFromData(const void* bytes, size_t length);
     void setDailyRecordsFromData(const void* bytes, size_t length);

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <iterator>
 
 using gamedatatest::GameDataFixture;
 
@@ -129,17 +130,17 @@ TEST_F(PackTest, ProgressFilesRoundTripLittleEndian)
 {
     boot();
     AppGlobals* globals = AppGlobals::getInstance();
-    globals->setPuzzleRecord(0, 2, kPlayModeChallenge, 0x01020304);
-    globals->setPuzzleRecord(2, 2, kPlayModeChallenge, 17);
+    globals->setPuzzleRecord(0, 2, kPlayModeChallenge, 0x0F0E);
+    globals->setPuzzleRecord(2, 2, kPlayModeChallenge, 27);
     const std::vector<unsigned char> bytes = readFile("challenge02.mvs");
     ASSERT_EQ(bytes.size(), static_cast<size_t>(globals->getPuzzleCount(2)) * 4);
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 12),
-              gamedatatest::littleEndian32({0x01020304, 0, 17}));
+              gamedatatest::littleEndian32({0x0F0E, 0, 27}));
     // Only that pack's file of that mode was written.
     EXPECT_FALSE(fileExists("relax02.mvs"));
     EXPECT_FALSE(fileExists("challenge01.mvs"));
 
-    globals->setPuzzleRecord(3, 0, kPlayModeDaily, 9);
+    globals->setPuzzleRecord(3, 0, kPlayModeDaily, 12);
     EXPECT_TRUE(fileExists("daily00.mvs"));
     globals->setPuzzleRecord(3, 6, kPlayModeRelax, 9);
     globals->setPuzzleRecord(3, 1, kPlayModeDaily, 9);
@@ -148,9 +149,10 @@ TEST_F(PackTest, ProgressFilesRoundTripLittleEndian)
 
     globals->shutdown();
     boot();
-    EXPECT_EQ(globals->getPuzzleRecord(0, 2, kPlayModeChallenge), 0x01020304);
-    EXPECT_EQ(globals->getPuzzleRecord(2, 2, kPlayModeChallenge), 17);
-    EXPECT_EQ(globals->getPuzzleRecord(3, 0, kPlayModeDaily), 9);
+    EXPECT_EQ(globals->getPuzzleRecord(0, 2, kPlayModeChallenge), 0x0F0E);
+    EXPECT_EQ(globals->getPuzzleRecord(2, 2, kPlayModeChallenge), 27);
+    EXPECT_EQ(globals->getPuzzleRecord(3, 0, kPlayModeDaily), 12);
+    EXPECT_TRUE(filesStartingWith("challenge02.mvs.damaged-").empty());
     EXPECT_EQ(globals->getPuzzleRecord(3, 0, kPlayModeRelax), 0);
     EXPECT_EQ(globals->getPuzzleRecord(3, 0, 3), 0);
 }
@@ -193,6 +195,57 @@ TEST_F(PackTest, ShortLongAndOddProgressFiles)
     }
 }
 
+// A progress file damaged between two starts: records no solve can give are kept aside with
+// the whole file and read as unsolved; the records that can be true stay, also for the next
+// start, which finds a sound file.
+TEST_F(PackTest, ImpossibleRecordsAreKeptAsideAndReadAsUnsolved)
+{
+    boot();
+    AppGlobals* globals = AppGlobals::getInstance();
+    const int count = globals->getPuzzleCount(kPackStarter);
+    ASSERT_EQ(globals->getMinimumMoves(0, kPackStarter, false), 2);
+    struct RecordCase {
+        int64_t stored;
+        int32_t read;
+    };
+    const RecordCase cases[] = {
+        {2, 2},        // the minimum
+        {4, 4},        // above it
+        {1845919540, 0},
+        {1, 0},        // fewer moves than the puzzle needs
+        {-7, 0},
+        {10000, 0},    // beyond what anyone plays on one board
+        {9999, 9999},
+        {0, 0},
+    };
+    std::vector<int64_t> stored(static_cast<size_t>(count), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        stored[i] = cases[i].stored;
+    }
+    const std::vector<unsigned char> damaged = gamedatatest::littleEndian32(stored);
+    globals->shutdown();
+    writeFile("challenge05.mvs", damaged);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the start that finds the damage" : "the next start");
+        boot();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(globals->getPuzzleRecord(static_cast<unsigned>(i), kPackStarter,
+                                               kPlayModeChallenge),
+                      cases[i].read)
+                << cases[i].stored;
+        }
+        const std::vector<std::string> aside = filesStartingWith("challenge05.mvs.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(aside[0]), damaged);
+        std::vector<int64_t> sound(static_cast<size_t>(count), 0);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            sound[i] = cases[i].read;
+        }
+        EXPECT_EQ(readFile("challenge05.mvs"), gamedatatest::littleEndian32(sound));
+        globals->shutdown();
+    }
+}
+
 TEST_F(PackTest, FailedProgressWriteLeavesTheOldFileWhole)
 {
     boot();
@@ -220,6 +273,11 @@ TEST_F(PackTest, RecordsAsStatisticsData)
     EXPECT_EQ(pack->getRecord(0, kPlayModeChallenge), 3);
     EXPECT_EQ(pack->getRecord(1, kPlayModeChallenge), 4);
     EXPECT_EQ(pack->getRecord(2, kPlayModeChallenge), 99);
+    // A record that cannot be true leaves the pack's own.
+    const std::vector<unsigned char> impossible = gamedatatest::littleEndian32({1, 50000});
+    pack->setChallengeRecordsFromData(impossible.data(), impossible.size());
+    EXPECT_EQ(pack->getRecord(0, kPlayModeChallenge), 3);
+    EXPECT_EQ(pack->getRecord(1, kPlayModeChallenge), 4);
     pack->setChallengeRecordsFromData(nullptr, 8);
     EXPECT_EQ(pack->getRecord(0, kPlayModeChallenge), 3);
     const engine::Data data = pack->getChallengeRecordsData();
