@@ -121,9 +121,13 @@ TEST_F(LegacyTest, VersionFile)
     writeFile("version.dat", {0x00, 0x06, 0x03, 0x01});
     globals->readSavedVersion();
     EXPECT_EQ(globals->savedVersion, 0x1030600);
-    ASSERT_EQ(globals->getVersionNumber(), 0x2000000);
+    // The bundle carries the build's version.
+    const int32_t current = AppGlobals::packVersion(PARVOLUX_VERSION);
+    ASSERT_EQ(globals->getAppVersion(), PARVOLUX_VERSION);
+    ASSERT_EQ(globals->getVersionNumber(), current);
+    ASSERT_GT(current, 0x2000000);  // above what builds without the version wrote
     EXPECT_TRUE(globals->updateSavedVersion());
-    EXPECT_EQ(readFile("version.dat"), (std::vector<unsigned char>{0, 0, 0, 2}));
+    EXPECT_EQ(readFile("version.dat"), gamedatatest::littleEndian32({current}));
     EXPECT_FALSE(globals->updateSavedVersion());
     writeFile("version.dat", {0x07});
     globals->readSavedVersion();
@@ -138,7 +142,7 @@ TEST_F(LegacyTest, VersionFile)
     }
     EXPECT_TRUE(log.contains("cannot write"));
     EXPECT_FALSE(fileExists("version.dat"));
-    EXPECT_EQ(globals->savedVersion, 0x2000000);
+    EXPECT_EQ(globals->savedVersion, current);
 }
 
 TEST_F(LegacyTest, AppGroupCopies)
