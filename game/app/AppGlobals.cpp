@@ -619,7 +619,11 @@ bool AppGlobals::isInternetReachable() const
 
 bool AppGlobals::isDataSyncEnabled() const
 {
-    // The player's cloud switch decides on every system.
+    // Every system the game supports keeps the statistics in the cloud; only the older ones
+    // had a switch for it.
+    if (!isSystemVersionBelow10_3()) {
+        return true;
+    }
     return config != nullptr && config->getState(Config::kStateDataSync) > 0;
 }
 

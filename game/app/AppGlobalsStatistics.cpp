@@ -170,7 +170,9 @@ void AppGlobals::resetProgress()
             profile->setHintPoints(3 - balance);
         }
     }
-    if (config != nullptr && config->getState(Config::kStateDataSync) > 0) {
+    // The stored file still holds the old progress, and every later load or save would merge
+    // it back: it goes wherever the statistics are kept in the cloud.
+    if (isDataSyncEnabled()) {
         StorageManager::getInstance()->deleteStatistics();
     }
     engine::log("Secure config updated.");

@@ -458,7 +458,8 @@ Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b)
     for (int64_t i = 0; i < shared; ++i) {
         const double x = loadDouble(a.getBytes() + i * kCounterSize);
         const double y = loadDouble(b.getBytes() + i * kCounterSize);
-        storeDouble(result.getBytes() + i * kCounterSize, y > x ? y : x);
+        const bool streak = i >= kFirstStreakSlot && i <= kLastStreakSlot;
+        storeDouble(result.getBytes() + i * kCounterSize, streak || x >= y ? x : y);
     }
     return result;
 }

@@ -78,9 +78,11 @@ bool StorageManager_ios::neoDataToStatistic(const engine::Data& data)
     if (snapshot == nullptr) {
         return false;
     }
+    // The game's state is the newer side: its streaks stand, whatever the file says.
     std::unique_ptr<StatisticsSnapshot> current = StatisticsSnapshot::createFromGame();
     if (current != nullptr && current->isValid()) {
-        snapshot->merge(*current);
+        current->merge(*snapshot);
+        snapshot = std::move(current);
     }
     snapshot->apply();
     AppGlobals::getInstance()->saveMoveRecords();
@@ -100,7 +102,11 @@ engine::Data StorageManager_ios::solveConflict(const std::string& fileName,
 
 void StorageManager_ios::loadStatisticsWithBlock(ResultBlock completion)
 {
-    storage_->loadFile(kStatisticsFile, [this, completion](StoredFile file) {
+    const int deletions = deletions_;
+    storage_->loadFile(kStatisticsFile, [this, completion, deletions](StoredFile file) {
+        if (deletions != deletions_) {
+            file.data = engine::Data();  // read before a delete: the old progress
+        }
         if (file.status == StoredFile::Status::kCorrupt) {
             if (completion) {
                 completion(StorageResult::kCorrupt);
@@ -132,15 +138,25 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
         }
         saveInProgress_ = false;
     };
-    storage_->loadFile(kStatisticsFile, [this, finish](StoredFile file) {
+    const int deletions = deletions_;
+    storage_->loadFile(kStatisticsFile, [this, finish, deletions](StoredFile file) {
         // A damaged file was moved aside by the read; the save goes on with the game's state.
+        if (deletions != deletions_) {
+            file.data = engine::Data();  // read before a delete: the old progress
+        }
         const engine::Data merged =
             neoMergeStatisticsWithCurrentData(neoStatisticToData(), file.data);
         if (merged.isNull()) {
             finish(StorageResult::kFailure);
             return;
         }
-        storage_->saveFile(kStatisticsFile, merged, [this, finish](engine::Data saved) {
+        storage_->saveFile(kStatisticsFile, merged, [this, finish, deletions](engine::Data saved) {
+            if (deletions != deletions_) {
+                // Written before a delete removed it: nothing of it is applied, the game's
+                // state since then stands, and the next save writes it.
+                finish(StorageResult::kFailure);
+                return;
+            }
             finish(!saved.isNull() && neoDataToStatistic(saved) ? StorageResult::kSuccess
                                                                  : StorageResult::kFailure);
         });
@@ -149,5 +165,6 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
 
 void StorageManager_ios::deleteStatisticsWithBlock(std::function<void(bool)> completion)
 {
+    ++deletions_;
     storage_->deleteFile(kStatisticsFile, std::move(completion));
 }

@@ -54,7 +54,7 @@ public:
     // current merged with other when both are valid snapshots; else current, else other.
     static engine::Data neoMergeStatisticsWithCurrentData(const engine::Data& current,
                                                           const engine::Data& other);
-    // Merges the game's state into the file's snapshot, applies it and writes the record
+    // Merges the file's snapshot into the game's state, applies it and writes the record
     // files; false (nothing changed) for absent or invalid data.
     bool neoDataToStatistic(const engine::Data& data);
 
@@ -71,4 +71,7 @@ private:
     int numberOfPacks_ = 6;
     int numberOfDailyPacks_ = 1;
     bool saveInProgress_ = false;
+    // Raised by every delete: a load or save that started before one never applies what it
+    // read or wrote, as that holds the progress the delete was meant to end.
+    int deletions_ = 0;
 };

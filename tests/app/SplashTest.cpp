@@ -110,7 +110,7 @@ TEST_F(SplashScreen, TheBarCompletesOnceInTheFrameOfItsLastSheet)
     EXPECT_EQ(1, emptyCompletions);
 }
 
-TEST_F(SplashScreen, WithoutCloudStatisticsItFadesInTheBootFrame)
+TEST_F(SplashScreen, TheBootRunsInTheFrameOfTheLastSheet)
 {
     AppGlobals::getInstance()->shutdown();
     runScene(Splash::createScene());
@@ -125,19 +125,19 @@ TEST_F(SplashScreen, WithoutCloudStatisticsItFadesInTheBootFrame)
         frame();
     }
     ASSERT_NE(nullptr, AppGlobals::getInstance()->config);
-    EXPECT_FALSE(AppGlobals::getInstance()->isDataSyncEnabled());
-    frame();
-    EXPECT_TRUE(isFading(director));
+    EXPECT_TRUE(runUntil([this] { return isFading(director); }));
     EXPECT_TRUE(log.contains("LogEvent [Splash Screen]:"));
     EXPECT_TRUE(runUntil([this] { return !isFading(director); }));
 }
 
-TEST_F(SplashScreen, WithCloudStatisticsItWaitsForTheLoad)
+// The cloud statistics are always on: the old systems' switch (config state 15) is off in a
+// fresh folder and the start still waits for them.
+TEST_F(SplashScreen, ItWaitsForTheCloudStatistics)
 {
-    AppGlobals::getInstance()->config->setState(Config::kStateDataSync, 1, true);
     AppGlobals::getInstance()->shutdown();
     runScene(Splash::createScene());
     ASSERT_TRUE(runUntil([] { return AppGlobals::getInstance()->config != nullptr; }));
+    EXPECT_EQ(0, AppGlobals::getInstance()->config->getState(Config::kStateDataSync));
     ASSERT_TRUE(AppGlobals::getInstance()->isDataSyncEnabled());
     EXPECT_FALSE(isFading(director));
     // The load answers on the main thread in a later frame; only then does the fade start.

@@ -236,6 +236,50 @@ TEST(StatisticsFile, CountersKeepTheLargerValue)
     }
 }
 
+// The streaks fall when a result ends them: the side merged into (the newer one) keeps its
+// own, in the snapshot merge and in the merge of two stored files alike, while the other
+// counters still take the larger value.
+TEST(StatisticsFile, StreaksAreNeverRaisedByAnOlderSide)
+{
+    constexpr int kMoves = 19;
+    constexpr int kMasters = 18;
+    const int streaks[] = {20, 21, 22};
+    auto newer = parse(fixture("statistics-v103.dat"));
+    auto older = parse(fixture("statistics-v103.dat"));
+    ASSERT_TRUE(newer && older);
+    auto set = [](StatisticsSnapshot& s, int slot, double value) {
+        Bytes block = bytesOf(s.statisticsBlock);
+        std::memcpy(block.data() + 8 * slot, &value, 8);
+        s.statisticsBlock = dataOf(block);
+    };
+    // The older side: a streak of 2 three-star results, 1 two-star and 3 one-star ones; the
+    // newer: a result in between ended the first and the third.
+    const double olderStreaks[] = {2, 1, 3};
+    const double newerStreaks[] = {0, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        set(*older, streaks[i], olderStreaks[i]);
+        set(*newer, streaks[i], newerStreaks[i]);
+    }
+    set(*older, kMoves, 500);
+    set(*newer, kMoves, 80);
+    set(*older, kMasters, 3);
+    set(*newer, kMasters, 4);
+
+    const Data newerFile = newer->serialize();
+    const Data olderFile = older->serialize();
+    newer->merge(*older);
+    const Data conflictFile = StatisticsSnapshot::mergeFiles(newerFile, olderFile);
+    auto conflict = StatisticsSnapshot::parse(conflictFile.getBytes(), conflictFile.getSize());
+    ASSERT_NE(nullptr, conflict);
+    for (const StatisticsSnapshot* merged : {newer.get(), conflict.get()}) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(newerStreaks[i], doubleAt(merged->statisticsBlock, streaks[i])) << i;
+        }
+        EXPECT_EQ(500, doubleAt(merged->statisticsBlock, kMoves));
+        EXPECT_EQ(4, doubleAt(merged->statisticsBlock, kMasters));
+    }
+}
+
 TEST(StatisticsFile, SnapshotMergeFollowsTheCounts)
 {
     auto current = parse(fixture("statistics-v103.dat"));

@@ -7,7 +7,9 @@
 #include "game/app/StorageManager.h"
 #include "game/app/StorageManager_ios.h"
 #include "game/app/StorageSecure.h"
+#include "game/app/Statistics.h"
 #include "game/app/iCloudStorage.h"
+#include "game/play/PlayMode.h"
 #include "tests/app/StartupFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -46,6 +48,13 @@ void writeData(const std::string& path, const Data& data)
 }
 
 using testsupport::pathExists;
+
+double doubleAt(const Data& block, int slot)
+{
+    double value = 0;
+    std::memcpy(&value, block.getBytes() + 8 * slot, 8);
+    return value;
+}
 
 std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix)
 {
@@ -105,6 +114,9 @@ protected:
     }
     int save()
     {
+        // The statistics are saved by the game's own services too (the daily bookkeeping's
+        // first use saves them): this save waits for those instead of being dropped.
+        EXPECT_TRUE(runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); }));
         return await([](StorageManager::Callback cb) {
             StorageManager::getInstance()->saveStatistics(0, std::move(cb));
         });
@@ -141,16 +153,16 @@ TEST_F(Storage, LoadMergesTheCloudOnceInARun)
 
 TEST_F(Storage, ALoadWithNothingStoredAppliesTheGameState)
 {
-    AppGlobals::getInstance()->setPuzzleRecord(2, 1, kChallenge, 15);
+    AppGlobals::getInstance()->setPuzzleRecord(2, 1, kChallenge, 25);
     EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
-    EXPECT_EQ(15, AppGlobals::getInstance()->getPuzzleRecord(2, 1, kChallenge));
+    EXPECT_EQ(25, AppGlobals::getInstance()->getPuzzleRecord(2, 1, kChallenge));
     EXPECT_TRUE(log.contains("not FOUND"));
 }
 
 TEST_F(Storage, SaveMergesWithWhatIsStored)
 {
     AppGlobals* globals = AppGlobals::getInstance();
-    storeInCloud(cloudFile(), kChallenge, 1, 5, 7);
+    storeInCloud(cloudFile(), kChallenge, 1, 5, 27);
     globals->setPuzzleRecord(2, 0, kRelax, 11);
     EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
 
@@ -161,9 +173,9 @@ TEST_F(Storage, SaveMergesWithWhatIsStored)
     std::memcpy(&relax, stored->relaxBlocks[0].getBytes() + 2 * 4, 4);
     std::memcpy(&challenge, stored->challengeBlocks[1].getBytes() + 5 * 4, 4);
     EXPECT_EQ(11, relax);
-    EXPECT_EQ(7, challenge);
+    EXPECT_EQ(27, challenge);
     // The game took the other device's record as well.
-    EXPECT_EQ(7, globals->getPuzzleRecord(5, 1, kChallenge));
+    EXPECT_EQ(27, globals->getPuzzleRecord(5, 1, kChallenge));
     // The save's time is kept for the statistics screen: 19 characters.
     const std::string stamp =
         globals->config->userDefaults->getStringAt(Config::kLastCloudSaveTime);
@@ -295,4 +307,78 @@ TEST_F(Storage, SnapshotOfTheGameHasItsFixedSize)
     EXPECT_EQ("pvms_statistics.dat", LocalStorage::fileNameToStorageName("statistics.dat"));
     EXPECT_EQ("statistics.dat", LocalStorage::storageNameToFileName("statistics.dat"));
     EXPECT_FALSE(LocalStorage::isStorageFileWithURL("/x/pvms"));
+}
+
+// A streak that a result ended stays ended: neither the save that follows nor a load in a
+// later run, nor an older copy of the file coming back, raises it again.
+TEST_F(Storage, AStreakThatFellIsNotRaisedByTheStoredFile)
+{
+    Statistics* statistics = AppGlobals::getInstance()->statistics;
+    statistics->setValue(Statistics::kMasterStreak, 2);
+    statistics->setValue(Statistics::kMoves, 40);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    const Data olderCopy = readData(cloudFile());
+    // A two-star result ends the streak; the save after the solve merges with the file.
+    statistics->setValue(Statistics::kMasterStreak, 0);
+    statistics->setValue(Statistics::kMoves, 45);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_EQ(0, statistics->getValue(Statistics::kMasterStreak));
+    EXPECT_EQ(0, doubleAt(cloudSnapshot()->statisticsBlock, 20));
+
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older copy of the file" : "the file as saved");
+        if (older) {
+            writeData(cloudFile(), olderCopy);
+        }
+        // The next run: the database as it was left, the file loaded at the start.
+        resetServices();
+        AppGlobals::getInstance()->shutdown();
+        boot();
+        statistics = AppGlobals::getInstance()->statistics;
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        EXPECT_EQ(0, statistics->getValue(Statistics::kMasterStreak));
+        EXPECT_EQ(45, statistics->getValue(Statistics::kMoves));
+        Statistics* reread = Statistics::create(AppGlobals::getInstance()->usersDb);
+        ASSERT_NE(nullptr, reread);
+        EXPECT_EQ(0, reread->getValue(Statistics::kMasterStreak));
+        delete reread;
+    }
+}
+
+// The statistics screen's reset ends the stored progress too: the next runs load nothing of
+// it, even when the reset came while a save was reading the old file.
+TEST_F(Storage, AResetIsNotUndoneByTheStoredFile)
+{
+    for (bool duringSave : {false, true}) {
+        SCOPED_TRACE(duringSave ? "reset while a save runs" : "reset after the save");
+        AppGlobals* globals = AppGlobals::getInstance();
+        globals->setPuzzleRecord(0, kPackStarter, kChallenge, 3);
+        globals->setPuzzleRecord(1, 0, kRelax, 8);
+        globals->statistics->setValue(Statistics::kMoves, 70);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        globals->setPuzzleRecord(2, 0, kRelax, 9);
+        if (duringSave) {
+            bool answered = false;
+            StorageManager::getInstance()->saveStatistics(0, [&](int) { answered = true; });
+            globals->resetProgress();
+            ASSERT_TRUE(runUntil([&] { return answered; }));
+        } else {
+            globals->resetProgress();
+        }
+        if (!duringSave) {
+            ASSERT_TRUE(runUntil([&] { return !pathExists(cloudFile()); }));
+        }
+        EXPECT_EQ(0, globals->getPuzzleRecord(0, kPackStarter, kChallenge));
+        EXPECT_EQ(0, globals->getPuzzleRecord(2, 0, kRelax));
+
+        resetServices();
+        globals->shutdown();
+        boot();
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        EXPECT_EQ(0, globals->getPuzzleRecord(0, kPackStarter, kChallenge));
+        EXPECT_EQ(0, globals->getPuzzleRecord(1, 0, kRelax));
+        EXPECT_EQ(0, globals->getPuzzleRecord(2, 0, kRelax));
+        EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMoves));
+        EXPECT_EQ(0, globals->getSolvedCount(kChallenge) + globals->getSolvedCount(kRelax));
+    }
 }

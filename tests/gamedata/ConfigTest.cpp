@@ -158,7 +158,7 @@ TEST_F(ConfigTest, RowRoundTripsThroughTheDatabase)
     EXPECT_EQ(config->neverResetPuzzle, 1);
     EXPECT_EQ(config->askOptinDailyPuzzle, 1);
     EXPECT_TRUE(config->isNewPuzzle(1, 4));
-    EXPECT_TRUE(globals->isDataSyncEnabled());
+    EXPECT_EQ(config->getState(Config::kStateDataSync), 1);
     EXPECT_FALSE(globals->playSoundEffect("click.wav"));
 }
 
