@@ -16,14 +16,13 @@ constexpr const char* kNoCloudMessage =
     "Sorry, Your device is currently not iCloud supported. Please check your iCloud account "
     "in your device Settings.";
 
-// Calls and clears a stored callback; one stored later is kept.
-void deliver(StorageManager::Callback* slot, int result)
+// Takes the stored callback out of its slot now, when its operation ends, so that a later
+// operation's callback stored before the answer is delivered never hears this one's result.
+StorageManager::Callback take(StorageManager::Callback* slot)
 {
     StorageManager::Callback callback = std::move(*slot);
     *slot = nullptr;
-    if (callback) {
-        callback(result);
-    }
+    return callback;
 }
 
 }  // namespace
@@ -131,13 +130,19 @@ void StorageManager::callbackSaveStatistics(int result)
             config->userDefaults->save();
         }
     }
-    performInMainThread([this, result] { deliver(&saveCallback_, result); });
+    performInMainThread([callback = take(&saveCallback_), result] {
+        if (callback) {
+            callback(result);
+        }
+    });
 }
 
 void StorageManager::callbackLoadStatistics(int result)
 {
-    performInMainThread([this, result] {
+    performInMainThread([this, callback = take(&loadCallback_), result] {
         statisticsLoaded_ = result == static_cast<int>(StorageResult::kSuccess);
-        deliver(&loadCallback_, result);
+        if (callback) {
+            callback(result);
+        }
     });
 }

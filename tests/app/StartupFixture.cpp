@@ -24,6 +24,8 @@ std::string bundleDirectory()
 
 void StartupFixture::resetServices()
 {
+    // The file worker still holds a running save's storage: it ends before the storage goes.
+    runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); });
     RewardManager::reset();
     RetentionManager::reset();
     RetentionManager::setClock(nullptr);
@@ -54,8 +56,6 @@ void StartupFixture::SetUp()
 
 void StartupFixture::TearDown()
 {
-    // Work still queued on the file worker finishes before its storage goes.
-    runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); });
     resetServices();
     AppGlobals::getInstance()->shutdown();
     engine::SimulatedDevice::setOptions(savedOptions);

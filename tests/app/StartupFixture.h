@@ -25,8 +25,9 @@ protected:
     void boot();
     // Runs frames, pausing for the workers, until done holds; false when it never did.
     bool runUntil(const std::function<bool()>& done);
-    // Drops every service's state so the next use reads the folder again (a new run).
-    static void resetServices();
+    // Drops every service's state so the next use reads the folder again (a new run), once
+    // the statistics save that the game's services may have started is over.
+    void resetServices();
 
     std::string documents() const;
     std::string cloudDocuments() const;

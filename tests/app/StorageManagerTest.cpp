@@ -2,6 +2,7 @@
 #include "game/app/AppGlobals.h"
 #include "game/app/BuildSettings.h"
 #include "game/app/Config.h"
+#include "game/app/RetentionManager.h"
 #include "game/app/SecureConfig.h"
 #include "game/app/StatisticsFile.h"
 #include "game/app/StorageManager.h"
@@ -79,12 +80,21 @@ void setRecord(StatisticsSnapshot& snapshot, int mode, int pack, int puzzle, int
 
 class Storage : public startuptest::StartupFixture {
 protected:
+    void SetUp() override
+    {
+        StartupFixture::SetUp();
+        // The daily bookkeeping's first use saves the statistics: over before a test begins.
+        RetentionManager::getInstance();
+        settle();
+    }
+
     std::string cloudFile() const { return cloudDocuments() + kStored; }
 
     // The game's state with one record changed, stored as another device would leave it.
     void storeInCloud(const std::string& path, int mode, int pack, int puzzle, int32_t moves)
     {
         std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+        settle();
         setRecord(*snapshot, mode, pack, puzzle, moves);
         ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
         writeData(path, StorageSecure::encodeWithData(snapshot->serialize()));
@@ -106,17 +116,23 @@ protected:
         return result;
     }
 
+    // The statistics are saved by the game's own services too (the daily bookkeeping's first
+    // use saves them): the test's own steps wait for such a save to end.
+    void settle()
+    {
+        EXPECT_TRUE(runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); }));
+    }
+
     int load()
     {
+        settle();
         return await([](StorageManager::Callback cb) {
             StorageManager::getInstance()->loadStatistics(std::move(cb));
         });
     }
     int save()
     {
-        // The statistics are saved by the game's own services too (the daily bookkeeping's
-        // first use saves them): this save waits for those instead of being dropped.
-        EXPECT_TRUE(runUntil([] { return !StorageManager_ios::getInstance()->isSaveInProgress(); }));
+        settle();
         return await([](StorageManager::Callback cb) {
             StorageManager::getInstance()->saveStatistics(0, std::move(cb));
         });
@@ -238,7 +254,9 @@ TEST_F(Storage, LocalFilesMoveToTheCloudOnlyOnceCopied)
     StorageManager_ios* bridge = StorageManager_ios::getInstance();
     const std::string local = documents() + kStored;
     storeInCloud(local, kRelax, 3, 0, 44);
-    // The cloud place is taken by a folder: the copy fails and the local file stays.
+    // The cloud place is taken by a folder (in place of the game's own first save): the copy
+    // fails and the local file stays.
+    std::remove(cloudFile().c_str());
     ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudFile()));
     EXPECT_EQ(0, bridge->getStorage()->moveLocalToiCloudNow());
     EXPECT_TRUE(pathExists(local));
