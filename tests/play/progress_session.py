@@ -25,7 +25,6 @@ import shutil
 import sqlite3
 import struct
 import sys
-import tempfile
 
 import play_session as ps
 import playdriver as pd
@@ -157,12 +156,7 @@ def main():
     parser.add_argument("--bundle", required=True, help="the build's bundle folder")
     parser.add_argument("--keep", help="work in this folder and keep it (screenshots, logs)")
     args = parser.parse_args()
-    if args.keep:
-        shutil.rmtree(args.keep, ignore_errors=True)
-        work = os.path.abspath(args.keep)
-        os.makedirs(work)
-    else:
-        work = tempfile.mkdtemp(prefix="parvolux-progress-")
+    work = pd.work_folder(args.keep, "parvolux-progress-")
     session = Session(os.path.abspath(args.program), os.path.abspath(args.bundle), work)
     try:
         moves = first_start(session)
