@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -130,7 +131,11 @@ TEST_F(LanguageChange, EveryScreenFollowsTheLanguageMenu)
     // The bubble and the last-saved line were among them, in English.
     EXPECT_EQ(1u, english[kScreenMain].count(englishOf[localizekeys::kSettingsTooltip]));
     EXPECT_EQ(1u, english[kScreenSettings].count(englishOf[localizekeys::kThemesTooltip]));
-    EXPECT_EQ(1u, english[kScreenStatistics].count("Last game data saved: 2026-12-14 14:48:09"));
+    // The menus' own cloud save may have written its time over the one set here.
+    EXPECT_EQ(1, std::count_if(english[kScreenStatistics].begin(), english[kScreenStatistics].end(),
+                               [](const std::string& text) {
+                                   return text.rfind("Last game data saved: 20", 0) == 0;
+                               }));
 
     for (const LanguageRecord& language : texts->getLanguages()) {
         if (language.id == 0) {
