@@ -18,6 +18,8 @@ namespace {
 
 // Each line of the cached-texture report is formatted into this many bytes.
 constexpr size_t kInfoLineBytes = 4096;
+// The scheduler key of the deferred removal of unused textures.
+constexpr const char* kRemoveUnusedKey = "TextureCache::removeUnusedTextures";
 
 SchedulerSelector callbackStep()
 {
@@ -52,10 +54,12 @@ TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache()
 {
-    // A cache that goes while loads are pending must not leave its step on the scheduler.
-    if (stepScheduled_) {
+    // A cache that goes while loads are pending must not leave its step on the scheduler,
+    // nor a removal it was asked for.
+    if (stepScheduled_ || removalScheduled_) {
         if (Scheduler* scheduler = renderHost().getScheduler()) {
             scheduler->unschedule(callbackStep(), this);
+            scheduler->unschedule(kRemoveUnusedKey, this);
         }
     }
     // The loader may still hold a request: it goes before the requests do.
@@ -317,6 +321,38 @@ void TextureCache::removeAllTextures()
         entry.second->release();
     }
     textures_.clear();
+}
+
+size_t TextureCache::removeUnusedTextures()
+{
+    size_t removed = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            log("TextureCache: removing unused texture: %s", it->first.c_str());
+            it->second->release();
+            it = textures_.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+void TextureCache::removeUnusedTexturesSoon()
+{
+    Scheduler* scheduler = renderHost().getScheduler();
+    if (scheduler == nullptr) {
+        removeUnusedTextures();
+        return;
+    }
+    removalScheduled_ = true;
+    scheduler->schedule(
+        [this](float) {
+            removalScheduled_ = false;
+            removeUnusedTextures();
+        },
+        this, 0.0f, 0, 0.0f, false, kRemoveUnusedKey);
 }
 
 std::string TextureCache::getTextureFilePath(Texture2D* texture) const

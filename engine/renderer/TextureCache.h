@@ -42,6 +42,12 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
+    // Gives back every texture that nothing but the cache holds (no sprite, frame, atlas or
+    // screen); answers how many went. A later addImage of the file loads it again.
+    size_t removeUnusedTextures();
+    // The same on a later scheduler tick, once however often it is asked before then: nodes
+    // that a screen drops in this frame may still wait in the frame's autorelease pool.
+    void removeUnusedTexturesSoon();
     std::string getTextureFilePath(Texture2D* texture) const;
     std::string getCachedTextureInfo() const;
     size_t getTextureCount() const { return textures_.size(); }
@@ -72,6 +78,7 @@ private:
     bool needQuit_ = false;  // guarded by requestMutex_
     int asyncRefCount_ = 0;
     bool stepScheduled_ = false;
+    bool removalScheduled_ = false;
     std::unordered_map<std::string, Texture2D*> textures_;  // each retained
 };
 

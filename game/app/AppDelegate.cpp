@@ -2,7 +2,9 @@
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Log.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/AppController.h"
 #include "game/app/Splash.h"
@@ -52,6 +54,14 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
     director->setContentScaleFactor(tablet ? kTabletContentScale : kPhoneContentScale);
     engine::FileUtils::getInstance()->setSearchPaths({tablet ? kTabletArt : kPhoneArt});
+
+    // A scene that goes takes its art with it: what no other screen uses is given back.
+    director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_SET_NEXT_SCENE, [director](engine::EventCustom*) {
+            if (engine::TextureCache* cache = director->getTextureCache()) {
+                cache->removeUnusedTexturesSoon();
+            }
+        });
 
     engine::Scene* splash = Splash::createScene();
     if (splash == nullptr) {

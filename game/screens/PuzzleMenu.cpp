@@ -134,7 +134,7 @@ PuzzleMenu* PuzzleMenu::create(int kind)
 
 PuzzleMenu::~PuzzleMenu()
 {
-    setThumbnailTexture(nullptr, -1);
+    releaseThumbnailSheets();
 }
 
 bool PuzzleMenu::initWithKind(int kind)
@@ -143,7 +143,7 @@ bool PuzzleMenu::initWithKind(int kind)
         return false;
     }
     kind_ = kind;
-    setThumbnailTexture(nullptr, -1);
+    releaseThumbnailSheets();
     return true;
 }
 
@@ -316,35 +316,65 @@ void PuzzleMenu::tableCellUnhighlight(TableView*, TableViewCell* cell)
     menuscreen::showChild(cell, kSelectionMarkTag, false);
 }
 
-void PuzzleMenu::setThumbnailTexture(Texture2D* texture, int sheet)
+void PuzzleMenu::tableCellWillRecycle(TableView*, TableViewCell* cell)
 {
-    if (texture != nullptr) {
-        texture->retain();
+    // A row waiting for reuse must not keep a sheet it no longer shows.
+    if (Node* thumbnail = cell->getChildByTag(kThumbnailTag)) {
+        cell->removeChild(thumbnail, true);
     }
-    if (thumbnailTexture_ != nullptr) {
-        thumbnailTexture_->release();
+}
+
+void PuzzleMenu::releaseThumbnailSheets()
+{
+    for (KeptSheet& kept : keptSheets_) {
+        kept.texture->release();
     }
-    thumbnailTexture_ = texture;
-    thumbnailSheet_ = sheet;
+    keptSheets_.clear();
+}
+
+Texture2D* PuzzleMenu::getThumbnailTexture() const
+{
+    return keptSheets_.empty() ? nullptr : keptSheets_.back().texture;
+}
+
+Texture2D* PuzzleMenu::thumbnailSheet(int sheet)
+{
+    auto found = std::find_if(keptSheets_.begin(), keptSheets_.end(),
+                              [sheet](const KeptSheet& kept) { return kept.sheet == sheet; });
+    if (found != keptSheets_.end()) {
+        std::rotate(found, found + 1, keptSheets_.end());
+        return keptSheets_.back().texture;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name,
+                  kind_ == kPuzzleMenuFixedBlock ? "thumbda%04d.png" : "thumb%04d.png", sheet);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache->addImage(name);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    texture->retain();
+    keptSheets_.push_back(KeptSheet{sheet, texture});
+    if (keptSheets_.size() > kKeptThumbnailSheets) {
+        keptSheets_.front().texture->release();
+        keptSheets_.erase(keptSheets_.begin());
+        // The oldest sheet goes once no row shows it any more.
+        cache->removeUnusedTexturesSoon();
+    }
+    return texture;
 }
 
 Sprite* PuzzleMenu::createThumbnail(int pack, int puzzle)
 {
-    const int sheet = pack * kThumbnailsPerSheet + puzzle / kThumbnailsPerSheet;
-    if (sheet != thumbnailSheet_ || thumbnailTexture_ == nullptr) {
-        char name[32];
-        std::snprintf(name, sizeof name,
-                      kind_ == kPuzzleMenuFixedBlock ? "thumbda%04d.png" : "thumb%04d.png", sheet);
-        setThumbnailTexture(Director::getInstance()->getTextureCache()->addImage(name), sheet);
-    }
-    if (thumbnailTexture_ == nullptr) {
+    Texture2D* texture = thumbnailSheet(pack * kThumbnailsPerSheet + puzzle / kThumbnailsPerSheet);
+    if (texture == nullptr) {
         return nullptr;
     }
     const int inSheet = puzzle % kThumbnailsPerSheet;
     const float side = menuscreen::isTablet() ? kThumbnailPoints / 2 : kThumbnailPoints;
     const Rect rect(side * (inSheet % kThumbnailsPerLine), side * (inSheet / kThumbnailsPerLine),
                     side, side);
-    return Sprite::createWithTexture(thumbnailTexture_, rect, false);
+    return Sprite::createWithTexture(texture, rect, false);
 }
 
 TableViewCell* PuzzleMenu::tableCellAtIndex(TableView* table, long idx)
@@ -380,7 +410,7 @@ TableViewCell* PuzzleMenu::tableCellAtIndex(TableView* table, long idx)
     if (Sprite* thumbnail = createThumbnail(selectedPack_, p)) {
         thumbnail->setScale(menuscreen::isTablet() ? 2 * cellScale_ : cellScale_);
         thumbnail->setPosition(Vec2(kThumbnailX, h / 2));
-        cell->addChild(thumbnail);
+        cell->addChild(thumbnail, 0, kThumbnailTag);
     }
     Sprite* check = solved ? menuscreen::sprite("checkmark") : nullptr;
     Sprite* starSprite = nullptr;

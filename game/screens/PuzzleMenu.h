@@ -4,6 +4,7 @@
 #include "game/ui/MenuLayer.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Sprite;
@@ -27,6 +28,10 @@ public:
     static constexpr int kSelectionMarkTag = 1;
     static constexpr int kCheckMarkTag = 2;  // a solved row's check mark
     static constexpr int kStarsTag = 3;      // a solved row's stars (challenge and fixed-block)
+    static constexpr int kThumbnailTag = 4;
+    // Decoded thumbnail sheets kept after their rows scroll away, so that scrolling back or
+    // reopening a list just seen costs no decoding (about 3 MB each).
+    static constexpr size_t kKeptThumbnailSheets = 3;
     static constexpr long kSubPackPageSize = 100;
     static constexpr long kFixedBlockPageSize = 600;
     static constexpr int kMinimumRows = 10;  // rows shrink rather than show fewer
@@ -52,6 +57,8 @@ public:
     void tableCellHighlight(engine::extension::TableView* table,
                             engine::extension::TableViewCell* cell) override;
     void tableCellUnhighlight(engine::extension::TableView* table,
+                              engine::extension::TableViewCell* cell) override;
+    void tableCellWillRecycle(engine::extension::TableView* table,
                               engine::extension::TableViewCell* cell) override;
     void scrollViewDidScroll(engine::extension::ScrollView* view) override;
 
@@ -82,7 +89,9 @@ public:
     const engine::Size& getCellSize() const { return cellSize_; }
     float getCellScale() const { return cellScale_; }
     long getLastPage() const { return lastPage_; }
-    engine::Texture2D* getThumbnailTexture() const { return thumbnailTexture_; }
+    // The sheet of the thumbnail made last.
+    engine::Texture2D* getThumbnailTexture() const;
+    size_t getKeptThumbnailSheetCount() const { return keptSheets_.size(); }
     const std::string& getScreenName() const { return screenName_; }
 
 protected:
@@ -91,7 +100,8 @@ protected:
 
 private:
     void createTableView();
-    void setThumbnailTexture(engine::Texture2D* texture, int sheet);
+    engine::Texture2D* thumbnailSheet(int sheet);
+    void releaseThumbnailSheets();
     bool showsRecords() const;
 
     static int selectedPack_;
@@ -104,8 +114,11 @@ private:
     float cellScale_ = 1;
     PVTableView* tableView_ = nullptr;                // weak: a child
     float rowsPerPage_ = 0;
-    engine::Texture2D* thumbnailTexture_ = nullptr;   // retained while its rows may show
-    int thumbnailSheet_ = -1;
+    struct KeptSheet {
+        int sheet = -1;
+        engine::Texture2D* texture = nullptr;  // retained
+    };
+    std::vector<KeptSheet> keptSheets_;  // the most recently used last
     PVPageViewIndicator* pageIndicator_ = nullptr;    // weak: a child
     long lastPage_ = -1;
     std::string screenName_;

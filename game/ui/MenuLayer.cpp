@@ -5,6 +5,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MoveBy.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerMultiplex.h"
 #include "game/ui/UiEnvironment.h"
 
@@ -114,6 +115,8 @@ void MenuLayer::switchToMenu(int menuIndex)
         return;
     }
     multiplex->switchTo(menuIndex);
+    // The screen that went may have let go of art no other screen uses.
+    Director::getInstance()->getTextureCache()->removeUnusedTexturesSoon();
 }
 
 void MenuLayer::resetMenuSlide(int menuIndex)

@@ -21,7 +21,11 @@
 #include "tests/screens/MenuTestSupport.h"
 #include "tests/support/EveryDevice.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <vector>
 
@@ -78,6 +82,23 @@ protected:
         return -1;
     }
 
+    // Touches the pack's row of the pack list in relax mode, as a player does.
+    void openPackFromPackList(int pack)
+    {
+        AppGlobals::getInstance()->menuPlayMode = kPlayModeRelax;
+        openMenus(kScreenPackList);
+        auto* packs = dynamic_cast<PuzzlePackMenu*>(screen(kScreenPackList));
+        ASSERT_NE(packs, nullptr);
+        int row = 0;
+        while (PuzzlePackMenu::packForRow(row) != pack) {
+            ++row;
+        }
+        TableViewCell* cell = packs->getTableView()->cellAtIndex(row);
+        ASSERT_NE(cell, nullptr);
+        packs->tableCellTouched(packs->getTableView(), cell);
+        advance(0.5f);
+    }
+
     PuzzleMenu* openList(int pack, int subPack, int mode)
     {
         AppGlobals::getInstance()->menuPlayMode = mode;
@@ -93,18 +114,7 @@ TEST_F(PuzzleList, SinglePackSkipsSubPackListBothWays)
     if (pack < 0) {
         GTEST_SKIP() << "every pack of the bundle has several sub-packs";
     }
-    AppGlobals::getInstance()->menuPlayMode = kPlayModeRelax;
-    openMenus(kScreenPackList);
-    auto* packs = dynamic_cast<PuzzlePackMenu*>(screen(kScreenPackList));
-    ASSERT_NE(packs, nullptr);
-    int row = 0;
-    while (PuzzlePackMenu::packForRow(row) != pack) {
-        ++row;
-    }
-    TableViewCell* cell = packs->getTableView()->cellAtIndex(row);
-    ASSERT_NE(cell, nullptr);
-    packs->tableCellTouched(packs->getTableView(), cell);
-    advance(0.5f);
+    openPackFromPackList(pack);
     ASSERT_EQ(kScreenPuzzleList, shownScreen());
     EXPECT_EQ(pack, PuzzleMenu::getSelectedPack());
     pressEscape();
@@ -302,6 +312,74 @@ TEST_F(PuzzleList, ThumbnailSheetIsKeptWhileTheListShowsIt)
     // Puzzle 23 sits in column 3 of line 2.
     EXPECT_FLOAT_EQ(3 * 44, thumbnail->getTextureRect().origin.x);
     EXPECT_FLOAT_EQ(2 * 44, thumbnail->getTextureRect().origin.y);
+}
+
+// Every pixel of the 320 x 480 frame just drawn.
+std::vector<unsigned char> drawnFrame()
+{
+    std::vector<unsigned char> rgba(320 * 480 * 4);
+    glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// Lists left behind give their thumbnail sheets back, all but the few kept for a quick return;
+// a list opened again loads its sheet anew and looks exactly as it did, and no sheet still
+// shown is taken from under its rows.
+TEST_F(PuzzleList, SheetsOfListsLeftAreGivenBackAndLoadAgainOnReturn)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    const int lists = static_cast<int>(PuzzleMenu::kKeptThumbnailSheets) + 2;
+    int pack = -1;
+    for (int p = 0; p < 6 && pack < 0; ++p) {
+        pack = globals->getSubPackCount(p) >= lists ? p : -1;
+    }
+    ASSERT_GE(pack, 0) << "no pack with enough sub-packs";
+    TextureCache* cache = director->getTextureCache();
+    openPackFromPackList(pack);
+    ASSERT_EQ(kScreenSubPackList, shownScreen());
+    auto* subPacks = dynamic_cast<PuzzleSubpackMenu*>(screen(kScreenSubPackList));
+    ASSERT_NE(subPacks, nullptr);
+    std::vector<long> rows;
+    for (TableViewCell* cell : subPacks->getTableView()->getUsedCells()) {
+        rows.push_back(cell->getIdx());
+    }
+    std::sort(rows.begin(), rows.end());
+    ASSERT_GE(rows.size(), static_cast<size_t>(lists));
+    // Into a sub-pack's list from the sub-pack list, as a player goes.
+    auto openSubPack = [&](long row) {
+        if (shownScreen() == kScreenPuzzleList) {
+            pressEscape();
+            advance(0.5f);
+        }
+        ASSERT_EQ(kScreenSubPackList, shownScreen());
+        TableViewCell* cell = subPacks->getTableView()->cellAtIndex(row);
+        ASSERT_NE(cell, nullptr);
+        subPacks->tableCellTouched(subPacks->getTableView(), cell);
+        advance(0.5f);
+        ASSERT_EQ(kScreenPuzzleList, shownScreen());
+    };
+    openSubPack(rows[0]);
+    auto* list = dynamic_cast<PuzzleMenu*>(screen(kScreenPuzzleList));
+    ASSERT_NE(list, nullptr);
+    const std::string firstSheet = cache->getTextureFilePath(list->getThumbnailTexture());
+    ASSERT_FALSE(firstSheet.empty());
+    const std::vector<unsigned char> firstLook = drawnFrame();
+
+    for (int k = 1; k < lists; ++k) {
+        openSubPack(rows[k]);
+        // Every thumbnail shown still has its sheet.
+        for (TableViewCell* cell : list->getTableView()->getUsedCells()) {
+            auto* thumbnail = dynamic_cast<Sprite*>(cell->getChildByTag(PuzzleMenu::kThumbnailTag));
+            ASSERT_NE(thumbnail, nullptr);
+            EXPECT_FALSE(cache->getTextureFilePath(thumbnail->getTexture()).empty());
+        }
+    }
+    EXPECT_EQ(nullptr, cache->getTextureForKey(firstSheet));
+    EXPECT_EQ(PuzzleMenu::kKeptThumbnailSheets, list->getKeptThumbnailSheetCount());
+
+    openSubPack(rows[0]);
+    EXPECT_NE(nullptr, cache->getTextureForKey(firstSheet));
+    EXPECT_TRUE(firstLook == drawnFrame()) << "the list looks different on its return";
 }
 
 // The fixed-block list's title is in the player's language.
