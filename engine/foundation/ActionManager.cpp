@@ -181,6 +181,16 @@ int64_t ActionManager::getNumberOfRunningActions() const
     return count;
 }
 
+bool ActionManager::hasActionsToStep() const
+{
+    for (const HashElement& element : elements_) {
+        if (!element.paused && element.actions->count > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int64_t ActionManager::getNumberOfRunningActionsInTargetByTag(const Node* target, int tag) const
 {
     const HashElement* element = findElement(target);

@@ -51,6 +51,8 @@ public:
     virtual void resumeTargets(const Vector<Node*>& targets);
     // Steps every running action by dt seconds.
     virtual void update(float dt);
+    // True when some target that is not paused has an action: the next update changes things.
+    bool hasActionsToStep() const;
 
 private:
     struct HashElement {

@@ -11,6 +11,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/foundation/PoolManager.h"
+#include "engine/foundation/SceneChanges.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/foundation/Value.h"
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace engine {
@@ -125,8 +127,7 @@ bool Director::init()
     if (scheduler_ == nullptr || actionManager_ == nullptr) {
         return false;
     }
-    // Actions change nodes before any other per-frame update sees them.
-    scheduler_->scheduleUpdate(actionManager_, Scheduler::kPrioritySystem, false);
+    scheduleActionManager();
     eventDispatcher_ = new (std::nothrow) EventDispatcher();
 
     eventProjectionChanged_ = new (std::nothrow) EventCustom(EVENT_PROJECTION_CHANGED);
@@ -193,6 +194,14 @@ Director::~Director()
     delete console_;
 }
 
+void Director::scheduleActionManager()
+{
+    // Actions change nodes before any other per-frame update sees them.
+    scheduler_->scheduleUpdate(actionManager_, Scheduler::kPrioritySystem, false);
+    ActionManager* actions = actionManager_;
+    scheduler_->setPerFrameIdleCheck(actions, [actions] { return !actions->hasActionsToStep(); });
+}
+
 void Director::setDefaultValues()
 {
     Configuration* config = Configuration::getInstance();
@@ -255,6 +264,7 @@ void Director::setOpenGLView(GLView* glView)
         glView_->release();
     }
     glView_ = glView;
+    SceneChanges::note();
     winSizeInPoints_ = glView_->getDesignResolutionSize();
     statsLabelsDirty_ = true;
     setGLDefaultValues();
@@ -333,6 +343,16 @@ void Director::drawScene()
         dispatchDirectorEvent(eventAfterUpdate_);
     }
 
+    // Taken after the update, so what its callbacks changed is drawn now; whatever changes
+    // from here on shows in the next frame.
+    const uint64_t generation = SceneChanges::generation();
+    lastFrameHadChanges_ =
+        generation != drawnGeneration_ || nextScene_ != nullptr || displayStats_;
+    if (drawOnDemand_ && !lastFrameHadChanges_) {
+        return;
+    }
+    drawnGeneration_ = generation;
+
     renderer_->clear();
     FrameBuffer::clearAllFBOs();
 
@@ -380,6 +400,30 @@ void Director::drawScene()
         secondsPerFrame_ = kSecondsPerFrameSmoothing * deltaTime_ +
                            (1.0f - kSecondsPerFrameSmoothing) * previousSecondsPerFrame_;
         previousSecondsPerFrame_ = secondsPerFrame_;
+    }
+}
+
+double Director::secondsUntilWork() const
+{
+    if (purgeDirectorInNextLoop_ || restartDirectorInNextLoop_) {
+        return 0.0;
+    }
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (invalid_) {
+        return kNever;  // nothing is drawn until startAnimation, which counts as a change
+    }
+    if (displayStats_ || nextScene_ != nullptr ||
+        SceneChanges::generation() != drawnGeneration_) {
+        return 0.0;
+    }
+    // Paused, the scheduler does not tick: only input brings work.
+    return paused_ ? kNever : scheduler_->secondsUntilWork();
+}
+
+void Director::skipIdleTime(double seconds)
+{
+    if (!paused_ && !invalid_ && seconds > 0.0) {
+        scheduler_->advanceTimers(static_cast<float>(seconds));
     }
 }
 
@@ -537,6 +581,7 @@ void Director::releaseStatsLabels()
 
 void Director::startAnimation(SetIntervalReason reason)
 {
+    SceneChanges::note();
     lastUpdate_ = Clock::now();
     invalid_ = false;
     engineThreadId_ = std::this_thread::get_id();
@@ -569,6 +614,7 @@ void Director::pause()
     oldAnimationInterval_ = animationInterval_;
     setAnimationInterval(kPausedAnimationInterval, SetIntervalReason::BY_DIRECTOR_PAUSE);
     paused_ = true;
+    SceneChanges::note();
 }
 
 void Director::resume()
@@ -578,6 +624,7 @@ void Director::resume()
     }
     setAnimationInterval(oldAnimationInterval_, SetIntervalReason::BY_ENGINE);
     paused_ = false;
+    SceneChanges::note();
     deltaTime_ = 0.0f;
     nextDeltaTimeZero_ = true;
 }
@@ -638,6 +685,7 @@ void Director::setNotificationNode(Node* node)
     if (notificationNode_ != nullptr) {
         notificationNode_->retain();
     }
+    SceneChanges::note();
 }
 
 // ---- ending
@@ -730,7 +778,7 @@ void Director::restartDirector()
     reset();
     RenderState::StateBlock::initialize();
     initTextureCache();
-    scheduler_->scheduleUpdate(actionManager_, Scheduler::kPrioritySystem, false);
+    scheduleActionManager();
     PoolManager* pools = PoolManager::getInstance();
     if (pools != nullptr && pools->getCurrentPool() != nullptr) {
         pools->getCurrentPool()->clear();
@@ -775,6 +823,7 @@ void Director::setContentScaleFactor(float scaleFactor)
 {
     if (scaleFactor != contentScaleFactor_) {
         contentScaleFactor_ = scaleFactor;
+        SceneChanges::note();
         statsLabelsDirty_ = true;
     }
 }
@@ -849,6 +898,7 @@ void Director::setProjection(Projection projection)
         break;
     }
     projection_ = projection;
+    SceneChanges::note();
     dispatchDirectorEvent(eventProjectionChanged_);
 }
 

@@ -74,6 +74,22 @@ public:
     void mainLoop(float dt);
     void mainLoop();
     void drawScene();
+    // On demand, a frame whose update left nothing changed since the last presented frame
+    // (see SceneChanges) is not drawn or presented: the previous one still shows it. Off (the
+    // default), every frame is drawn. The platform turns it on where it paces frames itself.
+    void setDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool isDrawOnDemand() const { return drawOnDemand_; }
+    // Whether the last drawScene found something changed (on demand or not): a frame it
+    // would not have drawn on demand shows exactly what the one before it showed.
+    bool lastFrameHadChanges() const { return lastFrameHadChanges_; }
+    // Seconds on the frame driver's clock from the last frame until a frame has something to
+    // do: 0 when the next one must run; infinity while only input could bring work (nothing
+    // changed, nothing scheduled, paused or stopped). The same answer whether or not every
+    // frame is drawn.
+    double secondsUntilWork() const;
+    // Seconds that passed with nothing due and no frame run: the timers move on by them (unless
+    // paused or stopped, when they would not have moved), nothing else happens.
+    void skipIdleTime(double seconds);
 
     // ---- animation
     virtual void startAnimation(SetIntervalReason reason);
@@ -197,6 +213,7 @@ private:
     void reset();
     void restartDirector();
     void dispatchDirectorEvent(EventCustom* event);
+    void scheduleActionManager();
     std::vector<Mat4>* stackFor(MatrixStackType type);
 
     bool purgeDirectorInNextLoop_ = false;
@@ -256,6 +273,10 @@ private:
     // Statistics values last shown, so labels are rebuilt only when they change.
     int64_t shownDrawCalls_ = 0;
     int64_t shownVertices_ = 0;
+    bool drawOnDemand_ = false;
+    bool lastFrameHadChanges_ = true;
+    // The change count when the last frame was drawn; none drawn yet at first.
+    uint64_t drawnGeneration_ = UINT64_MAX;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/SceneChanges.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -587,6 +588,12 @@ void EventDispatcher::dispatchEvent(Event* event)
 {
     if (event == nullptr) {
         return;
+    }
+    // Input may change what is shown, delivered or not (a touch that ends releases what it
+    // held). The director's own announcements and the game's notices are custom events sent
+    // from code that already counts as a change where it runs.
+    if (event->getType() != Event::Type::CUSTOM) {
+        SceneChanges::note();
     }
     if (!isEnabled_) {
         // Nothing is delivered, but a touch that ends now ends for its claimers too (a scene

@@ -2,7 +2,10 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RefArray.h"
+#include "engine/foundation/SceneChanges.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -247,6 +250,14 @@ void Scheduler::unscheduleUpdate(void* target)
     doomed.splice(doomed.end(), *handle.list, handle.entry);
 }
 
+void Scheduler::setPerFrameIdleCheck(void* target, std::function<bool()> isIdle)
+{
+    auto found = updateTable_.find(target);
+    if (found != updateTable_.end()) {
+        found->second.entry->isIdle = std::move(isIdle);
+    }
+}
+
 // --- target-wide operations ---
 
 void Scheduler::unscheduleAllForTarget(void* target)
@@ -334,6 +345,62 @@ void Scheduler::performFunctionInMainThread(std::function<void()> function)
 {
     std::lock_guard<std::mutex> lock(performMutex_);
     functionsToPerform_.push_back(std::move(function));
+    // Under the lock: the tick that takes the function finds the wake already done.
+    if (wake_) {
+        wake_();
+    }
+}
+
+void Scheduler::setWakeFunction(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> lock(performMutex_);
+    wake_ = std::move(wake);
+}
+
+double Scheduler::secondsUntilWork() const
+{
+    {
+        std::lock_guard<std::mutex> lock(performMutex_);
+        if (!functionsToPerform_.empty()) {
+            return 0.0;
+        }
+    }
+    for (const UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
+        for (const ListEntry& entry : *list) {
+            if (!entry.paused && !entry.markedForDeletion && (!entry.isIdle || !entry.isIdle())) {
+                return 0.0;
+            }
+        }
+    }
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double soonest = kNever;
+    for (const HashTimerEntry& entry : timerTargets_) {
+        if (entry.paused) {
+            continue;
+        }
+        for (int64_t i = 0; i < entry.timers->count; ++i) {
+            const auto* timer = static_cast<const Timer*>(entry.timers->items[i]);
+            soonest = std::min(soonest, static_cast<double>(timer->secondsUntilDue()));
+        }
+    }
+    if (soonest <= 0.0) {
+        return 0.0;
+    }
+    // Scheduler time runs at the time scale; stopped, its timers never come due.
+    return timeScale_ > 0.0f ? soonest / timeScale_ : kNever;
+}
+
+void Scheduler::advanceTimers(float dt)
+{
+    dt *= timeScale_;
+    for (HashTimerEntry& entry : timerTargets_) {
+        if (entry.paused) {
+            continue;
+        }
+        for (int64_t i = 0; i < entry.timers->count; ++i) {
+            static_cast<Timer*>(entry.timers->items[i])->advance(dt);
+        }
+    }
 }
 
 // --- the tick ---
@@ -369,6 +436,11 @@ void Scheduler::runUpdates(UpdateList& list, float dt)
     for (auto entry = list.begin(); entry != list.end();) {
         auto next = std::next(entry);
         if (!entry->paused && !entry->markedForDeletion) {
+            // Asked before the call: an update that was busy may change the scene even when
+            // this very call is what makes it idle.
+            if (!entry->isIdle || !entry->isIdle()) {
+                SceneChanges::note();
+            }
             entry->callback(dt);
         }
         entry = next;
@@ -417,6 +489,7 @@ void Scheduler::runFunctions()
         functions.swap(functionsToPerform_);
         functionsToPerform_.reserve(kReservedFunctions);
     }
+    SceneChanges::note();
     for (const auto& function : functions) {
         function();
     }

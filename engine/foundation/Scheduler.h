@@ -64,6 +64,11 @@ public:
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
     void unscheduleUpdate(void* target);
+    // Lets the target's per-frame callback say when a tick would do nothing with it: while
+    // isIdle answers true, the callback still runs every tick but neither keeps the frame loop
+    // awake nor counts as a change to draw. Without one, a per-frame callback counts as busy
+    // on every tick. The check goes with the callback's entry.
+    void setPerFrameIdleCheck(void* target, std::function<bool()> isIdle);
 
     // Every timer and the per-frame update of the target.
     void unscheduleAllForTarget(void* target);
@@ -75,8 +80,20 @@ public:
     void resumeTarget(void* target);
 
     // Callable from any thread: the function runs on the main thread at the end of the next
-    // tick, after those queued before it.
+    // tick, after those queued before it. The wake function is then called, so a frame loop
+    // that sleeps while nothing is due makes that tick come.
     void performFunctionInMainThread(std::function<void()> function);
+    // Called from the thread that queued a function, under the queue's lock: it must be safe
+    // on any thread and must not call back into the scheduler.
+    void setWakeFunction(std::function<void()> wake);
+
+    // Seconds on the caller's clock from the last tick until a tick has work: 0 when the next
+    // tick does (a busy per-frame callback, a queued function, a timer that starts or fires),
+    // else until the soonest timer of a running target fires; infinity while nothing is due.
+    double secondsUntilWork() const;
+    // Moves the clocks of the running timers on by dt seconds (times the time scale) without
+    // firing any and without calling per-frame callbacks: time in which nothing was due.
+    void advanceTimers(float dt);
 
     static constexpr size_t kReservedFunctions = 30;
     static constexpr int64_t kTimerListCapacity = 10;
@@ -91,6 +108,7 @@ private:
         int priority;
         bool paused;
         bool markedForDeletion;  // unscheduled during a tick; freed at its end
+        std::function<bool()> isIdle;  // empty: busy on every tick
     };
     using UpdateList = std::list<ListEntry>;
     struct HashUpdateEntry {
@@ -145,8 +163,9 @@ private:
     bool currentTargetSalvaged_ = false;       // its last timer went while it was processed
     bool updateTableLocked_ = false;           // a tick is running
 
-    std::mutex performMutex_;  // guards functionsToPerform_ only
+    mutable std::mutex performMutex_;  // guards functionsToPerform_ and wake_ only
     std::vector<std::function<void()>> functionsToPerform_;
+    std::function<void()> wake_;
 };
 
 }  // namespace engine

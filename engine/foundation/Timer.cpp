@@ -1,6 +1,9 @@
 #include "engine/foundation/Timer.h"
 
+#include "engine/foundation/SceneChanges.h"
 #include "engine/foundation/Scheduler.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -33,6 +36,7 @@ void Timer::update(float dt)
             return;
         }
         ++timesExecuted_;
+        SceneChanges::note();
         trigger(delay_);
         elapsed_ -= delay_;
         useDelay_ = false;
@@ -46,6 +50,7 @@ void Timer::update(float dt)
     float step = interval_ > 0.0f ? interval_ : elapsed_;
     while (elapsed_ >= step && !aborted_) {
         ++timesExecuted_;
+        SceneChanges::note();
         trigger(step);
         elapsed_ -= step;
         if (isExhausted()) {
@@ -56,6 +61,15 @@ void Timer::update(float dt)
             break;
         }
     }
+}
+
+float Timer::secondsUntilDue() const
+{
+    if (elapsed_ == kNotStarted) {
+        return 0.0f;
+    }
+    const float due = useDelay_ ? delay_ : std::max(interval_, 0.0f);
+    return std::max(due - elapsed_, 0.0f);
 }
 
 bool TimerTargetSelector::initWithSelector(Ref* target, SchedulerSelector selector,

@@ -23,6 +23,16 @@ public:
     void setupTimerWithInterval(float seconds, uint32_t repeat, float delay);
     // Advances by dt seconds and fires as often as the time allows.
     void update(float dt);
+    // Seconds of scheduler time after the last update until the timer fires; 0 when the next
+    // update has work (a timer that has not started yet starts its clock there).
+    float secondsUntilDue() const;
+    // Moves a started clock on by dt seconds without firing: the next update fires what is due.
+    void advance(float dt)
+    {
+        if (elapsed_ != kNotStarted) {
+            elapsed_ += dt;
+        }
+    }
 
     float getInterval() const { return interval_; }
     void setInterval(float seconds) { interval_ = seconds; }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/foundation/Log.h"
+#include "engine/foundation/SceneChanges.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderHost.h"
@@ -569,6 +570,10 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
         const GLfloat normal3[] = {normal.m[0], normal.m[1], normal.m[2], normal.m[4], normal.m[5],
                                    normal.m[6], normal.m[8], normal.m[9], normal.m[10]};
         setUniformLocationWithMatrix3fv(builtinLocations_[UNIFORM_NORMAL_MATRIX], normal3, 1);
+    }
+    if ((flags_ & (FLAG_TIME | FLAG_RANDOM)) != 0) {
+        // What this program draws changes with every frame, so the next one must be drawn.
+        SceneChanges::note();
     }
     if ((flags_ & FLAG_TIME) != 0) {
         const float t = host.getAnimationInterval() * static_cast<float>(host.getTotalFrames());

@@ -2,6 +2,7 @@
 
 #include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteUtils.h"
 #include "engine/widgets/WidgetScrollView.h"
@@ -79,6 +80,10 @@ void ScrollViewBar::onEnter()
 {
     ProtectedNode::onEnter();
     scheduleUpdate();
+    // The update only fades the bar out, and only while it counts down.
+    getScheduler()->setPerFrameIdleCheck(this, [this] {
+        return !autoHideEnabled_ || autoHideRemainingTime_ <= 0.0f || touching_;
+    });
 }
 
 void ScrollViewBar::setPositionFromCorner(const Vec2& positionFromCorner)

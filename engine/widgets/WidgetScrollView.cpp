@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/ObjectFactory.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Touch.h"
 #include "engine/foundation/TweenFunction.h"
 #include "engine/foundation/Vec3.h"
@@ -106,6 +107,8 @@ void ScrollView::onEnter()
 {
     Layout::onEnter();
     scheduleUpdate();
+    // Only an automatic scroll moves anything in the update.
+    getScheduler()->setPerFrameIdleCheck(this, [this] { return !autoScrolling_; });
 }
 
 void ScrollView::onExit()

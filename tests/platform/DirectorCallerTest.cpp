@@ -1,8 +1,21 @@
 #include "engine/platform/linux/DirectorCaller.h"
 
+#include "engine/foundation/Director.h"
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/FakeGLView.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -15,6 +28,9 @@ public:
     double time = 100.0;
     std::vector<double> waits;
     std::function<void()> onWait;
+    std::atomic<int> wakes{0};
+
+    void wake() override { ++wakes; }
 
     double now() override { return time; }
     void waitEvents(double seconds) override
@@ -31,6 +47,7 @@ struct DriverFixture : testing::Test {
     DirectorCaller* caller = nullptr;
     FakeHost host;
     std::vector<float> dts;
+    std::vector<double> frameTimes;  // host time of each frame
 
     void SetUp() override
     {
@@ -38,6 +55,7 @@ struct DriverFixture : testing::Test {
         caller->setHost(&host);
         caller->setFrameFunction([this](float dt) {
             dts.push_back(dt);
+            frameTimes.push_back(host.time);
             if (stopAfter > 0 && static_cast<int>(dts.size()) >= stopAfter) {
                 caller->quit();
             }
@@ -171,4 +189,118 @@ TEST_F(DriverFixture, EndingDuringAFrameLeavesTheLoopSafely)
     EXPECT_EQ(1u, dts.size());
     caller = DirectorCaller::sharedDirectorCaller();
     EXPECT_FALSE(caller->isMainLoopRunning());
+}
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// With nothing due the loop sleeps, in waits no longer than kLongestWait, until the work is
+// due; that frame runs as the next of the skipped ones would have (one interval after the
+// last) and the sleep is handed on as idle time.
+TEST_F(DriverFixture, SleepsUntilWorkIsDue)
+{
+    caller->setAnimationInterval(1.0 / 60);
+    caller->initLastDisplayTime();
+    std::vector<double> idle;
+    caller->setWorkFunctions(
+        [this] { return dts.size() == 1 ? 2.0 : 0.0; },
+        [&idle](double seconds) { idle.push_back(seconds); });
+    stopAfter = 2;
+    const double start = host.time;
+    caller->run();
+    ASSERT_EQ(2u, dts.size());
+    EXPECT_NEAR(2.0, frameTimes[1] - frameTimes[0], 1e-9);
+    EXPECT_NEAR(start, frameTimes[0], 1e-9);
+    EXPECT_NEAR(1.0 / 60, dts[1], 1e-6);
+    ASSERT_EQ(1u, idle.size());
+    EXPECT_NEAR(2.0 - 1.0 / 60, idle[0], 1e-9);
+    // Never a spin: few waits, each as long as allowed.
+    EXPECT_EQ(4u, host.waits.size());
+    for (double wait : host.waits) {
+        EXPECT_LE(wait, DirectorCaller::kLongestWait);
+    }
+}
+
+TEST_F(DriverFixture, AnEventEndsTheSleepAndItsFrameRunsAtOnce)
+{
+    caller->setAnimationInterval(1.0 / 60);
+    caller->initLastDisplayTime();
+    bool input = false;
+    std::vector<double> idle;
+    caller->setWorkFunctions([&] { return dts.size() == 1 && !input ? kNever : 0.0; },
+                             [&idle](double seconds) { idle.push_back(seconds); });
+    host.onWait = [&] {
+        if (host.waits.size() == 7) {
+            input = true;
+        }
+    };
+    stopAfter = 3;
+    caller->run();
+    ASSERT_EQ(3u, dts.size());
+    EXPECT_NEAR(7 * DirectorCaller::kLongestWait, frameTimes[1] - frameTimes[0], 1e-9);
+    EXPECT_NEAR(1.0 / 60, dts[1], 1e-6);
+    ASSERT_EQ(1u, idle.size());
+    EXPECT_NEAR(7 * DirectorCaller::kLongestWait - 1.0 / 60, idle[0], 1e-9);
+    // Back to the regular pace afterwards.
+    EXPECT_NEAR(1.0 / 60, frameTimes[2] - frameTimes[1], 1e-9);
+    EXPECT_NEAR(1.0 / 60, dts[2], 1e-6);
+}
+
+TEST_F(DriverFixture, WorkDueWithinAFrameKeepsTheRegularPace)
+{
+    caller->setAnimationInterval(1.0 / 60);
+    caller->initLastDisplayTime();
+    int idleCalls = 0;
+    caller->setWorkFunctions([] { return 0.005; }, [&idleCalls](double) { ++idleCalls; });
+    stopAfter = 4;
+    caller->run();
+    ASSERT_EQ(4u, dts.size());
+    for (float dt : dts) {
+        EXPECT_NEAR(1.0 / 60, dt, 1e-6);
+    }
+    EXPECT_EQ(0, idleCalls);
+}
+
+TEST_F(DriverFixture, WakeUpReachesTheHostFromAnyThread)
+{
+    std::thread([] { DirectorCaller::wakeUp(); }).join();
+    EXPECT_EQ(1, host.wakes.load());
+    caller->setHost(nullptr);
+    DirectorCaller::wakeUp();
+    DirectorCaller::destroy();
+    DirectorCaller::wakeUp();  // no driver: nothing to wake, nothing breaks
+    EXPECT_EQ(1, host.wakes.load());
+}
+
+// The real director behind the driver, as the application wires them: a 30 s timer fires on
+// time while the loop sleeps, with two frames drawn in all (the first and the timer's).
+TEST_F(DriverFixture, ATimerFiresOnTimeWhileTheLoopSleeps)
+{
+    Director* director = Director::getInstance();
+    auto* view = testsupport::FakeGLView::create();
+    view->retain();
+    director->setOpenGLView(view);
+    director->setDrawOnDemand(true);
+    director->runWithScene(Scene::create());
+    double firedAt = 0.0;
+    director->getScheduler()->schedule(
+        [&](float) {
+            firedAt = host.time;
+            caller->quit();
+        },
+        this, 30.0f, Scheduler::kRepeatForever, 0.0f, false, "slow");
+    caller->setFrameFunction([director](float dt) { director->mainLoop(dt); });
+    caller->setWorkFunctions([director] { return director->secondsUntilWork(); },
+                             [director](double seconds) { director->skipIdleTime(seconds); });
+    caller->setAnimationInterval(1.0 / 60);
+    caller->initLastDisplayTime();
+    const double start = host.time;
+    caller->run();
+    // The first frame starts the timer's clock; it fires within a frame of 30 s later.
+    EXPECT_NEAR(start + 30.0, firedAt, 1.0 / 60 + 1e-3);
+    EXPECT_EQ(2, view->swapCalls);
+    EXPECT_LT(host.waits.size(), 70u);  // about 30 s in waits of at most half a second
+    director->end();
+    director->mainLoop();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    view->release();
 }

@@ -3,6 +3,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
@@ -20,12 +21,14 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -98,6 +101,8 @@ public:
     static constexpr float kHeight = 96;
     const Rect spriteBox{10, 10, 40, 30};  // design points, origin bottom left
     Rect labelBox;
+    Label* label = nullptr;  // weak: the scene holds it
+    std::function<void()> onLaunched;
 
     bool applicationDidFinishLaunching() override
     {
@@ -117,7 +122,11 @@ public:
         label->setPosition(64, 40);
         scene->addChild(label);
         labelBox = Rect(label->getPosition(), label->getContentSize());
+        this->label = label;
         director->runWithScene(scene);
+        if (onLaunched) {
+            onLaunched();
+        }
         return true;
     }
     void applicationDidEnterBackground() override {}
@@ -231,6 +240,8 @@ TEST(GLViewImpl, BadArgumentsStopBeforeAnyWindow)
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());
 }
 
+// Without automation frames are drawn on demand: the still scene draws its first frame only,
+// and the close that comes while the loop sleeps still ends the run in order.
 TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
 {
     HarnessApplication app;
@@ -238,7 +249,7 @@ TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
     app.onLaunched = [&frames] {
         Director::getInstance()->getEventDispatcher()->addCustomEventListener(
             Director::EVENT_AFTER_DRAW, [&frames](EventCustom*) {
-                if (++frames == 3) {
+                if (++frames == 1) {
                     SDL_Event quit{};
                     quit.type = SDL_QUIT;
                     SDL_PushEvent(&quit);
@@ -248,8 +259,87 @@ TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
     EXPECT_EQ(0, runHarness(app, {}));
     EXPECT_EQ(1, app.backgrounds);
     EXPECT_EQ(nullptr, Director::getInstanceIfExists());
-    EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 5);
+    EXPECT_EQ(1, frames);
+}
+
+// The real loop on the steady clock, headless and without automation: frames come only for
+// changes. A label changed by a timer, a function a worker thread hands over and the timer
+// that closes the window each draw one frame; the loop sleeps in between, and the timers fire
+// no earlier than asked.
+TEST(GLViewImpl, OnDemandFramesFollowTheChanges)
+{
+    using Clock = std::chrono::steady_clock;
+    SceneApplication app;
+    int frames = 0;
+    std::vector<std::string> happened;
+    Clock::time_point launched;
+    Clock::time_point relabelled;
+    Clock::time_point closed;
+    std::thread worker;
+    app.onLaunched = [&] {
+        launched = Clock::now();
+        Director* director = Director::getInstance();
+        Scheduler* scheduler = director->getScheduler();
+        director->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW, [&, scheduler](EventCustom*) {
+                if (++frames != 2) {
+                    return;
+                }
+                // Handed over from a thread while the loop sleeps: the hand-over wakes it.
+                worker = std::thread([&, scheduler] {
+                    scheduler->performFunctionInMainThread([&] {
+                        happened.push_back("handed over " + std::to_string(frames));
+                        app.label->setString("Parvo");
+                    });
+                });
+            });
+        scheduler->schedule(
+            [&](float) {
+                relabelled = Clock::now();
+                happened.push_back("relabel " + std::to_string(frames));
+                app.label->setString("Lux");
+            },
+            &app, 0.2f, 0, 0.0f, false, "relabel");
+        scheduler->schedule(
+            [&](float) {
+                closed = Clock::now();
+                happened.push_back("close " + std::to_string(frames));
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            },
+            &app, 0.5f, 0, 0.0f, false, "close");
+    };
+    EXPECT_EQ(0, runHarness(app, {"--size", "160x96"}));
+    worker.join();
+    const std::vector<std::string> expected = {"relabel 1", "handed over 2", "close 3"};
+    EXPECT_EQ(expected, happened);
+    EXPECT_EQ(4, frames);
+    EXPECT_GE(relabelled - launched, std::chrono::milliseconds(200));
+    EXPECT_GE(closed - launched, std::chrono::milliseconds(500));
+}
+
+// The check that guards drawing on demand in the end-to-end runs: a picture that changes from
+// frame to frame while nothing announced a change fails the run; a still one passes.
+TEST(GLViewImpl, StillFrameCheckCatchesAChangeNothingAnnounced)
+{
+    for (bool varying : {true, false}) {
+        SCOPED_TRACE(varying);
+        HarnessApplication app;
+        int frames = 0;
+        app.onLaunched = [&frames, varying] {
+            Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+                Director::EVENT_AFTER_DRAW, [&frames, varying](EventCustom*) {
+                    const float red = varying ? static_cast<float>(++frames % 2) : 0.0f;
+                    glClearColor(red, 0.0f, 0.0f, 1.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                });
+        };
+        setenv("PARVOLUX_CHECK_STILL_FRAMES", "1", 1);
+        const int status = runHarness(app, {"--frames", "6", "--size", "64x96"});
+        unsetenv("PARVOLUX_CHECK_STILL_FRAMES");
+        EXPECT_EQ(varying ? 1 : 0, status);
+    }
 }
 
 // The whole path a player's frame takes: launch options, the headless window and its context,

@@ -24,6 +24,7 @@ public:
     void closeRequested() override { calls.push_back("close"); }
     void textInput(const char* utf8) override { calls.push_back(std::string("text ") + utf8); }
     void deleteBackward() override { calls.push_back("delete"); }
+    void windowChanged() override { calls.push_back("window"); }
 
 private:
     void touch(const char* what, intptr_t id, float x, float y)
@@ -133,7 +134,7 @@ TEST_F(TranslatorFixture, FocusLossMinimiseAndQuitCancelFingersThatAreDown)
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     const Case cases[] = {
-        {window(SDL_WINDOWEVENT_FOCUS_LOST), {}},
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), {"window"}},
         {window(SDL_WINDOWEVENT_MINIMIZED), {"background"}},
         {window(SDL_WINDOWEVENT_CLOSE), {"close"}},
         {quit, {"close"}},
@@ -164,8 +165,32 @@ TEST_F(TranslatorFixture, MinimiseAndRestoreAreBackgroundAndForegroundOnce)
     translator.translate(window(SDL_WINDOWEVENT_HIDDEN));
     translator.translate(window(SDL_WINDOWEVENT_RESTORED));
     translator.translate(window(SDL_WINDOWEVENT_SHOWN));
-    const std::vector<std::string> expected = {"background", "foreground"};
+    const std::vector<std::string> expected = {"background", "foreground", "window",
+                                               "window"};
     EXPECT_EQ(expected, sink.calls);
+}
+
+// What the window shows may be gone or stale after these: the next frame is drawn.
+TEST_F(TranslatorFixture, WindowChangesThatNeedAFreshFrame)
+{
+    struct Case {
+        Uint8 event;
+        bool changed;
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SIZE_CHANGED, true},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, true}, {SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {SDL_WINDOWEVENT_SHOWN, true},        {SDL_WINDOWEVENT_RESTORED, true},
+        {SDL_WINDOWEVENT_ENTER, false},       {SDL_WINDOWEVENT_LEAVE, false},
+        {SDL_WINDOWEVENT_MOVED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.event));
+        sink.calls.clear();
+        translator.translate(window(c.event));
+        EXPECT_EQ(c.changed ? std::vector<std::string>{"window"} : std::vector<std::string>{},
+                  sink.calls);
+    }
 }
 
 TEST_F(TranslatorFixture, OnlyEscapeAndAcBackAreTheBackKey)

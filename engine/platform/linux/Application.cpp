@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LaunchOptions.h"
@@ -54,6 +55,36 @@ void startLog(const LaunchOptions& options)
     if (!PlatformFolders::makeFolder(folder) || !setLogFile(path)) {
         log("Application::run: cannot write the log file %s", path.c_str());
     }
+}
+
+// Frames only when something changed, on the steady clock, sleeping in between; automation
+// keeps a frame at every interval (and a headless run its virtual clock), so what it counts
+// and captures stays as it was.
+void drawOnDemand(DirectorCaller* caller, bool onDemand)
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr) {
+        return;
+    }
+    // Work handed over from other threads must end a sleep, on demand or not.
+    director->getScheduler()->setWakeFunction(&DirectorCaller::wakeUp);
+    if (!onDemand) {
+        return;
+    }
+    director->setDrawOnDemand(true);
+    if (GLViewImpl* view = currentView()) {
+        view->getEAGLView()->setVirtualClock(false);
+    }
+    caller->setWorkFunctions(
+        [] {
+            Director* current = Director::getInstanceIfExists();
+            return current != nullptr ? current->secondsUntilWork() : 0.0;
+        },
+        [](double seconds) {
+            if (Director* current = Director::getInstanceIfExists()) {
+                current->skipIdleTime(seconds);
+            }
+        });
 }
 
 }  // namespace
@@ -112,6 +143,7 @@ int Application::run()
         return kExitFailure;
     }
     automation.attach(currentView());
+    drawOnDemand(caller, !automation.isActive());
     caller->setFrameFunction([&automation](float dt) {
         Director* director = Director::getInstanceIfExists();
         // Without a view there is nothing to draw into: the frame is skipped.
@@ -132,6 +164,7 @@ int Application::run()
     }
     if (DirectorCaller* remaining = DirectorCaller::existingInstance()) {
         remaining->setFrameFunction(nullptr);
+        remaining->setWorkFunctions(nullptr, nullptr);
     }
     return automation.exitStatus();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <new>
 
 namespace engine {
@@ -10,6 +11,8 @@ namespace engine {
 namespace {
 
 DirectorCaller* s_sharedDirectorCaller = nullptr;
+// Guards the shared instance and its host against wakeUp from other threads.
+std::mutex s_wakeMutex;
 
 }  // namespace
 
@@ -32,7 +35,10 @@ void DirectorCaller::destroy()
     if (caller == nullptr) {
         return;
     }
-    s_sharedDirectorCaller = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_wakeMutex);
+        s_sharedDirectorCaller = nullptr;
+    }
     caller->stopMainLoop();
     if (caller->running_) {
         caller->quit();
@@ -43,6 +49,20 @@ void DirectorCaller::destroy()
 }
 
 DirectorCaller::DirectorCaller() = default;
+
+void DirectorCaller::setHost(FrameHost* host)
+{
+    std::lock_guard<std::mutex> lock(s_wakeMutex);
+    host_ = host;
+}
+
+void DirectorCaller::wakeUp()
+{
+    std::lock_guard<std::mutex> lock(s_wakeMutex);
+    if (s_sharedDirectorCaller != nullptr && s_sharedDirectorCaller->host_ != nullptr) {
+        s_sharedDirectorCaller->host_->wake();
+    }
+}
 
 double DirectorCaller::now() const
 {
@@ -132,6 +152,7 @@ void DirectorCaller::runFrames()
             if (host_ == nullptr) {
                 return;  // nothing to wait on: no window
             }
+            sleptPastFrame_ = false;
             host_->waitEvents(kIdleWait);
             if (linkRunning_) {
                 nextFrameTime_ = host_->now();
@@ -139,8 +160,31 @@ void DirectorCaller::runFrames()
             continue;
         }
         const double current = host_->now();
-        if (current < nextFrameTime_) {
-            host_->waitEvents(nextFrameTime_ - current);
+        double due = nextFrameTime_;
+        const double untilWork = untilWork_ ? untilWork_() : 0.0;
+        const bool idle = untilWork > 0.0 && lastDisplayTime_ + untilWork > nextFrameTime_;
+        if (idle) {
+            due = lastDisplayTime_ + untilWork;  // infinity: only an event ends the sleep
+        }
+        if (current < due) {
+            sleptPastFrame_ = sleptPastFrame_ || idle;
+            host_->waitEvents(std::min(due - current, idle ? kLongestWait : due - current));
+            continue;
+        }
+        if (sleptPastFrame_) {
+            // The frames skipped while nothing was due would have done nothing but move the
+            // timers' clocks; this frame runs as the next of them would have, one interval
+            // after the last, and the rest is handed on as idle time.
+            sleptPastFrame_ = false;
+            const double skipped = current - nextFrameTime_;
+            if (skipped > 0.0) {
+                if (idle_) {
+                    idle_(skipped);
+                }
+                lastDisplayTime_ += skipped;
+            }
+            nextFrameTime_ = current + frameDuration();
+            doCaller(current);
             continue;
         }
         // A late frame is stamped with the time it really runs, so dt stays true.

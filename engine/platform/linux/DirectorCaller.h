@@ -13,18 +13,30 @@ public:
     virtual double now() = 0;
     // Handles pending events, waiting for one at most this many seconds.
     virtual void waitEvents(double seconds) = 0;
+    // Ends a wait early. Called from any thread.
+    virtual void wake() {}
 };
 
 // Stands in for the display link: calls the frame function at a whole-number divisor of the
-// 60 Hz display rate, only while the application is active, on the main thread.
+// 60 Hz display rate, only while the application is active, on the main thread. With a work
+// function it runs a frame only when that frame has work, and sleeps in between until the
+// work is due or an event comes.
 class DirectorCaller {
 public:
     using FrameFunction = std::function<void(float dt)>;
+    // Seconds from the last frame until a frame has work (0: the next one; infinity: none
+    // until an event).
+    using WorkFunction = std::function<double()>;
+    // Told how many seconds passed beyond the frame interval while nothing was due, just
+    // before the frame that ends the sleep; that frame itself sees one frame interval.
+    using IdleFunction = std::function<void(double seconds)>;
 
     // The display rate every interval divides, in frames per second.
     static constexpr double kDisplayRate = 60.0;
     // How long one wait for events lasts while no frame is due (inactive or stopped), seconds.
     static constexpr double kIdleWait = 0.1;
+    // The longest single wait while frames have no work; the wait is simply taken again.
+    static constexpr double kLongestWait = 0.5;
 
     static DirectorCaller* sharedDirectorCaller();
     // The shared instance if there is one; never makes one.
@@ -34,9 +46,17 @@ public:
     static void destroy();
 
     // Both are weak: the host outlives the driver's run.
-    void setHost(FrameHost* host) { host_ = host; }
+    void setHost(FrameHost* host);
     FrameHost* getHost() const { return host_; }
     void setFrameFunction(FrameFunction frame) { frame_ = std::move(frame); }
+    // Both empty (the default): a frame at every interval.
+    void setWorkFunctions(WorkFunction untilWork, IdleFunction idle)
+    {
+        untilWork_ = std::move(untilWork);
+        idle_ = std::move(idle);
+    }
+    // Ends the host's current wait early, from any thread: work was handed to the main thread.
+    static void wakeUp();
 
     void startMainLoop();
     void stopMainLoop();
@@ -70,6 +90,9 @@ private:
 
     FrameHost* host_ = nullptr;  // weak: set by the application, outlives run()
     FrameFunction frame_;
+    WorkFunction untilWork_;
+    IdleFunction idle_;
+    bool sleptPastFrame_ = false;  // the loop slept past a frame time for want of work
     int interval_ = 1;
     bool appActive_ = true;
     bool linkRunning_ = false;

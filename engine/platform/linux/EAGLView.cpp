@@ -62,6 +62,10 @@ public:
     {
         if (target != nullptr) target->deleteBackward();
     }
+    void windowChanged() override
+    {
+        if (target != nullptr) target->windowChanged();
+    }
 };
 
 void EAGLView::fitToScreen(int* width, int* height) const
@@ -135,6 +139,7 @@ void setWindowIcon(SDL_Window* window)
 bool EAGLView::init(const Options& options)
 {
     headless_ = options.headless;
+    virtualClock_ = headless_;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, headless_ ? "offscreen" : "");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // The translator keeps mouse and fingers apart; SDL must not copy one into the other.
@@ -146,6 +151,10 @@ bool EAGLView::init(const Options& options)
         return false;
     }
     videoStarted_ = true;
+    wakeEventType_ = SDL_RegisterEvents(1);
+    if (wakeEventType_ == static_cast<uint32_t>(-1)) {
+        wakeEventType_ = SDL_USEREVENT;
+    }
     ES2Renderer::requestFormat(options.format);
     int width = options.width;
     int height = options.height;
@@ -265,7 +274,7 @@ void EAGLView::resignFirstResponder()
 
 double EAGLView::now()
 {
-    if (headless_) {
+    if (virtualClock_) {
         return virtualTime_;
     }
     using namespace std::chrono;
@@ -274,7 +283,7 @@ double EAGLView::now()
 
 void EAGLView::waitEvents(double seconds)
 {
-    if (headless_) {
+    if (virtualClock_) {
         // Virtual time: the wait is over at once, as if it had lasted.
         dispatchEvents(false, 0);
         if (seconds > 0.0) {
@@ -282,23 +291,59 @@ void EAGLView::waitEvents(double seconds)
         }
         return;
     }
+    if (headless_) {
+        waitHeadless(seconds);
+        return;
+    }
     // Rounded up: waking a little late costs less than spinning on sub-millisecond waits.
     const int timeoutMs = seconds > 0.0 ? static_cast<int>(std::ceil(seconds * 1000.0)) : 0;
     dispatchEvents(true, timeoutMs);
 }
 
-void EAGLView::dispatchEvents(bool wait, int timeoutMs)
+void EAGLView::waitHeadless(double seconds)
 {
+    if (dispatchEvents(false, 0) > 0 || !(seconds > 0.0)) {
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        wakeSignal_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return woken_; });
+        woken_ = false;
+    }
+    dispatchEvents(false, 0);
+}
+
+void EAGLView::wake()
+{
+    ++wakes_;
+    if (headless_) {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        woken_ = true;
+        wakeSignal_.notify_one();
+        return;
+    }
+    // SDL wakes a thread waiting for events when one is pushed.
+    SDL_Event event{};
+    event.type = wakeEventType_;
+    SDL_PushEvent(&event);
+}
+
+int EAGLView::dispatchEvents(bool wait, int timeoutMs)
+{
+    int handled = 0;
     SDL_Event event;
     if (wait && timeoutMs > 0) {
         if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) {
-            return;
+            return 0;
         }
         translator_->translate(event);
+        ++handled;
     }
     while (SDL_PollEvent(&event) != 0) {
         translator_->translate(event);
+        ++handled;
     }
+    return handled;
 }
 
 }  // namespace engine

@@ -4,8 +4,11 @@
 #include "engine/platform/linux/ES2Renderer.h"
 #include "engine/platform/linux/SdlEventTranslator.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,8 +56,17 @@ public:
     // Handles the events already queued, without waiting.
     void pumpEvents() { dispatchEvents(false, 0); }
 
+    // The virtual clock (on by default when headless) advances by exactly what is waited,
+    // without sleeping; off, time is the steady clock and waits really wait.
+    void setVirtualClock(bool on) { virtualClock_ = on; }
+    bool hasVirtualClock() const { return virtualClock_; }
+
     double now() override;
     void waitEvents(double seconds) override;
+    // Thread-safe.
+    void wake() override;
+    // How often wake was called so far.
+    uint64_t wakeCount() const { return wakes_.load(); }
 
 private:
     EAGLView() = default;
@@ -62,7 +74,11 @@ private:
     // A window larger than the screen is shown scaled down, keeping its shape; the art then
     // draws into the smaller frame at the same design size.
     void fitToScreen(int* width, int* height) const;
-    void dispatchEvents(bool wait, int timeoutMs);
+    // How many events were handled.
+    int dispatchEvents(bool wait, int timeoutMs);
+    // Headless on the steady clock: SDL's offscreen driver cannot wait for events (SDL would
+    // poll it every millisecond), so the wait is on this, ended by wake().
+    void waitHeadless(double seconds);
 
     class ForwardingSink;
     std::unique_ptr<ForwardingSink> forwarder_;       // owned; stands in until a sink is set
@@ -71,7 +87,13 @@ private:
     SDL_Window* window_ = nullptr;                    // owned
     bool headless_ = false;
     bool videoStarted_ = false;
-    double virtualTime_ = 0.0;  // seconds, headless only
+    bool virtualClock_ = false;
+    double virtualTime_ = 0.0;  // seconds, virtual clock only
+    uint32_t wakeEventType_ = 0;  // an SDL user event that only ends a wait
+    std::mutex wakeMutex_;        // guards woken_
+    std::condition_variable wakeSignal_;
+    bool woken_ = false;
+    std::atomic<uint64_t> wakes_{0};
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/PngWriter.h"
 
+#include <cstdlib>
+
 namespace engine {
 
 FrameAutomation::~FrameAutomation()
@@ -42,6 +44,8 @@ bool FrameAutomation::init(const LaunchOptions& options)
         sinkInstalled_ = true;
     }
     active_ = scripted_ || options.frames > 0 || !options.screenshot.empty();
+    const char* check = std::getenv("PARVOLUX_CHECK_STILL_FRAMES");
+    checkStillFrames_ = active_ && check != nullptr && *check != '\0' && *check != '0';
     return true;
 }
 
@@ -68,6 +72,9 @@ void FrameAutomation::beforePresent()
         return;
     }
     const int frame = framesDrawn_ + 1;
+    if (checkStillFrames_) {
+        checkStillFrame(currentView());
+    }
     if (!options_.screenshot.empty()) {
         if (options_.frames > 0) {
             if (frame == options_.frames && !screenshot(options_.screenshot)) {
@@ -92,12 +99,48 @@ void FrameAutomation::afterFrame()
         return;
     }
     ++framesDrawn_;
+    if (Director* director = Director::getInstanceIfExists()) {
+        untilWork_ = director->secondsUntilWork();
+    }
+    if (GLViewImpl* view = currentView()) {
+        wakesBefore_ = view->getEAGLView()->wakeCount();
+    }
     const bool framesDone = options_.frames > 0 && framesDrawn_ >= options_.frames;
     const bool scriptDone =
         scripted_ && options_.frames == 0 && script_.state() != ScriptRunner::State::kRunning;
     if (framesDone || scriptDone || failed_) {
         finish();
     }
+}
+
+void FrameAutomation::checkStillFrame(GLViewImpl* view)
+{
+    Director* director = Director::getInstanceIfExists();
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (director == nullptr || view == nullptr ||
+        !view->getEAGLView()->readPixels(&pixels, &width, &height)) {
+        return;
+    }
+    const int frame = framesDrawn_ + 1;
+    const bool changed = director->lastFrameHadChanges();
+    // The frame driver would have slept through this frame's time, and nothing woke it (a
+    // thread handing work over): nothing may be new in it.
+    const double interval = director->getAnimationInterval();
+    if (changed && view->getEAGLView()->isHeadless() && framesDrawn_ > 0 &&
+        untilWork_ > interval + 1e-3 && view->getEAGLView()->wakeCount() == wakesBefore_) {
+        log("FrameAutomation: frame %d changed although nothing was due for %.3f s", frame,
+            untilWork_);
+        failed_ = true;
+    }
+    if (!changed && pixels.size() == previousFrame_.size() && pixels != previousFrame_) {
+        log("FrameAutomation: frame %d differs from the one before, which drawing on demand "
+            "would still show",
+            frame);
+        failed_ = true;
+    }
+    previousFrame_.swap(pixels);
 }
 
 void FrameAutomation::finish()

@@ -26,6 +26,9 @@ public:
     bool init(const LaunchOptions& options);
     // Hooks the view's presentation (weak: the director owns the view).
     void attach(GLViewImpl* view);
+    // Counting frames, taking screenshots or playing a script: every frame is drawn, and a
+    // headless run keeps its virtual clock.
+    bool isActive() const { return active_; }
 
     // The frame is drawn and not yet shown: screenshots read it now; script input goes in.
     void beforePresent();
@@ -44,6 +47,11 @@ public:
 private:
     GLViewImpl* currentView() const;
     void finish();
+    // With PARVOLUX_CHECK_STILL_FRAMES set: a frame that drawing on demand would have skipped
+    // must show exactly what the one before it showed, and, headless (no input but the
+    // script's), a frame after which nothing was due for longer than one interval must have
+    // nothing new. A failure is logged and fails the run.
+    void checkStillFrame(GLViewImpl* view);
 
     LaunchOptions options_;
     ScriptRunner script_;
@@ -53,6 +61,10 @@ private:
     bool failed_ = false;
     int framesDrawn_ = 0;
     std::vector<uint8_t> lastFrame_;  // kept only for a screenshot with no known last frame
+    bool checkStillFrames_ = false;
+    std::vector<uint8_t> previousFrame_;  // the frame before, for the still-frame check
+    double untilWork_ = 0.0;             // the director's answer after the previous frame
+    uint64_t wakesBefore_ = 0;           // the window's wake count after the previous frame
     int lastWidth_ = 0;
     int lastHeight_ = 0;
 

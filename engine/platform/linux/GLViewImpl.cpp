@@ -5,6 +5,7 @@
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/IMEDispatcher.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/SceneChanges.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
@@ -178,6 +179,7 @@ void GLViewImpl::enterBackground()
         return;
     }
     background_ = true;
+    SceneChanges::note();
     DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
     if (caller != nullptr) {
         caller->appDidBecomeInactive();
@@ -193,6 +195,7 @@ void GLViewImpl::enterForeground()
         return;
     }
     background_ = false;
+    SceneChanges::note();
     if (Application::getInstance() != nullptr) {
         Application::getInstance()->applicationWillEnterForeground();
     }
@@ -208,6 +211,7 @@ void GLViewImpl::closeRequested()
         return;
     }
     closing_ = true;
+    SceneChanges::note();
     // As when the player leaves: save through the background handler, then end in order.
     if (!background_ && Application::getInstance() != nullptr) {
         Application::getInstance()->applicationDidEnterBackground();
@@ -225,12 +229,19 @@ void GLViewImpl::closeRequested()
 
 void GLViewImpl::textInput(const char* utf8)
 {
+    SceneChanges::note();
     IMEDispatcher::sharedDispatcher()->dispatchInsertText(utf8, std::strlen(utf8));
 }
 
 void GLViewImpl::deleteBackward()
 {
+    SceneChanges::note();
     IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void GLViewImpl::windowChanged()
+{
+    SceneChanges::note();
 }
 
 }  // namespace engine

@@ -60,6 +60,7 @@ private:
     void closeRequested() override;
     void textInput(const char* utf8) override;
     void deleteBackward() override;
+    void windowChanged() override;
 
     std::unique_ptr<EAGLView> eaglView_;  // owned
     std::function<void()> beforePresent_;

@@ -148,7 +148,7 @@ void SdlEventTranslator::windowEvent(const SDL_Event& event)
     switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             cancelAll();
-            return;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
             cancelAll();
@@ -164,14 +164,19 @@ void SdlEventTranslator::windowEvent(const SDL_Event& event)
                 background_ = false;
                 sink_->enterForeground();
             }
-            return;
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             cancelAll();
             sink_->closeRequested();
             return;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            break;
         default:
             return;
     }
+    sink_->windowChanged();
 }
 
 }  // namespace engine

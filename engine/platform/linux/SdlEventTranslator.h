@@ -23,6 +23,9 @@ public:
     virtual void closeRequested() = 0;
     virtual void textInput(const char* utf8) = 0;
     virtual void deleteBackward() = 0;
+    // What the window shows may be gone or stale (uncovered, resized, focus or visibility
+    // changed): the next frame must be drawn even when nothing else changed.
+    virtual void windowChanged() = 0;
 };
 
 // Turns SDL events into touches, the back key and application state: the left mouse button is
