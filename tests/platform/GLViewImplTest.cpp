@@ -265,7 +265,8 @@ TEST(GLViewImpl, ClosingTheWindowSavesThenEndsInOrder)
 // The real loop on the steady clock, headless and without automation: frames come only for
 // changes. A label changed by a timer, a function a worker thread hands over and the timer
 // that closes the window each draw one frame; the loop sleeps in between, and the timers fire
-// no earlier than asked.
+// no earlier than asked. Each step starts from the one before, so a slow machine gives the
+// same frames.
 TEST(GLViewImpl, OnDemandFramesFollowTheChanges)
 {
     using Clock = std::chrono::steady_clock;
@@ -274,22 +275,32 @@ TEST(GLViewImpl, OnDemandFramesFollowTheChanges)
     std::vector<std::string> happened;
     Clock::time_point launched;
     Clock::time_point relabelled;
+    Clock::time_point handedOver;
     Clock::time_point closed;
     std::thread worker;
     app.onLaunched = [&] {
         launched = Clock::now();
         Director* director = Director::getInstance();
         Scheduler* scheduler = director->getScheduler();
+        auto close = [&](float) {
+            closed = Clock::now();
+            happened.push_back("close " + std::to_string(frames));
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        };
         director->getEventDispatcher()->addCustomEventListener(
-            Director::EVENT_AFTER_DRAW, [&, scheduler](EventCustom*) {
+            Director::EVENT_AFTER_DRAW, [&, scheduler, close](EventCustom*) {
                 if (++frames != 2) {
                     return;
                 }
                 // Handed over from a thread while the loop sleeps: the hand-over wakes it.
-                worker = std::thread([&, scheduler] {
-                    scheduler->performFunctionInMainThread([&] {
+                worker = std::thread([&, scheduler, close] {
+                    scheduler->performFunctionInMainThread([&, scheduler, close] {
+                        handedOver = Clock::now();
                         happened.push_back("handed over " + std::to_string(frames));
                         app.label->setString("Parvo");
+                        scheduler->schedule(close, &app, 0.2f, 0, 0.0f, false, "close");
                     });
                 });
             });
@@ -300,15 +311,6 @@ TEST(GLViewImpl, OnDemandFramesFollowTheChanges)
                 app.label->setString("Lux");
             },
             &app, 0.2f, 0, 0.0f, false, "relabel");
-        scheduler->schedule(
-            [&](float) {
-                closed = Clock::now();
-                happened.push_back("close " + std::to_string(frames));
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
-            },
-            &app, 0.5f, 0, 0.0f, false, "close");
     };
     EXPECT_EQ(0, runHarness(app, {"--size", "160x96"}));
     worker.join();
@@ -316,7 +318,7 @@ TEST(GLViewImpl, OnDemandFramesFollowTheChanges)
     EXPECT_EQ(expected, happened);
     EXPECT_EQ(4, frames);
     EXPECT_GE(relabelled - launched, std::chrono::milliseconds(200));
-    EXPECT_GE(closed - launched, std::chrono::milliseconds(500));
+    EXPECT_GE(closed - handedOver, std::chrono::milliseconds(200));
 }
 
 // The check that guards drawing on demand in the end-to-end runs: a picture that changes from
