@@ -34,9 +34,16 @@ protected:
         director->getScheduler()->setWakeFunction([this] { ++wakes; });
         scene = Scene::create();
         node = Node::create();
+        node->retain();  // outlives the scene a case switches away from
         scene->addChild(node);
         runScene(scene);
         settle();
+    }
+
+    void TearDown() override
+    {
+        node->release();
+        DirectorFixture::TearDown();
     }
 
     // Runs frames until one is not drawn; fails when the scene never comes to rest.
