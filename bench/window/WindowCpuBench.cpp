@@ -220,12 +220,13 @@ public:
                                        "tap 160 392\nexpect-log LogEvent [Main Menu Screen]\n"
                                        "wait 30\n";
         std::string output;
-        if (runToEnd({program(), "--headless", "--script", answerNotice, "--data-dir", data()},
+        if (runToEnd({program(), "--headless", "--verbose", "--script", answerNotice,
+                      "--data-dir", data()},
                      env(), &output) != 0) {
             state.SkipWithError(("the first start failed: " + output).c_str());
             return;
         }
-        pid_ = spawn({program(), "--data-dir", data()}, env(), log());
+        pid_ = spawn({program(), "--verbose", "--data-dir", data()}, env(), log());
         if (pid_ <= 0 || !waitFor(kMenuReadyLine)) {
             state.SkipWithError("the game never reached its main menu");
             return;
@@ -325,7 +326,7 @@ private:
     {
         return {"DISPLAY=" + x_.display(), "ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy",
                 "XDG_CONFIG_HOME=" + root_ + "/config", "XDG_DATA_HOME=" + root_ + "/xdg",
-                "XDG_CACHE_HOME=" + root_ + "/cache"};
+                "XDG_CACHE_HOME=" + root_ + "/cache", "XDG_STATE_HOME=" + root_ + "/state"};
     }
 
     // The window is looked up every time: nothing says where it sits.
