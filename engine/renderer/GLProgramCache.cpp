@@ -124,9 +124,6 @@ GLProgramCache::~GLProgramCache()
 
 bool GLProgramCache::init()
 {
-    if (!loadDefaultGLPrograms()) {
-        return false;
-    }
     // The listener may outlive this cache: it reaches the cache only while one exists.
     renderHost().addCustomEventListener(kConfigLoadedEvent, [] {
         if (sharedCache != nullptr) {
@@ -139,7 +136,38 @@ bool GLProgramCache::init()
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const
 {
     auto it = programs_.find(key);
-    return it == programs_.end() ? nullptr : it->second;
+    if (it != programs_.end()) {
+        return it->second;
+    }
+    for (int type = 0; type < TYPE_MAX; ++type) {
+        if (key == kBuiltins[type].key) {
+            return builtinProgram(type);
+        }
+    }
+    return nullptr;
+}
+
+GLProgram* GLProgramCache::builtinProgram(int type) const
+{
+    auto it = programs_.find(kBuiltins[type].key);
+    if (it != programs_.end()) {
+        return it->second;
+    }
+    if (failedBuiltins_.count(type) != 0) {
+        return nullptr;
+    }
+    auto* program = new (std::nothrow) GLProgram();
+    if (program == nullptr || !loadDefaultGLProgram(program, type)) {
+        // Whatever draws with it draws nothing; asking again would only fail again.
+        log("GLProgramCache: built-in program %s failed", kBuiltins[type].key);
+        if (program != nullptr) {
+            program->release();
+        }
+        failedBuiltins_.insert(type);
+        return nullptr;
+    }
+    programs_[kBuiltins[type].key] = program;  // the creation reference is the cache's
+    return program;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
@@ -153,24 +181,14 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
 
 bool GLProgramCache::loadDefaultGLPrograms()
 {
+    bool built = true;
     for (int type = 0; type < TYPE_MAX; ++type) {
-        auto* program = new (std::nothrow) GLProgram();
-        if (program == nullptr || !loadDefaultGLProgram(program, type)) {
-            // Every drawing path relies on the built-in programs; a broken one is fatal.
-            log("GLProgramCache::loadDefaultGLPrograms: built-in program %s failed",
-                kBuiltins[type].key);
-            if (program != nullptr) {
-                program->release();
-            }
-            return false;
-        }
-        addGLProgram(program, kBuiltins[type].key);
-        program->release();
+        built = builtinProgram(type) != nullptr && built;
     }
-    return true;
+    return built;
 }
 
-bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
+bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) const
 {
     if (program == nullptr || type < 0 || type >= TYPE_MAX) {
         return false;
@@ -225,8 +243,10 @@ void GLProgramCache::reloadDefaultGLProgramsRelativeToLights()
 {
     for (int type = TYPE_3D_POSITION_NORMAL; type <= TYPE_3D_SKINPOSITION_BUMPEDNORMAL_TEXTURE;
          ++type) {
-        GLProgram* program = getGLProgram(kBuiltins[type].key);
-        if (program != nullptr) {
+        // Only programs already built: the others take the new macros when first built.
+        auto it = programs_.find(kBuiltins[type].key);
+        if (it != programs_.end()) {
+            GLProgram* program = it->second;
             program->reset();
             if (!loadDefaultGLProgram(program, type)) {
                 log("GLProgramCache::reloadDefaultGLProgramsRelativeToLights: %s failed",

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/foundation/Ref.h"
 
@@ -9,7 +10,9 @@ namespace engine {
 
 class GLProgram;
 
-// The registry of named programs; at start it builds the 35 built-in ones.
+// The registry of named programs. Each of the 35 built-in ones is compiled and linked the first
+// time it is asked for: a program only sits in the driver's compiler when something draws
+// with it, which keeps a start with a cold shader cache short.
 class GLProgramCache : public Ref {
 public:
     // Built-in program types, in key order.
@@ -52,19 +55,21 @@ public:
         TYPE_MAX,
     };
 
-    // Null when a built-in program fails to build: drawing cannot start without them.
     static GLProgramCache* getInstance();
     static void destroyInstance();
 
     // The key of a built-in type; null for an unknown type.
     static const char* getBuiltinKey(int type);
 
+    // The program under the key; a built-in one is built on the first request. Null for an
+    // unknown key and for a built-in that fails to build (logged once, not tried again).
     GLProgram* getGLProgram(const std::string& key) const;
     // Stores the program under the key (retained) unless the key is taken.
     void addGLProgram(GLProgram* program, const std::string& key);
 
+    // Builds every built-in program not built yet; false when one fails.
     bool loadDefaultGLPrograms();
-    bool loadDefaultGLProgram(GLProgram* program, int type);
+    bool loadDefaultGLProgram(GLProgram* program, int type) const;
     std::string getShaderMacrosForLight() const;
     void reloadDefaultGLProgramsRelativeToLights();
 
@@ -73,7 +78,13 @@ private:
     ~GLProgramCache() override;
     bool init();
 
-    std::unordered_map<std::string, GLProgram*> programs_;  // each retained
+    // The built-in program of that type, built now when it is not yet; null when it fails.
+    GLProgram* builtinProgram(int type) const;
+
+    // Filled on demand by the const lookup: building a built-in does not change what the cache
+    // answers, only when the work is done.
+    mutable std::unordered_map<std::string, GLProgram*> programs_;  // each retained
+    mutable std::unordered_set<int> failedBuiltins_;                // logged, never retried
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/renderer/TextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <system_error>
 
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr size_t kInfoLineBytes = 4096;
 // The scheduler key of the deferred removal of unused textures.
 constexpr const char* kRemoveUnusedKey = "TextureCache::removeUnusedTextures";
+// More loaders than this only compete with the main thread and the GL driver's own threads.
+constexpr unsigned kMaxLoaderThreads = 4;
 
 SchedulerSelector callbackStep()
 {
@@ -48,6 +52,7 @@ struct TextureCache::AsyncStruct {
     Image imageAlpha;
     Texture2D::PixelFormat pixelFormat;
     bool loadSuccess = false;
+    bool decoded = false;  // guarded by responseMutex_: a loader is done with it
 };
 
 TextureCache::TextureCache() = default;
@@ -62,8 +67,8 @@ TextureCache::~TextureCache()
             scheduler->unschedule(kRemoveUnusedKey, this);
         }
     }
-    // The loader may still hold a request: it goes before the requests do.
-    if (loadingThread_ != nullptr && loadingThread_->joinable()) {
+    // A loader may still hold a request: the loaders go before the requests do.
+    if (!loadingThreads_.empty()) {
         waitForQuit();
     }
     for (auto& entry : textures_) {
@@ -169,19 +174,12 @@ void TextureCache::addImageAsync(const std::string& path,
         }
         return;
     }
-    if (loadingThread_ == nullptr) {
-        {
-            std::lock_guard<std::mutex> lock(requestMutex_);
-            needQuit_ = false;
+    if (loadingThreads_.empty() && !startLoaders()) {
+        log("TextureCache::addImageAsync: cannot start the loader for %s", path.c_str());
+        if (callback) {
+            callback(nullptr);
         }
-        loadingThread_.reset(new (std::nothrow) std::thread(&TextureCache::loadImage, this));
-        if (loadingThread_ == nullptr) {
-            log("TextureCache::addImageAsync: cannot start the loader for %s", path.c_str());
-            if (callback) {
-                callback(nullptr);
-            }
-            return;
-        }
+        return;
     }
     if (asyncRefCount_ == 0) {
         Scheduler* scheduler = renderHost().getScheduler();
@@ -220,6 +218,30 @@ void TextureCache::unbindAllImageAsync()
     }
 }
 
+int TextureCache::loaderThreadCount()
+{
+    // One core stays with the main thread, which uploads what the loaders decode.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxLoaderThreads));
+}
+
+bool TextureCache::startLoaders()
+{
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        needQuit_ = false;
+    }
+    const int count = loaderThreadCount();
+    try {
+        while (static_cast<int>(loadingThreads_.size()) < count) {
+            loadingThreads_.emplace_back(&TextureCache::loadImage, this);
+        }
+    } catch (const std::system_error&) {
+        // Fewer loaders only load more slowly; none at all cannot load.
+    }
+    return !loadingThreads_.empty();
+}
+
 void TextureCache::loadImage()
 {
     for (;;) {
@@ -241,23 +263,22 @@ void TextureCache::loadImage()
             }
         }
         std::lock_guard<std::mutex> lock(responseMutex_);
-        responseQueue_.push_back(request);
+        request->decoded = true;
     }
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/)
 {
-    for (;;) {
-        AsyncStruct* request = nullptr;
+    // Loaders finish in any order; answers go out in the order of the requests, so a request
+    // decoded early waits for the older ones.
+    while (!asyncStructQueue_.empty()) {
+        AsyncStruct* request = asyncStructQueue_.front();
         {
             std::lock_guard<std::mutex> lock(responseMutex_);
-            if (responseQueue_.empty()) {
+            if (!request->decoded) {
                 break;
             }
-            request = responseQueue_.front();
-            responseQueue_.pop_front();
         }
-        // One loader answers in request order: the response is the oldest pending request.
         asyncStructQueue_.pop_front();
 
         Texture2D* texture = nullptr;
@@ -371,10 +392,13 @@ void TextureCache::waitForQuit()
         std::lock_guard<std::mutex> lock(requestMutex_);
         needQuit_ = true;
     }
-    sleepCondition_.notify_one();
-    if (loadingThread_ != nullptr && loadingThread_->joinable()) {
-        loadingThread_->join();
+    sleepCondition_.notify_all();
+    for (std::thread& loader : loadingThreads_) {
+        if (loader.joinable()) {
+            loader.join();
+        }
     }
+    loadingThreads_.clear();
 }
 
 std::string TextureCache::getCachedTextureInfo() const

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/foundation/Ref.h"
 #include "engine/renderer/Texture2D.h"
@@ -18,8 +19,8 @@ namespace engine {
 class Image;
 
 // Shares one texture per image file, keyed by the file's full path. Loads synchronously or on
-// one loader thread that only reads and decodes; uploads and callbacks run on the main thread
-// from a step on the director's scheduler.
+// loader threads that only read and decode, several files at once; uploads and callbacks run
+// on the main thread, in the order of the requests, from a step on the director's scheduler.
 class TextureCache : public Ref {
 public:
     // Suffix of the separate alpha image of an ETC1 texture.
@@ -52,8 +53,10 @@ public:
     std::string getCachedTextureInfo() const;
     size_t getTextureCount() const { return textures_.size(); }
 
-    // Stops the loader thread; must run before the cache goes.
+    // Stops the loader threads; must run before the cache goes.
     void waitForQuit();
+    // How many loader threads decode at once (at least one).
+    static int loaderThreadCount();
 
     // The scheduled main-thread step: uploads decoded images and calls their callbacks.
     void addImageAsyncCallBack(float dt);
@@ -68,10 +71,11 @@ private:
     std::unordered_map<std::string, Texture2D*>::const_iterator findEntry(
         const std::string& key) const;
 
-    std::unique_ptr<std::thread> loadingThread_;  // owned; made on the first async request
-    std::deque<AsyncStruct*> requestQueue_;       // guarded by requestMutex_
-    std::deque<AsyncStruct*> responseQueue_;      // guarded by responseMutex_
-    std::deque<AsyncStruct*> asyncStructQueue_;   // every pending request; main thread only
+    bool startLoaders();
+
+    std::vector<std::thread> loadingThreads_;    // made on the first async request
+    std::deque<AsyncStruct*> requestQueue_;      // guarded by requestMutex_
+    std::deque<AsyncStruct*> asyncStructQueue_;  // every pending request; main thread only
     std::mutex requestMutex_;
     std::mutex responseMutex_;
     std::condition_variable sleepCondition_;

@@ -141,46 +141,88 @@ std::string SpriteFrameCache::texturePathForSheet(const ValueMap& dictionary,
     return sheet.substr(0, dot) + ".png";
 }
 
-void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet)
+namespace {
+
+// The sheet's dictionary, its texture's path and the format it names (null when none); false
+// when the sheet cannot be found or names no texture.
+bool readSheet(const std::string& sheet, ValueMap* dictionary, std::string* texturePath,
+               const PixelFormatName** format)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(sheet);
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(sheet);
     if (fullPath.empty()) {
-        return;
+        return false;
     }
-    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
-    const std::string texturePath = texturePathForSheet(dictionary, sheet);
-    if (texturePath.empty()) {
+    *dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
+    *texturePath = SpriteFrameCache::texturePathForSheet(*dictionary, sheet);
+    if (texturePath->empty()) {
         log("SpriteFrameCache::addSpriteFramesWithFile: no texture name for %s", sheet.c_str());
-        return;
-    }
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (cache == nullptr) {
-        return;
+        return false;
     }
     std::string pixelFormat;
-    if (const ValueMap* metadata = mapFor(dictionary, "metadata")) {
+    if (const ValueMap* metadata = mapFor(*dictionary, "metadata")) {
         pixelFormat = stringFor(*metadata, "pixelFormat");
     }
-    Texture2D* texture = nullptr;
-    bool formatNamed = false;
+    *format = nullptr;
     for (const PixelFormatName& entry : kPixelFormats) {
         if (pixelFormat == entry.name) {
-            const Texture2D::PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
-            Texture2D::setDefaultAlphaPixelFormat(entry.format);
-            texture = cache->addImage(texturePath);
-            Texture2D::setDefaultAlphaPixelFormat(saved);
-            formatNamed = true;
+            *format = &entry;
             break;
         }
     }
-    if (!formatNamed) {
-        texture = cache->addImage(texturePath);
+    return true;
+}
+
+// Runs load with the sheet's pixel format as the default one, when the sheet names one.
+template <typename Load>
+auto withSheetFormat(const PixelFormatName* format, Load load)
+{
+    if (format == nullptr) {
+        return load();
     }
+    const Texture2D::PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(format->format);
+    auto result = load();
+    Texture2D::setDefaultAlphaPixelFormat(saved);
+    return result;
+}
+
+}  // namespace
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet)
+{
+    ValueMap dictionary;
+    std::string texturePath;
+    const PixelFormatName* format = nullptr;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (cache == nullptr || !readSheet(sheet, &dictionary, &texturePath, &format)) {
+        return;
+    }
+    Texture2D* texture = withSheetFormat(format, [&] { return cache->addImage(texturePath); });
     if (texture == nullptr) {
         return;
     }
     addSpriteFramesWithDictionary(dictionary, texture, sheet);
+}
+
+void SpriteFrameCache::loadSheetTextureAsync(const std::string& sheet,
+                                             const std::function<void(Texture2D*)>& done,
+                                             const std::string& callbackKey)
+{
+    ValueMap dictionary;
+    std::string texturePath;
+    const PixelFormatName* format = nullptr;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (cache == nullptr || !readSheet(sheet, &dictionary, &texturePath, &format)) {
+        if (done) {
+            done(nullptr);
+        }
+        return;
+    }
+    // The request takes the default format of the moment it is made.
+    withSheetFormat(format, [&] {
+        cache->addImageAsync(texturePath, done, callbackKey);
+        return true;
+    });
 }
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,

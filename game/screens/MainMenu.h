@@ -35,6 +35,8 @@ public:
     // Hint points of data older than this are capped (version 1.3.6.0).
     static constexpr int32_t kHintCapVersion = 0x01030600;
     static constexpr int kHintCap = 5;
+    // Logged each time the menu has slid in and its buttons take touches.
+    static constexpr const char* kTakesInputLine = "MainMenu: takes input";
 
     static MainMenu* create();
     bool init() override;

@@ -37,11 +37,40 @@ MultiplexMenu* MultiplexMenu::create(const Vector<Layer*>& layers)
 void MultiplexMenu::initAllMenus()
 {
     const Vector<Layer*>& layers = getLayers();
-    for (int i = static_cast<int>(layers.size()) - 1; i >= 0; --i) {
+    const int first = nextAhead_ >= 0 ? nextAhead_ : static_cast<int>(layers.size()) - 1;
+    stopBuildingAhead();
+    for (int i = first; i >= 0; --i) {
         if (auto* menu = dynamic_cast<MenuLayer*>(layers.at(i))) {
             menu->initMenus();
         }
     }
+}
+
+void MultiplexMenu::buildAhead()
+{
+    nextAhead_ = static_cast<int>(getLayers().size()) - 1;
+    if (nextAhead_ > kScreenMain) {
+        schedule(static_cast<SchedulerSelector>(&MultiplexMenu::buildNextAhead), 0.0f);
+    }
+}
+
+void MultiplexMenu::buildNextAhead(float /*dt*/)
+{
+    if (nextAhead_ > kScreenMain) {
+        if (MenuLayer* menu = getMenu(nextAhead_)) {
+            menu->initMenus();
+        }
+        --nextAhead_;
+    }
+    if (nextAhead_ <= kScreenMain) {
+        unschedule(static_cast<SchedulerSelector>(&MultiplexMenu::buildNextAhead));
+    }
+}
+
+void MultiplexMenu::stopBuildingAhead()
+{
+    nextAhead_ = -1;
+    unschedule(static_cast<SchedulerSelector>(&MultiplexMenu::buildNextAhead));
 }
 
 void MultiplexMenu::resetSlideCounter(int index)
@@ -140,6 +169,8 @@ bool MenuScene::init()
     }
     if (!globals->firstMenuEntry) {
         multiplex->initAllMenus();
+    } else {
+        multiplex->buildAhead();
     }
     if (globals->startMenu > kScreenMain && globals->startMenu < kScreenCount) {
         multiplex->switchTo(globals->startMenu);

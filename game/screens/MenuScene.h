@@ -11,8 +11,14 @@ public:
     // Layer 0 becomes the visible child; null when the list is empty.
     static MultiplexMenu* create(const engine::Vector<engine::Layer*>& layers);
 
-    // Builds every screen's contents, from the last index down to 0; each builds once.
+    // Builds every screen's contents, from the last index down to 0; each builds once. On the
+    // first arrival, the screens already built ahead are left out.
     void initAllMenus();
+    // The first arrival: builds the screens behind the main menu ahead, from the last index
+    // down to 1, one a frame from when the multiplex enters (under the fade, where nobody sees
+    // them), so that initAllMenus at the fade's end has only the main menu left to build.
+    void buildAhead();
+    void buildNextAhead(float dt);
     // The screen at that index next enters from the right.
     void resetSlideCounter(int index);
     // The screen at that index, or null.
@@ -21,6 +27,11 @@ public:
 protected:
     MultiplexMenu() = default;
     ~MultiplexMenu() override = default;
+
+private:
+    void stopBuildingAhead();
+
+    int nextAhead_ = -1;  // the next screen buildNextAhead builds; -1 when none is left
 };
 
 // The one scene of every menu screen. Built anew each time the game returns to the menus; it

@@ -1,4 +1,5 @@
 #include "engine/foundation/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
 #include "game/app/AppGlobals.h"
@@ -113,6 +114,10 @@ TEST_F(SplashScreen, TheBarCompletesOnceInTheFrameOfItsLastSheet)
 TEST_F(SplashScreen, TheBootRunsInTheFrameOfTheLastSheet)
 {
     AppGlobals::getInstance()->shutdown();
+    // The phone's art folder, as the game's launch sets it: the seven sheets are real files,
+    // decoded on the texture cache's loaders.
+    engine::FileUtils::getInstance()->setSearchPaths(
+        {startuptest::bundleDirectory() + "/images/hd", startuptest::bundleDirectory()});
     runScene(Splash::createScene());
     EXPECT_EQ(7u, Splash::getSheetList().size());
     EXPECT_EQ("common-0.plist", Splash::getSheetList().front());

@@ -121,12 +121,33 @@ TEST_F(GLProgramTest, LinkFailureLogsAndDeletesTheProgram)
     EXPECT_EQ(gl.count("deleteProgram"), 1);
 }
 
-TEST_F(GLProgramTest, CacheRefusesToStartWhenABuiltinFails)
+TEST_F(GLProgramTest, CacheBuildsEachBuiltinOnlyWhenFirstAsked)
+{
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(gl.count("linkProgram"), 0);
+    GLProgram* color = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(gl.count("linkProgram"), 1);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP), color);
+    EXPECT_EQ(cache->getGLProgram("NoSuchProgram"), nullptr);
+    EXPECT_EQ(gl.count("linkProgram"), 1);
+}
+
+TEST_F(GLProgramTest, BuiltinThatFailsIsNullAndTriedOnce)
 {
     testsupport::LogCapture logs;
     gl.compileStatus = GL_FALSE;
-    EXPECT_EQ(GLProgramCache::getInstance(), nullptr);
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR), nullptr);
+        EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName(
+                      GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR),
+                  nullptr);
+    }
     EXPECT_EQ(logs.count("built-in program ShaderPositionTextureColor failed"), 1);
+    EXPECT_EQ(gl.count("compileShader"), 1);
 }
 
 TEST_F(GLProgramTest, CacheBuildsEveryBuiltinAndBindsTheDrawNodeTexcoord)

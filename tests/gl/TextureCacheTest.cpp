@@ -36,16 +36,19 @@ Image* borderImage(int topStart, int topEnd, int leftStart, int leftEnd)
     return image;
 }
 
-// Writes an uncompressed 2 x 2 32-bit TGA and returns its path.
-std::string writeTga(const std::string& name)
+// Writes an uncompressed side x side 32-bit TGA (side below 65536) and returns its path.
+std::string writeTga(const std::string& name, int side = 2)
 {
     const std::string path = testing::TempDir() + name;
-    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+    const auto low = static_cast<unsigned char>(side & 0xff);
+    const auto high = static_cast<unsigned char>(side >> 8);
+    const unsigned char header[18] = {0, 0, 2, 0,   0,    0,   0,    0,  0,
+                                      0, 0, 0, low, high, low, high, 32, 8};
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header), sizeof(header));
-    for (int i = 0; i < 4; ++i) {
-        const unsigned char bgra[4] = {0, 0, 255, 255};
-        out.write(reinterpret_cast<const char*>(bgra), 4);
+    const std::vector<unsigned char> bgra = {0, 0, 255, 255};
+    for (int i = 0; i < side * side; ++i) {
+        out.write(reinterpret_cast<const char*>(bgra.data()), 4);
     }
     return path;
 }
@@ -169,6 +172,24 @@ TEST_F(TextureCacheTest, AsyncRequestsForOneFileShareOneTexture)
     Texture2D* again = nullptr;
     cache->addImageAsync(path, [&](Texture2D* texture) { again = texture; });
     EXPECT_EQ(again, results[0]);
+}
+
+// Several loaders decode at once and a small file is done long before a large one asked for
+// first; the answers still come in the order asked, each with its own file's texture.
+TEST_F(TextureCacheTest, AnswersComeInRequestOrderWhateverTheLoadersFinishFirst)
+{
+    std::vector<std::string> paths = {writeTga("large.tga", 512)};
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(writeTga("small-" + std::to_string(i) + ".tga"));
+    }
+    std::vector<std::string> answered;
+    for (const std::string& path : paths) {
+        cache->addImageAsync(path, [&](Texture2D* texture) {
+            answered.push_back(texture != nullptr ? cache->getTextureFilePath(texture) : "");
+        });
+    }
+    tickUntil([&] { return answered.size() == paths.size(); });
+    EXPECT_EQ(answered, paths);
 }
 
 TEST_F(TextureCacheTest, UnboundCallbackIsSilentButTheTextureIsCached)

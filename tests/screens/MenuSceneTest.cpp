@@ -1,6 +1,10 @@
+#include "engine/foundation/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionFade.h"
 #include "game/app/AppGlobals.h"
 #include "game/app/Config.h"
+#include "game/screens/MainMenu.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuScene.h"
 #include "game/ui/MenuLayer.h"
@@ -89,6 +93,34 @@ TEST_F(MenuSceneStart, BuildingTwiceBuildsNothingNew)
     for (int i = 0; i < kScreenCount; ++i) {
         EXPECT_EQ(counts[i], screen(i)->getChildrenCount()) << "screen " << i;
     }
+}
+
+// The first arrival after the splash: the screens behind the main menu are built under the
+// fade's first half (where the menus are not drawn), the main menu when the fade is over, and
+// the buttons take touches once their slide has ended.
+TEST_F(MenuSceneStart, FirstArrivalBuildsUnderTheFadeAndTakesInputAfterTheSlide)
+{
+    AppGlobals::getInstance()->firstMenuEntry = true;
+    runScene(Scene::create());
+    scene = MenuScene::create();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < kScreenCount; ++i) {
+        EXPECT_FALSE(screen(i)->areMenusBuilt()) << "screen " << i;
+    }
+    runScene(TransitionFade::create(1.0f, scene));
+    advance(0.5f);
+    for (int i = kScreenMain + 1; i < kScreenCount; ++i) {
+        EXPECT_TRUE(screen(i)->areMenusBuilt()) << "screen " << i;
+    }
+    EXPECT_FALSE(screen(kScreenMain)->areMenusBuilt());
+    advance(0.55f);
+    EXPECT_EQ(scene, director->getRunningScene());
+    EXPECT_TRUE(screen(kScreenMain)->areMenusBuilt());
+    EXPECT_EQ(0, logs->count(MainMenu::kTakesInputLine));
+    advance(0.25f);
+    EXPECT_EQ(1, logs->count(MainMenu::kTakesInputLine));
+    EXPECT_FALSE(AppGlobals::getInstance()->firstMenuEntry);
+    EXPECT_EQ(0, missingFrames());
 }
 
 }  // namespace
