@@ -95,6 +95,12 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (it != textures_.end()) {
         return it->second;
     }
+    // A file the loaders already have is not decoded a second time.
+    for (AsyncStruct* request : asyncStructQueue_) {
+        if (request->filename == fullPath) {
+            return addDecodedImage(request, path);
+        }
+    }
     auto* image = new (std::nothrow) Image();
     if (image == nullptr || !image->initWithImageFile(fullPath)) {
         if (image != nullptr) {
@@ -135,6 +141,46 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
         return nullptr;
     }
     textures_[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::addDecodedImage(AsyncStruct* request, const std::string& path)
+{
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        auto waiting = std::find(requestQueue_.begin(), requestQueue_.end(), request);
+        if (waiting != requestQueue_.end()) {
+            requestQueue_.erase(waiting);
+            queued = true;
+        }
+    }
+    if (queued) {
+        decode(request);  // no loader has reached it: waiting would take longer
+    } else {
+        std::unique_lock<std::mutex> lock(responseMutex_);
+        decodedCondition_.wait(lock, [request] { return request->decoded; });
+    }
+    // The request itself is answered later by the step, with the texture made here.
+    return cacheDecoded(request, Texture2D::getDefaultAlphaPixelFormat(), path);
+}
+
+Texture2D* TextureCache::cacheDecoded(AsyncStruct* request, Texture2D::PixelFormat format,
+                                      const std::string& ninePatchPath)
+{
+    if (!request->loadSuccess) {
+        return nullptr;
+    }
+    auto* texture = newTextureFromImage(&request->image, format);
+    // A texture that fails to upload is not cached: the next request tries again.
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    parseNinePatchImage(&request->image, texture, ninePatchPath);
+    textures_[request->filename] = texture;
+    if (request->imageAlpha.getFileType() == Image::Format::ETC) {
+        attachAlphaTexture(texture, &request->imageAlpha, format);
+    }
     return texture;
 }
 
@@ -255,16 +301,24 @@ void TextureCache::loadImage()
             request = requestQueue_.front();
             requestQueue_.pop_front();
         }
-        request->loadSuccess = request->image.initWithImageFileThreadSafe(request->filename);
-        if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC) {
-            const std::string alphaPath = request->filename + etc1AlphaFileSuffix;
-            if (FileUtils::getInstance()->isFileExist(alphaPath)) {
-                request->imageAlpha.initWithImageFileThreadSafe(alphaPath);
-            }
+        decode(request);
+    }
+}
+
+void TextureCache::decode(AsyncStruct* request)
+{
+    request->loadSuccess = request->image.initWithImageFileThreadSafe(request->filename);
+    if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC) {
+        const std::string alphaPath = request->filename + etc1AlphaFileSuffix;
+        if (FileUtils::getInstance()->isFileExist(alphaPath)) {
+            request->imageAlpha.initWithImageFileThreadSafe(alphaPath);
         }
+    }
+    {
         std::lock_guard<std::mutex> lock(responseMutex_);
         request->decoded = true;
     }
+    decodedCondition_.notify_all();
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/)
@@ -281,22 +335,10 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
         }
         asyncStructQueue_.pop_front();
 
-        Texture2D* texture = nullptr;
         auto it = textures_.find(request->filename);
-        if (it != textures_.end()) {
-            texture = it->second;
-        } else if (request->loadSuccess) {
-            auto* made = newTextureFromImage(&request->image, request->pixelFormat);
-            // A texture that fails to upload is not cached: the next request tries again.
-            if (made != nullptr) {
-                parseNinePatchImage(&request->image, made, request->filename);
-                textures_[request->filename] = made;
-                if (request->imageAlpha.getFileType() == Image::Format::ETC) {
-                    attachAlphaTexture(made, &request->imageAlpha, request->pixelFormat);
-                }
-                texture = made;
-            }
-        }
+        Texture2D* texture = it != textures_.end()
+                                 ? it->second
+                                 : cacheDecoded(request, request->pixelFormat, request->filename);
         if (request->callback) {
             request->callback(texture);
         }

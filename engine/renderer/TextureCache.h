@@ -65,6 +65,15 @@ private:
     struct AsyncStruct;
 
     void loadImage();
+    // Reads and decodes the request's file (any thread), then marks it decoded.
+    void decode(AsyncStruct* request);
+    // addImage of a file with a pending request: takes the request's decode, waiting for the
+    // loader that has it, and uploads it now.
+    Texture2D* addDecodedImage(AsyncStruct* request, const std::string& path);
+    // Uploads a decoded request and caches the texture under its file; null when the file did
+    // not decode or the texture cannot be made.
+    Texture2D* cacheDecoded(AsyncStruct* request, Texture2D::PixelFormat format,
+                            const std::string& ninePatchPath);
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
     // The companion alpha texture of an ETC image, or nothing.
     void attachAlphaTexture(Texture2D* texture, Image* alphaImage, Texture2D::PixelFormat format);
@@ -79,6 +88,7 @@ private:
     std::mutex requestMutex_;
     std::mutex responseMutex_;
     std::condition_variable sleepCondition_;
+    std::condition_variable decodedCondition_;  // with responseMutex_: a request was decoded
     bool needQuit_ = false;  // guarded by requestMutex_
     int asyncRefCount_ = 0;
     bool stepScheduled_ = false;

@@ -155,7 +155,6 @@ bool readSheet(const std::string& sheet, ValueMap* dictionary, std::string* text
     *dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     *texturePath = SpriteFrameCache::texturePathForSheet(*dictionary, sheet);
     if (texturePath->empty()) {
-        log("SpriteFrameCache::addSpriteFramesWithFile: no texture name for %s", sheet.c_str());
         return false;
     }
     std::string pixelFormat;
@@ -194,7 +193,13 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet)
     std::string texturePath;
     const PixelFormatName* format = nullptr;
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (cache == nullptr || !readSheet(sheet, &dictionary, &texturePath, &format)) {
+    if (cache == nullptr) {
+        return;
+    }
+    if (!readSheet(sheet, &dictionary, &texturePath, &format)) {
+        if (!dictionary.empty()) {
+            log("SpriteFrameCache::addSpriteFramesWithFile: no texture name for %s", sheet.c_str());
+        }
         return;
     }
     Texture2D* texture = withSheetFormat(format, [&] { return cache->addImage(texturePath); });
@@ -204,23 +209,18 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet)
     addSpriteFramesWithDictionary(dictionary, texture, sheet);
 }
 
-void SpriteFrameCache::loadSheetTextureAsync(const std::string& sheet,
-                                             const std::function<void(Texture2D*)>& done,
-                                             const std::string& callbackKey)
+void SpriteFrameCache::preloadSheetTexture(const std::string& sheet)
 {
     ValueMap dictionary;
     std::string texturePath;
     const PixelFormatName* format = nullptr;
     TextureCache* cache = Director::getInstance()->getTextureCache();
     if (cache == nullptr || !readSheet(sheet, &dictionary, &texturePath, &format)) {
-        if (done) {
-            done(nullptr);
-        }
         return;
     }
     // The request takes the default format of the moment it is made.
     withSheetFormat(format, [&] {
-        cache->addImageAsync(texturePath, done, callbackKey);
+        cache->addImageAsync(texturePath, nullptr);
         return true;
     });
 }

@@ -4,7 +4,6 @@
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Value.h"
 
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,12 +27,9 @@ public:
     // that cannot be read adds nothing.
     void addSpriteFramesWithFile(const std::string& sheet);
     // Starts loading the sheet's texture on the texture cache's loader threads, in the pixel
-    // format the sheet names, so that a later addSpriteFramesWithFile finds it decoded and
-    // uploaded. done runs on the main thread with the texture, or null when the sheet or its
-    // texture cannot be read; callbackKey lets the caller unbind it.
-    void loadSheetTextureAsync(const std::string& sheet,
-                               const std::function<void(Texture2D*)>& done,
-                               const std::string& callbackKey);
+    // format the sheet names, so that a later addSpriteFramesWithFile finds it decoded (or
+    // already uploaded) instead of decoding it itself.
+    void preloadSheetTexture(const std::string& sheet);
     // Adds the frames of a sheet already read, under the sheet path given.
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture,
                                        const std::string& sheet);

@@ -1,14 +1,11 @@
 #include "game/app/LoadingBar.h"
 
-#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrameCache.h"
 
-#include <cstdint>
 #include <new>
 
 using engine::Rect;
@@ -25,24 +22,6 @@ LoadingBar* LoadingBar::create()
     }
     delete bar;
     return nullptr;
-}
-
-LoadingBar::~LoadingBar()
-{
-    unbindRequests();
-}
-
-std::string LoadingBar::requestKey() const
-{
-    return "LoadingBar#" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-}
-
-void LoadingBar::unbindRequests() const
-{
-    engine::Director* director = engine::Director::getInstanceIfExists();
-    if (director != nullptr && director->getTextureCache() != nullptr) {
-        director->getTextureCache()->unbindImageAsync(requestKey());
-    }
 }
 
 bool LoadingBar::init()
@@ -89,13 +68,9 @@ void LoadingBar::startLoading(const std::vector<std::string>& files,
         finish();
         return;
     }
-    // Answers still due to an earlier list would mark the wrong files.
-    unbindRequests();
-    decoded_.assign(files_.size(), false);
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (size_t i = 0; i < files_.size(); ++i) {
-        frames->loadSheetTextureAsync(
-            files_[i], [this, i](engine::Texture2D*) { decoded_[i] = true; }, requestKey());
+    for (const std::string& file : files_) {
+        frames->preloadSheetTexture(file);
     }
     schedule(static_cast<engine::SchedulerSelector>(&LoadingBar::loadNextFile), 0.0f);
 }
@@ -106,9 +81,6 @@ void LoadingBar::loadNextFile(float /*dt*/)
     if (index >= files_.size()) {
         finish();
         return;
-    }
-    if (!decoded_[index]) {
-        return;  // still on a loader; the sheet is added in a later frame
     }
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(files_[index]);
     advance();

@@ -7,10 +7,10 @@
 #include <vector>
 
 // The splash screen's progress bar: loads sprite sheets into the sprite-frame cache, one per
-// frame, and grows its fill by one share per sheet. The sheets' textures decode on the texture
-// cache's loader threads meanwhile, several at once; a frame whose next sheet is not decoded
-// yet only waits. The image holds the empty bar in its upper half and the full bar in its
-// lower half.
+// frame on the main thread, and grows its fill by one share per sheet. The sheets' textures
+// are decoded ahead, several at once, on the texture cache's loader threads, so a frame mostly
+// only uploads its sheet. The image holds the empty bar in its upper half and the full bar in
+// its lower half.
 class LoadingBar : public engine::Node {
 public:
     static constexpr const char* kImageFile = "loading_bar.png";
@@ -21,8 +21,8 @@ public:
 
     static LoadingBar* create();
 
-    // Loads the files, at most one per frame and in order, then calls the completion (may be
-    // empty) once, in the frame that loads the last file. An empty list completes at once.
+    // Loads the files, one per frame, then calls the completion (may be empty) once, in the
+    // frame that loads the last file. An empty list completes at once.
     void startLoading(const std::vector<std::string>& files, std::function<void()> completion);
     void loadNextFile(float dt);
     void advance();
@@ -35,14 +35,11 @@ public:
 
 protected:
     LoadingBar() = default;
-    ~LoadingBar() override;
+    ~LoadingBar() override = default;
     bool init() override;
 
 private:
     void finish();
-    // The key of this bar's texture requests, so that a bar that goes silences them.
-    std::string requestKey() const;
-    void unbindRequests() const;
 
     float fileCount_ = 0.0f;
     float loadedCount_ = 0.0f;
@@ -50,6 +47,5 @@ private:
     float halfHeight_ = 0.0f;  // points
     std::function<void()> completion_;
     std::vector<std::string> files_;
-    std::vector<bool> decoded_;  // per file: its texture is uploaded (or cannot be read)
     bool loading_ = false;
 };

@@ -115,7 +115,7 @@ TEST_F(SplashScreen, TheBootRunsInTheFrameOfTheLastSheet)
 {
     AppGlobals::getInstance()->shutdown();
     // The phone's art folder, as the game's launch sets it: the seven sheets are real files,
-    // decoded on the texture cache's loaders.
+    // decoded ahead on the texture cache's loaders.
     engine::FileUtils::getInstance()->setSearchPaths(
         {startuptest::bundleDirectory() + "/images/hd", startuptest::bundleDirectory()});
     runScene(Splash::createScene());
@@ -124,10 +124,17 @@ TEST_F(SplashScreen, TheBootRunsInTheFrameOfTheLastSheet)
     auto* bar = dynamic_cast<LoadingBar*>(
         director->getRunningScene()->getChildByTag(Splash::kTag)->getChildByTag(Splash::kLoadingBarTag));
     ASSERT_NE(nullptr, bar);
-    // The boot runs in the frame that loads the seventh sheet, not before.
-    for (int i = 0; i < 20 && bar->getLoadedCount() < 7; ++i) {
-        ASSERT_EQ(nullptr, AppGlobals::getInstance()->config) << bar->getLoadedCount();
+    // One sheet a frame, however far the loaders are; the boot runs in the frame that loads
+    // the seventh sheet, not before.
+    for (int i = 0, previous = 0; i < 20 && previous < 7; ++i) {
+        ASSERT_EQ(nullptr, AppGlobals::getInstance()->config) << previous;
         frame();
+        const int loaded = bar->getLoadedCount();
+        ASSERT_LE(loaded - previous, 1);
+        if (previous > 0) {
+            ASSERT_EQ(previous + 1, loaded);
+        }
+        previous = loaded;
     }
     ASSERT_NE(nullptr, AppGlobals::getInstance()->config);
     EXPECT_TRUE(runUntil([this] { return isFading(director); }));

@@ -163,10 +163,14 @@ TEST_F(TextureCacheTest, AsyncRequestsForOneFileShareOneTexture)
     std::vector<Texture2D*> results;
     cache->addImageAsync(path, [&](Texture2D* texture) { results.push_back(texture); });
     cache->addImageAsync(path, [&](Texture2D* texture) { results.push_back(texture); });
+    // A synchronous load of the same file meanwhile takes the loaders' decode.
+    Texture2D* now = cache->addImage(path);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(results.empty());
     tickUntil([&] { return results.size() == 2; });
     ASSERT_EQ(results.size(), 2u);
-    ASSERT_NE(results[0], nullptr);
-    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], now);
+    EXPECT_EQ(results[1], now);
     EXPECT_EQ(cache->getTextureCount(), 1u);
     // Already cached: the callback runs before the call returns.
     Texture2D* again = nullptr;
