@@ -338,11 +338,11 @@ void MainMenu::enableInput()
     MenuLayer::enableInput();
     if (preference(kAcceptPolicy) != 1) {
         showPolicyDialog();
-        return;
+    } else {
+        // The slide is over and the buttons answer touches from this frame on: the moment a
+        // start is measured to.
+        log("%s", kTakesInputLine);
     }
-    // The slide is over and the buttons answer touches from this frame on: the moment a start
-    // is measured to.
-    log("%s", kTakesInputLine);
     tellIfProgressCannotBeSaved();
 }
 
