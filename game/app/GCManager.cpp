@@ -2,6 +2,8 @@
 
 #include "game/app/GCManager_ios.h"
 
+#include <utility>
+
 namespace {
 
 constexpr double kComplete = 100.0;  // percent
@@ -19,7 +21,7 @@ void GCManager::reportAchievement(const std::string& identifier)
     GCManager_ios::getInstance()->saveAndReportAchievement(identifier, kComplete, true);
 }
 
-void GCManager::showAchievements()
+bool GCManager::showAchievements(std::function<void()> onClosed)
 {
-    GCManager_ios::getInstance()->showAchievementsViewController();
+    return GCManager_ios::getInstance()->showAchievementsViewController(std::move(onClosed));
 }

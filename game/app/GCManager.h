@@ -1,5 +1,7 @@
 #pragma once
 
+
+#include <functional>
 #include <string>
 
 // Achievements as the play code reports them ("com.morvantic.parvolo.<name>"). On this
@@ -15,7 +17,9 @@ public:
     void signIn() {}
     // Stores the achievement at 100 percent with its banner; one already stored is left alone.
     void reportAchievement(const std::string& identifier);
-    void showAchievements();
+    // Lays the achievements screen over the running scene; onClosed runs once the player has
+    // closed it. False, and onClosed never runs, when there is no scene to show it on.
+    bool showAchievements(std::function<void()> onClosed = nullptr);
 
 private:
     GCManager() = default;

@@ -1,9 +1,14 @@
 #include "game/app/GCManager_ios.h"
 
 #include "engine/foundation/Data.h"
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
+#include "engine/scene/Scene.h"
+#include "game/play/Achievements.h"
+#include "game/screens/AchievementBanner.h"
+#include "game/screens/AchievementsMenu.h"
 
 #include <memory>
 #include <sstream>
@@ -18,6 +23,14 @@ std::unique_ptr<GCManager_ios>& holder()
 
 // Below this an achievement is only in progress, which the local store does not keep.
 constexpr double kCompletePercent = 100.0;
+
+// What the screen and the banners are shown over; null before the first scene (and in a
+// program without a window).
+engine::Scene* runningScene()
+{
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    return director != nullptr ? director->getRunningScene() : nullptr;
+}
 
 }  // namespace
 
@@ -87,17 +100,25 @@ bool GCManager_ios::saveAndReportAchievement(const std::string& identifier, doub
         return false;
     }
     achievements_.insert(identifier);
-    if (showBanner) {
-        engine::log("Achievement unlocked: %s", identifier.c_str());
+    engine::log("Achievement unlocked: %s", identifier.c_str());
+    achievements::Achievement achievement = achievements::kCount;
+    if (showBanner && runningScene() != nullptr &&
+        achievements::fromIdentifier(identifier, &achievement)) {
+        AchievementBanner::announce(achievement);
     }
     return true;
 }
 
-void GCManager_ios::showAchievementsViewController()
+bool GCManager_ios::showAchievementsViewController(std::function<void()> onClosed)
 {
     load();
-    engine::log("Achievements (%d):", static_cast<int>(achievements_.size()));
-    for (const std::string& identifier : achievements_) {
-        engine::log("  %s", identifier.c_str());
+    engine::Scene* scene = runningScene();
+    AchievementsMenu* screen =
+        scene != nullptr ? AchievementsMenu::create(std::move(onClosed)) : nullptr;
+    if (screen == nullptr) {
+        engine::log("GCManager_ios: no scene to show the achievements on");
+        return false;
     }
+    scene->addChild(screen, AchievementsMenu::kZOrder);
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+
+#include <functional>
 #include <set>
 #include <string>
 
 // The game service on this platform: achievements kept in a file of the documents folder, one
-// identifier per line, each stored and announced once. The achievements screen is a list in
-// the log.
+// identifier per line, each stored once. A newly stored one drops its banner in at the top of
+// the screen (AchievementBanner); the achievements screen (AchievementsMenu) lists them all.
 class GCManager_ios {
 public:
     static constexpr const char* kStoreFile = "achievements.txt";
@@ -15,10 +17,11 @@ public:
     static void reset();
 
     // False when the identifier is empty, holds a line break, is stored already or cannot be
-    // written. A new one logs its one-line banner when asked.
+    // written. A new one shows its banner when asked and a scene is running.
     bool saveAndReportAchievement(const std::string& identifier, double percent,
                                   bool showBanner);
-    void showAchievementsViewController();
+    // Lays the achievements screen over the running scene; false without one.
+    bool showAchievementsViewController(std::function<void()> onClosed);
     const std::set<std::string>& getAchievements();
 
     static std::string storePath();

@@ -3,6 +3,7 @@
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/scene/Sprite.h"
+#include "game/play/Achievements.h"
 #include "game/play/Board.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class GameBase;
 class Block : public engine::Sprite, public BoardBlock {
 public:
     // The achievement every counted move checks for.
-    static constexpr double kMoveTheWorldMoves = 500000.0;
+    static constexpr double kMoveTheWorldMoves = achievements::kMoveTheWorldMoves;
     // Tag of the hint arrow: kHintArrowTag + direction.
     static constexpr int kHintArrowTag = 4096;
 

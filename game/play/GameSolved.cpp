@@ -22,37 +22,7 @@ using namespace engine;
 
 namespace {
 
-constexpr int kMasterStreakGoal = 3;    // three 3-star results in a row
-constexpr int kTwoStarStreakGoal = 4;
-constexpr int kOneStarStreakGoal = 5;
-constexpr int kOnARowPuzzles = 5;       // puzzles 1 to 5 of a pack
 constexpr int kDialogZOrder = 255;
-
-// Thresholds of the per-pack solved counters, highest first.
-struct PackMilestones {
-    int pack;
-    double high;
-    achievements::Achievement highAchievement;
-    double low;
-    achievements::Achievement lowAchievement;
-};
-const PackMilestones kPackMilestones[] = {
-    {kPackBeginner, 4000, achievements::kSoEasy, 2000, achievements::kNovice},
-    {kPackIntermediate, 2000, achievements::kMoreDifficultiesPlease, 1000,
-     achievements::kApprentice},
-    {kPackAdvanced, 1000, achievements::kMakeThemHarder, 500, achievements::kExpert},
-    {kPackExpert, 800, achievements::kImAGenius, 400, achievements::kGrandMaster},
-};
-
-// Thresholds of "puzzlemaster.count", reported in this order.
-const struct {
-    double count;
-    achievements::Achievement achievement;
-} kMasterMilestones[] = {
-    {8000, achievements::kPerfectionist},
-    {4000, achievements::kUltimateCollection},
-    {2000, achievements::kCollection},
-};
 
 }  // namespace
 
@@ -94,9 +64,9 @@ void Game::onPuzzleSolved()
     if (playTime_ <= kFastSolveMs) {
         updateAchievement(achievements::identifier(achievements::kFastThinking));
     }
-    if (puzzle < kOnARowPuzzles) {
+    if (puzzle < achievements::kOnARowPuzzles) {
         bool all = true;
-        for (int p = 0; p < kOnARowPuzzles && all; ++p) {
+        for (int p = 0; p < achievements::kOnARowPuzzles && all; ++p) {
             all = globals->getPuzzleRecord(static_cast<unsigned>(p), upack, mode) != 0;
         }
         if (all) {
@@ -113,7 +83,7 @@ void Game::onPuzzleSolved()
                 statistics->incrementAndSave(Statistics::kMasterStreak, true);
                 const double streak = statistics->getValue(Statistics::kMasterStreak);
                 log("STAT_PUZZLEMASTER_IN_A_ROW_COUNT===%f", streak);
-                if (streak >= kMasterStreakGoal) {
+                if (streak >= achievements::kMasterStreakGoal) {
                     statistics->reset(Statistics::kMasterStreak);
                     updateAchievement(achievements::identifier(achievements::kTriplePerfect));
                 }
@@ -121,7 +91,7 @@ void Game::onPuzzleSolved()
                 statistics->incrementAndSave(Statistics::kPuzzleMaster, true);
                 const double masters = statistics->getValue(Statistics::kPuzzleMaster);
                 log("Perfect puzzle = %d", static_cast<int>(masters));
-                for (const auto& milestone : kMasterMilestones) {
+                for (const auto& milestone : achievements::kMasterMilestones) {
                     if (masters >= milestone.count) {
                         updateAchievement(achievements::identifier(milestone.achievement));
                     }
@@ -131,7 +101,8 @@ void Game::onPuzzleSolved()
             } else if (stars == 2) {
                 statistics->reset(Statistics::kMasterStreak);
                 statistics->incrementAndSave(Statistics::kTwoStarStreak, true);
-                if (statistics->getValue(Statistics::kTwoStarStreak) >= kTwoStarStreakGoal) {
+                if (statistics->getValue(Statistics::kTwoStarStreak) >=
+                    achievements::kTwoStarStreakGoal) {
                     statistics->reset(Statistics::kTwoStarStreak);
                     updateAchievement(achievements::identifier(achievements::kConsistentSolver));
                 }
@@ -140,7 +111,8 @@ void Game::onPuzzleSolved()
                 statistics->reset(Statistics::kMasterStreak);
                 statistics->reset(Statistics::kTwoStarStreak);
                 statistics->incrementAndSave(Statistics::kOneStarStreak, true);
-                if (statistics->getValue(Statistics::kOneStarStreak) >= kOneStarStreakGoal) {
+                if (statistics->getValue(Statistics::kOneStarStreak) >=
+                    achievements::kOneStarStreakGoal) {
                     statistics->reset(Statistics::kOneStarStreak);
                     updateAchievement(achievements::identifier(achievements::kScrapingBy));
                 }
@@ -216,7 +188,7 @@ void Game::updatePackAchievements(int pack, int mode, int previousRecord)
         if (!counter.empty() && previousRecord == 0) {
             statistics->incrementAndSave(counter, true);
         }
-        for (const PackMilestones& milestones : kPackMilestones) {
+        for (const achievements::PackMilestones& milestones : achievements::kPackMilestones) {
             if (milestones.pack != pack) {
                 continue;
             }

@@ -433,7 +433,19 @@ void MainMenu::gameCenterButtonDidPress(Ref*)
     ignoreNextBackKey_ = true;
     pressButton("Game Center Button");
     removeAlertViews();
-    GCManager::getInstance()->showAchievements();
+    // The screen is modal: the menu takes no input under it. It handles its own back key and
+    // back button, so none is left over for this menu to swallow when it closes.
+    setActive(false);
+    if (!GCManager::getInstance()->showAchievements(
+            life_.guard(std::function<void()>([this] { achievementsDidClose(); })))) {
+        achievementsDidClose();
+    }
+}
+
+void MainMenu::achievementsDidClose()
+{
+    ignoreNextBackKey_ = false;
+    setActive(true);
 }
 
 void MainMenu::dailyRewardButtonDidPress(Ref*)

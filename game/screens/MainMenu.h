@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/app/RetentionManager.h"
+#include "game/screens/ScreenLife.h"
 #include "game/ui/MenuLayer.h"
 #include "game/ui/PVDialog.h"
 
@@ -59,6 +60,8 @@ public:
     void settingsButtonDidPress(engine::Ref* sender);
     void quickLangButtonDidPress(engine::Ref* sender);
     void gameCenterButtonDidPress(engine::Ref* sender);
+    // The achievements screen is gone: the menu takes input again and no back key is owed.
+    void achievementsDidClose();
     void dailyRewardButtonDidPress(engine::Ref* sender);
     void tooltipButtonDidPress(engine::Ref* sender);
 
@@ -72,6 +75,7 @@ public:
     void repairOriginalCounters();
 
     bool isExitAlertShown() const { return exitAlertShown_; }
+    bool isIgnoringNextBackKey() const { return ignoreNextBackKey_; }
     // The exit question from the text of "dlg_exit_confirm": the text, the separator, the
     // game's name and "?" -- or the text alone where it already names the game.
     static std::string exitQuestion(const std::string& text, const std::string& separator);
@@ -100,4 +104,5 @@ private:
     bool freshInstall_ = false;
     bool exitAlertShown_ = false;
     bool ignoreNextBackKey_ = false;
+    ScreenLife life_;
 };

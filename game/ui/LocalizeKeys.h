@@ -13,7 +13,9 @@ extern const char* const kKeys[kStringIdCount];
 // the theme preview's close button, the hint's answer when it finds no move (paid for or not),
 // the restart question without a running hint, the notice that progress cannot be saved (its
 // message with one %s, the folder), the statistics screen's last-saved line (one %s), the rating
-// prompt's title and message and its thanks, and the notification opt-in's message.
+// prompt's title and message and its thanks, the notification opt-in's message, and the
+// achievements screen's title and banner caption (each achievement's own title and description:
+// achievements::titleKey and descriptionKey).
 constexpr const char* kSettingsTooltip = "tooltip_settings";
 constexpr const char* kThemesTooltip = "tooltip_themes";
 constexpr const char* kDailyRewardDay = "daily_reward_day";
@@ -30,10 +32,13 @@ constexpr const char* kRateTitle = "dlg_rate_title";
 constexpr const char* kRateMessage = "dlg_rate_message";
 constexpr const char* kThanksMessage = "dlg_thanks_message";
 constexpr const char* kNotifyOption = "dlg_notify_option";
+constexpr const char* kAchievementsTitle = "menu_achievements";
+constexpr const char* kAchievementUnlocked = "achievement_unlocked";
 constexpr const char* const kNamedKeys[] = {
-    kSettingsTooltip, kThemesTooltip,     kDailyRewardDay, kDailyRewardHints,
-    kMainMenuButton,  kThemePreviewClose, kHintNoMove,     kHintNotUsed,
-    kRestartQuestion, kSaveFailedTitle,   kSaveFailed,     kLastSaved,
-    kRateTitle,       kRateMessage,       kThanksMessage,  kNotifyOption};
+    kSettingsTooltip, kThemesTooltip,     kDailyRewardDay,    kDailyRewardHints,
+    kMainMenuButton,  kThemePreviewClose, kHintNoMove,        kHintNotUsed,
+    kRestartQuestion, kSaveFailedTitle,   kSaveFailed,        kLastSaved,
+    kRateTitle,       kRateMessage,       kThanksMessage,     kNotifyOption,
+    kAchievementsTitle, kAchievementUnlocked};
 
 }  // namespace localizekeys

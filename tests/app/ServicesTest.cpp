@@ -1,9 +1,8 @@
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/linux/SimulatedDevice.h"
 #include "game/app/GCManager.h"
 #include "game/app/GCManager_ios.h"
 #include "game/app/SupportsManager_ios.h"
-
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/linux/SimulatedDevice.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -66,8 +65,11 @@ TEST_F(GameCenter, AnAchievementIsStoredAndAnnouncedOnce)
     EXPECT_EQ(0, capture.count("Achievement unlocked"));
     EXPECT_EQ(2u, GCManager_ios::getInstance()->getAchievements().size());
 
-    GCManager::getInstance()->showAchievements();
-    EXPECT_TRUE(capture.contains("Achievements (2):"));
+    // Without a scene there is nothing to lay the screen over: nothing is shown, and the
+    // caller is told so rather than waiting for a close that never comes.
+    bool closed = false;
+    EXPECT_FALSE(GCManager::getInstance()->showAchievements([&closed] { closed = true; }));
+    EXPECT_FALSE(closed);
 }
 
 TEST_F(GameCenter, IdentifiersThatWouldBreakTheStoreAreRefused)

@@ -1,5 +1,6 @@
 // Each text fits the box the game draws it in, at the size it draws it, in every language.
 #include "engine/platform/linux/TextRenderer.h"
+#include "game/play/Achievements.h"
 #include "game/screens/MainMenu.h"
 #include "tests/texts/ShippedTexts.h"
 
@@ -140,10 +141,10 @@ std::vector<Box> boxes()
         list.push_back({"lesson title", {std::string("@") + key}, 14, 300, 0});
     }
     // The bar's title sits between the back button and the right edge's icons.
-    for (const char* key : {"menu_language", "menu_settings", "advanced_settings",
-                            "menu_select_mode", "menu_puzzle_packs", "menu_select_theme",
-                            "menu_statistics", "menu_tutorial", "menu_credits",
-                            "pack_name_dailypuzzle"}) {
+    for (const char* key :
+         {"menu_language", "menu_settings", "advanced_settings", "menu_select_mode",
+          "menu_puzzle_packs", "menu_select_theme", "menu_statistics", "menu_tutorial",
+          "menu_credits", "pack_name_dailypuzzle", "menu_achievements"}) {
         list.push_back({"navigation title", {std::string("@") + key}, 18, kScreenW - 2 * 52, 0});
     }
     for (const char* key : {"menu_play", "menu_puzzles", "menu_statistics", "menu_tutorial",
@@ -166,6 +167,17 @@ std::vector<Box> boxes()
                             "subpack_name_free", "subpack_name_bonus",
                             "subpack_name_expansion_15"}) {
         list.push_back({"pack row", {std::string("@") + key}, 18, 240, 0});
+    }
+    // The achievements screen's rows (the title leaves room for the earned check mark) and the
+    // banner that drops in when one is earned.
+    list.push_back({"banner caption", {"@achievement_unlocked"}, 12, 230, 0});
+    for (int a = 0; a < achievements::kCount; ++a) {
+        const auto achievement = static_cast<achievements::Achievement>(a);
+        const std::string title = "@" + achievements::titleKey(achievement);
+        list.push_back({"achievement title", {title}, 16, 200, 0});
+        list.push_back({"banner title", {title}, 17, 230, 0});
+        const std::string description = "@" + achievements::descriptionKey(achievement);
+        list.push_back({"achievement description", {description}, 13, 230, 30});
     }
     char key[32];
     for (int theme = 1; theme <= 20; ++theme) {

@@ -3,6 +3,7 @@
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "game/play/Achievements.h"
 #include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeManager.h"
 #include "tests/assets/AssetTestSupport.h"
@@ -41,6 +42,10 @@ std::set<std::string> gameKeys()
         }
     }
     keys.insert(std::begin(localizekeys::kNamedKeys), std::end(localizekeys::kNamedKeys));
+    for (int a = 0; a < achievements::kCount; ++a) {
+        keys.insert(achievements::titleKey(static_cast<achievements::Achievement>(a)));
+        keys.insert(achievements::descriptionKey(static_cast<achievements::Achievement>(a)));
+    }
     return keys;
 }
 
@@ -159,7 +164,7 @@ TEST(TextTables, LanguageListNamesEachLanguageOnceWithEnglishAsLanguageZero)
 TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
 {
     const std::set<std::string> keys = gameKeys();
-    ASSERT_EQ(keys.size(), 233u);
+    ASSERT_EQ(keys.size(), 277u);
     for (const ShippedLanguage& language : shippedLanguages()) {
         SCOPED_TRACE(language.fileName);
         for (const std::string& key : keys) {
@@ -210,6 +215,27 @@ TEST_F(GameLocalisation, GameShowsEachLanguagesOwnTexts)
         ASSERT_EQ(manager->getCurrentLanguageId(), shipped.id);
         for (const std::string& key : gameKeys()) {
             EXPECT_EQ(manager->getString(key.c_str(), "(fallback)"), shipped.texts.at(key)) << key;
+        }
+    }
+}
+
+// The achievements screen and banner read each achievement's title and description through
+// the game's own lookup: in every language both are that language's texts, and distinct.
+TEST_F(GameLocalisation, EveryAchievementHasATitleAndDescriptionInEveryLanguage)
+{
+    LocalizeManager* manager = LocalizeManager::getInstance();
+    for (const ShippedLanguage& shipped : shippedLanguages()) {
+        SCOPED_TRACE(shipped.fileName);
+        manager->setLanguage(shipped.id);
+        std::set<std::string> titles;
+        for (int a = 0; a < achievements::kCount; ++a) {
+            const auto achievement = static_cast<achievements::Achievement>(a);
+            const std::string title = achievements::title(achievement);
+            EXPECT_EQ(title, shipped.texts.at(achievements::titleKey(achievement)));
+            EXPECT_EQ(achievements::description(achievement),
+                      shipped.texts.at(achievements::descriptionKey(achievement)));
+            EXPECT_NE(title, achievements::description(achievement));
+            EXPECT_TRUE(titles.insert(title).second) << title << " names two achievements";
         }
     }
 }

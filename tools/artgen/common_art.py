@@ -176,6 +176,20 @@ def _mode_icon(kind, s=56.0):
     return svg(s, s, body)
 
 
+def _medal(earned, s=40.0):
+    """An achievement's mark in its row and on its banner: a gold trophy on a gold-rimmed disc
+    once earned, a dim one on a plain disc until then (the row's check mark and progress bar
+    tell the two apart without colour)."""
+    c = s / 2
+    if earned:
+        disc = circle(c, c - 1, c - 2.5, "#" + lighter(NAVY, 0.22), "#" + GOLD, 2.0)
+        cup = icons.trophy(c, c - 1, s * 0.6, "#" + GOLD, "#" + darker(GOLD, 0.5))
+    else:
+        disc = circle(c, c - 1, c - 2.5, "#" + darker(ROW, 0.25), "#7D8AA8", 1.5)
+        cup = icons.trophy(c, c - 1, s * 0.6, "#7D8AA8", "#" + darker(ROW, 0.45))
+    return svg(s, s, shadow_circle(c, c - 1, c - 2.5) + disc + cup)
+
+
 def _guide_arrow():
     s = 30.0
     body = icons.arrow(15, 14, 26, "#" + GOLD, "right", "#" + darker(GOLD, 0.5))
@@ -260,6 +274,8 @@ def sheet_common_1():
                                icons.check(14, 14, 18, "#FFFFFF", 3.2))))
     for k in (1, 2, 3):
         f.append(("cellstar%d" % k, _stars(66, 24, k, 3, 20, empty="8090B0")))
+    f.append(("achievement_earned", _medal(True)))
+    f.append(("achievement_locked", _medal(False)))
     f.append(("theme_selected", _radio(True)))
     f.append(("theme_unselected", _radio(False)))
     return f
@@ -311,6 +327,8 @@ def sheet_common_3():
     f.append(("dialog_menu_header", svg(200, 34, rect(1, 1, 198, 32, 8, "#" + lighter(NAVY, 0.12),
                                                       "#" + NAVY_RIM))))
     f.append(("waiting_alert", dialog_panel(200, 72)))
+    # The banner that drops in at the top when an achievement is earned: a medal and two lines.
+    f.append(("achievement_banner", dialog_panel(300, 60, rim=GOLD)))
     f += states("btn_accept_continue", lambda t: caption_button(200, 42, GREEN, t))
     # Wide enough for the longer claim captions ("ヒントを受け取る") to keep off the rims.
     f += states("btn_daily", lambda t: caption_button(160, 42, GREEN, t),

@@ -1,0 +1,163 @@
+#include "engine/scene/Label.h"
+#include "game/app/AppGlobals.h"
+#include "game/app/Config.h"
+#include "game/app/GCManager_ios.h"
+#include "game/app/Statistics.h"
+#include "game/play/Achievements.h"
+#include "game/play/PlayMode.h"
+#include "game/screens/AchievementsMenu.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/MenuIndex.h"
+#include "game/screens/MenuScene.h"
+#include "game/ui/ArrowTableView.h"
+#include "game/ui/NavigationBar.h"
+#include "tests/screens/MenuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using namespace achievements;
+
+namespace {
+
+class AchievementsScreen : public menutest::MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        GCManager_ios::reset();
+    }
+    void TearDown() override
+    {
+        GCManager_ios::reset();
+        MenuFixture::TearDown();
+    }
+
+    MainMenu* mainMenu() const { return dynamic_cast<MainMenu*>(screen(kScreenMain)); }
+
+    AchievementsMenu* shownAchievements() const
+    {
+        for (Node* child : scene->getChildren()) {
+            if (auto* menu = dynamic_cast<AchievementsMenu*>(child)) {
+                return menu;
+            }
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// Each row says what the saved state says: earned from the service's store or the config row
+// (a store lost, say, by an older version), and the count towards it where the game keeps one,
+// from the statistics counters and the puzzle records.
+TEST_F(AchievementsScreen, RowsShowWhatIsEarnedAndHowFarTheCountsHaveCome)
+{
+    settleInstalledGame();
+    AppGlobals* globals = AppGlobals::getInstance();
+    Statistics* statistics = globals->statistics;
+    ASSERT_NE(statistics, nullptr);
+    statistics->setValue(Statistics::packCounterName(kPackBeginner, kPlayModeRelax), 1500);
+    statistics->setValue(Statistics::packCounterName(kPackBeginner, kPlayModeChallenge), 300);
+    statistics->setValue(Statistics::kPuzzleMaster, 2500);
+    statistics->setValue(Statistics::kTwoStarStreak, 2);
+    statistics->setValue(Statistics::kMoves, 1234);
+    for (unsigned pack : {0u, 3u}) {
+        globals->setPuzzleRecord(0, pack, kPlayModeRelax, 9);
+    }
+    for (unsigned puzzle : {0u, 1u, 2u}) {
+        globals->setPuzzleRecord(puzzle, kPackAdvanced, kPlayModeChallenge, 9);
+    }
+    GCManager_ios::getInstance()->saveAndReportAchievement(identifier(kFirstTime), 100, false);
+    GCManager_ios::getInstance()->saveAndReportAchievement(identifier(kTriplePerfect), 100, false);
+    globals->config->achievements[kPuzzleMaster] = 1;
+
+    struct Case {
+        Achievement achievement;
+        bool earned;
+        double value;
+        double goal;
+        const char* shown;  // the numbers beside the bar
+    };
+    const double everyPuzzleTwice = 2 * (4000 + 2000 + 1000 + 800 + 1000 + 60);
+    const Case cases[] = {
+        {kFirstTime, true, 0, 0, ""},
+        {kPuzzleMaster, true, 0, 0, ""},
+        {kTriplePerfect, true, 0, 3, ""},
+        {kFastThinking, false, 0, 0, ""},
+        // The better of the two modes counts.
+        {kNovice, false, 1500, 2000, "1500 / 2000"},
+        {kSoEasy, false, 1500, 4000, "1500 / 4000"},
+        {kApprentice, false, 0, 1000, "0 / 1000"},
+        // Past the goal (a reset config row) the numbers stop at the goal.
+        {kCollection, false, 2500, 2000, "2000 / 2000"},
+        {kPerfectionist, false, 2500, 8000, "2500 / 8000"},
+        {kConsistentSolver, false, 2, 4, "2 / 4"},
+        {kScrapingBy, false, 0, 5, "0 / 5"},
+        {kMoveTheWorld, false, 1234, 500000, "1234 / 500000"},
+        {kGreatStart, false, 2, 6, "2 / 6"},
+        {kOnARow, false, 3, 5, "3 / 5"},
+        {kParvoloAddicted, false, 1800, everyPuzzleTwice, "1800 / 17720"},
+    };
+
+    openMenus(kScreenMain);
+    mainMenu()->gameCenterButtonDidPress(nullptr);
+    advance(0.5f);
+    AchievementsMenu* screen = shownAchievements();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(mainMenu()->isActive()) << "the menu under the screen takes no input";
+    EXPECT_EQ(0, missingFrames());
+
+    const std::vector<AchievementsMenu::Row>& rows = screen->getRows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kCount));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(identifier(c.achievement));
+        const auto row = std::find_if(
+            rows.begin(), rows.end(),
+            [&c](const AchievementsMenu::Row& r) { return r.achievement == c.achievement; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->earned, c.earned);
+        EXPECT_EQ(row->progress.value, c.value);
+        EXPECT_EQ(row->progress.goal, c.goal);
+        if (c.goal > 0) {
+            EXPECT_EQ(AchievementsMenu::progressText(row->progress), c.shown);
+        }
+    }
+    auto* count = dynamic_cast<Label*>(
+        screen->getNavigationBar()->getChildByTag(AchievementsMenu::kCountTag));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getString(), "3/21");
+
+    // The rows on screen: a check mark on those earned, a bar on those counted and not yet
+    // earned, and every title and description in the row.
+    ArrowTableView* table = screen->getTableView();
+    ASSERT_NE(table, nullptr);
+    long first = 0;
+    long last = 0;
+    table->getVisibleCellRange(&first, &last);
+    ASSERT_GE(last - first, 3);
+    for (long i = first; i <= last; ++i) {
+        const AchievementsMenu::Row& row = rows[static_cast<size_t>(i)];
+        SCOPED_TRACE(identifier(row.achievement));
+        Node* cell = table->cellAtIndex(i);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->getChildByTag(AchievementsMenu::kCheckTag) != nullptr, row.earned);
+        EXPECT_EQ(cell->getChildByTag(AchievementsMenu::kProgressTag) != nullptr,
+                  !row.earned && row.progress.goal > 0);
+        auto* title = dynamic_cast<Label*>(cell->getChildByTag(AchievementsMenu::kTitleTag));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getString(), achievements::title(row.achievement));
+        EXPECT_LE(title->getContentSize().width + title->getPositionX(),
+                  AchievementsMenu::kRowWidth);
+    }
+
+    pressEscape();
+    advance(0.5f);
+    EXPECT_EQ(shownAchievements(), nullptr);
+    EXPECT_TRUE(mainMenu()->isActive());
+    EXPECT_FALSE(mainMenu()->isIgnoringNextBackKey());
+}
