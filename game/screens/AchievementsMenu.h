@@ -26,7 +26,7 @@ public:
     static constexpr int kSeparatorTag = 6;
     static constexpr int kCountTag = 7;
     static constexpr float kRowWidth = 300;
-    static constexpr float kRowHeight = 72;
+    static constexpr float kRowHeight = 80;
     static constexpr const char* kEarnedFrame = "achievement_earned";
     static constexpr const char* kLockedFrame = "achievement_locked";
 

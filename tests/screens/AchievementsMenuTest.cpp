@@ -61,11 +61,6 @@ TEST_F(AchievementsScreen, RowsShowWhatIsEarnedAndHowFarTheCountsHaveCome)
     AppGlobals* globals = AppGlobals::getInstance();
     Statistics* statistics = globals->statistics;
     ASSERT_NE(statistics, nullptr);
-    statistics->setValue(Statistics::packCounterName(kPackBeginner, kPlayModeRelax), 1500);
-    statistics->setValue(Statistics::packCounterName(kPackBeginner, kPlayModeChallenge), 300);
-    statistics->setValue(Statistics::kPuzzleMaster, 2500);
-    statistics->setValue(Statistics::kTwoStarStreak, 2);
-    statistics->setValue(Statistics::kMoves, 1234);
     for (unsigned pack : {0u, 3u}) {
         globals->setPuzzleRecord(0, pack, kPlayModeRelax, 9);
     }
@@ -87,7 +82,7 @@ TEST_F(AchievementsScreen, RowsShowWhatIsEarnedAndHowFarTheCountsHaveCome)
     const Case cases[] = {
         {kFirstTime, true, 0, 0, ""},
         {kPuzzleMaster, true, 0, 0, ""},
-        {kTriplePerfect, true, 0, 3, ""},
+        {kTriplePerfect, true, 0, 3, "0 / 3"},
         {kFastThinking, false, 0, 0, ""},
         // The better of the two modes counts.
         {kNovice, false, 1500, 2000, "1500 / 2000"},
@@ -101,10 +96,18 @@ TEST_F(AchievementsScreen, RowsShowWhatIsEarnedAndHowFarTheCountsHaveCome)
         {kMoveTheWorld, false, 1234, 500000, "1234 / 500000"},
         {kGreatStart, false, 2, 6, "2 / 6"},
         {kOnARow, false, 3, 5, "3 / 5"},
-        {kParvoloAddicted, false, 1800, everyPuzzleTwice, "1800 / 17720"},
+        // Both beginner counters, and the recounted expert (relax) and advanced (challenge).
+        {kParvoloAddicted, false, 1804, everyPuzzleTwice, "1804 / 17720"},
     };
 
+    // The menus recount the solved counters from the records as they are built: the counts
+    // are set after that.
     openMenus(kScreenMain);
+    statistics->setValue(Statistics::packCounterName(kPackBeginner, kPlayModeRelax), 1500);
+    statistics->setValue(Statistics::packCounterName(kPackBeginner, kPlayModeChallenge), 300);
+    statistics->setValue(Statistics::kPuzzleMaster, 2500);
+    statistics->setValue(Statistics::kTwoStarStreak, 2);
+    statistics->setValue(Statistics::kMoves, 1234);
     mainMenu()->gameCenterButtonDidPress(nullptr);
     advance(0.5f);
     AchievementsMenu* screen = shownAchievements();
