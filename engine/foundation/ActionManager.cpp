@@ -6,6 +6,7 @@
 #include "engine/foundation/Action.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RefArray.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -6,11 +6,11 @@
 
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Vector.h"
-#include "engine/scene/Node.h"
 
 namespace engine {
 
 class Action;
+class Node;
 struct RefArray;
 
 // Runs the actions of every node: per target, the running actions in the order they were

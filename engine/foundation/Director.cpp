@@ -17,6 +17,7 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
@@ -264,6 +265,9 @@ void Director::setOpenGLView(GLView* glView)
         glView_->release();
     }
     glView_ = glView;
+    glView_->setSceneRenderFunction([](Scene* scene, Renderer* renderer) {
+        scene->render(renderer, Mat4::IDENTITY, nullptr);
+    });
     SceneChanges::note();
     winSizeInPoints_ = glView_->getDesignResolutionSize();
     statsLabelsDirty_ = true;

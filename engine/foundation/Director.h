@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/foundation/ApplicationProtocol.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/foundation/Vector.h"
-#include "engine/platform/Application.h"
-#include "engine/scene/Scene.h"
 
 #include <chrono>
 #include <cstdint>

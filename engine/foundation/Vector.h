@@ -15,16 +15,20 @@ namespace engine {
 // Main thread only.
 template <class T>
 class Vector {
-    static_assert(std::is_convertible<T, const Ref*>::value,
-                  "Vector holds pointers to Ref-derived objects");
-
 public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
 
     Vector() = default;
     explicit Vector(std::ptrdiff_t capacity) { reserve(capacity); }
-    ~Vector() { releaseAll(); }
+    // Checked where a Vector is destroyed rather than declared, so a class may hold a Vector
+    // of a type it only forward-declares.
+    ~Vector()
+    {
+        static_assert(std::is_convertible<T, const Ref*>::value,
+                      "Vector holds pointers to Ref-derived objects");
+        releaseAll();
+    }
 
     Vector(const Vector& other) : data_(other.data_) { retainAll(); }
     Vector(Vector&& other) noexcept : data_(std::move(other.data_)) { other.data_.clear(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/ApplicationProtocol.h"
+#include "engine/foundation/ApplicationProtocol.h"
 
 #include <string>
 

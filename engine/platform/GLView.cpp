@@ -5,8 +5,6 @@
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Touch.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/Scene.h"
 
 #include <GLES2/gl2.h>
 
@@ -49,6 +47,13 @@ void dispatch(EventTouch& event)
     if (director != nullptr && director->getEventDispatcher() != nullptr) {
         director->getEventDispatcher()->dispatchEvent(&event);
     }
+}
+
+// In frame pixels, until the view sets it.
+Rect& defaultViewport()
+{
+    static Rect viewport(0.0f, 0.0f, 1.0f, 1.0f);
+    return viewport;
 }
 
 }  // namespace
@@ -151,8 +156,18 @@ void GLView::updateDesignResolutionSize()
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
-    Camera::setDefaultViewport(x * scaleX_ + viewPortRect_.origin.x,
-                               y * scaleY_ + viewPortRect_.origin.y, w * scaleX_, h * scaleY_);
+    setDefaultViewport(Rect(x * scaleX_ + viewPortRect_.origin.x,
+                            y * scaleY_ + viewPortRect_.origin.y, w * scaleX_, h * scaleY_));
+}
+
+void GLView::setDefaultViewport(const Rect& viewport)
+{
+    defaultViewport() = viewport;
+}
+
+const Rect& GLView::getDefaultViewport()
+{
+    return defaultViewport();
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
@@ -181,8 +196,8 @@ Rect GLView::getScissorRect() const
 
 void GLView::renderScene(Scene* scene, Renderer* renderer)
 {
-    if (scene != nullptr && renderer != nullptr) {
-        scene->render(renderer, Mat4::IDENTITY, nullptr);
+    if (scene != nullptr && renderer != nullptr && sceneRender_ != nullptr) {
+        sceneRender_(scene, renderer);
     }
 }
 

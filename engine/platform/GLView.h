@@ -89,8 +89,16 @@ public:
     void setViewName(const std::string& name) { viewName_ = name; }
     const std::string& getViewName() const { return viewName_; }
 
-    // Renders the scene through its cameras.
+    // Renders the scene through its cameras. The view knows scenes only by name: whoever
+    // hands it scenes (the director) also tells it how one is rendered.
     virtual void renderScene(Scene* scene, Renderer* renderer);
+    using SceneRenderFunction = void (*)(Scene* scene, Renderer* renderer);
+    void setSceneRenderFunction(SceneRenderFunction function) { sceneRender_ = function; }
+
+    // The process-wide default viewport, in frame pixels: the view sets it with its own
+    // viewport, cameras apply it.
+    static void setDefaultViewport(const Rect& viewport);
+    static const Rect& getDefaultViewport();
 
     // ---- touch intake: ids are the platform's, points frame pixels with the origin top left
     virtual void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]);
@@ -126,6 +134,7 @@ private:
     bool multipleTouchEnabled_ = false;
     bool singleTouchActive_ = false;
     intptr_t singleTouchId_ = -1;
+    SceneRenderFunction sceneRender_ = nullptr;
 };
 
 }  // namespace engine

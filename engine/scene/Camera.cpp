@@ -7,6 +7,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Quaternion.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/platform/GLView.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/scene/Scene.h"
 
@@ -14,7 +15,6 @@ namespace engine {
 
 namespace {
 
-Rect gDefaultViewport(0.0f, 0.0f, 1.0f, 1.0f);  // in frame pixels, until the GL view sets it
 
 // The perspective projection's field of view in degrees and near plane in points.
 constexpr float kFieldOfView = 60.0f;
@@ -94,12 +94,12 @@ Camera* Camera::getDefaultCamera()
 
 void Camera::setDefaultViewport(float left, float bottom, float width, float height)
 {
-    gDefaultViewport.setRect(left, bottom, width, height);
+    GLView::setDefaultViewport(Rect(left, bottom, width, height));
 }
 
 const Rect& Camera::getDefaultViewport()
 {
-    return gDefaultViewport;
+    return GLView::getDefaultViewport();
 }
 
 void Camera::setDepth(int8_t depth)
@@ -240,10 +240,10 @@ void Camera::apply()
 {
     viewProjectionUpdated_ = transformUpdated_;
     gl().getIntegerv(GL_VIEWPORT, savedViewport_);
-    gl().viewport(static_cast<GLint>(gDefaultViewport.origin.x),
-                  static_cast<GLint>(gDefaultViewport.origin.y),
-                  static_cast<GLsizei>(gDefaultViewport.size.width),
-                  static_cast<GLsizei>(gDefaultViewport.size.height));
+    const Rect& viewport = GLView::getDefaultViewport();
+    gl().viewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
+                  static_cast<GLsizei>(viewport.size.width),
+                  static_cast<GLsizei>(viewport.size.height));
 }
 
 void Camera::restore()
