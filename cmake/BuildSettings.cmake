@@ -1,6 +1,6 @@
 # Deployment values of the build, in one place: the keys of the encrypted settings and the
 # cloud statistics, the customer-support ids, the internet-time endpoint and the maker's web
-# pages. They reach the code only through the generated header game/app/BuildSettings.h.
+# pages. They reach the code only through the generated header game/services/BuildSettings.h.
 set(PARVOLUX_SETTINGS_PASSPHRASE "Lq7@Rw2!mT9^xH4&pZ6*cV1~nK8=dF3+" CACHE STRING
     "AES-256 key of the encrypted settings files (32 printable ASCII characters)")
 set(PARVOLUX_SECURE_STORAGE_KEY "Hd9mPx3kRv7tYc2nLs5wQb8fJz4gKe6a" CACHE STRING
@@ -42,5 +42,5 @@ if(NOT storage_key_length EQUAL 32)
 endif()
 
 set(PARVOLUX_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
-configure_file("${PROJECT_SOURCE_DIR}/game/app/BuildSettings.h.in"
-    "${PARVOLUX_GENERATED_DIR}/game/app/BuildSettings.h" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/game/services/BuildSettings.h.in"
+    "${PARVOLUX_GENERATED_DIR}/game/services/BuildSettings.h" @ONLY)

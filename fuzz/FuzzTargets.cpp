@@ -3,10 +3,10 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/ZipUtils.h"
 #include "engine/platform/Image.h"
-#include "engine/platform/TGALoader.h"
 #include "engine/platform/PropertyList.h"
+#include "engine/platform/TGALoader.h"
 #include "engine/platform/ZipEntry.h"
-#include "game/app/StatisticsFile.h"
+#include "game/data/StatisticsFile.h"
 
 #include <unistd.h>
 

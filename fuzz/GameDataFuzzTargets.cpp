@@ -2,11 +2,11 @@
 // PARVOLUX_FUZZ_<NAME>.
 
 #include "engine/foundation/Log.h"
-#include "game/app/BuildSettings.h"
-#include "game/app/KeyedArchive.h"
-#include "game/app/SettingsCipher.h"
-#include "game/app/SettingsText.h"
-#include "game/play/ProgressFile.h"
+#include "game/data/KeyedArchive.h"
+#include "game/data/ProgressFile.h"
+#include "game/data/SettingsCipher.h"
+#include "game/data/SettingsText.h"
+#include "game/services/BuildSettings.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Scheduler.h"
-#include "game/play/BasicSolver.h"
-#include "game/play/SolverSearch.h"
+#include "game/puzzle/BasicSolver.h"
+#include "game/puzzle/SolverSearch.h"
 #include "tools/puzzletool/Collection.h"
 #include "tools/puzzletool/PuzzleFiles.h"
 

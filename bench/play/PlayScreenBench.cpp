@@ -1,11 +1,11 @@
 #include "engine/foundation/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Node.h"
+#include "game/data/PlayMode.h"
 #include "game/play/Block.h"
-#include "game/play/Board.h"
 #include "game/play/Game.h"
-#include "game/play/PlayMode.h"
 #include "game/play/Puzzle.h"
+#include "game/puzzle/Board.h"
 #include "tests/play/PlayWorld.h"
 
 #include <GLES2/gl2.h>

@@ -1,5 +1,5 @@
-#include "game/play/ReferenceSolver.h"
-#include "game/play/SolverSearch.h"
+#include "game/puzzle/ReferenceSolver.h"
+#include "game/puzzle/SolverSearch.h"
 #include "tools/puzzletool/PuzzleFiles.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/foundation/Ref.h"
-#include "engine/renderer/PixelFormat.h"
+#include "engine/platform/PixelFormat.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/renderer/GLApi.h"
 
-#include "engine/renderer/GLExtensions.h"
+#include "engine/platform/GLExtensions.h"
 
 namespace engine {
 

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "engine/renderer/DirectorRenderHost.h"
+#include "engine/platform/GLExtensions.h"
 #include "engine/renderer/GLApi.h"
-#include "engine/renderer/GLExtensions.h"
 
 namespace engine {
 
 namespace {
 
 RenderHost* currentHost = nullptr;  // weak: installed by its owner, which outlives its use
+RenderHost* defaultHost = nullptr;  // weak: lives until exit
 
 bool hasExtension(const char* extensions, const char* name)
 {
@@ -79,8 +79,16 @@ void RenderHost::gatherCapabilities()
 
 RenderHost& renderHost()
 {
-    static DirectorRenderHost defaultHost;
-    return currentHost != nullptr ? *currentHost : defaultHost;
+    static RenderHost standaloneHost;
+    if (currentHost != nullptr) {
+        return *currentHost;
+    }
+    return defaultHost != nullptr ? *defaultHost : standaloneHost;
+}
+
+void setDefaultRenderHost(RenderHost* host)
+{
+    defaultHost = host;
 }
 
 RenderHost* setRenderHost(RenderHost* host)

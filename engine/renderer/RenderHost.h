@@ -83,9 +83,12 @@ private:
     Scheduler* scheduler_ = nullptr;  // weak: set by whoever owns the scheduler
 };
 
-// The host in use; by default the Director's (standalone answers while there is none).
+// The host in use; by default the one the frame driver installs as default (the Director's),
+// standalone answers while there is none.
 RenderHost& renderHost();
 // Installs a host (null restores the default one) and returns the previous one.
 RenderHost* setRenderHost(RenderHost* host);
+// The host used while none is installed; it lives until exit.
+void setDefaultRenderHost(RenderHost* host);
 
 }  // namespace engine

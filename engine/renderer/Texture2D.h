@@ -14,7 +14,7 @@
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Size.h"
-#include "engine/renderer/PixelFormat.h"
+#include "engine/platform/PixelFormat.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "engine/foundation/Log.h"
-#include "engine/foundation/ScaleTo.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ScaleTo.h"
 
 namespace engine {
 

@@ -7,7 +7,6 @@
 #include <regex>
 #include <vector>
 
-#include "engine/foundation/ActionManager.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Log.h"
@@ -17,6 +16,7 @@
 #include "engine/foundation/Touch.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"

@@ -4,7 +4,7 @@
 
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/FadeTo.h"
+#include "engine/scene/FadeTo.h"
 #include "engine/scene/LayerColor.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include "engine/foundation/IMEDispatcher.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/PixelFormat.h"
+#include "engine/platform/PixelFormat.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Sprite.h"
 

@@ -7,12 +7,12 @@
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
-#include "engine/foundation/MoveBy.h"
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/MoveBy.h"
 
 namespace engine {
 namespace extension {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/foundation/ActionTween.h"
 #include "engine/foundation/Rect.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/scene/ActionTween.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {

@@ -3,11 +3,11 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
-#include "game/app/BuildSettings.h"
 #include "game/app/RootViewController.h"
-#include "game/app/StorageManager.h"
-#include "game/app/StorageManager_ios.h"
-#include "game/app/SupportsManager_ios.h"
+#include "game/data/StorageManager.h"
+#include "game/data/StorageManager_ios.h"
+#include "game/services/BuildSettings.h"
+#include "game/services/SupportsManager_ios.h"
 
 AppController* AppController::getInstance()
 {

@@ -1,6 +1,6 @@
 #include "game/app/RootViewController.h"
 
-#include "game/app/AppGroupCopy.h"
+#include "game/data/AppGroupCopy.h"
 
 void RootViewController::viewDidLoad()
 {

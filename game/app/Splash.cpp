@@ -7,12 +7,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
-#include "game/app/AnalyticsManager.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/LoadingBar.h"
-#include "game/app/StorageManager.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/StorageManager.h"
 #include "game/screens/MenuScene.h"
-#include "game/ui/LocalizeManager.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/ui/LoadingBar.h"
 
 #include <new>
 

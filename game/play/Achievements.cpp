@@ -1,12 +1,12 @@
 #include "game/play/Achievements.h"
 
 #include "engine/foundation/Log.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/app/GCManager.h"
-#include "game/app/Statistics.h"
-#include "game/play/PlayMode.h"
-#include "game/ui/LocalizeManager.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/PlayMode.h"
+#include "game/data/Statistics.h"
+#include "game/services/GCManager.h"
 
 #include <algorithm>
 

@@ -5,16 +5,16 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
-#include "engine/foundation/FadeTo.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/MoveBy.h"
 #include "engine/foundation/Touch.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Statistics.h"
+#include "engine/scene/FadeTo.h"
+#include "engine/scene/MoveBy.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Statistics.h"
 #include "game/play/Achievements.h"
-#include "game/play/BoardCodes.h"
 #include "game/play/GameBase.h"
 #include "game/play/Puzzle.h"
+#include "game/puzzle/BoardCodes.h"
 
 #include <algorithm>
 #include <cmath>

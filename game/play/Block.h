@@ -4,7 +4,7 @@
 #include "engine/foundation/Vec2.h"
 #include "engine/scene/Sprite.h"
 #include "game/play/Achievements.h"
-#include "game/play/Board.h"
+#include "game/puzzle/Board.h"
 
 namespace engine {
 class Event;

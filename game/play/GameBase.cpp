@@ -1,7 +1,7 @@
 #include "game/play/GameBase.h"
 
-#include "game/play/Board.h"
 #include "game/play/Puzzle.h"
+#include "game/puzzle/Board.h"
 
 GameBase::GameBase() = default;
 

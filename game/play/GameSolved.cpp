@@ -5,16 +5,16 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Utils.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/AnalyticsManager.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Statistics.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/PlayMode.h"
+#include "game/data/PlayerProfile.h"
+#include "game/data/Statistics.h"
 #include "game/play/Achievements.h"
 #include "game/play/PlayServices.h"
-#include "game/play/PlayMode.h"
-#include "game/play/PlayerProfile.h"
 #include "game/play/Puzzle.h"
-#include "game/screens/PuzzleSolvedDialog.h"
-#include "game/screens/RelaxPuzzleSolvedDialog.h"
+#include "game/play/PuzzleSolvedDialog.h"
+#include "game/play/RelaxPuzzleSolvedDialog.h"
+#include "game/services/AnalyticsManager.h"
 
 #include <string>
 

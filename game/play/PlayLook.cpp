@@ -2,7 +2,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/scene/Sprite.h"
-#include "game/ui/ThemesManager.h"
+#include "game/data/ThemesManager.h"
 #include "game/ui/UiEnvironment.h"
 
 #include <algorithm>

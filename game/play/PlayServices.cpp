@@ -1,7 +1,7 @@
 #include "game/play/PlayServices.h"
 
-#include "game/app/NotificationManager.h"
-#include "game/app/StorageManager.h"
+#include "game/data/NotificationManager.h"
+#include "game/data/StorageManager.h"
 
 namespace playservices {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Node.h"
-#include "game/play/BasicSolver.h"
+#include "game/puzzle/BasicSolver.h"
 #include "game/ui/PVPopup.h"
 
 #include <string>

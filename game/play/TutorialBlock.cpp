@@ -2,12 +2,12 @@
 
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/FadeTo.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/MoveBy.h"
-#include "game/play/BoardCodes.h"
+#include "engine/scene/FadeTo.h"
+#include "engine/scene/MoveBy.h"
 #include "game/play/IngameTutorial.h"
 #include "game/play/TutorialPuzzle.h"
+#include "game/puzzle/BoardCodes.h"
 
 #include <new>
 

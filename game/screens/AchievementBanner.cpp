@@ -4,12 +4,12 @@
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/MoveBy.h"
+#include "engine/scene/MoveBy.h"
 #include "engine/scene/Sprite.h"
+#include "game/data/LocalizeKeys.h"
+#include "game/data/LocalizeManager.h"
 #include "game/screens/MenuScreen.h"
-#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 
 #include <new>
 

@@ -3,13 +3,13 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/GCManager_ios.h"
+#include "game/data/LocalizeKeys.h"
+#include "game/data/LocalizeManager.h"
 #include "game/screens/MenuScene.h"
 #include "game/screens/MenuScreen.h"
+#include "game/services/GCManager_ios.h"
 #include "game/ui/ArrowTableView.h"
-#include "game/ui/LocalizeKeys.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/NavigationBar.h"
 
 #include <algorithm>

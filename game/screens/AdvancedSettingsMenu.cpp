@@ -2,13 +2,13 @@
 
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/app/NotificationManager.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
+#include "game/data/NotificationManager.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuScreen.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
 
 #include <new>

@@ -2,11 +2,11 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
 #include "game/screens/MenuScreen.h"
 #include "game/ui/GameModeMenuItem.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
 
 #include <cmath>

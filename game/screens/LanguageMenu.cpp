@@ -2,14 +2,14 @@
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/AnalyticsManager.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuReports.h"
 #include "game/screens/MenuScreen.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/ui/ArrowTableView.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
 #include "game/ui/NavigationBar.h"
 
 #include <algorithm>

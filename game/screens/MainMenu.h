@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/RetentionManager.h"
+#include "game/data/RetentionManager.h"
 #include "game/screens/ScreenLife.h"
 #include "game/ui/MenuLayer.h"
 #include "game/ui/PVDialog.h"

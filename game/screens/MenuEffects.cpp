@@ -2,14 +2,14 @@
 
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/FadeTo.h"
-#include "engine/foundation/MoveBy.h"
-#include "engine/foundation/RotateBy.h"
+#include "engine/scene/FadeTo.h"
 #include "engine/scene/Menu.h"
+#include "engine/scene/MoveBy.h"
+#include "engine/scene/RotateBy.h"
 #include "engine/scene/Sprite.h"
+#include "game/data/LocalizeManager.h"
 #include "game/screens/MenuScreen.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
 
 #include <algorithm>

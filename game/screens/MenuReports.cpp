@@ -1,6 +1,6 @@
 #include "game/screens/MenuReports.h"
 
-#include "game/app/AnalyticsManager.h"
+#include "game/services/AnalyticsManager.h"
 
 namespace menureport {
 

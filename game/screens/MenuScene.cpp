@@ -3,7 +3,8 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
+#include "game/play/LeavePlay.h"
 #include "game/screens/AdvancedSettingsMenu.h"
 #include "game/screens/LanguageMenu.h"
 #include "game/screens/MainMenu.h"
@@ -88,6 +89,17 @@ MenuLayer* MultiplexMenu::getMenu(int index) const
     }
     return dynamic_cast<MenuLayer*>(layers.at(index));
 }
+
+namespace {
+
+// Play sits below the menus and can't name them: the menus hand it their maker as the program
+// loads, as a back-end registers its create function.
+[[maybe_unused]] const bool menuSceneMakerInstalled = [] {
+    leaveplay::setMenuSceneMaker([]() -> engine::Scene* { return MenuScene::create(); });
+    return true;
+}();
+
+}  // namespace
 
 MenuScene* MenuScene::create()
 {

@@ -3,7 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
 #include "game/ui/MenuLayer.h"
 #include "game/ui/UiEnvironment.h"
 

@@ -1,16 +1,16 @@
 #include "game/screens/PlayModeMenu.h"
 
 #include "engine/scene/Sprite.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/play/PlayMode.h"
-#include "game/play/PlayerProfile.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
+#include "game/data/PlayMode.h"
+#include "game/data/PlayerProfile.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuNavigation.h"
 #include "game/screens/MenuReports.h"
 #include "game/screens/MenuScreen.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
 
 #include <new>

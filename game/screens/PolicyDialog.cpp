@@ -7,11 +7,11 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/BuildSettings.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
 #include "game/screens/MenuScreen.h"
+#include "game/services/BuildSettings.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
 #include "game/ui/MenuButton.h"
 
 #include <new>

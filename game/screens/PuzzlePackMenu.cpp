@@ -1,8 +1,10 @@
 #include "game/screens/PuzzlePackMenu.h"
 
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/app/StorageManager.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
+#include "game/data/StorageManager.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuNavigation.h"
 #include "game/screens/MenuReports.h"
@@ -10,8 +12,6 @@
 #include "game/screens/PackListCell.h"
 #include "game/screens/PuzzleMenu.h"
 #include "game/screens/PuzzleSubpackMenu.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
 #include "game/ui/NavigationBar.h"
 
 #include <new>

@@ -1,9 +1,9 @@
 #include "game/screens/PuzzleSubpackMenu.h"
 
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/play/Pack.h"
-#include "game/play/SubPack.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/Pack.h"
+#include "game/data/SubPack.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuReports.h"
 #include "game/screens/MenuScreen.h"

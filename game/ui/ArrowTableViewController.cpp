@@ -1,7 +1,7 @@
 #include "game/ui/ArrowTableViewController.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/FadeTo.h"
+#include "engine/scene/FadeTo.h"
 #include "engine/scene/LayerColor.h"
 #include "game/ui/UiEnvironment.h"
 

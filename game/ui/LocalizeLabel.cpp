@@ -1,7 +1,7 @@
 #include "game/ui/LocalizeLabel.h"
 
 #include "engine/scene/TTFConfig.h"
-#include "game/ui/LocalizeManager.h"
+#include "game/data/LocalizeManager.h"
 
 #include <new>
 

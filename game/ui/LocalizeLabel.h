@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Label.h"
-#include "game/ui/LocalizeStringId.h"
+#include "game/data/LocalizeStringId.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/MoveBy.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerMultiplex.h"
+#include "engine/scene/MoveBy.h"
 #include "game/ui/UiEnvironment.h"
 
 using namespace engine;

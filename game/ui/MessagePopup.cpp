@@ -1,10 +1,10 @@
 #include "game/ui/MessagePopup.h"
 
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/FadeTo.h"
 #include "engine/platform/FontDefinition.h"
+#include "engine/scene/FadeTo.h"
+#include "game/data/LocalizeManager.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/UiEnvironment.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/MoveBy.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
+#include "engine/scene/MoveBy.h"
 
 using namespace engine;
 

@@ -4,9 +4,9 @@
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/MoveBy.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/MoveBy.h"
 #include "game/ui/UiEnvironment.h"
 
 using namespace engine;

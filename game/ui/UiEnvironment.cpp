@@ -3,9 +3,9 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Sprite.h"
-#include "game/app/AnalyticsManager.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/DeviceServices.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/DeviceServices.h"
+#include "game/services/AnalyticsManager.h"
 
 namespace uienv {
 

@@ -5,7 +5,7 @@
 
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/ActionManager.h"
+#include "engine/scene/ActionManager.h"
 #include "tests/actions/ActionTestSupport.h"
 
 using namespace engine;

@@ -5,9 +5,9 @@
 
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/ActionManager.h"
-#include "engine/foundation/ActionTween.h"
 #include "engine/foundation/TweenFunction.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/ActionTween.h"
 #include "tests/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 

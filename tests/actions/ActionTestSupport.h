@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/ActionManager.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 #include "tests/support/DirectorFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/foundation/ActionManager.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/ActionInterval.h"
-#include "engine/foundation/ActionManager.h"
-#include "engine/foundation/FadeTo.h"
-#include "engine/foundation/MoveBy.h"
-#include "engine/foundation/RotateBy.h"
-#include "engine/foundation/ScaleTo.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/FadeTo.h"
+#include "engine/scene/MoveBy.h"
+#include "engine/scene/RotateBy.h"
+#include "engine/scene/ScaleTo.h"
 #include "tests/actions/ActionTestSupport.h"
 #include "tests/support/LogCapture.h"
 

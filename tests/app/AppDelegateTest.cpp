@@ -2,7 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL.h>

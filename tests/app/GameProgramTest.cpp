@@ -1,4 +1,4 @@
-#include "game/app/BuildSettings.h"
+#include "game/services/BuildSettings.h"
 #include "tests/support/PngFile.h"
 #include "tests/support/TempDir.h"
 

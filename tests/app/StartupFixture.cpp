@@ -3,14 +3,14 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/linux/SimulatedDevice.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/NotificationManager.h"
-#include "game/app/RemoteConfigManager_ios.h"
-#include "game/app/RetentionManager.h"
-#include "game/app/RewardManager.h"
-#include "game/app/StorageManager.h"
-#include "game/app/StorageManager_ios.h"
-#include "game/play/SecurePrefs.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/NotificationManager.h"
+#include "game/data/RetentionManager.h"
+#include "game/data/RewardManager.h"
+#include "game/data/SecurePrefs.h"
+#include "game/data/StorageManager.h"
+#include "game/data/StorageManager_ios.h"
+#include "game/services/RemoteConfigManager_ios.h"
 
 #include <chrono>
 #include <thread>

@@ -3,14 +3,14 @@
 #include "ArtBundle.h"
 
 #include "engine/foundation/Director.h"
-#include "engine/foundation/__Dictionary.h"
 #include "engine/foundation/__String.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/__Dictionary.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/ui/ThemesManager.h"
+#include "game/data/ThemesManager.h"
 #include "tests/gl/RecorderDirectorTest.h"
 #include "tests/support/TempDir.h"
 

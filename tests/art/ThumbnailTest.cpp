@@ -1,7 +1,7 @@
 #include "ArtBundle.h"
 #include "AssetTestSupport.h"
 
-#include "game/play/BoardCodes.h"
+#include "game/puzzle/BoardCodes.h"
 #include "tools/thumbnails/ThumbnailPainter.h"
 
 #include <sqlite3.h>

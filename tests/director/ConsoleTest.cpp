@@ -1,7 +1,7 @@
-#include "engine/foundation/Console.h"
 #include "engine/foundation/Director.h"
-#include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/runtime/Console.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/DirectorFixture.h"
 

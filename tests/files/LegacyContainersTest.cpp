@@ -1,8 +1,8 @@
 #include "FilesTestSupport.h"
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/__Array.h"
-#include "engine/foundation/__Dictionary.h"
 #include "engine/foundation/__String.h"
+#include "engine/platform/__Dictionary.h"
 #include "tests/support/LogCapture.h"
 
 using engine::__Array;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/renderer/DirectorRenderHost.h"
+#include "engine/runtime/DirectorRenderHost.h"
 #include "tests/gl/GLRecorder.h"
 #include "tests/support/DirectorFixture.h"
 

@@ -1,5 +1,5 @@
+#include "engine/platform/GLExtensions.h"
 #include "engine/platform/linux/EAGLView.h"
-#include "engine/renderer/GLExtensions.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

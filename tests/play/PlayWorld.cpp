@@ -11,14 +11,14 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/GCManager_ios.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/PlayerProfile.h"
+#include "game/data/SecurePrefs.h"
 #include "game/play/Block.h"
-#include "game/play/Board.h"
 #include "game/play/Game.h"
-#include "game/play/PlayerProfile.h"
 #include "game/play/Puzzle.h"
-#include "game/play/SecurePrefs.h"
+#include "game/puzzle/Board.h"
+#include "game/services/GCManager_ios.h"
 
 #include <cstdlib>
 #include <vector>

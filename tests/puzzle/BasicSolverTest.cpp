@@ -1,4 +1,4 @@
-#include "game/play/BasicSolver.h"
+#include "game/puzzle/BasicSolver.h"
 
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/AutoreleasePool.h"

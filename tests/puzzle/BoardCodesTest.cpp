@@ -1,4 +1,4 @@
-#include "game/play/BoardCodes.h"
+#include "game/puzzle/BoardCodes.h"
 #include "tests/puzzle/RandomBoards.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/play/Board.h"
+#include "game/puzzle/Board.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/puzzle/RandomBoards.h"
 
-#include "game/play/ReferenceSolver.h"
-#include "game/play/SolverSearch.h"
+#include "game/puzzle/ReferenceSolver.h"
+#include "game/puzzle/SolverSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "game/play/SolverSearch.h"
+#include "game/puzzle/SolverSearch.h"
 
-#include "game/play/ReferenceSolver.h"
+#include "game/puzzle/ReferenceSolver.h"
 #include "tests/puzzle/RandomBoards.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "engine/foundation/Director.h"
 #include "engine/scene/Scene.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/app/StorageManager.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/StorageManager.h"
 #include "game/screens/MenuIndex.h"
 #include "tests/screens/MenuTestSupport.h"
 

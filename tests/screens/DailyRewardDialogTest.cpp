@@ -2,9 +2,9 @@
 
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
+#include "game/data/LocalizeManager.h"
 #include "game/screens/MenuIndex.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuButton.h"
 #include "game/ui/MenuLayer.h"
 #include "tests/screens/MenuTestSupport.h"

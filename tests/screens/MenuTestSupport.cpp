@@ -1,20 +1,20 @@
 #include "tests/screens/MenuTestSupport.h"
 
+#include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/PoolManager.h"
-#include "engine/foundation/AutoreleasePool.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
-#include "game/play/SecurePrefs.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/SecurePrefs.h"
+#include "game/data/ThemesManager.h"
 #include "game/screens/MenuScene.h"
 #include "game/screens/SettingsMenu.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuLayer.h"
-#include "game/ui/ThemesManager.h"
 
 #include <algorithm>
 #include <cmath>

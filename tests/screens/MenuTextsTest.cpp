@@ -1,6 +1,6 @@
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/LocalizeStringId.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/LocalizeStringId.h"
 #include "tests/screens/MenuTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/scene/MenuItem.h"
-#include "game/app/AppGlobals.h"
-#include "game/app/Config.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/Config.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuIndex.h"
 #include "game/screens/MenuScene.h"

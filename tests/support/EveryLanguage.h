@@ -2,7 +2,7 @@
 
 // Header only: for the tests that link the game, whose language list it walks.
 
-#include "game/ui/LocalizeManager.h"
+#include "game/data/LocalizeManager.h"
 
 #include <gtest/gtest.h>
 

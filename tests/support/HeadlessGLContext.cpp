@@ -4,8 +4,8 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include "engine/platform/GLExtensions.h"
 #include "engine/platform/linux/GLExtensionLoader.h"
-#include "engine/renderer/GLExtensions.h"
 
 namespace testsupport {
 

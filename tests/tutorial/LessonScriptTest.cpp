@@ -1,7 +1,7 @@
-#include "game/play/Board.h"
-#include "game/play/BoardCodes.h"
-#include "game/play/SolverSearch.h"
 #include "game/play/TutorialLesson.h"
+#include "game/puzzle/Board.h"
+#include "game/puzzle/BoardCodes.h"
+#include "game/puzzle/SolverSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/widgets/TableViewCell.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

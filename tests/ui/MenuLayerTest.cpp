@@ -7,7 +7,7 @@
 #include "engine/scene/LayerMultiplex.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

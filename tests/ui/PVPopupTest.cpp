@@ -1,5 +1,5 @@
+#include "game/data/LocalizeManager.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/MessagePopup.h"
 
 #include "engine/foundation/Director.h"

@@ -1,11 +1,11 @@
-#include "game/ui/ThemesManager.h"
+#include "game/data/ThemesManager.h"
 
 #include "engine/foundation/Value.h"
 #include "engine/foundation/__Array.h"
-#include "engine/foundation/__Dictionary.h"
 #include "engine/foundation/__String.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/__Dictionary.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "tests/support/LogCapture.h"

@@ -1,6 +1,6 @@
+#include "game/data/LocalizeManager.h"
 #include "game/ui/BaseDialog.h"
 #include "game/ui/LocalizeLabel.h"
-#include "game/ui/LocalizeManager.h"
 #include "game/ui/MenuLayer.h"
 #include "game/ui/MessagePopup.h"
 
@@ -10,7 +10,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
-#include "game/app/AppGlobals.h"
+#include "game/data/AppGlobals.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/HeadlessGLContext.h"
 #include "tests/support/TempDir.h"

@@ -14,8 +14,8 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/ui/LocalizeManager.h"
-#include "game/ui/ThemesManager.h"
+#include "game/data/LocalizeManager.h"
+#include "game/data/ThemesManager.h"
 #include "game/ui/UiEnvironment.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "engine/widgets/Scale9Sprite.h"
 
-#include "engine/renderer/PixelFormat.h"
+#include "engine/platform/PixelFormat.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/LogCapture.h"
 #include "tests/widgets/WidgetTestSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/play/BoardCodes.h"
-#include "game/play/PositionIndex.h"
+#include "game/puzzle/BoardCodes.h"
+#include "game/puzzle/PositionIndex.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/play/BoardCodes.h"
+#include "game/puzzle/BoardCodes.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tools/puzzletool/Verifier.h"
 
-#include "game/play/SolverSearch.h"
+#include "game/puzzle/SolverSearch.h"
 #include "tools/puzzletool/ClusterGraph.h"
 #include "tools/puzzletool/Jobs.h"
 

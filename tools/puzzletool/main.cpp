@@ -4,7 +4,7 @@
 //   puzzletool generate --out DIR [--seed N] [--threads N] [--starter-only]
 //   puzzletool verify DIR [--threads N]
 
-#include "game/play/SolverSearch.h"
+#include "game/puzzle/SolverSearch.h"
 #include "tools/puzzletool/Generator.h"
 #include "tools/puzzletool/Jobs.h"
 #include "tools/puzzletool/PuzzleFiles.h"

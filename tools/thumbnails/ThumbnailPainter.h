@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/play/BoardCodes.h"
+#include "game/puzzle/BoardCodes.h"
 #include "tools/assetcommon/PngImage.h"
 
 #include <cstdint>

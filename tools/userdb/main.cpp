@@ -3,7 +3,7 @@
 //
 //   userdb OUTPUT
 
-#include "game/app/UsersSchema.h"
+#include "game/data/UsersSchema.h"
 
 #include <sqlite3.h>
 

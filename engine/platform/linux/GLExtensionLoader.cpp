@@ -2,7 +2,7 @@
 
 #include <EGL/egl.h>
 
-#include "engine/renderer/GLExtensions.h"
+#include "engine/platform/GLExtensions.h"
 
 namespace engine {
 

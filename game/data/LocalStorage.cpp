@@ -1,0 +1,179 @@
+#include "game/data/LocalStorage.h"
+
+#include "engine/foundation/AsyncTaskPool.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "game/data/StorageSecure.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+void LocalStorage::inBackground(std::function<void()> work, std::function<void()> done)
+{
+    engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
+    if (pool == nullptr || !pool->isRunning()) {
+        work();
+        done();
+        return;
+    }
+    pool->enqueue(
+        engine::AsyncTaskPool::TaskType::TASK_IO, [done](void*) { done(); }, nullptr,
+        std::move(work));
+}
+
+LocalStorage::LocalStorage(StorageDelegate* delegate, std::string localRoot)
+    : delegate_(delegate), localRoot_(engine::FileUtils::withTrailingSlash(localRoot))
+{
+}
+
+std::string LocalStorage::fileNameToStorageName(const std::string& name)
+{
+    return kPrefix + name;
+}
+
+std::string LocalStorage::storageNameToFileName(const std::string& name)
+{
+    const std::string prefix = kPrefix;
+    return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+}
+
+bool LocalStorage::isStorageFileWithURL(const std::string& path)
+{
+    const std::string prefix = kPrefix;
+    const size_t slash = path.find_last_of('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return last.size() >= prefix.size() && last.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string LocalStorage::getFileURL(const std::string& storageName) const
+{
+    return localRoot_ + storageName;
+}
+
+bool LocalStorage::fileNameExists(const std::string& fileName) const
+{
+    return exists(getFileURL(fileNameToStorageName(fileName)));
+}
+
+std::string LocalStorage::keepAside(const std::string& path, const char* why)
+{
+    const time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string target = path + ".corrupt-" + stamp;
+    for (int n = 1; exists(target); ++n) {
+        target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        engine::log("LocalStorage: %s is %s and could not be moved aside", path.c_str(), why);
+        return std::string();
+    }
+    engine::log("LocalStorage: %s is %s; kept as %s", path.c_str(), why, target.c_str());
+    return target;
+}
+
+StoredFile LocalStorage::readStored(const std::string& path)
+{
+    StoredFile file;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return file;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        engine::log("LocalStorage: %s is not a file", path.c_str());
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return file;
+    }
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    in.close();
+    if (bytes.empty()) {
+        return file;
+    }
+    engine::Data stored;
+    stored.copy(bytes.data(), static_cast<int64_t>(bytes.size()));
+    file.data = StorageSecure::decodeWithData(stored);
+    if (file.data.isNull()) {
+        file.status = StoredFile::Status::kCorrupt;
+        file.keptAside = keepAside(path, "damaged");
+        return file;
+    }
+    file.status = StoredFile::Status::kFound;
+    return file;
+}
+
+bool LocalStorage::writeStored(const std::string& path, const engine::Data& plain)
+{
+    const engine::Data stored = StorageSecure::encodeWithData(plain);
+    if (stored.isNull()) {
+        return false;
+    }
+    return engine::FileUtils::getInstance()->writeDataToFile(stored, path);
+}
+
+StoredFile LocalStorage::loadFileAtURL(const std::string& path)
+{
+    return readStored(path);
+}
+
+engine::Data LocalStorage::saveFileAtURL(const std::string& path, const engine::Data& plain)
+{
+    if (!writeStored(path, plain)) {
+        engine::log("Unable to save %s", path.c_str());
+        return engine::Data();
+    }
+    return plain;
+}
+
+template <typename Result>
+void LocalStorage::inBackground(std::function<Result()> work, std::function<void(Result)> block)
+{
+    auto result = std::make_shared<Result>();
+    inBackground([work, result] { *result = work(); },
+                 [block, result] {
+                     if (block) {
+                         block(std::move(*result));
+                     }
+                 });
+}
+
+void LocalStorage::loadFile(const std::string& fileName, LoadBlock block)
+{
+    const std::string path = getFileURL(fileNameToStorageName(fileName));
+    inBackground<StoredFile>([this, path] { return loadFileAtURL(path); }, std::move(block));
+}
+
+void LocalStorage::saveFile(const std::string& fileName, const engine::Data& plain,
+                            SaveBlock block)
+{
+    const std::string path = getFileURL(fileNameToStorageName(fileName));
+    inBackground<engine::Data>([this, path, plain] { return saveFileAtURL(path, plain); },
+                               std::move(block));
+}
+
+void LocalStorage::deleteFile(const std::string& fileName, BoolBlock block)
+{
+    const std::string path = getFileURL(fileNameToStorageName(fileName));
+    inBackground<bool>([path] { return std::remove(path.c_str()) == 0; }, std::move(block));
+}

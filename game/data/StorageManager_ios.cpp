@@ -1,0 +1,170 @@
+#include "game/data/StorageManager_ios.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/PlatformFolders.h"
+#include "game/data/AppGlobals.h"
+#include "game/data/StatisticsFile.h"
+#include "game/data/iCloudStorage.h"
+
+namespace {
+
+std::unique_ptr<StorageManager_ios>& holder()
+{
+    static std::unique_ptr<StorageManager_ios> instance;
+    return instance;
+}
+
+std::unique_ptr<StatisticsSnapshot> parseData(const engine::Data& data)
+{
+    return StatisticsSnapshot::parse(data.getBytes(), data.getSize());
+}
+
+}  // namespace
+
+StorageManager_ios* StorageManager_ios::getInstance()
+{
+    if (holder() == nullptr) {
+        holder().reset(new StorageManager_ios());
+    }
+    return holder().get();
+}
+
+void StorageManager_ios::destroyInstance()
+{
+    holder().reset();
+}
+
+StorageManager_ios::StorageManager_ios()
+    : storage_(std::make_unique<iCloudStorage>(this, engine::PlatformFolders::documents(),
+                                               engine::PlatformFolders::cloud()))
+{
+}
+
+StorageManager_ios::~StorageManager_ios() = default;
+
+void StorageManager_ios::startMoveToCloud()
+{
+    storage_->moveLocalToiCloud(nullptr);
+}
+
+bool StorageManager_ios::iCloudSupported() const
+{
+    return storage_->iCloudSupported();
+}
+
+engine::Data StorageManager_ios::neoStatisticToData()
+{
+    std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+    return snapshot != nullptr && snapshot->isValid() ? snapshot->serialize() : engine::Data();
+}
+
+engine::Data StorageManager_ios::neoMergeStatisticsWithCurrentData(const engine::Data& current,
+                                                                   const engine::Data& other)
+{
+    if (!current.isNull() && !other.isNull()) {
+        std::unique_ptr<StatisticsSnapshot> mine = parseData(current);
+        std::unique_ptr<StatisticsSnapshot> theirs = parseData(other);
+        if (mine != nullptr && theirs != nullptr) {
+            mine->merge(*theirs);
+            return mine->serialize();
+        }
+    }
+    return !current.isNull() ? current : other;
+}
+
+bool StorageManager_ios::neoDataToStatistic(const engine::Data& data)
+{
+    std::unique_ptr<StatisticsSnapshot> snapshot = parseData(data);
+    if (snapshot == nullptr) {
+        return false;
+    }
+    // The game's state is the newer side: its streaks stand, whatever the file says.
+    std::unique_ptr<StatisticsSnapshot> current = StatisticsSnapshot::createFromGame();
+    if (current != nullptr && current->isValid()) {
+        current->merge(*snapshot);
+        snapshot = std::move(current);
+    }
+    snapshot->apply();
+    AppGlobals::getInstance()->saveMoveRecords();
+    return true;
+}
+
+engine::Data StorageManager_ios::solveConflict(const std::string& fileName,
+                                               const engine::Data& current,
+                                               const engine::Data& other)
+{
+    if (fileName != kStatisticsFile) {
+        return current;
+    }
+    engine::Data merged = StatisticsSnapshot::mergeFiles(current, other);
+    return merged.isNull() ? current : merged;
+}
+
+void StorageManager_ios::loadStatisticsWithBlock(ResultBlock completion)
+{
+    const int deletions = deletions_;
+    storage_->loadFile(kStatisticsFile, [this, completion, deletions](StoredFile file) {
+        if (deletions != deletions_) {
+            file.data = engine::Data();  // read before a delete: the old progress
+        }
+        if (file.status == StoredFile::Status::kCorrupt) {
+            if (completion) {
+                completion(StorageResult::kCorrupt);
+            }
+            return;
+        }
+        const engine::Data merged = neoMergeStatisticsWithCurrentData(neoStatisticToData(),
+                                                                      file.data);
+        const bool applied = !merged.isNull() && neoDataToStatistic(merged);
+        if (completion) {
+            completion(applied ? StorageResult::kSuccess : StorageResult::kFailure);
+        }
+    });
+}
+
+void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
+{
+    if (saveInProgress_) {
+        engine::log("StorageManager_ios: a save is already running; this one is dropped");
+        if (completion) {
+            completion(StorageResult::kBusy);
+        }
+        return;
+    }
+    saveInProgress_ = true;
+    auto finish = [this, completion](StorageResult result) {
+        if (completion) {
+            completion(result);
+        }
+        saveInProgress_ = false;
+    };
+    const int deletions = deletions_;
+    storage_->loadFile(kStatisticsFile, [this, finish, deletions](StoredFile file) {
+        // A damaged file was moved aside by the read; the save goes on with the game's state.
+        if (deletions != deletions_) {
+            file.data = engine::Data();  // read before a delete: the old progress
+        }
+        const engine::Data merged =
+            neoMergeStatisticsWithCurrentData(neoStatisticToData(), file.data);
+        if (merged.isNull()) {
+            finish(StorageResult::kFailure);
+            return;
+        }
+        storage_->saveFile(kStatisticsFile, merged, [this, finish, deletions](engine::Data saved) {
+            if (deletions != deletions_) {
+                // Written before a delete removed it: nothing of it is applied, the game's
+                // state since then stands, and the next save writes it.
+                finish(StorageResult::kFailure);
+                return;
+            }
+            finish(!saved.isNull() && neoDataToStatistic(saved) ? StorageResult::kSuccess
+                                                                 : StorageResult::kFailure);
+        });
+    });
+}
+
+void StorageManager_ios::deleteStatisticsWithBlock(std::function<void(bool)> completion)
+{
+    ++deletions_;
+    storage_->deleteFile(kStatisticsFile, std::move(completion));
+}

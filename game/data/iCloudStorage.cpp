@@ -1,0 +1,92 @@
+#include "game/data/iCloudStorage.h"
+
+#include "engine/foundation/Log.h"
+#include "engine/platform/PlatformFolders.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDocumentsFolder = "Documents/";
+constexpr const char* kCorruptMark = ".corrupt-";
+
+}  // namespace
+
+iCloudStorage::iCloudStorage(StorageDelegate* delegate, std::string localRoot,
+                             std::string cloudContainer)
+    : DocumentStorage(delegate, std::move(localRoot))
+{
+    if (cloudContainer.empty()) {
+        return;
+    }
+    if (cloudContainer.back() != '/') {
+        cloudContainer += '/';
+    }
+    const std::string root = cloudContainer + kDocumentsFolder;
+    if (engine::PlatformFolders::makeFolder(root)) {
+        iCloudRoot_ = root;
+    }
+}
+
+std::string iCloudStorage::getFileURL(const std::string& storageName) const
+{
+    return iCloudSupported() ? iCloudRoot_ + storageName : LocalStorage::getFileURL(storageName);
+}
+
+int iCloudStorage::moveLocalToiCloudNow()
+{
+    if (!iCloudSupported()) {
+        return 0;
+    }
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(localRoot_.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            // Files kept aside and other versions are not documents of their own.
+            if (isStorageFileWithURL(name) && name.find(kCorruptMark) == std::string::npos &&
+                name.find(kConflictMark) == std::string::npos) {
+                engine::log("Found local To iCloud file: %s", (localRoot_ + name).c_str());
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    int moved = 0;
+    for (const std::string& name : names) {
+        const std::string localPath = localRoot_ + name;
+        const std::string cloudPath = iCloudRoot_ + name;
+        const StoredFile local = readStored(localPath);
+        if (local.status != StoredFile::Status::kFound) {
+            continue;
+        }
+        const StoredFile cloud = readStored(cloudPath);
+        const engine::Data merged =
+            cloud.status == StoredFile::Status::kFound
+                ? delegate_->solveConflict(storageNameToFileName(name), local.data, cloud.data)
+                : local.data;
+        if (!writeStored(cloudPath, merged)) {
+            engine::log("Unable to save %s; %s stays", cloudPath.c_str(), localPath.c_str());
+            continue;
+        }
+        if (std::remove(localPath.c_str()) == 0) {
+            engine::log("Moved %s to iCloud", localPath.c_str());
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+void iCloudStorage::moveLocalToiCloud(std::function<void()> done)
+{
+    inBackground([this] { moveLocalToiCloudNow(); },
+                 [done] {
+                     if (done) {
+                         done();
+                     }
+                 });
+}

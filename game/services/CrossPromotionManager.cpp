@@ -1,0 +1,59 @@
+#include "game/services/CrossPromotionManager.h"
+
+#include <rapidjson/document.h>
+
+namespace {
+
+// The maker's other products, by the short codes the weights use.
+const char* const kProductCodes[] = {"PB", "SBK", "TW", "NP", "MZ"};
+
+}  // namespace
+
+CrossPromotionManager* CrossPromotionManager::getInstance()
+{
+    static CrossPromotionManager instance;
+    return &instance;
+}
+
+void CrossPromotionManager::callbackGetDataForKey(const std::string& key, const std::string& value)
+{
+    if (value.empty()) {
+        return;
+    }
+    if (key == kShowKey) {
+        show_ = value == "1";
+    } else if (key == kWeightsKey) {
+        parseWeights(value);
+    }
+}
+
+int CrossPromotionManager::productIndex(const std::string& code)
+{
+    for (int i = 0; i < static_cast<int>(sizeof kProductCodes / sizeof kProductCodes[0]); ++i) {
+        if (code == kProductCodes[i]) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void CrossPromotionManager::parseWeights(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    if (document.HasParseError() || !document.IsObject()) {
+        return;
+    }
+    std::map<int, float> weights;
+    float total = 0.0f;
+    for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {
+        if (!it->value.IsNumber()) {
+            continue;
+        }
+        const auto weight = static_cast<float>(it->value.GetDouble());
+        weights.emplace(productIndex(it->name.GetString()), weight);
+        total += weight;
+    }
+    weights_ = std::move(weights);
+    totalWeight_ = total;
+}

@@ -1,0 +1,124 @@
+#include "game/services/GCManager_ios.h"
+
+#include "engine/foundation/Data.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/PlatformFolders.h"
+#include "engine/scene/Scene.h"
+#include "game/play/Achievements.h"
+#include "game/screens/AchievementBanner.h"
+#include "game/screens/AchievementsMenu.h"
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::unique_ptr<GCManager_ios>& holder()
+{
+    static std::unique_ptr<GCManager_ios> instance;
+    return instance;
+}
+
+// Below this an achievement is only in progress, which the local store does not keep.
+constexpr double kCompletePercent = 100.0;
+
+// What the screen and the banners are shown over; null before the first scene (and in a
+// program without a window).
+engine::Scene* runningScene()
+{
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    return director != nullptr ? director->getRunningScene() : nullptr;
+}
+
+}  // namespace
+
+GCManager_ios* GCManager_ios::getInstance()
+{
+    if (holder() == nullptr) {
+        holder().reset(new GCManager_ios());
+    }
+    return holder().get();
+}
+
+void GCManager_ios::reset()
+{
+    holder().reset();
+}
+
+std::string GCManager_ios::storePath()
+{
+    return engine::PlatformFolders::documents() + kStoreFile;
+}
+
+void GCManager_ios::load()
+{
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(storePath());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            achievements_.insert(line);
+        }
+    }
+}
+
+const std::set<std::string>& GCManager_ios::getAchievements()
+{
+    load();
+    return achievements_;
+}
+
+bool GCManager_ios::saveAndReportAchievement(const std::string& identifier, double percent,
+                                             bool showBanner)
+{
+    if (identifier.empty() || identifier.find_first_of("\r\n") != std::string::npos) {
+        engine::log("GCManager_ios::saveAndReportAchievement: refused an identifier");
+        return false;
+    }
+    load();
+    if (percent < kCompletePercent || achievements_.count(identifier) != 0) {
+        return false;
+    }
+    std::string text;
+    for (const std::string& known : achievements_) {
+        text += known + "\n";
+    }
+    text += identifier + "\n";
+    const std::string folder = engine::PlatformFolders::documents();
+    engine::Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(text.data()),
+              static_cast<int64_t>(text.size()));
+    if (!engine::PlatformFolders::makeFolder(folder) ||
+        !engine::FileUtils::getInstance()->writeDataToFile(data, storePath())) {
+        engine::log("GCManager_ios::saveAndReportAchievement: cannot write %s",
+                    storePath().c_str());
+        return false;
+    }
+    achievements_.insert(identifier);
+    engine::log("Achievement unlocked: %s", identifier.c_str());
+    achievements::Achievement achievement = achievements::kCount;
+    if (showBanner && runningScene() != nullptr &&
+        achievements::fromIdentifier(identifier, &achievement)) {
+        AchievementBanner::announce(achievement);
+    }
+    return true;
+}
+
+bool GCManager_ios::showAchievementsViewController(std::function<void()> onClosed)
+{
+    load();
+    engine::Scene* scene = runningScene();
+    AchievementsMenu* screen =
+        scene != nullptr ? AchievementsMenu::create(std::move(onClosed)) : nullptr;
+    if (screen == nullptr) {
+        engine::log("GCManager_ios: no scene to show the achievements on");
+        return false;
+    }
+    scene->addChild(screen, AchievementsMenu::kZOrder);
+    return true;
+}

@@ -1,0 +1,2 @@
+#include "game/play/Game.h"
+#include <SDL.h>

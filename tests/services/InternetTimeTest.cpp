@@ -1,0 +1,205 @@
+#include "game/services/InternetTime.h"
+
+#include "engine/foundation/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "tests/net/TestServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using engine::network::HttpClient;
+
+namespace {
+
+constexpr int kMaxTurns = 500;
+
+// A certificate authority of the test's own and a server certificate for 127.0.0.1 that it
+// signed, made once per test program with the openssl tool.
+class TimeService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new testsupport::TempDir();
+        const std::string d = dir_->path() + "/";
+        std::ofstream(d + "ext.cnf") << "subjectAltName=IP:127.0.0.1\n";
+        const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        const std::string commands[] = {
+            "openssl req -x509 " + ec + " -keyout " + d + "ca.key -out " + d +
+                "ca.pem -days 2 -subj /CN=Parvolux-Test-CA",
+            "openssl req " + ec + " -keyout " + d + "server.key -out " + d +
+                "server.csr -subj /CN=127.0.0.1",
+            "openssl x509 -req -in " + d + "server.csr -CA " + d + "ca.pem -CAkey " + d +
+                "ca.key -CAcreateserial -out " + d + "server.pem -days 2 -extfile " + d +
+                "ext.cnf",
+            "openssl x509 -in " + d + "ca.pem -outform der -out " + d + "ca.der",
+        };
+        for (const std::string& command : commands) {
+            ASSERT_EQ(0, std::system((command + " 2>/dev/null").c_str())) << command;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        scheduler_ = new engine::Scheduler();
+        HttpClient::getInstance()->setScheduler(scheduler_);
+        time_ = InternetTime::getInstance();
+    }
+    void TearDown() override
+    {
+        InternetTime::destroyInstance();
+        HttpClient::destroyInstance();
+        scheduler_->release();
+    }
+
+    // Only this test's client trusts the test authority.
+    void trustTestAuthority() { HttpClient::getInstance()->setSSLVerification(dir_->file("ca.cer")); }
+
+    std::unique_ptr<nettest::TestServer> server(const std::string& body)
+    {
+        auto made = std::make_unique<nettest::TestServer>(dir_->file("server.pem"),
+                                                          dir_->file("server.key"));
+        made->setFixedBody("/time", body);
+        return made;
+    }
+
+    // Sends one request and runs the main loop until the service heard an answer.
+    void askAndWait(const std::string& url)
+    {
+        int answers = 0;
+        time_->setResultListener(nullptr, [&answers](int) { ++answers; });
+        time_->setEndpoint(url);
+        time_->requestTime();
+        for (int turn = 0; turn < kMaxTurns && answers == 0; ++turn) {
+            scheduler_->update(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(1, answers);
+    }
+
+    static int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+    static testsupport::TempDir* dir_;
+    engine::Scheduler* scheduler_ = nullptr;
+    InternetTime* time_ = nullptr;
+};
+
+testsupport::TempDir* TimeService::dir_ = nullptr;
+
+}  // namespace
+
+TEST_F(TimeService, OffsetIsServerTimeMinusTheDeviceClock)
+{
+    trustTestAuthority();
+    EXPECT_EQ(0, time_->getCurrentTime());
+    // Whatever the time zone, a right clock is a right clock.
+    setenv("TZ", "UTC-7", 1);
+    tzset();
+    const int64_t ahead = now() + 3600;
+    auto service = server(std::to_string(ahead));
+    askAndWait(service->url("/time"));
+    unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(InternetTime::kStateOk, time_->getState());
+    EXPECT_NEAR(3600, time_->getOffset(), 5);
+    EXPECT_EQ(ahead, time_->getServerTime());
+    EXPECT_NEAR(now() + 3600, time_->getCurrentTime(), 5);
+}
+
+TEST_F(TimeService, AClockFarOffIsReported)
+{
+    trustTestAuthority();
+    auto service = server(" " + std::to_string(now() + 90000) + "\n");
+    testsupport::LogCapture capture;
+    askAndWait(service->url("/time"));
+    EXPECT_EQ(InternetTime::kStateClockOff, time_->getState());
+    EXPECT_TRUE(capture.contains("NTP check : NG"));
+}
+
+TEST_F(TimeService, AnswersThatAreNoTimeLeaveTheStateUnknown)
+{
+    trustTestAuthority();
+    auto service = server("half past ten");
+    testsupport::LogCapture capture;
+    askAndWait(service->url("/time"));
+    EXPECT_EQ(InternetTime::kStateUnknown, time_->getState());
+    EXPECT_TRUE(capture.contains("serverTime convert exception"));
+    EXPECT_EQ(0, time_->getCurrentTime());
+    // The XML form carries microseconds.
+    auto xml = server("<now time=\"" + std::to_string(now()) + "000000\"/>");
+    askAndWait(xml->url("/time"));
+    EXPECT_EQ(InternetTime::kStateOk, time_->getState());
+    EXPECT_NEAR(0, time_->getOffset(), 5);
+}
+
+TEST_F(TimeService, AnUntrustedServerIsNeverBelieved)
+{
+    // No anchor: the system's roots do not know the test authority.
+    auto service = server(std::to_string(now()));
+    askAndWait(service->url("/time"));
+    EXPECT_EQ(InternetTime::kStateUnknown, time_->getState());
+    // The certificate names 127.0.0.1, not localhost.
+    trustTestAuthority();
+    askAndWait(service->url("/time", "localhost"));
+    EXPECT_EQ(InternetTime::kStateUnknown, time_->getState());
+}
+
+TEST_F(TimeService, OnlyHttpsEndpointsAreAsked)
+{
+    nettest::TestServer plain;
+    plain.setFixedBody("/time", std::to_string(now()));
+    testsupport::LogCapture capture;
+    for (const std::string& endpoint : {std::string(), plain.url("/time")}) {
+        time_->setEndpoint(endpoint);
+        time_->requestTime();
+    }
+    for (int turn = 0; turn < 20; ++turn) {
+        scheduler_->update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(0, plain.connectionsAccepted());
+    EXPECT_EQ(InternetTime::kStateUnknown, time_->getState());
+    EXPECT_TRUE(capture.contains("InternetTime::requestTime"));
+    // The build's endpoint is empty unless the build sets one.
+    InternetTime::destroyInstance();
+    EXPECT_EQ("", InternetTime::getInstance()->getEndpoint());
+    time_ = InternetTime::getInstance();
+}
+
+TEST(InternetTime, StateFollowsTheOffsetLimit)
+{
+    struct Case {
+        int64_t offset;
+        int state;
+    };
+    const Case cases[] = {{0, 1}, {-70000, 1}, {59999, 1}, {60000, 2}};
+    InternetTime* time = InternetTime::getInstance();
+    for (const Case& c : cases) {
+        time->setLocalTime(1000);
+        time->applyServerTime(1000 + c.offset);
+        EXPECT_EQ(c.offset, time->getOffset());
+        EXPECT_EQ(c.state, time->getState()) << c.offset;
+    }
+    int64_t seconds = 0;
+    EXPECT_FALSE(InternetTime::parseSeconds("12a", &seconds));
+    EXPECT_FALSE(InternetTime::parseSeconds("", &seconds));
+    EXPECT_FALSE(InternetTime::parseSeconds("99999999999999999999999", &seconds));
+    EXPECT_TRUE(InternetTime::parseSeconds(" -42\r\n", &seconds));
+    EXPECT_EQ(-42, seconds);
+    EXPECT_FALSE(InternetTime::isUsableEndpoint("http://time.example.org"));
+    EXPECT_FALSE(InternetTime::isUsableEndpoint("https://a b"));
+    EXPECT_TRUE(InternetTime::isUsableEndpoint("HTTPS://time.example.org/now"));
+    InternetTime::destroyInstance();
+}
