@@ -4,7 +4,10 @@
 #include "engine/foundation/Log.h"
 #include "engine/scene/Sprite.h"
 #include "game/data/AppGlobals.h"
+#include "game/play/Achievements.h"
 #include "game/play/LeavePlay.h"
+#include "game/screens/AchievementBanner.h"
+#include "game/screens/AchievementsMenu.h"
 #include "game/screens/AdvancedSettingsMenu.h"
 #include "game/screens/LanguageMenu.h"
 #include "game/screens/MainMenu.h"
@@ -18,6 +21,7 @@
 #include "game/screens/StatisticsMenu.h"
 #include "game/screens/ThemesMenu.h"
 #include "game/screens/TutorialMenu.h"
+#include "game/services/GCManager_ios.h"
 #include "game/ui/MenuLayer.h"
 
 #include <new>
@@ -92,10 +96,27 @@ MenuLayer* MultiplexMenu::getMenu(int index) const
 
 namespace {
 
-// Play sits below the menus and can't name them: the menus hand it their maker as the program
-// loads, as a back-end registers its create function.
+// Play and the game service sit below the menus and can't name them: the menus hand them their
+// maker and presenters as the program loads, as a back-end registers its create function.
 [[maybe_unused]] const bool menuSceneMakerInstalled = [] {
     leaveplay::setMenuSceneMaker([]() -> engine::Scene* { return MenuScene::create(); });
+    GCManager_ios::setPresenters(
+        [](const std::string& identifier) {
+            achievements::Achievement achievement = achievements::kCount;
+            if (achievements::fromIdentifier(identifier, &achievement)) {
+                AchievementBanner::announce(achievement);
+            }
+        },
+        [](std::function<void()> onClosed) {
+            engine::Scene* scene = Director::getInstance()->getRunningScene();
+            AchievementsMenu* screen =
+                scene != nullptr ? AchievementsMenu::create(std::move(onClosed)) : nullptr;
+            if (screen == nullptr) {
+                return false;
+            }
+            scene->addChild(screen, AchievementsMenu::kZOrder);
+            return true;
+        });
     return true;
 }();
 

@@ -5,10 +5,6 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
-#include "engine/scene/Scene.h"
-#include "game/play/Achievements.h"
-#include "game/screens/AchievementBanner.h"
-#include "game/screens/AchievementsMenu.h"
 
 #include <memory>
 #include <sstream>
@@ -32,7 +28,16 @@ engine::Scene* runningScene()
     return director != nullptr ? director->getRunningScene() : nullptr;
 }
 
+GCManager_ios::BannerPresenter bannerPresenter = nullptr;
+GCManager_ios::ScreenPresenter screenPresenter = nullptr;
+
 }  // namespace
+
+void GCManager_ios::setPresenters(BannerPresenter banner, ScreenPresenter screen)
+{
+    bannerPresenter = banner;
+    screenPresenter = screen;
+}
 
 GCManager_ios* GCManager_ios::getInstance()
 {
@@ -101,10 +106,8 @@ bool GCManager_ios::saveAndReportAchievement(const std::string& identifier, doub
     }
     achievements_.insert(identifier);
     engine::log("Achievement unlocked: %s", identifier.c_str());
-    achievements::Achievement achievement = achievements::kCount;
-    if (showBanner && runningScene() != nullptr &&
-        achievements::fromIdentifier(identifier, &achievement)) {
-        AchievementBanner::announce(achievement);
+    if (showBanner && runningScene() != nullptr && bannerPresenter != nullptr) {
+        bannerPresenter(identifier);
     }
     return true;
 }
@@ -112,13 +115,10 @@ bool GCManager_ios::saveAndReportAchievement(const std::string& identifier, doub
 bool GCManager_ios::showAchievementsViewController(std::function<void()> onClosed)
 {
     load();
-    engine::Scene* scene = runningScene();
-    AchievementsMenu* screen =
-        scene != nullptr ? AchievementsMenu::create(std::move(onClosed)) : nullptr;
-    if (screen == nullptr) {
+    if (runningScene() == nullptr || screenPresenter == nullptr ||
+        !screenPresenter(std::move(onClosed))) {
         engine::log("GCManager_ios: no scene to show the achievements on");
         return false;
     }
-    scene->addChild(screen, AchievementsMenu::kZOrder);
     return true;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
-
 #include <functional>
 #include <set>
 #include <string>
 
 // The game service on this platform: achievements kept in a file of the documents folder, one
-// identifier per line, each stored once. A newly stored one drops its banner in at the top of
-// the screen (AchievementBanner); the achievements screen (AchievementsMenu) lists them all.
+// identifier per line, each stored once. What the player sees (the banner of a newly stored
+// one, the achievements screen) belongs to the screens, which install their presenters.
 class GCManager_ios {
 public:
     static constexpr const char* kStoreFile = "achievements.txt";
+
+    // Shows the banner of a newly stored identifier over the running scene.
+    using BannerPresenter = void (*)(const std::string& identifier);
+    // Lays the achievements screen over the running scene; false when it can't.
+    using ScreenPresenter = bool (*)(std::function<void()> onClosed);
+    static void setPresenters(BannerPresenter banner, ScreenPresenter screen);
 
     static GCManager_ios* getInstance();
     // Forgets what was read, so the next use reads the store again.
