@@ -185,8 +185,8 @@ void BM_MemoryOverEveryList(benchmark::State& state)
     std::ofstream(folder + "/tour.txt")
         << "wait 60\nexpect-log _lastDayCheckRetention\nwait 60\nshot " << folder
         << "/menu.png\ntap 160 280\nwait 40\ntap 160 200\nwait 40\n"
-        << tourRound(collection, folder, 1) << tourRound(collection, folder, 2) << "key escape\nwait 40\n"
-        << kQuit;
+        << tourRound(collection, folder, 1) << tourRound(collection, folder, 2)
+        << "key escape\nwait 40\nkey escape\nwait 40\n" << kQuit;
     OwnDisplay display(folder);
     if (!display.ok()) {
         state.SkipWithError("no X display and no Xvfb");
