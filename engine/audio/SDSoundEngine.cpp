@@ -4,6 +4,10 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioNotifications.h"
@@ -28,6 +32,79 @@ std::mutex& mixerRateMutex()
     return mutex;
 }
 float gMixerRate = SDSoundEngine::kDefaultMixerRate;  // guarded by mixerRateMutex()
+
+float currentMixerRate()
+{
+    std::lock_guard<std::mutex> lock(mixerRateMutex());
+    return gMixerRate;
+}
+
+ALCcontext* createContext(ALCdevice* device, float rate)
+{
+    const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(rate), 0};
+    return alcCreateContext(device, attributes);
+}
+
+// The device and context opened ahead (SDSoundEngine::openDeviceAhead) until an engine takes
+// them; closed at exit when none did.
+struct DeviceAhead {
+    std::mutex mutex;
+    std::thread thread;  // the opening thread; joined before its results are read
+    bool started = false;  // once per process
+    bool pending = false;  // opened (or tried) and not yet taken
+    float rate = 0.0f;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+
+    ~DeviceAhead()
+    {
+        if (thread.joinable()) {
+            thread.join();
+        }
+        if (context != nullptr) {
+            alcDestroyContext(context);
+        }
+        if (device != nullptr) {
+            alcCloseDevice(device);
+        }
+    }
+};
+
+DeviceAhead& deviceAhead()
+{
+    static DeviceAhead ahead;
+    return ahead;
+}
+
+// True when the device was opened ahead at rate: its device and context (either null where
+// that step failed) now belong to the caller. False when nothing waits to be taken, or it was
+// opened at another rate: the caller opens the device itself.
+bool takeDeviceAhead(float rate, ALCdevice** device, ALCcontext** context)
+{
+    DeviceAhead& ahead = deviceAhead();
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    if (ahead.thread.joinable()) {
+        ahead.thread.join();
+    }
+    if (!ahead.pending) {
+        return false;
+    }
+    ahead.pending = false;
+    ALCdevice* openedDevice = std::exchange(ahead.device, nullptr);
+    ALCcontext* openedContext = std::exchange(ahead.context, nullptr);
+    if (ahead.rate == rate) {
+        *device = openedDevice;
+        *context = openedContext;
+        return true;
+    }
+    if (openedContext != nullptr) {
+        alcDestroyContext(openedContext);
+    }
+    if (openedDevice != nullptr) {
+        alcCloseDevice(openedDevice);
+    }
+    return false;
+}
 
 int alSourceIndex(int32_t status)
 {
@@ -94,20 +171,43 @@ bool SDSoundEngine::lazyInitOpenAL()
     return true;
 }
 
+void SDSoundEngine::openDeviceAhead()
+{
+    DeviceAhead& ahead = deviceAhead();
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    if (ahead.started) {
+        return;
+    }
+    ahead.rate = currentMixerRate();
+    try {
+        ahead.thread = std::thread([&ahead] {
+            // Only this thread writes these until it is joined.
+            ahead.device = alcOpenDevice(nullptr);
+            if (ahead.device != nullptr) {
+                ahead.context = createContext(ahead.device, ahead.rate);
+            }
+        });
+        ahead.started = true;
+        ahead.pending = true;
+    } catch (const std::system_error&) {
+        // Without a thread the engine opens the device itself when it is made.
+    }
+}
+
 bool SDSoundEngine::initOpenAL()
 {
-    float rate = kDefaultMixerRate;
-    {
-        std::lock_guard<std::mutex> lock(mixerRateMutex());
-        rate = gMixerRate;
+    const float rate = currentMixerRate();
+    const bool openedAhead = takeDeviceAhead(rate, &native_->device, &native_->context);
+    if (!openedAhead) {
+        native_->device = alcOpenDevice(nullptr);
     }
-    native_->device = alcOpenDevice(nullptr);
     if (native_->device == nullptr) {
         log("SDSoundEngine::initOpenAL: no audio device; sounds stay silent");
         return false;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, static_cast<ALCint>(rate), 0};
-    native_->context = alcCreateContext(native_->device, attributes);
+    if (!openedAhead) {
+        native_->context = createContext(native_->device, rate);
+    }
     if (native_->context == nullptr) {
         log("SDSoundEngine::initOpenAL: cannot create a context (error %d)",
             alcGetError(native_->device));

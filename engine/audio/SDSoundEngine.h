@@ -43,6 +43,12 @@ public:
 
     // The mixer rate (Hz) used by engines brought up afterwards.
     static void setMixerSampleRate(float rate);
+    // Starts opening the audio device and making its context on a thread of its own, at the
+    // mixer rate of the moment; the next engine made takes them (waiting for the thread if it
+    // has not finished) instead of opening the device itself. Opening a device can take tens
+    // of milliseconds, which a program can spend drawing its first frames. Once per process;
+    // what no engine takes is closed at exit.
+    static void openDeviceAhead();
 
     // Buffers.
     bool loadBuffer(int soundId, const std::string& filePath);

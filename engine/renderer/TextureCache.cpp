@@ -51,6 +51,7 @@ struct TextureCache::AsyncStruct {
     Image image;
     Image imageAlpha;
     Texture2D::PixelFormat pixelFormat;
+    bool ahead = false;  // asked for with no callback: loaded ahead of its use
     bool loadSuccess = false;
     bool decoded = false;  // guarded by responseMutex_: a loader is done with it
 };
@@ -93,6 +94,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     }
     auto it = textures_.find(fullPath);
     if (it != textures_.end()) {
+        untaken_.erase(fullPath);
         return it->second;
     }
     // A file the loaders already have is not decoded a second time.
@@ -238,6 +240,7 @@ void TextureCache::addImageAsync(const std::string& path,
     auto* request = new AsyncStruct();
     request->filename = fullPath;
     request->callback = callback;
+    request->ahead = !callback;
     request->callbackKey = callbackKey;
     request->pixelFormat = Texture2D::getDefaultAlphaPixelFormat();
     asyncStructQueue_.push_back(request);
@@ -324,7 +327,10 @@ void TextureCache::decode(AsyncStruct* request)
 void TextureCache::addImageAsyncCallBack(float /*dt*/)
 {
     // Loaders finish in any order; answers go out in the order of the requests, so a request
-    // decoded early waits for the older ones.
+    // decoded early waits for the older ones. One upload a tick: a software renderer spends
+    // several milliseconds on each large one, and a batch of them in one frame is a visible
+    // stall, where one a frame keeps the frames coming.
+    bool uploaded = false;
     while (!asyncStructQueue_.empty()) {
         AsyncStruct* request = asyncStructQueue_.front();
         {
@@ -333,14 +339,21 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
                 break;
             }
         }
+        auto it = textures_.find(request->filename);
+        const bool cachedBefore = it != textures_.end();
+        if (!cachedBefore && uploaded) {
+            break;
+        }
+        uploaded = uploaded || !cachedBefore;
         asyncStructQueue_.pop_front();
 
-        auto it = textures_.find(request->filename);
-        Texture2D* texture = it != textures_.end()
+        Texture2D* texture = cachedBefore
                                  ? it->second
                                  : cacheDecoded(request, request->pixelFormat, request->filename);
         if (request->callback) {
             request->callback(texture);
+        } else if (request->ahead && texture != nullptr && !cachedBefore) {
+            untaken_.insert(request->filename);
         }
         delete request;
         --asyncRefCount_;
@@ -373,6 +386,7 @@ void TextureCache::removeTextureForKey(const std::string& key)
 {
     auto it = findEntry(key);
     if (it != textures_.end()) {
+        untaken_.erase(it->first);
         it->second->release();
         textures_.erase(it);
     }
@@ -384,13 +398,14 @@ void TextureCache::removeAllTextures()
         entry.second->release();
     }
     textures_.clear();
+    untaken_.clear();
 }
 
 size_t TextureCache::removeUnusedTextures()
 {
     size_t removed = 0;
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->getReferenceCount() == 1) {
+        if (it->second->getReferenceCount() == 1 && untaken_.count(it->first) == 0) {
             log("TextureCache: removing unused texture: %s", it->first.c_str());
             it->second->release();
             it = textures_.erase(it);

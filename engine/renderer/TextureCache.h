@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/foundation/Ref.h"
@@ -44,7 +45,9 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     // Gives back every texture that nothing but the cache holds (no sprite, frame, atlas or
-    // screen); answers how many went. A later addImage of the file loads it again.
+    // screen); answers how many went. A later addImage of the file loads it again. A texture
+    // loaded ahead by an addImageAsync without a callback stays until an addImage takes it:
+    // it was asked for because a screen is about to use it.
     size_t removeUnusedTextures();
     // The same on a later scheduler tick, once however often it is asked before then: nodes
     // that a screen drops in this frame may still wait in the frame's autorelease pool.
@@ -58,7 +61,8 @@ public:
     // How many loader threads decode at once (at least one).
     static int loaderThreadCount();
 
-    // The scheduled main-thread step: uploads decoded images and calls their callbacks.
+    // The scheduled main-thread step: uploads decoded images, one a tick, and calls their
+    // callbacks in the order of the requests.
     void addImageAsyncCallBack(float dt);
 
 private:
@@ -94,6 +98,7 @@ private:
     bool stepScheduled_ = false;
     bool removalScheduled_ = false;
     std::unordered_map<std::string, Texture2D*> textures_;  // each retained
+    std::unordered_set<std::string> untaken_;  // loaded ahead, not yet taken by an addImage
 };
 
 }  // namespace engine

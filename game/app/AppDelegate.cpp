@@ -1,5 +1,6 @@
 #include "game/app/AppDelegate.h"
 
+#include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
@@ -46,6 +47,9 @@ bool AppDelegate::applicationDidFinishLaunching()
         engine::log("AppDelegate: no view to draw into (%s)", kWindowName);
         return false;
     }
+    // The sound engine is first made by the boot, after the splash's sheets; its device opens
+    // meanwhile, while the splash draws.
+    engine::audio::SDSoundEngine::openDeviceAhead();
     AppController::getInstance()->applicationDidFinishLaunching();
     director->setAnimationInterval(kFrameInterval);
 

@@ -106,9 +106,13 @@ void InternetTime::requestTime()
     if (!isUsableEndpoint(endpoint_)) {
         if (!refusedLogged_) {
             refusedLogged_ = true;
-            engine::log("InternetTime::requestTime: %s", endpoint_.empty()
-                                                             ? "no time service configured"
-                                                             : "refused a non-https address");
+            // A build without a time service is an ordinary one: said in the log file only.
+            // An address refused is a fault of the build, and also goes to the terminal.
+            if (endpoint_.empty()) {
+                engine::log("InternetTime: no time service configured");
+            } else {
+                engine::log("InternetTime::requestTime: refused a non-https address");
+            }
         }
         return;
     }

@@ -125,10 +125,11 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
                                dir.file("events.jsonl"), output);
     const std::string terminal = contentOf(output);
     ASSERT_EQ(0, status) << terminal;
-    // Every line went to the log file in the data folder; the terminal had none of the
-    // progress lines.
+    // Every line went to the log file in the data folder; an ordinary first start says
+    // nothing on the terminal.
     const std::string log = contentOf(dir.file("data/Logs/parvolux.log"));
-    EXPECT_EQ(std::string::npos, terminal.find("width: ")) << terminal;
+    EXPECT_EQ("", terminal);
+    EXPECT_NE(std::string::npos, log.find("width: ")) << log;
 
     // The splash drew something on its white screen.
     Image splash;

@@ -207,6 +207,26 @@ TEST_F(SoundEngine, InterruptGroupAppliesItsStateToLaterMembers)
     EXPECT_FALSE(second->enabled());
 }
 
+// The game opens the device ahead while its splash draws; the engine made later takes that
+// device, and an engine after it opens one of its own.
+TEST(SoundEngineDevice, AnEngineTakesTheDeviceOpenedAheadAndTheNextOpensItsOwn)
+{
+    SDSoundEngine::openDeviceAhead();
+    SDSoundEngine::openDeviceAhead();  // once per process: a second call changes nothing
+    std::vector<int16_t> silence(800, 0);
+    for (int engineNumber = 0; engineNumber < 2; ++engineNumber) {
+        SCOPED_TRACE(engineNumber);
+        SDSoundEngine engine;
+        ASSERT_TRUE(engine.functioning());
+        EXPECT_EQ(engine.sourceTotal(), SDSoundEngine::kMaxSources);
+        ASSERT_TRUE(engine.loadBufferFromData(0, silence.data(), kFormatMono16,
+                                              static_cast<int>(silence.size() * 2), 8000));
+        const uint32_t source = engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, true);
+        EXPECT_NE(source, kRefused);
+        EXPECT_NE(source, kNoSource);
+    }
+}
+
 class SoundFiles : public SoundEngine {
 protected:
     std::string writeWave(const std::string& name, uint16_t bits = 16)

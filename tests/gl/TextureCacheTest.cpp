@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -206,6 +207,53 @@ TEST_F(TextureCacheTest, UnboundCallbackIsSilentButTheTextureIsCached)
     tickUntil([&] { return cache->getTextureCount() == 1; });
     EXPECT_FALSE(called);
     EXPECT_NE(cache->getTextureForKey(path), nullptr);
+    // Whoever asked for it has gone: nothing keeps it from the clean-up.
+    EXPECT_EQ(cache->removeUnusedTextures(), 1u);
+}
+
+// A file asked for ahead, with no callback, is about to be used: a clean-up between its load
+// and its first use must not throw it away (it would be decoded a second time), but once
+// taken and let go it is given back like any other.
+TEST_F(TextureCacheTest, ATextureLoadedAheadStaysUntilTakenThenGoesWhenUnused)
+{
+    const std::string path = writeTga("ahead.tga");
+    cache->addImageAsync(path, nullptr);
+    tickUntil([&] { return cache->getTextureCount() == 1; });
+    Texture2D* loaded = cache->getTextureForKey(path);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(cache->removeUnusedTextures(), 0u);
+    EXPECT_EQ(cache->getTextureForKey(path), loaded);
+
+    EXPECT_EQ(cache->addImage(path), loaded);  // taken: the ahead load was used
+    EXPECT_EQ(cache->removeUnusedTextures(), 1u);
+    EXPECT_EQ(cache->getTextureForKey(path), nullptr);
+}
+
+// Uploads are spread over ticks, one each, so that a batch of decoded images never stalls a
+// frame; answers still come in the order asked. (The loaders decode these tiny files long
+// before the ticks that follow, so several are ready at each tick.)
+TEST_F(TextureCacheTest, NoTickUploadsMoreThanOneImage)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(writeTga("tick-" + std::to_string(i) + ".tga"));
+    }
+    std::vector<std::string> answered;
+    for (const std::string& path : paths) {
+        cache->addImageAsync(path, [&](Texture2D* texture) {
+            answered.push_back(texture != nullptr ? cache->getTextureFilePath(texture) : "");
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    size_t mostInOneTick = 0;
+    tickUntil([&] {
+        const size_t before = cache->getTextureCount();
+        scheduler.update(0.016f);
+        mostInOneTick = std::max(mostInOneTick, cache->getTextureCount() - before);
+        return answered.size() == paths.size();
+    });
+    EXPECT_EQ(mostInOneTick, 1u);
+    EXPECT_EQ(answered, paths);
 }
 
 TEST_F(TextureCacheTest, FailedUploadIsNotCached)
