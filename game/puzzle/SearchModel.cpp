@@ -1,6 +1,7 @@
 #include "game/puzzle/SearchModel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 using namespace boardcodes;
@@ -241,88 +242,88 @@ int SearchModel::expand(Position position, const Arrival& arrival, Neighbour* ou
                 ~cellsKeyedBefore(arrival.key, side) | (vertical ? crossedColumns : crossedRows);
         }
     }
+    // Each group's moves are written where its key says, then gathered in the keys' order.
     uint64_t keys[kKeyWords] = {};
-    struct Group {  // the moves of one block in one direction, 1 to `run` cells
-        uint8_t piece;
-        uint8_t run;
-        bool earlier;  // the parent generated this group before the arrival's
+    struct Group {
+        Neighbour moves[kMaxRun];  // the first `count` of them
+        int count;
     } groups[kGroupKeys];
-    for (int side = 0; side < kSides; ++side) {
+    // Made once for each side, so that the side's choices fold away.
+    auto addGroups = [&](int side) __attribute__((always_inline))
+    {
         const bool vertical = side == kSideDown || side == kSideUp;
         const bool ahead = side == kSideDown || side == kSideRight;
         const uint64_t occupied = vertical ? now.columns : now.rows;
         const uint64_t leads = vertical ? now.tops : now.lefts;
         const int* firstInLine = vertical ? firstInColumn_ : firstInRow_;
         const int cellStep = vertical ? kLineBits : 1;
+        static constexpr int kDirections[kSides] = {kMoveDown, kMoveUp, kMoveRight, kMoveLeft};
         for (uint64_t bits = sideCells[side]; bits != 0; bits &= bits - 1) {
             const int cell = __builtin_ctzll(bits);
             const int line = vertical ? cell % kLineBits : cell / kLineBits;
             const int free = vertical ? cell / kLineBits : cell % kLineBits;  // its place
             // A block ahead of its run ends next to the free cell, one behind starts there.
-            const int piece =
+            const int i =
                 firstInLine[line] + leadsBefore(lineOf(leads, line), ahead ? free : free + 2) - 1;
-            const Piece& b = pieces_[piece];
+            const Piece& piece = pieces_[i];
+            const int at = place(position, i);
             const int run = ahead ? freeAhead(lineOf(occupied, line), free)
-                                  : freeBehind(lineOf(occupied, line), free + 1);
+                                  : freeBehind(lineOf(occupied, line), at);
             const int key = groupKey(ahead ? cell : cell - (run - 1) * cellStep, side);
             // A block whose line the arrival never crossed moves the same in the parent, and
             // the arrival's move stays open after it.
-            const bool apart = (b.lineCells & arrivalSweep) == 0;
+            const bool apart = (piece.lineCells & arrivalSweep) == 0;
             // A run ahead of a block starts next to it whatever else stands on it, so the
             // parent generated the group under the same key; so did it for a run behind on a
             // line the arrival never crossed.
             bool earlier = arrived && key < arrival.key;
             if (arrived && !apart && !ahead) {
-                const int at = free + 1;
                 const int parentBehind =
                     freeBehind(lineOf(vertical ? parentColumns : parentRows, line), at);
-                earlier =
-                    parentBehind > 0 &&
-                    groupKey(b.firstCell + (at - parentBehind) * b.cellStep, side) < arrival.key;
+                earlier = parentBehind > 0 &&
+                          groupKey(piece.firstCell + (at - parentBehind) * piece.cellStep, side) <
+                              arrival.key;
             }
             if (earlier && apart) {
                 continue;
             }
             keys[key / 64] |= uint64_t(1) << (key % 64);
             Group& group = groups[key];
-            group.piece = static_cast<uint8_t>(piece);
-            group.run = static_cast<uint8_t>(run);
-            group.earlier = earlier;
-        }
-    }
-    int count = 0;
-    for (int word = 0; word < kKeyWords; ++word) {
-        for (uint64_t bits = keys[word]; bits != 0; bits &= bits - 1) {
-            const int key = word * 64 + __builtin_ctzll(bits);
-            const int side = key % kSides;
-            const Group& group = groups[key];
-            const int i = group.piece;
-            const Piece& piece = pieces_[i];
-            const int at = place(position, i);
-            const int step = side == kSideDown || side == kSideRight ? 1 : -1;
-            const int column = piece.horizontal ? at : piece.line;
-            const int row = piece.horizontal ? piece.line : at;
-            static constexpr int kDirections[kSides] = {kMoveDown, kMoveUp, kMoveRight, kMoveLeft};
-            const MoveCode move = makeMoveCode(column, row, kDirections[side], 0);
+            const MoveCode move = vertical ? makeMoveCode(line, at, kDirections[side], 0)
+                                           : makeMoveCode(at, line, kDirections[side], 0);
             const int shift = kBitsPerPlace * i;
             const Position others = position & ~(kPlaceMask << shift);
-            for (int distance = 1; distance <= group.run; ++distance) {
-                const int to = at + step * distance;
+            int count = 0;
+            for (int distance = 1; distance <= run; ++distance) {
+                const int to = ahead ? at + distance : at - distance;
                 // A move the parent could make as well, before the arrival's, that leaves the
                 // arrival's move open: the parent's successor it leads to was expanded before
                 // this position and met this one already.
-                if (group.earlier &&
-                    (piece.sweep[std::min(at, to)][std::max(at, to)] & departed) == 0 &&
+                if (earlier && (piece.sweep[std::min(at, to)][std::max(at, to)] & departed) == 0 &&
                     (arrivalSweep & piece.at[to].rows) == 0) {
                     continue;
                 }
-                Neighbour& next = out[count++];
+                Neighbour& next = group.moves[count++];
                 next.position = others | Position(to) << shift;
                 next.move = move | distance;
                 next.piece = static_cast<uint8_t>(i);
                 next.key = static_cast<uint8_t>(key);
                 next.solved = i == goalPiece_ && goalAtPlace_[to];
             }
+            group.count = count;
+        }
+    };
+    addGroups(kSideDown);
+    addGroups(kSideUp);
+    addGroups(kSideRight);
+    addGroups(kSideLeft);
+    int count = 0;
+    for (int word = 0; word < kKeyWords; ++word) {
+        for (uint64_t bits = keys[word]; bits != 0; bits &= bits - 1) {
+            const Group& group = groups[word * 64 + __builtin_ctzll(bits)];
+            // The whole array, whatever its count: one copy of a fixed size.
+            std::memcpy(out + count, group.moves, sizeof(group.moves));
+            count += group.count;
         }
     }
     return count;

@@ -10,13 +10,14 @@
 // 3 bits a block. At most 18 blocks of two cells fit on the board: 54 bits.
 using Position = uint64_t;
 
-// A position one move away, as the search meets it.
+// A position one move away, as the search meets it. Left unset until expand fills it: the
+// search sets aside room for many and fills few.
 struct Neighbour {
-    Position position = 0;
-    MoveCode move = 0;
-    uint8_t piece = 0;    // the block that moved
-    uint8_t key = 0;      // its group's key in the parent's order
-    bool solved = false;  // the goal block stands on the exit
+    Position position;
+    MoveCode move;
+    uint8_t piece;  // the block that moved
+    uint8_t key;    // its group's key in the parent's order
+    bool solved;    // the goal block stands on the exit
 };
 
 // How a position was reached: the block that moved, its place before, and the key of its
@@ -37,8 +38,11 @@ struct Arrival {
 class SearchModel {
 public:
     static constexpr int kMaxPieces = boardcodes::kBoardCells / 2;
-    // Each block slides at most 4 cells in all: 6 minus its length of at least 2.
-    static constexpr int kMaxSuccessors = kMaxPieces * 4;
+    // A block slides at most 4 cells in all: 6 minus its length of at least 2.
+    static constexpr int kMaxRun = boardcodes::kBoardSize - 2;
+    static constexpr int kMaxSuccessors = kMaxPieces * kMaxRun;
+    // What expand may write: its successors and, past them, up to a run of scratch.
+    static constexpr int kExpandRoom = kMaxSuccessors + kMaxRun;
 
     // The board must be well formed (boardStringToBlocks). The exit cell is where the goal
     // block's character must stand; a cell outside the grid is never reached.
@@ -54,7 +58,8 @@ public:
     }
 
     // Writes the successors of a position in the search's order, leaving out those that the
-    // arrival proves met already; answers their count (at most kMaxSuccessors).
+    // arrival proves met already; answers their count (at most kMaxSuccessors). `out` has
+    // room for kExpandRoom.
     int expand(Position position, const Arrival& arrival, Neighbour* out) const;
 
     std::string boardString(Position position) const;

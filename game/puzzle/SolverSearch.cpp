@@ -106,7 +106,7 @@ SearchResult searchSolution(const std::string& board, int exitColumn, int exitRo
     records[0] = Record();
     records[0].position = model.start();
     seen.insert(model.start());
-    Neighbour neighbours[SearchModel::kMaxSuccessors];
+    Neighbour neighbours[SearchModel::kExpandRoom];
     for (size_t next = 0; next < size; ++next) {
         if (limits.cancel != nullptr && next % kCancelCheckInterval == 0 &&
             limits.cancel->load(std::memory_order_relaxed)) {
@@ -171,7 +171,7 @@ std::vector<Successor> listSuccessors(const std::string& board)
     }
     SearchModel model;
     model.init(board, -1, -1);
-    Neighbour neighbours[SearchModel::kMaxSuccessors];
+    Neighbour neighbours[SearchModel::kExpandRoom];
     const int count = model.expand(model.start(), Arrival(), neighbours);
     for (int i = 0; i < count; ++i) {
         list.push_back(Successor{model.boardString(neighbours[i].position), neighbours[i].move});
