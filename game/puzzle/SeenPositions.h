@@ -53,7 +53,9 @@ public:
     void prefetch(Position position) const { __builtin_prefetch(&slots_.at[slotOf(position)]); }
 
 private:
-    static constexpr size_t kInitialSlots = size_t(1) << 12;
+    // Enough for the collection's biggest searches without growing: growing rehashes every
+    // position, which costs more than clearing a big table for a small search.
+    static constexpr size_t kInitialSlots = size_t(1) << 17;
     static constexpr Position kFree = ~Position(0);  // never a position: 54 bits at most
 
     struct Slots {
