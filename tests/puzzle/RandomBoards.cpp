@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 using namespace boardcodes;
@@ -88,6 +90,21 @@ int compareWithReference(uint64_t firstSeed, int count)
         }
     }
     return solved;
+}
+
+size_t countReachable(const std::string& board)
+{
+    std::unordered_set<std::string> seen{board};
+    std::deque<std::string> queue{board};
+    while (!queue.empty()) {
+        for (const std::string& next : ReferenceSolver::generatedSuccessors(queue.front())) {
+            if (seen.insert(next).second) {
+                queue.push_back(next);
+            }
+        }
+        queue.pop_front();
+    }
+    return seen.size();
 }
 
 }  // namespace puzzletest

@@ -2,6 +2,7 @@
 
 #include "game/puzzle/BoardCodes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,5 +27,9 @@ std::string play(std::string board, const std::vector<MoveCode>& moves);
 // reference and expects identical move lists, and that each solution really solves its
 // board. Answers how many of the boards were solvable.
 int compareWithReference(uint64_t firstSeed, int count);
+
+// Positions reachable from the board, the board included, by a plain breadth-first search over
+// board strings with the reference's moves.
+size_t countReachable(const std::string& board);
 
 }  // namespace puzzletest
