@@ -231,9 +231,10 @@ int SearchModel::expand(Position position, const Arrival& arrival, Neighbour* ou
         // successors, all met when the parent was expanded.
         sideCells[a.horizontal ? kSideRight : kSideDown] &= ~arrivedAt.after;
         sideCells[a.horizontal ? kSideLeft : kSideUp] &= ~arrivedAt.before;
-        // A group of a block whose line the arrival never crossed, which the parent generated
-        // before the arrival's: see below. A run behind a block starts at or before the cell
-        // next to it, so that cell settles the whole run when it comes first already.
+        // Left out before they are looked at: the groups, met already as told below, of blocks
+        // whose line the arrival never crossed that the parent generated before the
+        // arrival's. A run behind a block starts at or before the cell next to the block, so
+        // that cell settles it when it comes first already.
         const uint64_t crossedColumns = placesOf(arrivalSweep);
         const uint64_t crossedRows = linesOf(arrivalSweep);
         for (int side = 0; side < kSides; ++side) {

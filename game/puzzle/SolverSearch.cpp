@@ -48,13 +48,10 @@ struct SearchMemory {
     }
 };
 
-// Makes room in the records for `needed` of them, keeping the first `kept`; false when memory
-// is refused.
-bool reserveRecords(PageBlock* block, size_t kept, size_t needed)
+// Moves the first `kept` records to a block with room for `needed`; false when memory is
+// refused.
+bool growRecords(PageBlock* block, size_t kept, size_t needed)
 {
-    if (block->size() >= needed * sizeof(Record)) {
-        return true;
-    }
     PageBlock bigger;
     if (!bigger.allocate(std::max(needed, 2 * block->size() / sizeof(Record)) * sizeof(Record))) {
         return false;
@@ -63,6 +60,13 @@ bool reserveRecords(PageBlock* block, size_t kept, size_t needed)
                 static_cast<Record*>(bigger.data()));
     block->swap(bigger);
     return true;
+}
+
+// Makes room in the records for `needed` of them, keeping the first `kept`; false when memory
+// is refused.
+bool reserveRecords(PageBlock* block, size_t kept, size_t needed)
+{
+    return block->size() >= needed * sizeof(Record) || growRecords(block, kept, needed);
 }
 
 SearchResult finished(SearchStatus status, size_t statesSeen)
