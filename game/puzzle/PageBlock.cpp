@@ -55,3 +55,14 @@ void PageBlock::swap(PageBlock& other)
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
 }
+
+void PageBlock::split(size_t keep, PageBlock* tail)
+{
+    tail->release();
+    if (keep >= size_) {
+        return;
+    }
+    tail->data_ = static_cast<char*>(data_) + keep;
+    tail->size_ = size_ - keep;
+    size_ = keep;
+}

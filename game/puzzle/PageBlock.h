@@ -17,6 +17,9 @@ public:
     bool allocate(size_t bytes);
     void release();
     void swap(PageBlock& other);
+    // Hands the block's bytes past `keep` (a multiple of the system's page size) to `tail`,
+    // which then owns them apart: two blocks that share one huge page.
+    void split(size_t keep, PageBlock* tail);
 
     void* data() const { return data_; }
     size_t size() const { return size_; }

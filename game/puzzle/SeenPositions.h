@@ -15,6 +15,10 @@ class SeenPositions {
 public:
     SeenPositions(PageBlock* table, PageBlock* spare) : table_(table), spare_(spare) {}
 
+    // Enough for the collection's biggest searches without growing: growing rehashes every
+    // position, which costs more than clearing a big table for a small search.
+    static constexpr size_t kInitialSlots = size_t(1) << 17;
+
     // Starts empty with at least `slots` slots (a power of two); false when memory is refused.
     bool init(size_t slots)
     {
@@ -53,9 +57,6 @@ public:
     void prefetch(Position position) const { __builtin_prefetch(&slots_.at[slotOf(position)]); }
 
 private:
-    // Enough for the collection's biggest searches without growing: growing rehashes every
-    // position, which costs more than clearing a big table for a small search.
-    static constexpr size_t kInitialSlots = size_t(1) << 17;
     static constexpr Position kFree = ~Position(0);  // never a position: 54 bits at most
 
     struct Slots {

@@ -29,6 +29,9 @@ struct Record {
 // search that needed it.
 struct SearchMemory {
     static constexpr size_t kKeptBytes = size_t(2) << 20;  // each block
+    // The table and the records of a thread's first search share one huge page: each fresh
+    // page costs the first hint of a run as much as a good part of its search.
+    static constexpr size_t kFirstTableBytes = SeenPositions::kInitialSlots * sizeof(Position);
 
     PageBlock records;
     PageBlock table;
@@ -36,6 +39,19 @@ struct SearchMemory {
     // The size the last search's table grew to, where the next one starts: clearing a table
     // costs less than growing one.
     size_t slots = 0;
+
+    // False when memory is refused.
+    bool prepare()
+    {
+        if (table.size() > 0 || records.size() > 0) {
+            return true;
+        }
+        if (!table.allocate(2 * kFirstTableBytes)) {
+            return false;
+        }
+        table.split(kFirstTableBytes, &records);
+        return true;
+    }
 
     void trim()
     {
@@ -101,7 +117,7 @@ SearchResult searchSolution(const std::string& board, int exitColumn, int exitRo
             memory.trim();
         }
     } trimAfter{memory, seen};
-    if (!seen.init(memory.slots) ||
+    if (!memory.prepare() || !seen.init(memory.slots) ||
         !reserveRecords(&memory.records, 0, SearchModel::kMaxSuccessors + 1)) {
         return finished(SearchStatus::kStateCapReached, 0);
     }
