@@ -104,15 +104,15 @@ bool InternetTime::parseSeconds(const std::string& text, int64_t* seconds)
 void InternetTime::requestTime()
 {
     if (!isUsableEndpoint(endpoint_)) {
-        if (!refusedLogged_) {
-            refusedLogged_ = true;
-            // A build without a time service is an ordinary one: said in the log file only.
-            // An address refused is a fault of the build, and also goes to the terminal.
-            if (endpoint_.empty()) {
-                engine::log("InternetTime: no time service configured");
-            } else {
-                engine::log("InternetTime::requestTime: refused a non-https address");
-            }
+        // Each said once. A build without a time service is an ordinary one: said in the log
+        // file only. An address refused is a fault of the build, and also goes to the
+        // terminal.
+        const bool unset = endpoint_.empty();
+        bool& logged = unset ? unsetLogged_ : refusedLogged_;
+        if (!logged) {
+            logged = true;
+            engine::log(unset ? "InternetTime: no time service configured"
+                              : "InternetTime::requestTime: refused a non-https address");
         }
         return;
     }

@@ -69,5 +69,6 @@ private:
     engine::Ref* resultTarget_ = nullptr;  // retained
     std::function<void(int)> resultCallback_;
     std::string endpoint_;
-    bool refusedLogged_ = false;
+    bool unsetLogged_ = false;    // "no time service" said
+    bool refusedLogged_ = false;  // a non-https address refused, said
 };

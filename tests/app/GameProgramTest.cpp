@@ -125,11 +125,16 @@ TEST(GameProgram, StartsAndReachesItsFirstScreen)
                                dir.file("events.jsonl"), output);
     const std::string terminal = contentOf(output);
     ASSERT_EQ(0, status) << terminal;
-    // Every line went to the log file in the data folder; an ordinary first start says
-    // nothing on the terminal.
+    // Every line went to the log file in the data folder; an ordinary first start says none
+    // of them on the terminal. (Libraries may print there themselves, e.g. a driver that
+    // cannot make its cache folder: those lines are not the program's.)
     const std::string log = contentOf(dir.file("data/Logs/parvolux.log"));
-    EXPECT_EQ("", terminal);
     EXPECT_NE(std::string::npos, log.find("width: ")) << log;
+    std::istringstream terminalLines(terminal);
+    for (std::string line; std::getline(terminalLines, line);) {
+        EXPECT_TRUE(line.empty() || log.find(line) == std::string::npos)
+            << "said on the terminal: " << line;
+    }
 
     // The splash drew something on its white screen.
     Image splash;
