@@ -24,8 +24,11 @@ pkg_check_modules(RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
-if(PARVOLUX_BUILD_TESTS)
+# The benchmarks that draw use the tests' helpers, which build on GoogleTest.
+if(PARVOLUX_BUILD_TESTS OR PARVOLUX_BUILD_BENCH)
     find_package(GTest REQUIRED)
+endif()
+if(PARVOLUX_BUILD_TESTS)
     include(GoogleTest)
 endif()
 if(PARVOLUX_BUILD_BENCH)

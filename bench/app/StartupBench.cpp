@@ -6,31 +6,36 @@
 // Two cases: Mesa's shader cache warm from an earlier start, and cold (an empty cache folder
 // each start, as on the first start after installing or after a driver update).
 //
+// Part of that time is the platform's floor: what any SDL2 + EGL + OpenGL ES 2 program pays
+// before it can show anything (loading its libraries, connecting to the X server, making the
+// window and the context, the first swap). first_frame_floor does just that and prints a
+// line; it is timed the same way, on the same server with the same environment, one run before
+// each start of the game.
+//
 // The program measured is the benchmark tree's own build, or the one PARVOLUX_BENCH_PROGRAM
 // names (a release build: PARVOLUX_BENCH_PROGRAM=build/release/game/parvolux). Counters:
 // fade_start_ms (the splash's sheets and the boot are done and the fade to the menus starts),
-// over_animation_ms (the time beyond the fade and the menu's slide, which the start must show:
-// the technical work the player waits through), median_ms, main_cpu_ms (what the main thread
-// ran) and main_queued_ms (time it was ready but had no core: large on a busy machine, where
-// the other figures grow with it).
+// over_animation_ms (the time beyond the animation the start must show: the splash's first
+// frames, the fade and the menu's slide; the technical work the player waits through),
+// median_ms, floor_ms (the median of the floor program's runs), over_floor_ms (the median
+// start less the floor and the animation: the game's own work the player waits through),
+// main_cpu_ms (what the main thread ran) and main_queued_ms (time it was ready but had no core:
+// large on a busy machine, where the other figures grow with it).
 // Skipped where Xvfb is not installed.
+#include "bench/support/GameProgram.h"
+#include "bench/support/ProcessFigures.h"
+#include "bench/support/ScratchFolder.h"
+#include "bench/support/Spawn.h"
+#include "bench/support/XServer.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+using namespace benchsupport;
 
 namespace {
 
@@ -38,238 +43,115 @@ namespace {
 constexpr const char* kTakesInputLine = "MainMenu: takes input";
 // Logged by the main menu when the fade to the menus starts.
 constexpr const char* kMenusFadeInLine = "LogEvent [Main Menu Screen]:{";
-// The animation the start shows whatever the machine: the splash's fade to the menus and the
+// Printed by the floor program once its first frame is shown.
+constexpr const char* kFloorLine = "first frame";
+// The animation the start shows whatever the machine: the splash's first two frames and its
+// seven sprite sheets added one a frame (nine frames at 60 Hz), the fade to the menus and the
 // main menu's slide.
-constexpr double kAnimationSeconds = 1.0 + 0.2;
-// The splash, the policy dialog, then its Accept button (design points from the top left).
-constexpr const char* kAcceptPolicyScript = "wait 200\ntap 160 392\nwait 30\n";
+constexpr double kAnimationSeconds = 9.0 / 60.0 + 1.0 + 0.2;
+
+// The output kept while a line is awaited: the latest bytes, which hold any line begun in them.
+constexpr size_t kKeptOutput = 4096;
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string programPath()
+XServer& server()
 {
-    const char* chosen = std::getenv("PARVOLUX_BENCH_PROGRAM");
-    return chosen != nullptr && *chosen != '\0' ? chosen : PARVOLUX_BENCH_GAME_PROGRAM;
+    static XServer own;
+    return own;
 }
 
-// Spawns argv with the given extra environment and, when out is not null, its standard output
-// and error into a pipe whose read end is returned there. 0 when it could not start.
-pid_t spawnWith(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            int* out, int passFd = -1)
-{
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e) {
-        envText.emplace_back(*e);
-    }
-    envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    std::vector<std::string> argText = args;
-    for (std::string& a : argText) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    for (std::string& e : envText) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
-    if (out != nullptr && pipe(pipeFds) != 0) {
-        return 0;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out != nullptr) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    if (passFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, passFd, 3);
-    }
-    pid_t pid = 0;
-    const bool started =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (out != nullptr) {
-        close(pipeFds[1]);
-        *out = started ? pipeFds[0] : -1;
-        if (!started) {
-            close(pipeFds[0]);
-        }
-    }
-    return started ? pid : 0;
-}
-
-bool endedCleanly(pid_t pid)
-{
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// An X server of the benchmark's own for its whole run, on the first free display.
-class XServer {
-public:
-    static XServer& instance()
-    {
-        static XServer server;
-        return server;
-    }
-    bool ok() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-
-private:
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        // -displayfd 3: the server writes the display number it took to its descriptor 3.
-        pid_ = spawnWith({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-                      "tcp"},
-                     {}, nullptr, fds[1]);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (pid_ != 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~XServer()
-    {
-        if (pid_ != 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    pid_t pid_ = 0;
-    std::string display_;
+struct TimedStart {
+    double seconds = -1.0;      // spawn to the awaited line; negative when it never came
+    double markSeconds = -1.0;  // spawn to the marked line; negative when it never came
+    MainThreadTimes mainThread;
 };
 
-// A scratch folder: the player's data, filled by a first start that accepts the policy, the
-// step script that ends a start at its first input frame, and the shader caches.
-class PlayerFolder {
-public:
-    PlayerFolder()
-    {
-        char pattern[] = "/tmp/parvolux-startbench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return;
-        }
-        root_ = pattern;
-        std::ofstream(path("accept.txt")) << kAcceptPolicyScript;
-        std::ofstream(path("to-input.txt")) << "expect-log " << kTakesInputLine << "\n";
-        const pid_t pid = spawnWith({programPath(), "--headless", "--verbose", "--script",
-                                 path("accept.txt"), "--data-dir", path("data")},
-                                {"ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy"}, nullptr);
-        seeded_ = pid != 0 && endedCleanly(pid);
-    }
-    ~PlayerFolder()
-    {
-        if (!root_.empty()) {
-            const std::string remove = "rm -rf '" + root_ + "'";
-            std::system(remove.c_str());
-        }
-    }
-    PlayerFolder(const PlayerFolder&) = delete;
-    PlayerFolder& operator=(const PlayerFolder&) = delete;
-
-    bool ok() const { return seeded_; }
-    std::string path(const std::string& name) const { return root_ + "/" + name; }
-
-private:
-    std::string root_;
-    bool seeded_ = false;
-};
-
-struct WindowStart {
-    double seconds = -1.0;    // spawn to the first input frame; negative when never reached
-    double fadeStart = -1.0;  // spawn to the start of the fade to the menus
-    double mainCpu = 0.0;     // seconds the main thread ran
-    double mainQueued = 0.0;  // seconds the main thread waited for a core
-};
-
-// The main thread's run and run-queue times so far (the scheduler's own accounting).
-void readMainThreadTimes(pid_t pid, WindowStart* figures)
+// Spawns the program and times it from the spawn to the moment a line holding `awaited`
+// arrives, noting when one holding `mark` (if any) arrived before; the program must then end
+// cleanly.
+TimedStart timeToLine(const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment, const char* awaited,
+                      const char* mark = nullptr)
 {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                            "/schedstat");
-    unsigned long long runNs = 0;
-    unsigned long long waitNs = 0;
-    if (schedstat >> runNs >> waitNs) {
-        figures->mainCpu = static_cast<double>(runNs) / 1e9;
-        figures->mainQueued = static_cast<double>(waitNs) / 1e9;
-    }
-}
-
-// One start in the window, timed from the spawn to the moment its first-input line arrives.
-WindowStart startInWindow(const PlayerFolder& folder, const std::string& shaderCache)
-{
-    WindowStart figures;
+    TimedStart figures;
     int out = -1;
+    SpawnOptions options;
+    options.environment = environment;
+    options.outputPipe = &out;
     const SteadyClock::time_point start = SteadyClock::now();
-    const pid_t pid = spawnWith(
-        {programPath(), "--verbose", "--script", folder.path("to-input.txt"), "--data-dir",
-         folder.path("data")},
-        {"DISPLAY=" + XServer::instance().display(), "ALSOFT_DRIVERS=null",
-         "SDL_AUDIODRIVER=dummy", "MESA_SHADER_CACHE_DIR=" + shaderCache},
-        &out);
+    const pid_t pid = spawnProgram(args, options);
     if (pid == 0) {
         return figures;
     }
     double seconds = -1.0;
     std::string pending;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out, buffer, sizeof(buffer))) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
+    readToEnd(out, [&](const char* data, size_t size) {
         if (seconds >= 0.0) {
-            continue;  // the rest of the output is only drained
+            return;  // the rest of the output is only drained
         }
-        pending.append(buffer, static_cast<size_t>(n));
+        pending.append(data, size);
         const double now = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        if (figures.fadeStart < 0.0 && pending.find(kMenusFadeInLine) != std::string::npos) {
-            figures.fadeStart = now;
+        if (mark != nullptr && figures.markSeconds < 0.0 &&
+            pending.find(mark) != std::string::npos) {
+            figures.markSeconds = now;
         }
-        if (pending.find(kTakesInputLine) != std::string::npos) {
+        if (pending.find(awaited) != std::string::npos) {
             seconds = now;
-            readMainThreadTimes(pid, &figures);
-        } else if (pending.size() > 2 * sizeof(buffer)) {
-            pending.erase(0, pending.size() - sizeof(buffer));
+            readMainThreadTimes(pid, &figures.mainThread);
+        } else if (pending.size() > 2 * kKeptOutput) {
+            pending.erase(0, pending.size() - kKeptOutput);
         }
-    }
-    close(out);
-    figures.seconds = endedCleanly(pid) && figures.fadeStart >= 0.0 ? seconds : -1.0;
+    });
+    const bool marked = mark == nullptr || figures.markSeconds >= 0.0;
+    figures.seconds = endedCleanly(pid) && marked ? seconds : -1.0;
     return figures;
+}
+
+// The environment of every timed run: the bench's display, no sound, the given shader cache.
+std::vector<std::string> windowEnvironment(const std::string& shaderCache)
+{
+    std::vector<std::string> environment = silentAudio();
+    environment.push_back("DISPLAY=" + server().display());
+    environment.push_back("MESA_SHADER_CACHE_DIR=" + shaderCache);
+    return environment;
+}
+
+// One start of the game in the window, up to its first frame that takes input.
+TimedStart startGame(const ScratchFolder& folder, const std::string& shaderCache)
+{
+    return timeToLine({gameProgram(PARVOLUX_BENCH_GAME_PROGRAM), "--verbose", "--script",
+                       folder.path("to-input.txt"), "--data-dir", folder.dataDir()},
+                      windowEnvironment(shaderCache), kTakesInputLine, kMenusFadeInLine);
+}
+
+// One run of the floor program, up to its first frame.
+TimedStart startFloor(const std::string& shaderCache)
+{
+    return timeToLine({PARVOLUX_BENCH_FLOOR_PROGRAM}, windowEnvironment(shaderCache), kFloorLine);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 void runStarts(benchmark::State& state, bool coldShaderCache)
 {
-    if (!XServer::instance().ok()) {
+    if (!server().ok()) {
         state.SkipWithError("no X server (is Xvfb installed?)");
         return;
     }
-    PlayerFolder folder;
-    if (!folder.ok()) {
+    ScratchFolder folder("parvolux-startbench");
+    if (!folder.acceptPolicy(gameProgram(PARVOLUX_BENCH_GAME_PROGRAM), {}, silentAudio())) {
         state.SkipWithError("the first start did not get past the policy");
         return;
     }
+    // Ends a start at its first input frame.
+    folder.write("to-input.txt", std::string("expect-log ") + kTakesInputLine + "\n");
     const std::string warmCache = folder.path("shaders-warm");
-    if (!coldShaderCache && startInWindow(folder, warmCache).seconds < 0.0) {
+    if (!coldShaderCache && startGame(folder, warmCache).seconds < 0.0) {
         state.SkipWithError("the start that warms the shader cache failed");
         return;
     }
@@ -278,27 +160,39 @@ void runStarts(benchmark::State& state, bool coldShaderCache)
     double cpu = 0.0;
     double queued = 0.0;
     std::vector<double> times;
+    std::vector<double> floors;
     int count = 0;
     for (auto _ : state) {
-        const std::string cache =
-            coldShaderCache ? folder.path("shaders-cold-" + std::to_string(count)) : warmCache;
-        const WindowStart figures = startInWindow(folder, cache);
+        const std::string run = std::to_string(count);
+        const std::string floorCache =
+            coldShaderCache ? folder.path("shaders-cold-floor-" + run) : warmCache;
+        const TimedStart floor = startFloor(floorCache);
+        if (floor.seconds < 0.0) {
+            state.SkipWithError("the floor program did not show its first frame");
+            return;
+        }
+        floors.push_back(floor.seconds);
+        const std::string cache = coldShaderCache ? folder.path("shaders-cold-" + run) : warmCache;
+        const TimedStart figures = startGame(folder, cache);
         if (figures.seconds < 0.0) {
             state.SkipWithError("the game did not reach a frame that takes input");
             return;
         }
         state.SetIterationTime(figures.seconds);
         times.push_back(figures.seconds);
-        fadeStart += figures.fadeStart;
+        fadeStart += figures.markSeconds;
         over += figures.seconds - kAnimationSeconds;
-        cpu += figures.mainCpu;
-        queued += figures.mainQueued;
+        cpu += figures.mainThread.ran;
+        queued += figures.mainThread.queued;
         ++count;
     }
     if (count > 0) {
-        // The median too: on a shared machine one start may wait long for a core.
-        std::sort(times.begin(), times.end());
-        state.counters["median_ms"] = 1000.0 * times[times.size() / 2];
+        // Medians too: on a shared machine one start may wait long for a core.
+        const double medianStart = median(times);
+        const double floorSeconds = median(floors);
+        state.counters["median_ms"] = 1000.0 * medianStart;
+        state.counters["floor_ms"] = 1000.0 * floorSeconds;
+        state.counters["over_floor_ms"] = 1000.0 * (medianStart - floorSeconds - kAnimationSeconds);
         state.counters["fade_start_ms"] = 1000.0 * fadeStart / count;
         state.counters["over_animation_ms"] = 1000.0 * over / count;
         state.counters["main_cpu_ms"] = 1000.0 * cpu / count;

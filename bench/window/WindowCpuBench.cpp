@@ -8,26 +8,25 @@
 // this tree (build/release/game/parvolux) when there is one, else the build this benchmark
 // belongs to; the label says which. Skipped without Xvfb or xdotool. No figure here can fail
 // anything: a benchmark only reports.
+#include "bench/support/GameProgram.h"
+#include "bench/support/ProcessFigures.h"
+#include "bench/support/ScratchFolder.h"
+#include "bench/support/Spawn.h"
+#include "bench/support/XServer.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+using namespace benchsupport;
 
 namespace {
 
@@ -41,192 +40,35 @@ constexpr double kRoundSeconds = 3.0;
 constexpr double kSettleSeconds = 1.5;
 constexpr double kStartTimeout = 60.0;
 
-// Asks the program to end (SDL turns the signal into a close) and waits; kills it when it hangs.
-void stop(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-bool exists(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
-
 std::string program()
 {
-    if (const char* chosen = std::getenv("PARVOLUX_BENCH_PROGRAM")) {
-        return chosen;
-    }
     const std::string release = PARVOLUX_BENCH_SOURCE_DIR "/build/release/game/parvolux";
-    return exists(release) ? release : PARVOLUX_BENCH_GAME_PROGRAM;
+    return gameProgram(pathExists(release) ? release : PARVOLUX_BENCH_GAME_PROGRAM);
 }
-
-std::string fileContent(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Starts a program with extra environment entries, its output into a file (or nowhere).
-pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnv,
-            const std::string& output)
-{
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e != nullptr; ++e) {
-        env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int status = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return status == 0 ? pid : -1;
-}
-
-int runToEnd(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
-             std::string* output = nullptr)
-{
-    char path[] = "/tmp/parvolux-bench-out-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd >= 0) {
-        close(fd);
-    }
-    const pid_t pid = spawn(arguments, env, path);
-    int status = 0;
-    if (pid > 0) {
-        waitpid(pid, &status, 0);
-    }
-    if (output != nullptr) {
-        *output = fileContent(path);
-    }
-    unlink(path);
-    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// CPU seconds of every thread of the process so far: user and system time, the 14th and 15th
-// fields of /proc/<pid>/stat, counted after the command name (which may hold spaces).
-double cpuSeconds(pid_t pid)
-{
-    const std::string stat = fileContent("/proc/" + std::to_string(pid) + "/stat");
-    const size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) {
-        return -1.0;
-    }
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::strtod(field.c_str(), nullptr);
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// An X server of our own, so no desktop's windows, focus or pointer get in the way.
-class XServer {
-public:
-    XServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        const std::string displayFd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", displayFd, "-screen", "0",
-                                         "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-        }
-    }
-    ~XServer()
-    {
-        if (pid_ > 0) {
-            stop(pid_);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // Empty when no server could be started.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The game in a window on the bench's X server, over a data folder whose first-start notice
 // has been answered, so the main menu comes up bare.
 class WindowedGame {
 public:
-    explicit WindowedGame(benchmark::State& state) : state_(state)
+    explicit WindowedGame(benchmark::State& state) : state_(state), folder_("parvolux-bench-window")
     {
-        char pattern[] = "/tmp/parvolux-bench-window-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
+        if (!folder_.ok()) {
             state.SkipWithError("cannot make a data folder");
             return;
         }
-        root_ = pattern;
-        if (!exists("/usr/bin/xdotool") || x_.display().empty()) {
+        if (!pathExists("/usr/bin/xdotool") || !x_.ok()) {
             state.SkipWithError("Xvfb or xdotool is not installed");
             return;
         }
-        const std::string answerNotice = root_ + "/notice.txt";
-        std::ofstream(answerNotice) << "wait 60\nexpect-log POLICYDIALOG\nwait 40\n"
-                                       "tap 160 392\nexpect-log LogEvent [Main Menu Screen]\n"
-                                       "wait 30\n";
         std::string output;
-        if (runToEnd({program(), "--headless", "--verbose", "--script", answerNotice,
-                      "--data-dir", data()},
-                     env(), &output) != 0) {
+        if (!folder_.acceptPolicy(program(), {}, env(), &output)) {
             state.SkipWithError(("the first start failed: " + output).c_str());
             return;
         }
-        pid_ = spawn({program(), "--verbose", "--data-dir", data()}, env(), log());
+        SpawnOptions options;
+        options.environment = env();
+        options.outputFile = log();
+        pid_ = spawnProgram({program(), "--verbose", "--data-dir", folder_.dataDir()}, options);
         if (pid_ <= 0 || !waitFor(kMenuReadyLine)) {
             state.SkipWithError("the game never reached its main menu");
             return;
@@ -234,15 +76,7 @@ public:
         state.SetLabel(program() == PARVOLUX_BENCH_GAME_PROGRAM ? "this build" : program());
         ready_ = true;
     }
-    ~WindowedGame()
-    {
-        if (pid_ > 0) {
-            stop(pid_);
-        }
-        if (!root_.empty()) {
-            runToEnd({"rm", "-rf", root_}, {});
-        }
-    }
+    ~WindowedGame() { stopProgram(pid_); }
     WindowedGame(const WindowedGame&) = delete;
     WindowedGame& operator=(const WindowedGame&) = delete;
 
@@ -320,13 +154,16 @@ public:
     void settle() { std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds)); }
 
 private:
-    std::string data() const { return root_ + "/data"; }
-    std::string log() const { return root_ + "/game.log"; }
+    std::string log() const { return folder_.path("game.log"); }
     std::vector<std::string> env() const
     {
-        return {"DISPLAY=" + x_.display(), "ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy",
-                "XDG_CONFIG_HOME=" + root_ + "/config", "XDG_DATA_HOME=" + root_ + "/xdg",
-                "XDG_CACHE_HOME=" + root_ + "/cache", "XDG_STATE_HOME=" + root_ + "/state"};
+        std::vector<std::string> entries = silentAudio();
+        entries.insert(entries.end(), {"DISPLAY=" + x_.display(),
+                                       "XDG_CONFIG_HOME=" + folder_.path("config"),
+                                       "XDG_DATA_HOME=" + folder_.path("xdg"),
+                                       "XDG_CACHE_HOME=" + folder_.path("cache"),
+                                       "XDG_STATE_HOME=" + folder_.path("state")});
+        return entries;
     }
 
     // The window is looked up every time: nothing says where it sits.
@@ -358,7 +195,7 @@ private:
 
     benchmark::State& state_;
     XServer x_;
-    std::string root_;
+    ScratchFolder folder_;
     pid_t pid_ = -1;
     bool ready_ = false;
     double lastWall_ = 0.0;

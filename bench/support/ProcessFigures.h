@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace benchsupport {
+
+// Figures of a running program, read from /proc.
+
+// CPU seconds (user and system) of every thread of the process so far; negative once it is
+// gone.
+double cpuSeconds(pid_t pid);
+
+struct MainThreadTimes {
+    double ran = 0.0;     // seconds the main thread ran
+    double queued = 0.0;  // seconds it was ready to run but waited for a core
+};
+// The main thread's run and run-queue times so far (the scheduler's own accounting); false when
+// they cannot be read.
+bool readMainThreadTimes(pid_t pid, MainThreadTimes* times);
+
+struct Memory {
+    double rssMb = 0.0;   // resident now (VmRSS)
+    double peakMb = 0.0;  // resident at the most so far (VmHWM)
+};
+// False once the process is gone.
+bool readMemory(pid_t pid, Memory* memory);
+
+}  // namespace benchsupport
