@@ -3,7 +3,9 @@
 // when there is no display), driven by a generated step script. The program's VmRSS and VmHWM
 // are read from /proc while it runs; the script's screenshots mark the idle main menu and the
 // end of each round. A first start over the same data folder accepts the policy, so that the
-// tour's start opens on the menus.
+// tour's start opens on the menus. The program is the benchmark tree's own build, or the one
+// PARVOLUX_BENCH_PROGRAM names.
+#include "bench/support/GameProgram.h"
 #include "bench/support/ProcessFigures.h"
 #include "bench/support/ScratchFolder.h"
 #include "bench/support/Spawn.h"
@@ -107,7 +109,8 @@ void BM_MemoryOverEveryList(benchmark::State& state)
     SpawnOptions tourRun;
     tourRun.environment = {"DISPLAY=" + display};
     tourRun.outputFile = folder.path("tour.log");
-    std::vector<std::string> tourArgs = {PARVOLUX_BENCH_GAME_PROGRAM, "--script",
+    const std::string program = gameProgram(PARVOLUX_BENCH_GAME_PROGRAM);
+    std::vector<std::string> tourArgs = {program, "--script",
                                          folder.write("tour.txt", tour.str()), "--data-dir",
                                          folder.dataDir()};
     tourArgs.insert(tourArgs.end(), bundle.begin(), bundle.end());
@@ -116,7 +119,7 @@ void BM_MemoryOverEveryList(benchmark::State& state)
     Memory afterRound2;
     for (auto _ : state) {
         std::string output;
-        if (!folder.acceptPolicy(PARVOLUX_BENCH_GAME_PROGRAM, bundle, {}, &output)) {
+        if (!folder.acceptPolicy(program, bundle, {}, &output)) {
             state.SkipWithError(("the first start failed: " + output).c_str());
             break;
         }

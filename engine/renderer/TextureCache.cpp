@@ -9,6 +9,7 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Memory.h"
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/RenderHost.h"
 
@@ -429,6 +430,9 @@ void TextureCache::removeUnusedTexturesSoon()
         [this](float) {
             removalScheduled_ = false;
             removeUnusedTextures();
+            // The screen that went let go of more than its textures; what it held goes back
+            // to the system too, or each screen visited would leave the program bigger.
+            giveBackFreeMemory();
         },
         this, 0.0f, 0, 0.0f, false, kRemoveUnusedKey);
 }

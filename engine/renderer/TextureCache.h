@@ -50,7 +50,8 @@ public:
     // it was asked for because a screen is about to use it.
     size_t removeUnusedTextures();
     // The same on a later scheduler tick, once however often it is asked before then: nodes
-    // that a screen drops in this frame may still wait in the frame's autorelease pool.
+    // that a screen drops in this frame may still wait in the frame's autorelease pool. The
+    // heap's free pages then go back to the system (giveBackFreeMemory).
     void removeUnusedTexturesSoon();
     std::string getTextureFilePath(Texture2D* texture) const;
     std::string getCachedTextureInfo() const;

@@ -44,6 +44,9 @@ bool BasicSolver::init(engine::AsyncTaskPool* pool, engine::Scheduler* scheduler
     }
     pool_ = pool;
     scheduler_ = scheduler;
+    // A solver is made as its puzzle opens, well before a hint is asked: the worker gets the
+    // search's memory meanwhile, and the first hint does not wait for it.
+    pool_->enqueue(engine::AsyncTaskPool::TaskType::TASK_OTHER, [] { prepareSearchMemory(); });
     return true;
 }
 

@@ -66,6 +66,13 @@ struct SearchMemory {
 
 // Moves the first `kept` records to a block with room for `needed`; false when memory is
 // refused.
+// The calling thread's: kept between its searches.
+SearchMemory& threadSearchMemory()
+{
+    thread_local SearchMemory memory;
+    return memory;
+}
+
 bool growRecords(PageBlock* block, size_t kept, size_t needed)
 {
     PageBlock bigger;
@@ -95,6 +102,24 @@ SearchResult finished(SearchStatus status, size_t statesSeen)
 
 }  // namespace
 
+bool prepareSearchMemory()
+{
+    SearchMemory& memory = threadSearchMemory();
+    if (!memory.prepare()) {
+        return false;
+    }
+    // Written once a small page apart, so that every page is faulted in here, whether or not
+    // the system gave the block as one huge page.
+    constexpr size_t kSmallPage = 4096;
+    for (PageBlock* block : {&memory.table, &memory.records}) {
+        auto* bytes = static_cast<volatile char*>(block->data());
+        for (size_t at = 0; at < block->size(); at += kSmallPage) {
+            bytes[at] = 0;
+        }
+    }
+    return true;
+}
+
 SearchResult searchSolution(const std::string& board, int exitColumn, int exitRow,
                             const SearchLimits& limits)
 {
@@ -106,7 +131,7 @@ SearchResult searchSolution(const std::string& board, int exitColumn, int exitRo
     if (model.isSolved(model.start())) {
         return finished(SearchStatus::kSolved, 1);
     }
-    thread_local SearchMemory memory;
+    SearchMemory& memory = threadSearchMemory();
     SeenPositions seen(&memory.table, &memory.spare);
     struct TrimAfter {
         SearchMemory& memory;

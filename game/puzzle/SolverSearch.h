@@ -44,6 +44,11 @@ struct SearchResult {
 SearchResult searchSolution(const std::string& board, int exitColumn, int exitRow,
                             const SearchLimits& limits = SearchLimits());
 
+// Gets the calling thread's search memory from the system now, so that the thread's first
+// search does not wait for it (fresh pages cost a first hint much of its time); false when the
+// memory is refused. Searches on the thread keep using it either way.
+bool prepareSearchMemory();
+
 // Answers the search's moves for a player: the solution as MoveCodes from first to last.
 std::vector<MoveCode> movesInPlayOrder(const SearchResult& result);
 

@@ -130,8 +130,9 @@ TEST(SolverSearch, MalformedBoardIsRefused)
 TEST(SolverSearch, AnswersDoNotDependOnEarlierSearches)
 {
     // A search keeps its memory for the thread's next one: a big search, a small one, a
-    // solved start and an unsolvable board in turn, on one thread and on two at once, must
-    // answer as each does alone.
+    // solved start and an unsolvable board in turn, on one thread and on two at once (one of
+    // them with its memory got ahead, as the play screen's solver does), must answer as each
+    // does alone.
     const std::vector<std::string> boards = {
         ".B22B..BB.BBXXB.BBB22BB.B..B22..22..",
         rows("......", "....B.", "..XXB.", "......", "......", "......"),
@@ -153,7 +154,11 @@ TEST(SolverSearch, AnswersDoNotDependOnEarlierSearches)
     };
     std::vector<SearchResult> first;
     std::vector<SearchResult> second;
-    std::thread other(runAll, &second);
+    std::thread other([&] {
+        EXPECT_TRUE(prepareSearchMemory());
+        EXPECT_TRUE(prepareSearchMemory());  // a second time changes nothing
+        runAll(&second);
+    });
     runAll(&first);
     other.join();
     for (const std::vector<SearchResult>* results : {&first, &second}) {
