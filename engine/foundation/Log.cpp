@@ -2,6 +2,7 @@
 
 #include "engine/foundation/LogFile.h"
 
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,18 @@ LogSink& sinkSlot()
 {
     static LogSink sink;
     return sink;
+}
+
+// Sink calls running now, on any thread (guarded by sinkMutex()), and on this one: a sink is
+// called outside the lock, so setLogSink waits for the others' calls to end before the sink
+// it replaces (and whatever that sink refers to) may go.
+int gSinkCalls = 0;
+thread_local int tSinkCalls = 0;
+
+std::condition_variable& sinkIdle()
+{
+    static std::condition_variable idle;
+    return idle;
 }
 
 // The file and the echo choice; the mutex also keeps one line's writes together.
@@ -106,7 +119,10 @@ bool isProblemLine(const char* text)
 
 LogSink setLogSink(LogSink sink)
 {
-    std::lock_guard<std::mutex> lock(sinkMutex());
+    std::unique_lock<std::mutex> lock(sinkMutex());
+    // A sink may replace itself while it runs on this thread: only the other threads' calls
+    // are waited for.
+    sinkIdle().wait(lock, [] { return gSinkCalls == tSinkCalls; });
     std::swap(sinkSlot(), sink);
     return sink;
 }
@@ -167,8 +183,21 @@ void log(const char* format, ...)
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
         sink = sinkSlot();
+        if (sink) {
+            ++gSinkCalls;
+            ++tSinkCalls;
+        }
     }
     if (sink) {
+        struct CallEnds {
+            ~CallEnds()
+            {
+                std::lock_guard<std::mutex> lock(sinkMutex());
+                --gSinkCalls;
+                --tSinkCalls;
+                sinkIdle().notify_all();
+            }
+        } callEnds;
         sink(buffer.data());
     }
 }

@@ -30,7 +30,8 @@ bool isProblemLine(const char* text);
 // goes, so a log call never brings the director into being. Tests install a capture.
 using LogSink = std::function<void(const char* text)>;
 
-// Installs the sink and returns the previous one (null when none was set).
+// Installs the sink and returns the previous one (null when none was set), once no other
+// thread is still inside a call of the previous one: whatever it refers to may then go.
 LogSink setLogSink(LogSink sink);
 
 }  // namespace engine

@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +55,54 @@ TEST(Log, SinkIsRestoredAfterCapture)
     engine::log("outer");
     EXPECT_EQ(outer.count("outer"), 1);
     EXPECT_EQ(outer.count("inner"), 0);
+}
+
+// A worker may be inside the sink when its owner replaces it (a test's capture ending, the
+// director going): the replacement waits for that call, so the old sink's owner can go. A
+// sink that replaces itself from inside its own call does not wait for itself.
+TEST(Log, ReplacingTheSinkWaitsForCallsOnOtherThreads)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false;
+    bool go = false;
+    engine::LogSink previous = engine::setLogSink([&](const char*) {
+        std::unique_lock<std::mutex> lock(mutex);
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return go; });
+        inside = false;
+    });
+    std::thread worker([] { engine::log("from a worker"); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return inside; });
+    }
+    bool insideWhenReplaced = true;
+    std::thread owner([&] {
+        engine::setLogSink(nullptr);
+        std::lock_guard<std::mutex> lock(mutex);
+        insideWhenReplaced = inside;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the owner start waiting
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    changed.notify_all();
+    worker.join();
+    owner.join();
+    EXPECT_FALSE(insideWhenReplaced);
+
+    int calls = 0;
+    engine::setLogSink([&](const char*) {
+        ++calls;
+        engine::setLogSink(nullptr);  // replaced from inside itself: no wait
+    });
+    engine::log("once");
+    engine::log("no sink now");
+    EXPECT_EQ(calls, 1);
+    engine::setLogSink(previous);
 }
 
 std::string logFileText(const std::string& path)
