@@ -31,8 +31,9 @@ public:
     // error when it is malformed (then nothing is added).
     bool loadSubPacks(const engine::ValueMap& packEntry, std::string* error);
 
-    // More moves than a record read from a file may hold: far beyond any real solve, and
-    // what the screens have room for.
+    // The largest record a file may hold: far beyond any real solve, and what the screens
+    // have room for. Play stops counting moves here, so every record a solve stores reads
+    // back at the next start.
     static constexpr int kMaxRecord = 9999;
 
     // 0 for an index outside the pack.

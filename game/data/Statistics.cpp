@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -147,7 +150,34 @@ void Statistics::reset(const std::string& name)
     setValue(name, 0);
 }
 
+bool Statistics::isStreak(const std::string& name)
+{
+    return name == kMasterStreak || name == kTwoStarStreak || name == kOneStarStreak;
+}
+
+double Statistics::stampNow()
+{
+    using namespace std::chrono;
+    return static_cast<double>(
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
 bool Statistics::save(const std::string& name)
+{
+    if (!isStreak(name)) {
+        return store(name);
+    }
+    // The streak and its stamp change together or not at all.
+    SqlTransaction transaction(database_);
+    counters_[kStreaksStamp] = std::max(stampNow(), counters_[kStreaksStamp]);
+    const bool stored = store(name) && store(kStreaksStamp);
+    if (stored) {
+        transaction.commit();
+    }
+    return stored;
+}
+
+bool Statistics::store(const std::string& name)
 {
     const double value = counters_[name];
     SqlStatement update(database_, "UPDATE statistics SET value=? WHERE name=?");
@@ -227,7 +257,7 @@ void Statistics::recount(int regularPacks)
     // One transaction: the stored counters change together or not at all.
     SqlTransaction transaction(database_);
     for (const std::string& name : rebuilt) {
-        save(name);
+        store(name);
     }
     transaction.commit();
 }
@@ -253,11 +283,18 @@ void Statistics::applyCountersData(const unsigned char* bytes, size_t size)
     if (bytes == nullptr || size < kCountersDataMinimum) {
         return;
     }
+    SqlTransaction transaction(database_);
     for (const Slot& slot : kSlots) {
         if (size >= slot.minimumSize) {
-            setValue(slot.name, littleendian::loadDouble(bytes + 8 * slot.slot));
+            counters_[slot.name] = littleendian::loadDouble(bytes + 8 * slot.slot);
+            store(slot.name);
         }
     }
+    // Damage in the stamp dates nothing: the streaks then count as having no history.
+    const double stamp = littleendian::loadDouble(bytes + 8 * kStreaksStampSlot);
+    counters_[kStreaksStamp] = std::isfinite(stamp) && stamp > 0 ? stamp : 0;
+    store(kStreaksStamp);
+    transaction.commit();
 }
 
 engine::Data Statistics::fillCountersData()
@@ -266,6 +303,7 @@ engine::Data Statistics::fillCountersData()
     for (const Slot& slot : kSlots) {
         littleendian::storeDouble(block + 8 * slot.slot, getValue(slot.name));
     }
+    littleendian::storeDouble(block + 8 * kStreaksStampSlot, getValue(kStreaksStamp));
     engine::Data data;
     data.copy(block, sizeof block);
     return data;

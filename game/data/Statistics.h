@@ -22,11 +22,23 @@ public:
     static constexpr const char* kMasterStreak = "puzzlemaster.in.a.row.count";
     static constexpr const char* kTwoStarStreak = "puzzle.2star.in.a.row.count";
     static constexpr const char* kOneStarStreak = "puzzle.1star.in.a.row.count";
+    // When the three streaks last changed, in milliseconds since 1970 (UTC); 0 when they never
+    // have on this machine. Streaks can fall, so a merge cannot keep the larger of two: it
+    // takes the three from the side that changed them last.
+    static constexpr const char* kStreaksStamp = "in.a.row.changed.time";
 
     // Bytes of the counters block of the statistics file, and the shorter blocks of older
     // files that are still read.
     static constexpr size_t kCountersDataSize = 216;
     static constexpr size_t kCountersDataMinimum = 184;
+    // The block's slots of the three streaks, and of their stamp, which rides in a slot that
+    // older writers leave 0 and every reader skips.
+    static constexpr int kFirstStreakSlot = 20;
+    static constexpr int kLastStreakSlot = 22;
+    static constexpr int kStreaksStampSlot = 3;
+    static bool isStreak(const std::string& name);
+    // Now as a streaks stamp.
+    static double stampNow();
 
     // The per-pack solved counter of a mode (0 relax, 1 challenge) for pack 0-5; empty
     // otherwise.
@@ -48,6 +60,7 @@ public:
     void setValue(const std::string& name, double value);
     void reset(const std::string& name);
     // Writes the counter's value; a counter without a row gets one. False, logged, on failure.
+    // Saving a streak stamps the streaks with the time.
     bool save(const std::string& name);
 
     void resetPackCounter(int pack, int mode);
@@ -57,7 +70,8 @@ public:
     void recountOnce();
     void recountFromRecords();
 
-    // The counters as the statistics file carries them (little-endian doubles).
+    // The counters as the statistics file carries them (little-endian doubles). Applying takes
+    // the block's streaks with the block's stamp: they are as old as the side they came from.
     void applyCountersData(const unsigned char* bytes, size_t size);
     engine::Data fillCountersData();
 
@@ -66,6 +80,8 @@ public:
 private:
     Statistics() = default;
     void recount(int regularPacks);
+    // Writes the counter's value as it is, nothing else.
+    bool store(const std::string& name);
 
     sqlite3* database_ = nullptr;  // weak: AppGlobals owns the handle and outlives us
     std::map<std::string, double> counters_;

@@ -1,6 +1,7 @@
 #include "game/data/StatisticsFile.h"
 
 #include "game/data/LittleEndian.h"
+#include "game/data/Statistics.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,6 +145,20 @@ private:
     std::unique_ptr<ByteReader> reader_;
     int32_t version_ = 0;
 };
+
+// The counters with their streaks dated by the time of their file, unless they carry a stamp
+// of their own.
+Data datedCounters(const Data& counters, int64_t seconds)
+{
+    constexpr int64_t offset = Statistics::kStreaksStampSlot * kCounterSize;
+    if (seconds <= 0 || counters.getSize() < offset + kCounterSize ||
+        StatisticsSnapshot::streaksStamp(counters) > 0) {
+        return counters;
+    }
+    Data dated = copyOf(counters.getBytes(), counters.getSize());
+    storeDouble(dated.getBytes() + offset, static_cast<double>(seconds) * 1000.0);
+    return dated;
+}
 
 }  // namespace
 
@@ -454,14 +469,55 @@ Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b)
         return b;
     }
     Data result = a.getSize() >= b.getSize() ? a : b;
+    const bool streaksOfB = streaksStamp(b) > streaksStamp(a);
     const int64_t shared = std::min(a.getSize(), b.getSize()) / kCounterSize;
     for (int64_t i = 0; i < shared; ++i) {
         const double x = loadDouble(a.getBytes() + i * kCounterSize);
         const double y = loadDouble(b.getBytes() + i * kCounterSize);
-        const bool streak = i >= kFirstStreakSlot && i <= kLastStreakSlot;
-        storeDouble(result.getBytes() + i * kCounterSize, streak || x >= y ? x : y);
+        double merged = x >= y ? x : y;
+        if (i >= Statistics::kFirstStreakSlot && i <= Statistics::kLastStreakSlot) {
+            merged = streaksOfB ? y : x;
+        }
+        storeDouble(result.getBytes() + i * kCounterSize, merged);
     }
     return result;
+}
+
+double StatisticsSnapshot::streaksStamp(const Data& counters)
+{
+    constexpr int64_t offset = Statistics::kStreaksStampSlot * kCounterSize;
+    if (counters.isNull() || counters.getSize() < offset + kCounterSize) {
+        return 0;
+    }
+    const double stamp = loadDouble(counters.getBytes() + offset);
+    return stamp > 0 ? stamp : 0;  // a NaN or a negative stamp dates nothing
+}
+
+void StatisticsSnapshot::dateUnstampedStreaks()
+{
+    if (valid_) {
+        statisticsBlock = datedCounters(statisticsBlock, headerSeconds());
+    }
+}
+
+int64_t StatisticsSnapshot::headerSeconds() const
+{
+    return parseTimeText(header_ + kMagicSize);
+}
+
+int64_t StatisticsSnapshot::parseTimeText(const unsigned char text[kTimeTextSize])
+{
+    char copy[kTimeTextSize + 1];
+    std::memcpy(copy, text, kTimeTextSize);
+    copy[kTimeTextSize] = '\0';
+    std::tm local{};
+    const char* end = strptime(copy, kTimeFormat, &local);
+    if (end == nullptr || *end != '\0') {
+        return 0;
+    }
+    local.tm_isdst = -1;  // whatever the season was when it was written
+    const time_t seconds = std::mktime(&local);
+    return seconds > 0 ? static_cast<int64_t>(seconds) : 0;
 }
 
 void StatisticsSnapshot::merge(const StatisticsSnapshot& other)
@@ -554,6 +610,10 @@ Data StatisticsSnapshot::mergeFiles(const Data& current, const Data& other)
     if (!a.readStatistics(&countersA) || !b.readStatistics(&countersB)) {
         return current;
     }
+    // Both are stored files: one whose streaks carry no stamp of their own dates them by
+    // its header.
+    countersA = datedCounters(countersA, parseTimeText(current.getBytes() + kMagicSize));
+    countersB = datedCounters(countersB, parseTimeText(other.getBytes() + kMagicSize));
     writer.appendBlock(mergeStatisticsBlocks(countersA, countersB));
 
     int32_t dailyA = 0;

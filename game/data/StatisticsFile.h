@@ -50,7 +50,7 @@ private:
 // The binary snapshot of the player's progress that travels in "statistics.dat": every
 // puzzle's best move count per mode, the statistics counters, the daily records and the
 // retention values. Both sides of a merge keep what they have: the smaller non-zero record,
-// the larger counter; the streaks, which can fall, come from the side merged into.
+// the larger counter; the streaks, which can fall, come from the side that changed them last.
 class StatisticsSnapshot {
 public:
     static constexpr int kHeaderSize = 28;
@@ -99,17 +99,24 @@ public:
     // conflict. Absent current gives other and the reverse; any structural fault gives current.
     static engine::Data mergeFiles(const engine::Data& current, const engine::Data& other);
 
-    // The three streaks of the counters block (3-, 2- and 1-star results in a row). They fall
-    // as well as rise, so a merge never takes the larger one: that would bring back a streak
-    // that a later result ended.
-    static constexpr int64_t kFirstStreakSlot = 20;
-    static constexpr int64_t kLastStreakSlot = 22;
-
     // The merge of two record blocks (int32 per puzzle, 0 unsolved) and of two counter blocks.
-    // Counters keep the larger value, except the streaks, which are a's: the caller passes
-    // the newer side (the game's own state, or the file being written) as a.
+    // Counters keep the larger value, except the three streaks (3-, 2- and 1-star results in
+    // a row): they fall as well as rise, so they come together from the side whose streaks
+    // stamp is later, and from a when the stamps are equal: the caller passes the side it
+    // holds for newer (the game's own state, or the file being written) as a.
     static engine::Data mergeRecordBlocks(const engine::Data& a, const engine::Data& b);
     static engine::Data mergeStatisticsBlocks(const engine::Data& a, const engine::Data& b);
+
+    // The streaks stamp of a counters block; 0 when the block has none.
+    static double streaksStamp(const engine::Data& counters);
+    // For a snapshot read from a stored file: streaks written before they carried a stamp are
+    // as old as the file, so they take the time of its header as their stamp (nothing when
+    // the header has no time, or the streaks have a stamp). Never for the game's own snapshot,
+    // whose header is the time of now.
+    void dateUnstampedStreaks();
+    // The header's time of writing, local time as written; 0 when it has none.
+    int64_t headerSeconds() const;
+    static int64_t parseTimeText(const unsigned char text[kTimeTextSize]);
     // The local time as the header's 19 characters.
     static void formatTimeText(int64_t seconds, char out[kTimeTextSize]);
 

@@ -19,6 +19,19 @@ std::unique_ptr<StatisticsSnapshot> parseData(const engine::Data& data)
     return StatisticsSnapshot::parse(data.getBytes(), data.getSize());
 }
 
+// The stored file as a merge sees it: streaks without a stamp of their own date from the
+// file's writing, so a game with no history of its own takes them. Bytes that are no snapshot
+// pass unchanged (the merge keeps the game's side then).
+engine::Data withDatedStreaks(const engine::Data& stored)
+{
+    std::unique_ptr<StatisticsSnapshot> snapshot = parseData(stored);
+    if (snapshot == nullptr) {
+        return stored;
+    }
+    snapshot->dateUnstampedStreaks();
+    return snapshot->serialize();
+}
+
 }  // namespace
 
 StorageManager_ios* StorageManager_ios::getInstance()
@@ -78,7 +91,8 @@ bool StorageManager_ios::neoDataToStatistic(const engine::Data& data)
     if (snapshot == nullptr) {
         return false;
     }
-    // The game's state is the newer side: its streaks stand, whatever the file says.
+    // The game's state is the side merged into: the streaks come from the file only when the
+    // file changed them after the game did.
     std::unique_ptr<StatisticsSnapshot> current = StatisticsSnapshot::createFromGame();
     if (current != nullptr && current->isValid()) {
         current->merge(*snapshot);
@@ -113,8 +127,8 @@ void StorageManager_ios::loadStatisticsWithBlock(ResultBlock completion)
             }
             return;
         }
-        const engine::Data merged = neoMergeStatisticsWithCurrentData(neoStatisticToData(),
-                                                                      file.data);
+        const engine::Data merged = neoMergeStatisticsWithCurrentData(
+            neoStatisticToData(), withDatedStreaks(file.data));
         const bool applied = !merged.isNull() && neoDataToStatistic(merged);
         if (completion) {
             completion(applied ? StorageResult::kSuccess : StorageResult::kFailure);
@@ -145,7 +159,7 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
             file.data = engine::Data();  // read before a delete: the old progress
         }
         const engine::Data merged =
-            neoMergeStatisticsWithCurrentData(neoStatisticToData(), file.data);
+            neoMergeStatisticsWithCurrentData(neoStatisticToData(), withDatedStreaks(file.data));
         if (merged.isNull()) {
             finish(StorageResult::kFailure);
             return;

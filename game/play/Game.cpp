@@ -380,7 +380,7 @@ void Game::logPuzzleDetail(bool completed)
     const std::string parameters =
         "{" + makeEventParameterInt("Mode", mode) + "," +
         makeEventParameterInt("Completion", completed ? 1 : 0) + "," +
-        makeEventParameterPercent("Moves", moves_) + "," +
+        makeEventParameterPercent("Moves", getCountedMoves()) + "," +
         makeEventParameter("difficultyId", difficulty) + "," +
         makeEventParameterHour("Time Stamp") + "," +
         makeEventParameterDuration("Time Spending", static_cast<long>(playTime_)) + "," +
@@ -507,7 +507,7 @@ void Game::setUpPuzzle()
 void Game::updateMovesLabel()
 {
     if (auto* label = dynamic_cast<LocalizeLabel*>(getChildByTag(kMovesLabelTag))) {
-        label->setString(std::to_string(moves_));
+        label->setString(std::to_string(getCountedMoves()));
     }
     undoButton_->setEnabled(moves_ > 0);
     restartButton_->setEnabled(moves_ > 0);

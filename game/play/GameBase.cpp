@@ -1,11 +1,19 @@
 #include "game/play/GameBase.h"
 
+#include "game/data/Pack.h"
 #include "game/play/Puzzle.h"
 #include "game/puzzle/Board.h"
+
+#include <algorithm>
 
 GameBase::GameBase() = default;
 
 GameBase::~GameBase() = default;
+
+int GameBase::getCountedMoves() const
+{
+    return std::min(moves_, Pack::kMaxRecord);
+}
 
 bool GameBase::init()
 {

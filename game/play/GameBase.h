@@ -38,6 +38,10 @@ public:
     // Moves made in the current attempt (raised by the blocks, lowered by undo).
     int getMoves() const { return moves_; }
     void setMoves(int moves) { moves_ = moves; }
+    // The moves as the screen shows them and the record keeps them: counting stops at the
+    // largest record a progress file may hold, so no solve can store one that the next start
+    // would take for damage. Undo still walks back the real moves.
+    int getCountedMoves() const;
 
 protected:
     GameBase();

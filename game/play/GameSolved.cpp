@@ -52,11 +52,13 @@ void Game::onPuzzleSolved()
     const int previousRecord = globals->getPuzzleRecord(upuzzle, upack, mode);
     const int minimum = globals->getMinimumMoves(puzzle, pack, mode == kPlayModeDaily);
 
+    // What the screen showed is what the record keeps (see getCountedMoves).
+    const int moves = getCountedMoves();
     setPlayEnabled(false);
     updatePackAchievements(pack, mode, previousRecord);
     // The record is only ever lowered; it is written to its file at once.
-    if (previousRecord == 0 || moves_ < previousRecord) {
-        globals->setPuzzleRecord(upuzzle, upack, mode, moves_);
+    if (previousRecord == 0 || moves < previousRecord) {
+        globals->setPuzzleRecord(upuzzle, upack, mode, moves);
     }
     if (statistics != nullptr) {
         statistics->save(Statistics::kMoves);
@@ -76,7 +78,7 @@ void Game::onPuzzleSolved()
 
     if (mode == kPlayModeChallenge || mode == kPlayModeDaily) {
         const int stars =
-            globals->getStarRating(puzzle, upack, mode, static_cast<unsigned>(moves_));
+            globals->getStarRating(puzzle, upack, mode, static_cast<unsigned>(moves));
         showStars(stars);
         if (statistics != nullptr) {
             if (stars == 3) {
@@ -120,7 +122,7 @@ void Game::onPuzzleSolved()
         }
         // A perfect first or better result outside the starter pack, without a hint, earns a
         // hint point: given here, once per solve, not by the dialog that shows it.
-        const bool awardHint = stars == 3 && (previousRecord == 0 || moves_ < previousRecord) &&
+        const bool awardHint = stars == 3 && (previousRecord == 0 || moves < previousRecord) &&
                                !hintUsed_ && pack != kPackStarter;
         if (awardHint) {
             profile->rewardHintPoints(1);
@@ -129,7 +131,7 @@ void Game::onPuzzleSolved()
         const bool lastDaily =
             mode == kPlayModeDaily && puzzle == globals->getDailyPuzzleCount() - 1;
         PuzzleSolvedDialog* dialog = PuzzleSolvedDialog::createWithFlag(
-            moves_, minimum, previousRecord, stars, hintUsed_, lastDaily, awardHint);
+            moves, minimum, previousRecord, stars, hintUsed_, lastDaily, awardHint);
         const std::string show = "{" + makeEventParameter("Show", "Finish") + "}";
         AnalyticsManager::getInstance()->logEvent("Solved Dialog Challenge Impression",
                                                   show.c_str());

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -399,4 +401,113 @@ TEST_F(Storage, AResetIsNotUndoneByTheStoredFile)
         EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMoves));
         EXPECT_EQ(0, globals->getSolvedCount(kChallenge) + globals->getSolvedCount(kRelax));
     }
+}
+
+// The player's streaks travel in the synced folder with the rest of the progress: a new
+// machine that has only that folder gets them back at its first start, and a result there
+// that ends a streak still ends it for good, across saves, loads and starts.
+TEST_F(Storage, ARestoreFromTheSyncedFolderBringsTheStreaksBack)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    Statistics* statistics = globals->statistics;
+    // Four challenge results of 3, 2, 3 and 3 stars, counted as the solved handling counts
+    // them, with their records.
+    const int moves[] = {2, 4, 2, 2};
+    for (int puzzle = 0; puzzle < 4; ++puzzle) {
+        globals->setPuzzleRecord(puzzle, kPackStarter, kChallenge, moves[puzzle]);
+        statistics->setValue(Statistics::kMoves, statistics->getValue(Statistics::kMoves) + 2);
+        if (puzzle == 1) {
+            statistics->reset(Statistics::kMasterStreak);
+            statistics->incrementAndSave(Statistics::kTwoStarStreak, true);
+        } else {
+            statistics->incrementAndSave(Statistics::kMasterStreak, true);
+            statistics->reset(Statistics::kTwoStarStreak);
+            statistics->incrementAndSave(Statistics::kPuzzleMaster, true);
+        }
+        statistics->reset(Statistics::kOneStarStreak);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    }
+    const double moved = statistics->getValue(Statistics::kMoves);
+    ASSERT_EQ(2, statistics->getValue(Statistics::kMasterStreak));
+
+    // A new machine: nothing of the player's but the synced folder.
+    resetServices();
+    globals->shutdown();
+    for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+        if (entry.path().filename() != "Cloud") {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    ASSERT_TRUE(engine::PlatformFolders::makeFolder(documents()));
+    boot();
+    statistics = globals->statistics;
+    EXPECT_EQ(0, statistics->getValue(Statistics::kMasterStreak));
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    EXPECT_EQ(2, statistics->getValue(Statistics::kMasterStreak));
+    EXPECT_EQ(moved, statistics->getValue(Statistics::kMoves));
+    EXPECT_EQ(3, statistics->getValue(Statistics::kPuzzleMaster));
+    for (int puzzle = 0; puzzle < 4; ++puzzle) {
+        EXPECT_EQ(moves[puzzle], globals->getPuzzleRecord(puzzle, kPackStarter, kChallenge));
+    }
+    // Stored there too: the next start reads them from its own database before any load.
+    resetServices();
+    globals->shutdown();
+    boot();
+    statistics = globals->statistics;
+    EXPECT_EQ(2, statistics->getValue(Statistics::kMasterStreak));
+
+    // A 2-star result on the new machine ends the streak; the save merges it with the file
+    // that brought the streak, and neither a load in the next run nor that file raises it.
+    statistics->reset(Statistics::kMasterStreak);
+    statistics->incrementAndSave(Statistics::kTwoStarStreak, true);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_EQ(0, doubleAt(cloudSnapshot()->statisticsBlock, 20));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        resetServices();
+        globals->shutdown();
+        boot();
+        statistics = globals->statistics;
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        EXPECT_EQ(0, statistics->getValue(Statistics::kMasterStreak));
+        EXPECT_EQ(1, statistics->getValue(Statistics::kTwoStarStreak));
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    }
+}
+
+// A synced file written before streaks carried their own stamp dates them by its header: a
+// new machine takes them, while the machine that changed them since keeps its own.
+TEST_F(Storage, AnUnstampedFileDatesItsStreaksByItsTimeOfWriting)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    auto storeUnstamped = [&](double masterStreak, int64_t writtenAt) {
+        std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+        settle();
+        snapshot->setHeader(StatisticsSnapshot::kVersionCurrent, writtenAt);
+        Data& block = snapshot->statisticsBlock;
+        const double zero = 0;
+        std::memcpy(block.getBytes() + 8 * Statistics::kStreaksStampSlot, &zero, 8);
+        std::memcpy(block.getBytes() + 8 * 20, &masterStreak, 8);
+        ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
+        writeData(cloudFile(), StorageSecure::encodeWithData(snapshot->serialize()));
+    };
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    // No history here: the file's streak, written an hour ago, is taken.
+    ASSERT_EQ(0, globals->statistics->getValue(Statistics::kStreaksStamp));
+    storeUnstamped(2, now - 3600);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    EXPECT_EQ(2, globals->statistics->getValue(Statistics::kMasterStreak));
+
+    // This machine ends the streak; an unstamped file written before that does not bring it
+    // back, in this run or the next.
+    globals->statistics->reset(Statistics::kMasterStreak);
+    storeUnstamped(2, now - 60);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMasterStreak));
+    storeUnstamped(2, now - 60);
+    resetServices();
+    globals->shutdown();
+    boot();
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMasterStreak));
 }

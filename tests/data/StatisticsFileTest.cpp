@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -402,4 +403,99 @@ TEST(ByteReader, NeverReadsPastTheEnd)
     EXPECT_FALSE(reader->readData(-5).getSize());
     EXPECT_EQ(3, reader->readData(3).getSize());
     EXPECT_EQ(0, reader->remaining());
+}
+
+// Streaks fall as well as rise: the three come together from the side that changed them last,
+// by the stamp beside them, or, for a stored file that has none, by the time it was written.
+// The game's own side with no history (stamp 0) is older than any file.
+TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
+{
+    // The fixture's header time, 2024-05-01 08:30:15, read in UTC.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    constexpr double kWritten = 1714552215.0 * 1000;
+    constexpr int kStamp = 3;
+    const int streaks[] = {20, 21, 22};
+    const double streaksA[] = {0, 2, 0};
+    const double streaksB[] = {2, 0, 1};
+    struct Case {
+        const char* name;
+        double stampA, stampB;
+        int64_t headerA;  // seconds of a's header; 0: as the fixture
+        bool fromB;
+    };
+    const Case cases[] = {
+        {"a changed them last", 2e12, 1e12, 0, false},
+        {"b changed them last", 1e12, 2e12, 0, true},
+        {"a has no history: a file restored on a new machine", 0, kWritten + 1000, 0, true},
+        {"equal stamps: the side merged into", 1e12, 1e12, 0, false},
+        {"b unstamped, dated by its header, after a", kWritten - 1000, 0, 0, true},
+        {"b unstamped, dated by its header, before a", kWritten + 1000, 0, 0, false},
+        {"both unstamped: the later header", 0, 0, 1714552215 - 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = parse(fixture("statistics-v103.dat"));
+        auto b = parse(fixture("statistics-v103.dat"));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(1714552215, b->headerSeconds());
+        if (c.headerA != 0) {
+            a->setHeader(StatisticsSnapshot::kVersionCurrent, c.headerA);
+        }
+        auto set = [](StatisticsSnapshot& s, int slot, double value) {
+            Bytes block = bytesOf(s.statisticsBlock);
+            std::memcpy(block.data() + 8 * slot, &value, 8);
+            s.statisticsBlock = dataOf(block);
+        };
+        for (int i = 0; i < 3; ++i) {
+            set(*a, streaks[i], streaksA[i]);
+            set(*b, streaks[i], streaksB[i]);
+        }
+        set(*a, kStamp, c.stampA);
+        set(*b, kStamp, c.stampB);
+        const Data fileA = a->serialize();
+        const Data fileB = b->serialize();
+
+        // The game's state (a) merging a stored file (b), which the storage dates first; and
+        // the merge of two stored versions in conflict, which dates both.
+        auto datedA = parse(bytesOf(fileA));
+        datedA->dateUnstampedStreaks();
+        b->dateUnstampedStreaks();
+        const double stampB = StatisticsSnapshot::streaksStamp(b->statisticsBlock);
+        const double later[] = {
+            std::max(StatisticsSnapshot::streaksStamp(a->statisticsBlock), stampB),
+            std::max(StatisticsSnapshot::streaksStamp(datedA->statisticsBlock), stampB)};
+        a->merge(*b);
+        const Data conflictFile = StatisticsSnapshot::mergeFiles(fileA, fileB);
+        auto conflict = StatisticsSnapshot::parse(conflictFile.getBytes(), conflictFile.getSize());
+        ASSERT_NE(nullptr, conflict);
+        const StatisticsSnapshot* results[] = {a.get(), conflict.get()};
+        for (int path = 0; path < 2; ++path) {
+            SCOPED_TRACE(path == 0 ? "the game's state merging a file" : "two files in conflict");
+            const StatisticsSnapshot* merged = results[path];
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(c.fromB ? streaksB[i] : streaksA[i],
+                          doubleAt(merged->statisticsBlock, streaks[i]))
+                    << i;
+            }
+            // The merged streaks keep the later stamp, so the next merge still knows them.
+            EXPECT_EQ(later[path], doubleAt(merged->statisticsBlock, kStamp));
+        }
+    }
+    // A header without a time dates nothing.
+    Bytes untimed = fixture("statistics-v103.dat");
+    std::memset(untimed.data() + StatisticsSnapshot::kMagicSize, 0,
+                StatisticsSnapshot::kTimeTextSize);
+    auto undated = parse(untimed);
+    ASSERT_NE(nullptr, undated);
+    undated->dateUnstampedStreaks();
+    EXPECT_EQ(0, StatisticsSnapshot::streaksStamp(undated->statisticsBlock));
+    if (savedZone.empty()) {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", savedZone.c_str(), 1);
+    }
+    tzset();
 }

@@ -139,11 +139,16 @@ TEST_F(StatisticsTest, CountersBlocksOfEveryLength)
     EXPECT_EQ(queryInt("SELECT value FROM statistics WHERE name='moves.count'"), 119);
     const engine::Data data = statistics->fillCountersData();
     ASSERT_EQ(data.getSize(), 216);
-    for (int slot : {0, 1, 2, 3, 9, 10, 11, 12}) {
+    for (int slot : {0, 1, 2, 9, 10, 11, 12}) {
         double value = -1;
         std::memcpy(&value, data.getBytes() + 8 * slot, 8);
         EXPECT_EQ(value, 0) << slot;
     }
+    // Slot 3 is the streaks' stamp: the applied block's streaks keep the block's.
+    double stamp = -1;
+    std::memcpy(&stamp, data.getBytes() + 8 * Statistics::kStreaksStampSlot, 8);
+    EXPECT_EQ(stamp, 103);
+    EXPECT_EQ(statistics->getValue(Statistics::kStreaksStamp), 103);
     EXPECT_EQ(std::memcmp(data.getBytes() + 32, block + 32, 40), 0);
     EXPECT_EQ(std::memcmp(data.getBytes() + 104, block + 104, 112), 0);
 }

@@ -72,20 +72,27 @@ struct DriverFixture : testing::Test {
 
 }  // namespace
 
-TEST(DirectorCaller, IntervalsRoundToDisplayRefreshesAndNeverReachZero)
+TEST(DirectorCaller, IntervalsTruncateToDisplayRefreshesAndNeverReachZero)
 {
     struct Case {
         double seconds;
         int refreshes;
     };
+    // Truncated toward zero: a frame interval between two refresh counts runs at the faster.
     const Case cases[] = {{1.0 / 60, 1},
                           {static_cast<float>(1.0 / 60), 1},
+                          {1.0 / 40, 1},
+                          {static_cast<float>(1.0 / 40), 1},
                           {1.0 / 30, 2},
-                          {0.25, 15},
                           {static_cast<float>(1.0 / 30), 2},
+                          {0.049, 2},
+                          {0.05, 3},
+                          {0.25, 15},
+                          {static_cast<float>(0.25), 15},
                           {0.0, 1},
                           {1.0 / 240, 1},
-                          {-1.0, 1}};
+                          {-1.0, 1},
+                          {1e9, 3600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(c.refreshes, DirectorCaller::intervalForSeconds(c.seconds));
@@ -112,6 +119,23 @@ TEST_F(DriverFixture, FramesComeAtTheIntervalWithItsDelta)
     caller->run();
     ASSERT_EQ(2u, dts.size());
     EXPECT_NEAR(0.25, dts[1], 1e-6);
+}
+
+// The very first frame after the loop starts, with no activation before it, sees one interval;
+// the clock's own reading (100 s here) is no delta.
+TEST_F(DriverFixture, TheFirstFrameSeesOneInterval)
+{
+    for (double seconds : {1.0 / 60, 1.0 / 30}) {
+        SCOPED_TRACE(seconds);
+        DirectorCaller::destroy();
+        SetUp();
+        dts.clear();
+        caller->setAnimationInterval(seconds);
+        stopAfter = 1;
+        caller->run();
+        ASSERT_EQ(1u, dts.size());
+        EXPECT_NEAR(seconds, dts[0], 1e-6);
+    }
 }
 
 TEST_F(DriverFixture, LateFramesReportTheRealDelta)

@@ -2,6 +2,8 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/data/AppGlobals.h"
+#include "game/data/Pack.h"
+#include "game/data/StatisticsFile.h"
 #include "game/data/Config.h"
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
@@ -16,6 +18,10 @@
 #include "tests/play/PlayFixture.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <memory>
+#include <string>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -93,6 +99,55 @@ TEST_F(SolvedTest, TheRecordIsOnlyLoweredAndFirstSolvesAreCounted)
         globals()->runBootSequence();
         EXPECT_EQ(globals()->getPuzzleRecord(7, 0, kPlayModeChallenge), c.record);
         globals()->setPuzzleRecord(7, 0, kPlayModeChallenge, 0);
+    }
+}
+
+// Play counts no further than a record may hold, on screen and in the record: a solve past the
+// limit stores the limit, and the next start reads it back as the record, not as damage, from
+// the progress file and from the synced statistics.
+TEST_F(SolvedTest, ASolvePastTheLargestRecordReadsBackAtTheNextStart)
+{
+    startGame(kPlayModeChallenge, 5, 4);
+    auto shown = [this] {
+        auto* label = dynamic_cast<LocalizeLabel*>(game->getChildByTag(Game::kMovesLabelTag));
+        return label != nullptr ? label->getString() : std::string("no label");
+    };
+    for (const std::pair<int, const char*> c :
+         {std::make_pair(Pack::kMaxRecord - 1, "9998"), std::make_pair(Pack::kMaxRecord, "9999"),
+          std::make_pair(10411, "9999")}) {
+        game->setMoves(c.first);
+        game->updateMovesLabel();
+        EXPECT_EQ(c.second, shown());
+    }
+    PuzzleSolvedDialog* dialog = solve(10412);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(globals()->getPuzzleRecord(4, 5, kPlayModeChallenge), Pack::kMaxRecord);
+    const std::unique_ptr<StatisticsSnapshot> synced = StatisticsSnapshot::createFromGame();
+
+    for (bool fromSynced : {false, true}) {
+        SCOPED_TRACE(fromSynced ? "the synced statistics" : "the progress file");
+        globals()->shutdown();
+        if (fromSynced) {
+            std::remove((world->folder + "challenge05.mvs").c_str());
+        }
+        globals()->runBootSequence();
+        if (fromSynced) {
+            EXPECT_EQ(globals()->getPuzzleRecord(4, 5, kPlayModeChallenge), 0);
+            const engine::Data bytes = synced->serialize();
+            auto read = StatisticsSnapshot::parse(bytes.getBytes(), bytes.getSize());
+            ASSERT_NE(read, nullptr);
+            read->apply();
+        }
+        EXPECT_EQ(globals()->getPuzzleRecord(4, 5, kPlayModeChallenge), Pack::kMaxRecord);
+        bool aside = false;
+        if (DIR* dir = opendir(world->folder.c_str())) {
+            while (const dirent* file = readdir(dir)) {
+                const std::string name = file->d_name;
+                aside = aside || name.rfind("challenge05.mvs.damaged-", 0) == 0;
+            }
+            closedir(dir);
+        }
+        EXPECT_FALSE(aside) << "a possible record was kept aside as damage";
     }
 }
 

@@ -13,6 +13,10 @@ headless, over one data folder, read back without the game's code:
    update (the privacy notice is asked again, as it is for players from before it changed) and
    writes the bundle's version, read here from the bundle's Info.plist.
 4. One more start: no update any more, nothing asked, nothing lost.
+5. A new machine with nothing of the player's but the synced folder: its first start brings
+   back the records, the counters and the 3-star streak of 2 from the cloud statistics file.
+6. There a 2-star result ends the streak, and it stays ended over the next start, whose load
+   merges the same file again.
 
   progress_session.py --program build/dev/game/parvolux --bundle build/dev/bundle [--keep DIR]
 """
@@ -150,6 +154,44 @@ def older_version(s, moves):
     ps.check(s.challenge_records()[:len(moves)] == moves, "a plain start lost records")
 
 
+def new_machine(s, moves):
+    counters = ("moves.count", "puzzlemaster.count", "challenge.starterpack.count",
+                "puzzlemaster.in.a.row.count")
+    before = {name: s.counter(name) for name in counters}
+    ps.check(before["puzzlemaster.in.a.row.count"] == 2, "the streak was %s before the move"
+             % before["puzzlemaster.in.a.row.count"])
+    for name in os.listdir(s.data):
+        if name != "Cloud":
+            path = os.path.join(s.data, name)
+            shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+    s.run("5_restore", pd.POLICY_SHOWN + ps.tap(ps.ACCEPT_POLICY) + [
+        "expect-log LogEvent [Main Menu Screen]", "wait 60"])
+    after = {name: s.counter(name) for name in counters}
+    ps.check(after == before, "the synced folder brought back %s, not %s" % (after, before))
+    ps.check(s.challenge_records()[:len(moves)] == moves, "the synced folder brought back the "
+             "records %s, not %s" % (s.challenge_records()[:len(moves)], moves))
+
+    # The new machine's profile starts at the first starter puzzle: solved with a detour of two
+    # moves, 2 stars, which ends the streak.
+    solve, _ = solve_steps(s, 0, True)
+    # (The second start on this machine is no fresh install: no tutorial is offered.)
+    steps = pd.MENU_READY + ps.tap(ps.MAIN_PLAY) + ps.tap(ps.MODE_CHALLENGE, 120) + [
+        "expect-log LogEvent [Challenge Game Screen]"] + solve + [
+        "wait 40", "expect-log Solved Dialog Challenge Impression", "shot solved_again.png",
+        "wait 60"]
+    s.run("6_ends", steps)
+    ps.check(s.stars("solved_again.png") == 2, "the detour earned %d stars, not 2"
+             % s.stars("solved_again.png"))
+    for start in ("6_ends", "7_again"):
+        if start == "7_again":
+            s.run(start, pd.MENU_READY + ["wait 30"])
+        ps.check(s.counter("puzzlemaster.in.a.row.count") == 0, "%s: the 3-star streak is %s "
+                 "after a 2-star result" % (start, s.counter("puzzlemaster.in.a.row.count")))
+        ps.check(s.counter("puzzle.2star.in.a.row.count") == 1, "%s: the 2-star streak is %s, "
+                 "not 1" % (start, s.counter("puzzle.2star.in.a.row.count")))
+    ps.check(s.challenge_records()[:len(moves)] == moves, "the 2-star result changed records")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
@@ -162,12 +204,14 @@ def main():
         moves = first_start(session)
         damaged_progress(session, moves)
         older_version(session, moves)
+        new_machine(session, moves)
     except ps.Failure as failure:
         print("progress session: %s\n(work folder %s)" % (failure, work))
         return 1
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
-    print("progress session: streak, damaged progress file and update across 4 starts")
+    print("progress session: streak, damaged progress file, update and a new machine across "
+          "8 starts")
     return 0
 
 

@@ -77,7 +77,9 @@ void DirectorCaller::startMainLoop()
 {
     stopMainLoop();
     linkRunning_ = true;
-    // The link's first refresh comes at once; initLastDisplayTime gives it a one-frame delta.
+    // The link's first refresh comes at once; with the last display time one interval back,
+    // the first frame's delta is one interval, not the clock's reading.
+    initLastDisplayTime();
     nextFrameTime_ = now();
 }
 
@@ -88,8 +90,9 @@ void DirectorCaller::stopMainLoop()
 
 int DirectorCaller::intervalForSeconds(double seconds)
 {
-    // Rounded, not truncated: 1/60 s in float is a hair under one refresh.
-    const double refreshes = std::round(seconds * kDisplayRate);
+    // Truncated toward zero, as the display link's frame interval is. The seconds usually come
+    // from a float: 1/60 s and 1/30 s as floats are a hair above one and two refreshes.
+    const double refreshes = std::trunc(seconds * kDisplayRate);
     if (!(refreshes >= 1.0)) {
         return 1;
     }

@@ -61,7 +61,7 @@ public:
     void startMainLoop();
     void stopMainLoop();
     bool isMainLoopRunning() const { return linkRunning_; }
-    // Seconds per frame, rounded to display refreshes; never fewer than one refresh.
+    // Seconds per frame, in display refreshes truncated toward zero; never fewer than one.
     void setAnimationInterval(double seconds);
     // Display refreshes per frame.
     int getInterval() const { return interval_; }
