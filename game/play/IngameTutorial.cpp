@@ -135,7 +135,7 @@ void IngameTutorial::showRecord()
     if (moves_ == 0) {
         std::snprintf(text, sizeof text, "%s --", caption.c_str());
     } else {
-        std::snprintf(text, sizeof text, "%s %d", caption.c_str(), moves_);
+        std::snprintf(text, sizeof text, "%s %d", caption.c_str(), getCountedMoves());
     }
     record->setString(text);
 }
@@ -156,7 +156,7 @@ void IngameTutorial::setUpPuzzle()
 void IngameTutorial::updateMovesLabel()
 {
     if (auto* label = dynamic_cast<LocalizeLabel*>(getChildByTag(kMovesLabelTag))) {
-        label->setString(std::to_string(moves_));
+        label->setString(std::to_string(getCountedMoves()));
     }
 }
 
