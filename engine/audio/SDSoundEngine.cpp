@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/audio/AudioData.h"
+#include "engine/audio/AudioOutputPause.h"
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAsynchBufferLoader.h"
 #include "engine/audio/SDSoundSource.h"
@@ -133,6 +134,7 @@ ALenum sourceParamName(int param)
 struct SDSoundEngine::Native {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    std::unique_ptr<AudioOutputPause> output;  // made once the sources exist
 };
 
 SDSoundEngine::SDSoundEngine() : native_(new Native())
@@ -245,12 +247,20 @@ bool SDSoundEngine::initOpenAL()
     alGetSourcef(probe, AL_GAIN, &readBack);
     getGainWorks_ = readBack == kGainProbe;
     alGetError();
+
+    native_->output.reset(new AudioOutputPause(native_->device, native_->context, [this] {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        reviewOutputLocked();
+    }));
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    reviewOutputLocked();  // nothing plays yet
     return true;
 }
 
 // Undoes the bring-up, newest first; safe on a half-made or never-made set-up.
 void SDSoundEngine::shutDownOpenAL()
 {
+    native_->output.reset();  // its watcher measures the sources deleted below
     if (native_->context != nullptr) {
         alcMakeContextCurrent(native_->context);
         for (SourceRecord& source : sources_) {
@@ -409,6 +419,7 @@ bool SDSoundEngine::unloadBufferLocked(int soundId)
             }
         }
     }
+    reviewOutputLocked();
     alGetError();
     if (record.bufferId != 0) {
         alDeleteBuffers(1, &record.bufferId);
@@ -534,8 +545,9 @@ uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
     alSourcei(source.sourceId, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(source.sourceId, AL_GAIN, gain);
     alSource3f(source.sourceId, AL_POSITION, pan, 0.0f, 0.0f);
-    alSourcePlay(source.sourceId);
+    startSourceLocked(source.sourceId);
     int error = alGetError();
+    reviewOutputLocked();
     lastErrorCode_ = error;
     if (error != AL_NO_ERROR) {
         if (alcGetCurrentContext() == nullptr) {
@@ -596,6 +608,7 @@ bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
     }
     alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
     int error = alGetError();
+    reviewOutputLocked();
     if (error != AL_NO_ERROR) {
         lastErrorCode_ = error;
         return false;
@@ -630,31 +643,57 @@ void SDSoundEngine::resumeSound(uint32_t sourceName)
     }
 }
 
-// The source table always has its 32 entries; only the usable ones are touched.
+// The source table always has its 32 entries; only the usable ones are touched. Each "all"
+// form reviews the output once, after the last source.
 void SDSoundEngine::stopAllSounds()
 {
+    if (!functioning_) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     for (const SourceRecord& source : sources_) {
         if (source.usable) {
-            stopSound(source.sourceId);
+            alSourceStop(source.sourceId);
         }
     }
+    alGetError();
+    reviewOutputLocked();
 }
 
 void SDSoundEngine::pauseAllSounds()
 {
+    if (!functioning_) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     for (const SourceRecord& source : sources_) {
         if (source.usable) {
-            pauseSound(source.sourceId);
+            alSourcePause(source.sourceId);
         }
     }
+    alGetError();
+    reviewOutputLocked();
 }
 
 void SDSoundEngine::resumeAllSounds()
 {
-    for (const SourceRecord& source : sources_) {
-        if (source.usable) {
-            resumeSound(source.sourceId);
+    if (!functioning_) {
+        return;
+    }
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        for (const SourceRecord& source : sources_) {
+            if (source.usable && isSourcePaused(source.sourceId)) {
+                alGetError();
+                startSourceLocked(source.sourceId);
+                failed = alGetError() != AL_NO_ERROR || failed;
+            }
         }
+        reviewOutputLocked();
+    }
+    if (failed && alcGetCurrentContext() == nullptr) {
+        AudioNotificationCenter::post(kSDNBadAlContext);
     }
 }
 
@@ -663,9 +702,12 @@ void SDSoundEngine::stopSourceGroup(int sourceGroupId)
     if (!functioning_ || !validGroup(sourceGroupId)) {
         return;
     }
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     for (int32_t status : sourceGroups_[static_cast<size_t>(sourceGroupId)].sourceStatuses) {
-        stopSource(sources_[alSourceIndex(status)].sourceId);
+        alSourceStop(sources_[alSourceIndex(status)].sourceId);
     }
+    alGetError();
+    reviewOutputLocked();
 }
 
 bool SDSoundEngine::defineSourceGroups(const std::vector<int>& definitions)
@@ -802,13 +844,18 @@ bool SDSoundEngine::restoreContext()
 
 int SDSoundEngine::setSourceParam(uint32_t sourceName, SourceParam param, float value)
 {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     alGetError();
     if (param == SourceParam::Pan) {
         alSource3f(sourceName, AL_POSITION, value, 0.0f, 0.0f);
     } else {
         alSourcef(sourceName, sourceParamName(static_cast<int>(param)), value);
     }
-    return alGetError();
+    int error = alGetError();
+    if (param == SourceParam::Pitch) {
+        reviewOutputLocked();  // the sound ends sooner or later
+    }
+    return error;
 }
 
 int SDSoundEngine::getSourceParam(uint32_t sourceName, SourceParam param, float& value) const
@@ -826,9 +873,12 @@ int SDSoundEngine::getSourceParam(uint32_t sourceName, SourceParam param, float&
 
 int SDSoundEngine::setSourceLooping(uint32_t sourceName, bool looping)
 {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     alGetError();
     alSourcei(sourceName, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-    return alGetError();
+    int error = alGetError();
+    reviewOutputLocked();  // a sound that no longer loops has an end
+    return error;
 }
 
 int SDSoundEngine::getSourceLooping(uint32_t sourceName, bool& looping) const
@@ -856,9 +906,14 @@ bool SDSoundEngine::isSourcePaused(uint32_t sourceName) const
 
 int SDSoundEngine::playSource(uint32_t sourceName)
 {
-    alGetError();
-    alSourcePlay(sourceName);
-    int error = alGetError();
+    int error = AL_NO_ERROR;
+    {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        alGetError();
+        startSourceLocked(sourceName);
+        error = alGetError();
+        reviewOutputLocked();
+    }
     if (error != AL_NO_ERROR && alcGetCurrentContext() == nullptr) {
         AudioNotificationCenter::post(kSDNBadAlContext);
     }
@@ -867,23 +922,85 @@ int SDSoundEngine::playSource(uint32_t sourceName)
 
 int SDSoundEngine::pauseSource(uint32_t sourceName)
 {
-    alGetError();
-    alSourcePause(sourceName);
-    return alGetError();
+    return changeSource(sourceName, alSourcePause);
 }
 
 int SDSoundEngine::stopSource(uint32_t sourceName)
 {
-    alGetError();
-    alSourceStop(sourceName);
-    return alGetError();
+    return changeSource(sourceName, alSourceStop);
 }
 
 int SDSoundEngine::rewindSource(uint32_t sourceName)
 {
+    return changeSource(sourceName, alSourceRewind);
+}
+
+int SDSoundEngine::changeSource(uint32_t sourceName, void (*change)(unsigned int))
+{
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     alGetError();
-    alSourceRewind(sourceName);
-    return alGetError();
+    change(sourceName);
+    int error = alGetError();
+    reviewOutputLocked();
+    return error;
+}
+
+void SDSoundEngine::startSourceLocked(uint32_t sourceName)
+{
+    if (native_->output) {
+        native_->output->wake();
+    }
+    alSourcePlay(sourceName);
+}
+
+void SDSoundEngine::reviewOutputLocked()
+{
+    if (native_->output) {
+        native_->output->review([this] { return secondsUntilQuietLocked(); });
+    }
+}
+
+// Reads only this engine's sources and the buffers attached to them, which the buffer lock
+// keeps from being deleted meanwhile.
+double SDSoundEngine::secondsUntilQuietLocked() const
+{
+    double untilQuiet = AudioOutputPause::kNothingPlays;
+    for (const SourceRecord& source : sources_) {
+        if (!source.usable || !isSourcePlaying(source.sourceId)) {
+            continue;
+        }
+        ALint looping = AL_FALSE;
+        alGetSourcei(source.sourceId, AL_LOOPING, &looping);
+        ALint buffer = 0;
+        alGetSourcei(source.sourceId, AL_BUFFER, &buffer);
+        if (looping == AL_TRUE) {
+            return AudioOutputPause::kPlaysOn;
+        }
+        double remaining = 0.0;  // unknown: looked at again shortly
+        if (buffer != 0) {
+            ALint size = 0, bits = 0, channels = 0, frequency = 0, offset = 0;
+            ALfloat pitch = 1.0f;
+            const ALuint name = static_cast<ALuint>(buffer);
+            alGetBufferi(name, AL_SIZE, &size);
+            alGetBufferi(name, AL_BITS, &bits);
+            alGetBufferi(name, AL_CHANNELS, &channels);
+            alGetBufferi(name, AL_FREQUENCY, &frequency);
+            alGetSourcei(source.sourceId, AL_SAMPLE_OFFSET, &offset);
+            alGetSourcef(source.sourceId, AL_PITCH, &pitch);
+            const int frameBytes = bits / 8 * channels;
+            if (frameBytes > 0 && frequency > 0 && pitch > 0.0f) {
+                const double frames = static_cast<double>(size / frameBytes - offset);
+                remaining = std::max(0.0, frames / (frequency * static_cast<double>(pitch)));
+            }
+        }
+        untilQuiet = std::max(untilQuiet, remaining);
+    }
+    return untilQuiet;
+}
+
+bool SDSoundEngine::outputPaused() const
+{
+    return native_->output && native_->output->paused();
 }
 
 }  // namespace audio

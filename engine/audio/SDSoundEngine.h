@@ -107,6 +107,10 @@ public:
     static void releaseCurrentContext();
     bool restoreContext();
 
+    // Whether the device's mixer is stopped now because nothing plays (false where OpenAL
+    // cannot pause the device: the mixer then always runs). The next sound starts it again.
+    bool outputPaused() const;
+
 private:
     friend class SDSoundSource;
 
@@ -146,9 +150,15 @@ private:
     bool soundSourceAttachToBuffer(int sourceIndex, int soundId);
     void soundSourcePreRelease(int sourceIndex);
     bool unloadBufferLocked(int soundId);
+    // Starts a source, the mixer first; the caller reads the OpenAL error.
+    void startSourceLocked(uint32_t sourceName);
+    // After anything that may have changed what plays: the mixer stops when nothing does.
+    void reviewOutputLocked();
+    double secondsUntilQuietLocked() const;
     bool validateBufferIdLocked(int soundId) const;
 
     // Per-source calls for SDSoundSource; each returns the OpenAL error it left (0 for none).
+    // Those that can change what plays take the buffer lock and review the output.
     int setSourceParam(uint32_t sourceName, SourceParam param, float value);
     int getSourceParam(uint32_t sourceName, SourceParam param, float& value) const;
     int setSourceLooping(uint32_t sourceName, bool looping);
@@ -159,13 +169,17 @@ private:
     int pauseSource(uint32_t sourceName);
     int stopSource(uint32_t sourceName);
     int rewindSource(uint32_t sourceName);
+    // One of OpenAL's stopping calls (stop, pause, rewind) on one source.
+    int changeSource(uint32_t sourceName, void (*change)(unsigned int));
 
     std::unique_ptr<Native> native_;     // owned
     std::vector<BufferRecord> buffers_;  // guarded by bufferMutex_
     std::vector<SourceRecord> sources_ = std::vector<SourceRecord>(kMaxSources);
     std::vector<SourceGroup> sourceGroups_;
     float preMuteGain_ = 1.0f;
-    mutable std::mutex bufferMutex_;          // serialises loads; guards buffers_ and attachments
+    // Serialises loads; guards buffers_, attachments, and starting and stopping sources against
+    // the output's review.
+    mutable std::mutex bufferMutex_;
     std::mutex asynchMutex_;                  // serialises starting asynchronous loads
     std::vector<std::thread> loaderThreads_;  // joined by the destructor
     bool mute_ = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <set>
 
 #include "engine/audio/AudioData.h"
@@ -205,6 +206,69 @@ TEST_F(SoundEngine, InterruptGroupAppliesItsStateToLaterMembers)
     group.setEnabled(false);
     EXPECT_TRUE(first->enabled());
     EXPECT_FALSE(second->enabled());
+}
+
+// The device's mixer runs exactly while some source plays, whichever call started or ended it.
+TEST_F(SoundEngine, TheOutputRestsWheneverNothingPlays)
+{
+    ASSERT_TRUE(engine_.outputPaused()) << "nothing has played yet";
+    uint32_t looping = 0;
+    std::shared_ptr<SDSoundSource> reserved;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool rests;
+    };
+    const Step steps[] = {
+        {"a looping sound starts", [&] { looping = play(); }, false},
+        {"it is paused", [&] { engine_.pauseSound(looping); }, true},
+        {"every paused sound resumes", [&] { engine_.resumeAllSounds(); }, false},
+        {"it is stopped", [&] { engine_.stopSound(looping); }, true},
+        {"nothing paused to resume", [&] { engine_.resumeAllSounds(); }, true},
+        {"a reserved source plays",
+         [&] {
+             reserved = engine_.soundSourceForSound(0, 0);
+             reserved->setLooping(true);
+             reserved->play();
+         },
+         false},
+        {"it is rewound", [&] { reserved->rewind(); }, true},
+        {"it plays again and all pause",
+         [&] {
+             reserved->play();
+             engine_.pauseAllSounds();
+         },
+         true},
+        {"it alone resumes", [&] { engine_.resumeSound(reserved->sourceId()); }, false},
+        {"it is stopped through its handle", [&] { reserved->stop(); }, true},
+        {"a sound plays and the engine is disabled",
+         [&] {
+             play();
+             engine_.setEnabled(false);
+         },
+         true},
+        {"enabled, a sound plays and its group is silenced",
+         [&] {
+             engine_.setEnabled(true);
+             play();
+             engine_.setSourceGroupEnabled(0, false);
+         },
+         true},
+        {"a sound plays and the groups are redefined",
+         [&] {
+             engine_.setSourceGroupEnabled(0, true);
+             play();
+             engine_.defineSourceGroups(std::vector<int>{4});
+         },
+         true},
+        {"a sound plays once, its end a second ahead",
+         [&] { engine_.playSound(0, 0, 1.0f, 0.0f, 1.0f, false); }, false},
+        {"its buffer is unloaded under it", [&] { engine_.unloadBuffer(0); }, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(engine_.outputPaused(), step.rests) << "after: " << step.what;
+    }
 }
 
 // The game opens the device ahead while its splash draws; the engine made later takes that

@@ -6,6 +6,7 @@
 #include "engine/audio/SimpleAudioEngineImpl.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
 
 #include <sys/stat.h>
@@ -82,6 +83,52 @@ TEST_F(AudioFacade, EffectsLoadOncePlayAndClampTheVolume)
 
     audio->unloadEffect("click.wav");
     EXPECT_FALSE(engine->validateBufferId(0));
+}
+
+// As the game does when it goes to the background and comes back: the output rests in the
+// background, rests after it when nothing is left to play, and runs again for what is.
+TEST_F(AudioFacade, TheOutputRestsInTheBackgroundAndWhileIdleAndWakesForTheNextSound)
+{
+    audiotest::WaveShape second;
+    second.frames = second.frequency;
+    bundle_.write("long.wav", audiotest::buildWave(second));
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->preloadEffect("click.wav");
+    audio->preloadEffect("long.wav");
+    SDSoundEngine* engine = SimpleAudioEngineImpl::sharedEngine()->soundEngine();
+    ASSERT_TRUE(engine->outputPaused()) << "preloading plays nothing";
+    auto background = [audio] {
+        audio->pauseBackgroundMusic();
+        audio->pauseAllEffects();
+    };
+    auto foreground = [audio] {
+        audio->resumeBackgroundMusic();
+        audio->resumeAllEffects();
+    };
+
+    background();
+    EXPECT_TRUE(engine->outputPaused());
+    foreground();
+    EXPECT_TRUE(engine->outputPaused()) << "nothing was left to play";
+    audio->playEffect("click.wav");
+    EXPECT_FALSE(engine->outputPaused());
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine)) << "the click has ended";
+
+    unsigned int looping = audio->playEffect("click.wav", true);
+    EXPECT_FALSE(engine->outputPaused());
+    background();
+    EXPECT_TRUE(engine->outputPaused());
+    foreground();
+    EXPECT_FALSE(engine->outputPaused()) << "the looping click plays on";
+    audio->stopEffect(looping);
+    EXPECT_TRUE(engine->outputPaused());
+
+    audio->playEffect("long.wav");
+    background();
+    EXPECT_TRUE(engine->outputPaused());
+    foreground();
+    EXPECT_FALSE(engine->outputPaused()) << "the rest of the long sound plays";
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine));
 }
 
 TEST_F(AudioFacade, EndLetsTheNextFileOperationStartAfresh)

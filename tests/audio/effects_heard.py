@@ -18,6 +18,8 @@ import os
 import struct
 import subprocess
 import sys
+import threading
+import time
 
 SKIP = 77
 WINDOW = 0.01         # seconds: loudness is judged per window of this length
@@ -89,22 +91,65 @@ def effect_length(path):
     return stretches[-1][0] + stretches[-1][1] - stretches[0][0]
 
 
+class Capture:
+    """Reads what OpenAL's wave output writes into a FIFO, from the moment it opens the file.
+    OpenAL Soft's wave writer puts its header right again each time the device is paused and
+    then goes on writing where that left it, over the start of the file; a FIFO cannot seek,
+    so every sample mixed arrives in order and a paused device simply adds nothing."""
+
+    def __init__(self, path):
+        self.path = path
+        self.data = b""
+        if os.path.exists(path):
+            os.unlink(path)
+        os.mkfifo(path)
+        self.thread = threading.Thread(target=self._read)
+        self.thread.start()
+
+    def _read(self):
+        with open(self.path, "rb") as fifo:
+            self.data = fifo.read()
+
+    def finish(self):
+        """What was written; empty when the program never opened the file."""
+        try:
+            # Ends the reader's wait for a writer that never came.
+            os.close(os.open(self.path, os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass  # the reader is no longer waiting
+        self.thread.join()
+        os.unlink(self.path)
+        return self.data
+
+
 def run(program, script, data, work):
+    """Runs one script; the wave file of what was heard (None when OpenAL wrote none) and the
+    run's wall-clock seconds."""
     name = os.path.splitext(os.path.basename(script))[0]
     wave = os.path.join(work, name + ".wav")
     conf = os.path.join(work, name + ".conf")
+    capture = Capture(os.path.join(work, name + ".fifo"))
     with open(conf, "w") as handle:
-        handle.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % wave)
+        handle.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % capture.path)
     env = dict(os.environ, ALSOFT_CONF=conf, ALSOFT_DRIVERS="wave", SDL_AUDIODRIVER="dummy")
-    result = subprocess.run([program, "--headless", "--verbose", "--data-dir", os.path.abspath(data),
-                             "--script", os.path.abspath(script)],
-                            cwd=work, capture_output=True, text=True, env=env, timeout=600)
+    started = time.monotonic()
+    try:
+        result = subprocess.run([program, "--headless", "--verbose", "--data-dir",
+                                 os.path.abspath(data), "--script", os.path.abspath(script)],
+                                cwd=work, capture_output=True, text=True, env=env, timeout=600)
+    finally:
+        written = capture.finish()
+    wall = time.monotonic() - started
     with open(os.path.join(work, name + ".log"), "w") as handle:
         handle.write(result.stdout + result.stderr)
     if result.returncode != 0:
         raise AssertionError("%s: the program ended with %d; see %s.log"
                              % (name, result.returncode, name))
-    return wave
+    if not written:
+        return None, wall
+    with open(wave, "wb") as handle:
+        handle.write(written)
+    return wave, wall
 
 
 def main():
@@ -126,15 +171,18 @@ def main():
     for script in sorted(glob.glob(os.path.join(args.scripts, "*.txt"))):
         name = os.path.splitext(os.path.basename(script))[0]
         try:
-            wave = run(args.program, script, data, args.work)
+            wave, wall = run(args.program, script, data, args.work)
         except AssertionError as error:
             failures.append(str(error))
             continue
-        if not os.path.exists(wave):
+        if wave is None:
             print("effects_heard: OpenAL wrote no wave file; skipped")
             return SKIP
         sounds = heard(wave)
-        print("%s: %s" % (name, ", ".join("%.2fs at %.2fs" % (l, s) for s, l in sounds)))
+        channels, rate, samples = read_wave(wave)
+        mixed = len(samples) / channels / rate
+        print("%s: %s; %.2fs mixed in a run of %.2fs"
+              % (name, ", ".join("%.2fs at %.2fs" % (l, s) for s, l in sounds), mixed, wall))
         if "sound_off" in name and sounds:
             failures.append("%s: %d sounds with sound off" % (name, len(sounds)))
         if "sound_on" in name:

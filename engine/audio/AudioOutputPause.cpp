@@ -1,0 +1,161 @@
+#include "engine/audio/AudioOutputPause.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/foundation/Log.h"
+
+namespace engine {
+namespace audio {
+
+namespace {
+
+// The calling thread's own OpenAL context for a while: measuring must see this device's
+// sources whatever context is current process-wide (none while the audio session is
+// interrupted, another engine's in a test).
+class ThreadContext {
+public:
+    ThreadContext(PFNALCSETTHREADCONTEXTPROC set, PFNALCGETTHREADCONTEXTPROC get,
+                  ALCcontext* context)
+        : set_(set), previous_(get())
+    {
+        set_(context);
+    }
+    ~ThreadContext() { set_(previous_); }
+    ThreadContext(const ThreadContext&) = delete;
+    ThreadContext& operator=(const ThreadContext&) = delete;
+
+private:
+    PFNALCSETTHREADCONTEXTPROC set_;
+    ALCcontext* previous_;
+};
+
+}  // namespace
+
+AudioOutputPause::AudioOutputPause(ALCdevice* device, ALCcontext* context,
+                                   std::function<void()> onDeadline)
+    : device_(device), context_(context), onDeadline_(std::move(onDeadline))
+{
+    if (device_ == nullptr || context_ == nullptr ||
+        alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") != ALC_TRUE ||
+        alcIsExtensionPresent(device_, "ALC_EXT_thread_local_context") != ALC_TRUE) {
+        return;
+    }
+    pause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+        alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+    resume_ = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+        alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+    setThreadContext_ = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
+        alcGetProcAddress(device_, "alcSetThreadContext"));
+    getThreadContext_ = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(
+        alcGetProcAddress(device_, "alcGetThreadContext"));
+    if (pause_ != nullptr && resume_ != nullptr && setThreadContext_ != nullptr &&
+        getThreadContext_ != nullptr) {
+        try {
+            watcher_ = std::thread([this] { watch(); });
+            return;
+        } catch (const std::system_error&) {
+            // Without a watcher nothing would notice the last sound's end.
+            log("AudioOutputPause: no watcher thread; the mixer runs while nothing plays");
+        }
+    }
+    pause_ = nullptr;
+}
+
+AudioOutputPause::~AudioOutputPause()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (watcher_.joinable()) {
+        watcher_.join();
+    }
+}
+
+bool AudioOutputPause::paused() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paused_;
+}
+
+void AudioOutputPause::wake()
+{
+    if (!available()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    resumeLocked();
+}
+
+void AudioOutputPause::resumeLocked()
+{
+    if (!paused_) {
+        return;
+    }
+    resume_(device_);
+    paused_ = false;
+    if (ALCenum error = alcGetError(device_); error != ALC_NO_ERROR) {
+        log("AudioOutputPause: the device did not start again (error %d)", error);
+    }
+}
+
+void AudioOutputPause::review(const Measure& measure)
+{
+    if (!available()) {
+        return;
+    }
+    double untilQuiet = kNothingPlays;
+    {
+        ThreadContext own(setThreadContext_, getThreadContext_, context_);
+        untilQuiet = measure();
+    }
+    bool newDeadline = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hasDeadline_ = newDeadline = untilQuiet >= 0.0 && untilQuiet < kPlaysOn;
+        if (hasDeadline_) {
+            deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(untilQuiet +
+                                                                         kAfterEndSeconds));
+        }
+        if (untilQuiet < 0.0 && !paused_) {
+            pause_(device_);
+            paused_ = true;
+        } else if (untilQuiet >= 0.0) {
+            // Only a source started without wake() finds the mixer stopped; it plays late,
+            // but it plays.
+            resumeLocked();
+        }
+    }
+    if (newDeadline) {
+        changed_.notify_all();  // a deadline given up is simply found gone when it comes
+    }
+}
+
+void AudioOutputPause::watch()
+{
+    // This thread only ever measures this device's sources.
+    setThreadContext_(context_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (!hasDeadline_) {
+            changed_.wait(lock);
+            continue;
+        }
+        if (Clock::now() < deadline_) {
+            changed_.wait_until(lock, deadline_);
+            continue;
+        }
+        hasDeadline_ = false;
+        lock.unlock();
+        onDeadline_();  // takes the owner's lock, then review takes mutex_
+        lock.lock();
+    }
+    lock.unlock();
+    setThreadContext_(nullptr);
+}
+
+}  // namespace audio
+}  // namespace engine

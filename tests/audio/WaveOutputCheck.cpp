@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioData.h"
+#include "engine/audio/AudioOutputPause.h"
+#include "engine/audio/SDSoundEngine.h"
+#include "tests/audio/OutputWait.h"
+#include "tests/audio/WaveBuilder.h"
+
+// What the sound engine really mixes, as OpenAL Soft's wave output writes it: 16-bit mono at
+// 44.1 kHz into a FIFO that the test reads while the engine plays. OpenAL Soft's wave writer,
+// once paused, writes on over the start of a seekable file; a FIFO cannot seek, so every frame
+// mixed arrives in order and a paused output simply adds none.
+
+namespace {
+
+using engine::audio::AudioData;
+using engine::audio::AudioOutputPause;
+using engine::audio::SDSoundEngine;
+
+constexpr int kRate = 44100;
+constexpr int16_t kLoud = 1000;      // a mixed frame beyond this is heard
+constexpr int kQuietGap = 64;        // frames of quiet that end a heard stretch
+constexpr int kLengthSlack = 64;     // frames a heard sound may differ from its buffer
+
+struct Output {
+    audiotest::TempDir folder;
+    std::string fifo = folder.path + "/output.wav";
+};
+
+Output& output()
+{
+    static Output instance;
+    return instance;
+}
+
+// Runs before main and so before OpenAL reads its configuration.
+const bool kWaveOutput = [] {
+    const std::string conf = output().folder.path + "/alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\n"
+                        << "frequency=" << kRate << "\n[wave]\nfile=" << output().fifo << "\n";
+    return mkfifo(output().fifo.c_str(), 0600) == 0 &&
+           setenv("ALSOFT_CONF", conf.c_str(), 1) == 0 &&
+           setenv("ALSOFT_DRIVERS", "wave", 1) == 0;
+}();
+
+// Reads the FIFO from the moment OpenAL opens it until OpenAL closes it.
+class Capture {
+public:
+    Capture()
+        : reader_([this] {
+              std::ifstream in(output().fifo, std::ios::binary);
+              bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          })
+    {
+    }
+    ~Capture() { finish(); }
+
+    // What was written; call once the engine is gone (its device closed).
+    const std::vector<uint8_t>& finish()
+    {
+        if (reader_.joinable()) {
+            // Ends the reader's wait for a writer that never came.
+            int fd = open(output().fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+            }
+            reader_.join();
+        }
+        return bytes_;
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    std::thread reader_;
+};
+
+// A square wave, loud in every frame, of the given length.
+std::vector<int16_t> tone(double seconds)
+{
+    std::vector<int16_t> frames(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i] = (i / 50) % 2 == 0 ? 12000 : -12000;
+    }
+    return frames;
+}
+
+struct Stretch {
+    size_t start = 0;   // frame
+    size_t length = 0;  // frames from the first loud frame to the last
+};
+
+// The heard stretches of a mono 16-bit capture, apart where kQuietGap frames are quiet.
+std::vector<Stretch> heard(const std::vector<uint8_t>& capture)
+{
+    AudioData data;
+    EXPECT_TRUE(engine::audio::parseWaveAudioData(capture.data(), capture.size(), data));
+    EXPECT_EQ(data.format, engine::audio::kFormatMono16);
+    EXPECT_EQ(data.frequency, kRate);
+    std::vector<Stretch> stretches;
+    const size_t frames = data.bytes.size() / 2;
+    size_t quiet = kQuietGap;
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t sample =
+            static_cast<int16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
+        if (std::abs(sample) <= kLoud) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= static_cast<size_t>(kQuietGap)) {
+            stretches.push_back({i, 0});
+        }
+        stretches.back().length = i - stretches.back().start + 1;
+        quiet = 0;
+    }
+    return stretches;
+}
+
+class WaveOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kWaveOutput);
+        engine_.reset(new SDSoundEngine());
+        ASSERT_TRUE(engine_->functioning()) << "OpenAL's wave output should open";
+        ASSERT_TRUE(engine_->outputPaused()) << "nothing plays yet";
+    }
+
+    void load(int soundId, const std::vector<int16_t>& frames)
+    {
+        ASSERT_TRUE(engine_->loadBufferFromData(soundId, frames.data(),
+                                                engine::audio::kFormatMono16,
+                                                static_cast<int>(frames.size() * 2), kRate));
+    }
+
+    void play(int soundId)
+    {
+        ASSERT_NE(engine_->playSound(soundId, 0, 1.0f, 0.0f, 1.0f, false),
+                  SDSoundEngine::kSDNoSource);
+        EXPECT_FALSE(engine_->outputPaused());
+    }
+
+    // Closes the device, which ends the capture.
+    const std::vector<uint8_t>& captured()
+    {
+        engine_.reset();
+        return capture_.finish();
+    }
+
+    Capture capture_;  // reading before the engine opens the device
+    std::unique_ptr<SDSoundEngine> engine_;
+};
+
+TEST_F(WaveOutput, ASoundAfterALongSilencePlaysWholeAndTheSilenceIsNotMixed)
+{
+    const std::vector<int16_t> first = tone(0.25);
+    const std::vector<int16_t> second = tone(0.5);
+    load(0, first);
+    load(1, second);
+    play(0);
+    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+    const size_t silence = kRate;  // frames the test stays silent
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    play(1);
+    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+
+    const std::vector<Stretch> stretches = heard(captured());
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), first.size(), kLengthSlack);
+    EXPECT_NEAR(static_cast<double>(stretches[1].length), second.size(), kLengthSlack);
+    // The output rested through the silence, so the second sound follows the first by less.
+    EXPECT_LT(stretches[1].start - (stretches[0].start + stretches[0].length), silence);
+}
+
+// Each sound starts about when the output would come to rest after the one before: just
+// before the watcher looks, just after it paused the output, and as it does.
+TEST_F(WaveOutput, ASoundStartedAsTheOutputComesToRestPlaysWhole)
+{
+    const std::vector<int16_t> sound = tone(0.1);
+    load(0, sound);
+    const double offsets[] = {-0.02, -0.005, 0.0, 0.002, 0.005, 0.01, 0.02, 0.05};
+    for (double offset : offsets) {
+        play(0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(
+            0.1 + AudioOutputPause::kAfterEndSeconds + offset));
+    }
+    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+
+    const std::vector<Stretch> stretches = heard(captured());
+    ASSERT_EQ(stretches.size(), std::size(offsets));
+    for (const Stretch& stretch : stretches) {
+        EXPECT_NEAR(static_cast<double>(stretch.length), sound.size(), kLengthSlack);
+    }
+}
+
+}  // namespace
