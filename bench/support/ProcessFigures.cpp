@@ -2,6 +2,7 @@
 
 #include "bench/support/ScratchFolder.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -67,6 +68,42 @@ bool readMemory(pid_t pid, Memory* memory)
         }
     }
     return found;
+}
+
+std::map<pid_t, ThreadSwitches> readThreadSwitches(pid_t pid)
+{
+    std::map<pid_t, ThreadSwitches> threads;
+    DIR* tasks = opendir(procFile(pid, "task").c_str());
+    if (tasks == nullptr) {
+        return threads;
+    }
+    while (const dirent* entry = readdir(tasks)) {
+        const pid_t tid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (tid <= 0) {
+            continue;
+        }
+        const std::string task = "task/" + std::to_string(tid) + "/";
+        std::ifstream status(procFile(pid, task + "status"));
+        ThreadSwitches thread{tid == pid ? "main" : "", 0};
+        bool read = false;
+        for (std::string line; std::getline(status, line);) {
+            const size_t colon = line.find(':');
+            const std::string key = line.substr(0, colon);
+            if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
+                thread.switches += std::strtoull(line.c_str() + colon + 1, nullptr, 10);
+                read = true;
+            }
+        }
+        if (thread.name.empty()) {
+            std::ifstream comm(procFile(pid, task + "comm"));
+            std::getline(comm, thread.name);
+        }
+        if (read) {
+            threads[tid] = thread;
+        }
+    }
+    closedir(tasks);
+    return threads;
 }
 
 }  // namespace benchsupport

@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <map>
+#include <string>
+
 namespace benchsupport {
 
 // Figures of a running program, read from /proc.
@@ -24,5 +27,13 @@ struct Memory {
 };
 // False once the process is gone.
 bool readMemory(pid_t pid, Memory* memory);
+
+struct ThreadSwitches {
+    std::string name;            // its comm; "main" for the main thread
+    unsigned long long switches;  // voluntary and involuntary context switches so far
+};
+// Every thread of the process by thread id. A thread that sleeps and wakes is switched out once
+// for each wake, so the difference of two readings counts its wake-ups in between.
+std::map<pid_t, ThreadSwitches> readThreadSwitches(pid_t pid);
 
 }  // namespace benchsupport

@@ -47,9 +47,10 @@ std::string ScratchFolder::write(const std::string& name, const std::string& tex
 bool ScratchFolder::acceptPolicy(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& environment,
-                                 std::string* output) const
+                                 std::string* output, const std::string& thenSteps) const
 {
-    const std::string script = write("accept-policy.txt", kAcceptPolicyScript);
+    const std::string script =
+        write("accept-policy.txt", std::string(kAcceptPolicyScript) + thenSteps);
     std::vector<std::string> args = {program, "--headless", "--verbose", "--script", script};
     args.insert(args.end(), {"--data-dir", dataDir()});
     args.insert(args.end(), arguments.begin(), arguments.end());

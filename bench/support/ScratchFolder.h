@@ -27,12 +27,12 @@ public:
     std::string write(const std::string& name, const std::string& text) const;
 
     // The player's first start over the data folder, headless: it answers the policy dialog,
-    // so that every later start opens on the menus. The arguments are added to the program's,
-    // the entries to its environment. True when it ended cleanly; what it printed goes to
-    // output when that is not null.
+    // so that every later start opens on the menus; then it takes the given script steps, if
+    // any. The arguments are added to the program's, the entries to its environment. True when
+    // it ended cleanly; what it printed goes to output when that is not null.
     bool acceptPolicy(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment,
-                      std::string* output = nullptr) const;
+                      const std::vector<std::string>& environment, std::string* output = nullptr,
+                      const std::string& thenSteps = "") const;
 
 private:
     std::string root_;

@@ -1,8 +1,15 @@
 // CPU the game costs while the player looks at it: the real program in a real window on an X
 // server of its own (Xvfb, GL through EGL and Mesa's software renderer), measured over all its
 // threads from /proc/<pid>/stat (user + system time) per wall-clock second. Reported as
-// "cpu_of_one_core" (1.0 = one core busy the whole time) on the still main menu, on the still
-// board of a puzzle, and while a block is dragged to and fro with the real mouse (xdotool).
+// "cpu_of_one_core" (1.0 = one core busy the whole time) on the main menu (as first seen each
+// day, and with nothing moving), on the still board of a puzzle, and while a block is dragged
+// to and fro with the real mouse (xdotool).
+// Beside it, the wake-ups a second of the program's threads over the same rounds
+// ("wakes_<name>": the main thread as "main", the others by their name, those of one name
+// added up, and "wakes_all"), counted as context switches from /proc/<pid>/task.
+//
+// Sound goes to OpenAL Soft's null output, which mixes in a thread of its own at the pace of a
+// sound card (some 86 times a second at 44.1 kHz) as a real device would, and SDL's dummy one.
 //
 // The program measured is $PARVOLUX_BENCH_PROGRAM when set, else the release build next to
 // this tree (build/release/game/parvolux) when there is one, else the build this benchmark
@@ -21,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,7 +58,9 @@ std::string program()
 // has been answered, so the main menu comes up bare.
 class WindowedGame {
 public:
-    explicit WindowedGame(benchmark::State& state) : state_(state), folder_("parvolux-bench-window")
+    // firstSteps: script steps the first start takes after the privacy notice.
+    explicit WindowedGame(benchmark::State& state, const std::string& firstSteps = "")
+        : state_(state), folder_("parvolux-bench-window")
     {
         if (!folder_.ok()) {
             state.SkipWithError("cannot make a data folder");
@@ -61,7 +71,7 @@ public:
             return;
         }
         std::string output;
-        if (!folder_.acceptPolicy(program(), {}, env(), &output)) {
+        if (!folder_.acceptPolicy(program(), {}, env(), &output, firstSteps)) {
             state.SkipWithError(("the first start failed: " + output).c_str());
             return;
         }
@@ -151,6 +161,8 @@ public:
     }
     double lastWall() const { return lastWall_; }
 
+    std::map<pid_t, ThreadSwitches> threadSwitches() const { return readThreadSwitches(pid_); }
+
     void settle() { std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds)); }
 
 private:
@@ -205,12 +217,34 @@ private:
     int windowHeight_ = 0;
 };
 
+// Wake-ups a second of each thread name between two readings. A thread that began meanwhile
+// counts all its switches; one that ended meanwhile is not counted.
+void countWakes(benchmark::State& state, const std::map<pid_t, ThreadSwitches>& before,
+                const std::map<pid_t, ThreadSwitches>& after, double seconds)
+{
+    std::map<std::string, double> wakes;
+    double all = 0.0;
+    for (const auto& [tid, thread] : after) {
+        const auto earlier = before.find(tid);
+        const unsigned long long from = earlier != before.end() ? earlier->second.switches : 0;
+        const double count = static_cast<double>(thread.switches - from);
+        wakes[thread.name] += count;
+        all += count;
+    }
+    for (const auto& [name, count] : wakes) {
+        state.counters["wakes_" + name] = count / seconds;
+    }
+    state.counters["wakes_all"] = all / seconds;
+}
+
 // Rounds of kRoundSeconds each; the counter is the CPU over all rounds per wall second.
 void measure(benchmark::State& state, WindowedGame& game,
              const std::function<void()>& during = nullptr)
 {
     double cpu = 0.0;
     double wall = 0.0;
+    const std::map<pid_t, ThreadSwitches> switchesBefore = game.threadSwitches();
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         const double perSecond = game.cpuPerSecond(kRoundSeconds, during);
         if (perSecond < 0.0) {
@@ -222,12 +256,33 @@ void measure(benchmark::State& state, WindowedGame& game,
         wall += game.lastWall();
     }
     state.counters["cpu_of_one_core"] = wall > 0.0 ? cpu / wall : 0.0;
+    countWakes(state, switchesBefore, game.threadSwitches(),
+               std::chrono::duration<double>(Clock::now() - start).count());
 }
 
-// The main menu, nothing moving.
+// The main menu as a player first sees it each day: the daily reward's rays turn until it is
+// taken, and the settings button's notice bobs until the settings are first opened.
 void BM_StillMainMenu(benchmark::State& state)
 {
     WindowedGame game(state);
+    if (!game.ready()) {
+        return;
+    }
+    game.settle();
+    measure(state, game);
+}
+
+// The main menu once the day's reward was taken and the settings' notice seen (both in the
+// first start): nothing moves.
+constexpr const char* kQuietTheMenu =
+    "wait 20\ntap 50 35\nwait 60\nexpect-log DAILYREWARDDIALOG\nwait 20\ntap 160 400\n"
+    "expect-log LogEvent [Daily Reward Dialog Response]\nwait 120\n"
+    "tap 160 400\nwait 60\nexpect-log LogEvent [Setting Select Screen]\nwait 20\n"
+    "key escape\nwait 60\nexpect-log LogEvent [Main Menu Screen]\nwait 60\n";
+
+void BM_MainMenuNothingMoving(benchmark::State& state)
+{
+    WindowedGame game(state, kQuietTheMenu);
     if (!game.ready()) {
         return;
     }
@@ -275,5 +330,6 @@ void BM_DraggingABlock(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_StillMainMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainMenuNothingMoving)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StillBoard)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DraggingABlock)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
