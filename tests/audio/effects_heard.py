@@ -8,7 +8,8 @@ data folder, with OpenAL's "wave" output writing what would be heard to a file. 
 it are told apart by their lengths, measured the same way in the bundle's own click.wav,
 touched.wav and solved.wav. A script whose name holds "sound_on" must be heard to play each
 of the three (a button's click, a block's move, the reward's fanfare); one whose name holds
-"sound_off" must stay silent. Exits 77 (skipped) when OpenAL writes no file.
+"sound_off" must stay silent, and its output must rest (mix nothing) for most of the run.
+Exits 77 (skipped) when OpenAL writes no file.
 """
 
 import argparse
@@ -185,6 +186,10 @@ def main():
               % (name, ", ".join("%.2fs at %.2fs" % (l, s) for s, l in sounds), mixed, wall))
         if "sound_off" in name and sounds:
             failures.append("%s: %d sounds with sound off" % (name, len(sounds)))
+        if "sound_off" in name and mixed > wall / 2:
+            # With nothing to play the output rests from the moment the sound engine is up.
+            failures.append("%s: %.2fs mixed in a run of %.2fs with nothing to play"
+                            % (name, mixed, wall))
         if "sound_on" in name:
             for effect, length in lengths.items():
                 if not any(abs(l - length) <= LENGTH_SLACK * length for _, l in sounds):
