@@ -1,7 +1,10 @@
 #include "engine/audio/AudioOutputPause.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/foundation/Log.h"
 
@@ -30,7 +33,32 @@ private:
     ALCcontext* previous_;
 };
 
+// The pauses whose watcher runs. A program may end without destroying its sound engine; its
+// watcher must then be stopped before OpenAL's own clean-up at exit, which runs after every
+// handler the program registered, or a deadline falling due meanwhile would call into a
+// library already torn down.
+struct Watchers {
+    std::mutex mutex;
+    std::vector<AudioOutputPause*> running;
+};
+
+Watchers& watchers()
+{
+    static Watchers* instance = new Watchers();  // never destroyed: used until the very end
+    return *instance;
+}
+
 }  // namespace
+
+// Under the list's lock, so that no pause is destroyed meanwhile; a watcher never takes it.
+void AudioOutputPause::stopWatchersAtExit()
+{
+    std::lock_guard<std::mutex> lock(watchers().mutex);
+    for (AudioOutputPause* pause : watchers().running) {
+        pause->stopWatcher();
+    }
+    watchers().running.clear();
+}
 
 AudioOutputPause::AudioOutputPause(ALCdevice* device, ALCcontext* context,
                                    std::function<void()> onDeadline)
@@ -53,6 +81,10 @@ AudioOutputPause::AudioOutputPause(ALCdevice* device, ALCcontext* context,
         getThreadContext_ != nullptr) {
         try {
             watcher_ = std::thread([this] { watch(); });
+            std::lock_guard<std::mutex> lock(watchers().mutex);
+            static const bool atExit = std::atexit(stopWatchersAtExit) == 0;
+            (void)atExit;
+            watchers().running.push_back(this);
             return;
         } catch (const std::system_error&) {
             // Without a watcher nothing would notice the last sound's end.
@@ -63,6 +95,16 @@ AudioOutputPause::AudioOutputPause(ALCdevice* device, ALCcontext* context,
 }
 
 AudioOutputPause::~AudioOutputPause()
+{
+    {
+        std::lock_guard<std::mutex> lock(watchers().mutex);
+        std::vector<AudioOutputPause*>& running = watchers().running;
+        running.erase(std::remove(running.begin(), running.end(), this), running.end());
+    }
+    stopWatcher();
+}
+
+void AudioOutputPause::stopWatcher()
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);

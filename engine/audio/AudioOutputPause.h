@@ -64,6 +64,8 @@ private:
 
     void resumeLocked();  // under mutex_
     void watch();
+    void stopWatcher();
+    static void stopWatchersAtExit();
 
     ALCdevice* device_;
     ALCcontext* context_;

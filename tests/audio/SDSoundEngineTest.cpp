@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioNotifications.h"
+#include "engine/audio/AudioOutputPause.h"
 #include "engine/audio/SDAudioInterruptTargetGroup.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
@@ -269,6 +276,36 @@ TEST_F(SoundEngine, TheOutputRestsWheneverNothingPlays)
         step.act();
         EXPECT_EQ(engine_.outputPaused(), step.rests) << "after: " << step.what;
     }
+}
+
+// A program may end without destroying its sound engine, even as the output is about to come
+// to rest; OpenAL tears itself down at exit, and nothing of the engine may call into it then.
+// Each run ends at another moment around the last sound's end, so some end while the exit is
+// under way.
+TEST(SoundEngineExit, AProgramEndingAsTheOutputComesToRestEndsCleanly)
+{
+    const std::vector<int16_t> blip(8, 1000);
+    const double afterPlay = 1e-3 + AudioOutputPause::kAfterEndSeconds;  // the blip, then
+    int unclean = 0;
+    for (int step = -25; step <= 5; ++step) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto* engine = new SDSoundEngine();  // never destroyed
+            engine->loadBufferFromData(0, blip.data(), kFormatMono16, 16, 8000);
+            engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false);
+            std::this_thread::sleep_for(std::chrono::duration<double>(afterPlay + step * 2e-4));
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++unclean;
+            ADD_FAILURE() << "ending " << step * 0.2 << " ms from the deadline: status "
+                          << status;
+        }
+    }
+    EXPECT_EQ(unclean, 0);
 }
 
 // The game opens the device ahead while its splash draws; the engine made later takes that
