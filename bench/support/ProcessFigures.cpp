@@ -70,9 +70,9 @@ bool readMemory(pid_t pid, Memory* memory)
     return found;
 }
 
-std::map<pid_t, ThreadSwitches> readThreadSwitches(pid_t pid)
+std::map<pid_t, ThreadFigures> readThreads(pid_t pid)
 {
-    std::map<pid_t, ThreadSwitches> threads;
+    std::map<pid_t, ThreadFigures> threads;
     DIR* tasks = opendir(procFile(pid, "task").c_str());
     if (tasks == nullptr) {
         return threads;
@@ -84,7 +84,8 @@ std::map<pid_t, ThreadSwitches> readThreadSwitches(pid_t pid)
         }
         const std::string task = "task/" + std::to_string(tid) + "/";
         std::ifstream status(procFile(pid, task + "status"));
-        ThreadSwitches thread{tid == pid ? "main" : "", 0};
+        ThreadFigures thread;
+        thread.name = tid == pid ? "main" : "";
         bool read = false;
         for (std::string line; std::getline(status, line);) {
             const size_t colon = line.find(':');
@@ -98,6 +99,9 @@ std::map<pid_t, ThreadSwitches> readThreadSwitches(pid_t pid)
             std::ifstream comm(procFile(pid, task + "comm"));
             std::getline(comm, thread.name);
         }
+        unsigned long long ranNs = 0;
+        std::ifstream(procFile(pid, task + "schedstat")) >> ranNs;
+        thread.ran = static_cast<double>(ranNs) / 1e9;
         if (read) {
             threads[tid] = thread;
         }

@@ -28,12 +28,15 @@ struct Memory {
 // False once the process is gone.
 bool readMemory(pid_t pid, Memory* memory);
 
-struct ThreadSwitches {
-    std::string name;            // its comm; "main" for the main thread
-    unsigned long long switches;  // voluntary and involuntary context switches so far
+struct ThreadFigures {
+    std::string name;                   // its comm; "main" for the main thread
+    unsigned long long switches = 0;    // voluntary and involuntary context switches so far
+    double ran = 0.0;                   // seconds it ran so far (the scheduler's own count)
 };
 // Every thread of the process by thread id. A thread that sleeps and wakes is switched out once
-// for each wake, so the difference of two readings counts its wake-ups in between.
-std::map<pid_t, ThreadSwitches> readThreadSwitches(pid_t pid);
+// for each wake, so the difference of two readings counts its wake-ups in between; its run time
+// is counted in nanoseconds, where the process's CPU time (cpuSeconds) is sampled at each
+// clock tick.
+std::map<pid_t, ThreadFigures> readThreads(pid_t pid);
 
 }  // namespace benchsupport

@@ -6,7 +6,10 @@
 // to and fro with the real mouse (xdotool).
 // Beside it, the wake-ups a second of the program's threads over the same rounds
 // ("wakes_<name>": the main thread as "main", the others by their name, those of one name
-// added up, and "wakes_all"), counted as context switches from /proc/<pid>/task.
+// added up, and "wakes_all"), counted as context switches from /proc/<pid>/task, and
+// "threads_cpu_of_one_core", the same CPU from the threads' run times in nanoseconds (the
+// figure above is counted in clock ticks, 10 ms each; this one tells a still program's
+// fractions of a percent apart).
 //
 // Sound goes to OpenAL Soft's null output, which mixes in a thread of its own at the pace of a
 // sound card (some 86 times a second at 44.1 kHz) as a real device would, and SDL's dummy one.
@@ -161,7 +164,7 @@ public:
     }
     double lastWall() const { return lastWall_; }
 
-    std::map<pid_t, ThreadSwitches> threadSwitches() const { return readThreadSwitches(pid_); }
+    std::map<pid_t, ThreadFigures> threads() const { return readThreads(pid_); }
 
     void settle() { std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds)); }
 
@@ -217,24 +220,28 @@ private:
     int windowHeight_ = 0;
 };
 
-// Wake-ups a second of each thread name between two readings. A thread that began meanwhile
-// counts all its switches; one that ended meanwhile is not counted.
-void countWakes(benchmark::State& state, const std::map<pid_t, ThreadSwitches>& before,
-                const std::map<pid_t, ThreadSwitches>& after, double seconds)
+// Wake-ups a second of each thread name between two readings, and the CPU of the threads by
+// their run times. A thread that began meanwhile counts from nothing; one that ended meanwhile
+// is not counted.
+void countThreads(benchmark::State& state, const std::map<pid_t, ThreadFigures>& before,
+                  const std::map<pid_t, ThreadFigures>& after, double seconds)
 {
     std::map<std::string, double> wakes;
     double all = 0.0;
+    double ran = 0.0;
     for (const auto& [tid, thread] : after) {
         const auto earlier = before.find(tid);
-        const unsigned long long from = earlier != before.end() ? earlier->second.switches : 0;
-        const double count = static_cast<double>(thread.switches - from);
+        const ThreadFigures from = earlier != before.end() ? earlier->second : ThreadFigures();
+        const double count = static_cast<double>(thread.switches - from.switches);
         wakes[thread.name] += count;
         all += count;
+        ran += thread.ran - from.ran;
     }
     for (const auto& [name, count] : wakes) {
         state.counters["wakes_" + name] = count / seconds;
     }
     state.counters["wakes_all"] = all / seconds;
+    state.counters["threads_cpu_of_one_core"] = ran / seconds;
 }
 
 // Rounds of kRoundSeconds each; the counter is the CPU over all rounds per wall second.
@@ -243,7 +250,7 @@ void measure(benchmark::State& state, WindowedGame& game,
 {
     double cpu = 0.0;
     double wall = 0.0;
-    const std::map<pid_t, ThreadSwitches> switchesBefore = game.threadSwitches();
+    const std::map<pid_t, ThreadFigures> threadsBefore = game.threads();
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         const double perSecond = game.cpuPerSecond(kRoundSeconds, during);
@@ -256,7 +263,7 @@ void measure(benchmark::State& state, WindowedGame& game,
         wall += game.lastWall();
     }
     state.counters["cpu_of_one_core"] = wall > 0.0 ? cpu / wall : 0.0;
-    countWakes(state, switchesBefore, game.threadSwitches(),
+    countThreads(state, threadsBefore, game.threads(),
                std::chrono::duration<double>(Clock::now() - start).count());
 }
 
