@@ -971,11 +971,11 @@ double SDSoundEngine::secondsUntilQuietLocked() const
         }
         ALint looping = AL_FALSE;
         alGetSourcei(source.sourceId, AL_LOOPING, &looping);
-        ALint buffer = 0;
-        alGetSourcei(source.sourceId, AL_BUFFER, &buffer);
         if (looping == AL_TRUE) {
             return AudioOutputPause::kPlaysOn;
         }
+        ALint buffer = 0;
+        alGetSourcei(source.sourceId, AL_BUFFER, &buffer);
         double remaining = 0.0;  // unknown: looked at again shortly
         if (buffer != 0) {
             ALint size = 0, bits = 0, channels = 0, frequency = 0, offset = 0;
