@@ -19,19 +19,6 @@ std::unique_ptr<StatisticsSnapshot> parseData(const engine::Data& data)
     return StatisticsSnapshot::parse(data.getBytes(), data.getSize());
 }
 
-// The stored file as a merge sees it: streaks without a stamp of their own date from the
-// file's writing, so a game with no history of its own takes them. Bytes that are no snapshot
-// pass unchanged (the merge keeps the game's side then).
-engine::Data withDatedStreaks(const engine::Data& stored)
-{
-    std::unique_ptr<StatisticsSnapshot> snapshot = parseData(stored);
-    if (snapshot == nullptr) {
-        return stored;
-    }
-    snapshot->dateUnstampedStreaks();
-    return snapshot->serialize();
-}
-
 }  // namespace
 
 StorageManager_ios* StorageManager_ios::getInstance()
@@ -78,6 +65,9 @@ engine::Data StorageManager_ios::neoMergeStatisticsWithCurrentData(const engine:
         std::unique_ptr<StatisticsSnapshot> mine = parseData(current);
         std::unique_ptr<StatisticsSnapshot> theirs = parseData(other);
         if (mine != nullptr && theirs != nullptr) {
+            // The other side is always the stored file: streaks it carries without a stamp of
+            // their own date from its writing, so a game with no history of its own takes them.
+            theirs->dateUnstampedStreaks();
             mine->merge(*theirs);
             return mine->serialize();
         }
@@ -127,8 +117,8 @@ void StorageManager_ios::loadStatisticsWithBlock(ResultBlock completion)
             }
             return;
         }
-        const engine::Data merged = neoMergeStatisticsWithCurrentData(
-            neoStatisticToData(), withDatedStreaks(file.data));
+        const engine::Data merged = neoMergeStatisticsWithCurrentData(neoStatisticToData(),
+                                                                      file.data);
         const bool applied = !merged.isNull() && neoDataToStatistic(merged);
         if (completion) {
             completion(applied ? StorageResult::kSuccess : StorageResult::kFailure);
@@ -159,7 +149,7 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
             file.data = engine::Data();  // read before a delete: the old progress
         }
         const engine::Data merged =
-            neoMergeStatisticsWithCurrentData(neoStatisticToData(), withDatedStreaks(file.data));
+            neoMergeStatisticsWithCurrentData(neoStatisticToData(), file.data);
         if (merged.isNull()) {
             finish(StorageResult::kFailure);
             return;

@@ -51,7 +51,8 @@ public:
 
     // The game's state as file bytes; null when it makes no valid snapshot.
     engine::Data neoStatisticToData();
-    // current merged with other when both are valid snapshots; else current, else other.
+    // current (the game's state) merged with other (the stored file) when both are valid
+    // snapshots; else current, else other.
     static engine::Data neoMergeStatisticsWithCurrentData(const engine::Data& current,
                                                           const engine::Data& other);
     // Merges the file's snapshot into the game's state, applies it and writes the record
