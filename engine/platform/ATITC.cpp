@@ -8,16 +8,6 @@ using namespace blockcodec;
 
 namespace {
 
-int expand5(int v)
-{
-    return v << 3;
-}
-
-int expand6(int v)
-{
-    return (v << 2) | (v >> 4);
-}
-
 int clampChannel(int v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
@@ -41,8 +31,8 @@ void atitcDecodeBlock(const uint8_t* block, uint8_t* tile, int kind)
     if ((w0 & 0x8000) == 0) {
         for (int k = 0; k < 3; ++k) {
             palette[0][k] = c0[k];
-            palette[1][k] = (2 * c0[k] + c1[k]) * 21 >> 6;
-            palette[2][k] = (c0[k] + 2 * c1[k]) * 21 >> 6;
+            palette[1][k] = thirdOfTheWay(c0[k], c1[k]);
+            palette[2][k] = thirdOfTheWay(c1[k], c0[k]);
             palette[3][k] = c1[k];
         }
         for (auto& entry : palette) {

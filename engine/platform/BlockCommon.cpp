@@ -15,6 +15,21 @@ size_t blockBytes(int kind)
     return kind == kKindOpaque ? 8 : 16;
 }
 
+int expand5(int v)
+{
+    return v << 3;
+}
+
+int expand6(int v)
+{
+    return (v << 2) | (v >> 4);
+}
+
+int thirdOfTheWay(int a, int b)
+{
+    return (2 * a + b) * 21 >> 6;
+}
+
 uint16_t readLE16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));

@@ -22,6 +22,14 @@ bool isKnownKind(int kind);
 // 8 bytes for opaque blocks, 16 for the kinds with an alpha part.
 size_t blockBytes(int kind);
 
+// Colour fields of S3TC and ATC blocks widened to 8 bits: a 5-bit field gets zero low bits
+// (31 is 248), a 6-bit one repeats its top bits below them (63 is 255).
+int expand5(int v);
+int expand6(int v);
+// The channel a third of the way from a to b, taken as x 21 / 64 rather than / 3, so a
+// ramp's inner entries sit a little darker than exact thirds.
+int thirdOfTheWay(int a, int b);
+
 uint16_t readLE16(const uint8_t* p);
 uint32_t readLE32(const uint8_t* p);
 bool isPowerOfTwo(int64_t v);

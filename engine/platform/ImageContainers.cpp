@@ -79,20 +79,24 @@ bool isPVRTC2(PixelFormat format)
     return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A;
 }
 
-// Bytes of one stored level. PVRTC grids are at least 2 x 2 blocks; ETC rounds partial
-// blocks up; plain formats are exactly width x height pixels.
+int64_t atLeastTwo(int64_t blocks)
+{
+    return blocks > 2 ? blocks : 2;
+}
+
+// Bytes of one stored level. PVRTC grids and plain formats' pixels count at least 2 across and
+// down, so a 1 x 1 RGBA8888 level is taken as 16 bytes (and cut to the data left); ETC rounds
+// partial blocks up.
 int64_t pvrLevelBytes(PixelFormat stored, int width, int height)
 {
     if (isPVRTC(stored)) {
         const int64_t blockWidth = isPVRTC2(stored) ? 8 : 4;
-        const int64_t across = width / blockWidth > 2 ? width / blockWidth : 2;
-        const int64_t down = height / 4 > 2 ? height / 4 : 2;
-        return across * down * 8;
+        return atLeastTwo(width / blockWidth) * atLeastTwo(height / 4) * 8;
     }
     if (stored == PixelFormat::ETC) {
         return ((int64_t{width} + 3) / 4) * ((int64_t{height} + 3) / 4) * 8;
     }
-    return int64_t{width} * height * pixelFormatBitsPerPixel(stored) / 8;
+    return atLeastTwo(width) * atLeastTwo(height) * pixelFormatBitsPerPixel(stored) / 8;
 }
 
 // Decodes one stored level that the GPU cannot take; null when the data is short.
@@ -268,7 +272,8 @@ bool Image::initWithETCData(const unsigned char* data, int64_t length)
 }
 
 // DDS and KTX both hold S3TC-like 4x4 blocks, level after level; this decodes the levels
-// that are wholly present into one RGBA8888 block. gap is the bytes between levels.
+// that are wholly present into one RGBA8888 block. gap is the bytes between levels. A block
+// kind the decoders do not know takes no bytes and decodes nothing: its levels stay zero.
 bool Image::initWithBlockLevels(const unsigned char* levelData, int64_t levelDataLength,
                                 int width, int height, int levelCount, int kind, bool atc,
                                 int64_t gap)
@@ -276,7 +281,8 @@ bool Image::initWithBlockLevels(const unsigned char* levelData, int64_t levelDat
     if (!imageSizeAllowed(width, height, 4)) {
         return false;
     }
-    const int64_t blockBytes = kind == 1 ? 8 : 16;
+    const bool known = blockcodec::isKnownKind(kind);
+    const int64_t bytesPerBlock = known ? static_cast<int64_t>(blockcodec::blockBytes(kind)) : 0;
     struct Level {
         int64_t offset, width, height;
     };
@@ -287,8 +293,8 @@ bool Image::initWithBlockLevels(const unsigned char* levelData, int64_t levelDat
     int w = width;
     int h = height;
     for (int i = 0; i < levelCount && i < kMaxMipmaps; ++i) {
-        const int64_t size = ((int64_t{w} + 3) / 4) * ((int64_t{h} + 3) / 4) * blockBytes;
-        if (offset > levelDataLength || levelDataLength - offset < size) {
+        const int64_t size = ((int64_t{w} + 3) / 4) * ((int64_t{h} + 3) / 4) * bytesPerBlock;
+        if (known && (offset > levelDataLength || levelDataLength - offset < size)) {
             break;
         }
         levels[count++] = {offset, w, h};
@@ -303,7 +309,7 @@ bool Image::initWithBlockLevels(const unsigned char* levelData, int64_t levelDat
     if (count == 0) {
         return false;
     }
-    auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
+    auto* pixels = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(total), 1));
     if (pixels == nullptr) {
         return false;
     }
@@ -311,13 +317,15 @@ bool Image::initWithBlockLevels(const unsigned char* levelData, int64_t levelDat
     int64_t written = 0;
     for (int i = 0; i < count; ++i) {
         const Level& level = levels[i];
-        const unsigned char* source = levelData + level.offset;
-        const size_t sourceLength = static_cast<size_t>(levelDataLength - level.offset);
         unsigned char* out = pixels + written;
-        if (atc) {
-            atitcDecode(source, sourceLength, out, int(level.width), int(level.height), kind);
-        } else {
-            s3tcDecode(source, sourceLength, out, int(level.width), int(level.height), kind);
+        if (known) {
+            const unsigned char* source = levelData + level.offset;
+            const size_t sourceLength = static_cast<size_t>(levelDataLength - level.offset);
+            if (atc) {
+                atitcDecode(source, sourceLength, out, int(level.width), int(level.height), kind);
+            } else {
+                s3tcDecode(source, sourceLength, out, int(level.width), int(level.height), kind);
+            }
         }
         const int64_t levelBytes = level.width * level.height * 4;
         mipmaps_[i] = {out, static_cast<int32_t>(levelBytes)};
@@ -341,15 +349,13 @@ bool Image::initWithS3TCData(const unsigned char* data, int64_t length)
     const int64_t height = readLE32(data + 12);
     const int64_t width = readLE32(data + 16);
     const int64_t mipmaps = readLE32(data + 28);
-    int kind;
+    int kind = 0;  // another code (uncompressed, or a block format not read here)
     if (std::memcmp(data + 84, "DXT1", 4) == 0) {
         kind = DXT1;
     } else if (std::memcmp(data + 84, "DXT3", 4) == 0) {
         kind = DXT3;
     } else if (std::memcmp(data + 84, "DXT5", 4) == 0) {
         kind = DXT5;
-    } else {
-        return false;
     }
     if (!imageSizeAllowed(width, height, 4)) {
         return false;
@@ -369,8 +375,8 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t length)
     const int64_t height = readLE32(data + 40);
     const int64_t mipmaps = readLE32(data + 56);
     const int64_t keyValueBytes = readLE32(data + 60);
-    int kind;
-    PixelFormat compressed;
+    int kind = 0;  // another format: its levels load as zero pixels
+    PixelFormat compressed = PixelFormat::NONE;
     switch (internalFormat) {
         case kGLATCRGB:
             kind = ATC_RGB;
@@ -385,7 +391,7 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t length)
             compressed = PixelFormat::ATC_INTERPOLATED_ALPHA;
             break;
         default:
-            return false;
+            break;
     }
     if (keyValueBytes > length - kKTXHeaderBytes - kKTXImageSizeBytes ||
         !imageSizeAllowed(width, height, 4)) {
@@ -393,7 +399,9 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t length)
     }
     const int64_t start = kKTXHeaderBytes + keyValueBytes + kKTXImageSizeBytes;
     const int levels = mipmaps < 1 ? 1 : (mipmaps > kMaxMipmaps ? kMaxMipmaps : int(mipmaps));
-    if (!getTextureCapabilities().supportsATITC()) {
+    // The GPU has no format to sample another format's blocks as, so those go the software way
+    // too, where nothing of them is decoded.
+    if (!getTextureCapabilities().supportsATITC() || compressed == PixelFormat::NONE) {
         return initWithBlockLevels(data + start, length - start, int(width), int(height), levels,
                                    kind, true, kKTXImageSizeBytes);
     }
@@ -405,7 +413,7 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t length)
     }
     std::memcpy(copy, data + start, static_cast<size_t>(levelDataLength));
     releaseData();
-    const int64_t blockBytes = kind == ATC_RGB ? 8 : 16;
+    const auto blockBytes = static_cast<int64_t>(blockcodec::blockBytes(kind));
     int w = int(width);
     int h = int(height);
     int64_t offset = 0;

@@ -12,20 +12,14 @@ struct Rgb {
     int r, g, b;
 };
 
-// 5:6:5 to 8 bits a channel by repeating each field's top bits below it, so the ends of every
-// range stay the ends (31 is 255, not 248).
 Rgb expand565(uint16_t c)
 {
-    const int r5 = (c >> 11) & 0x1F;
-    const int g6 = (c >> 5) & 0x3F;
-    const int b5 = c & 0x1F;
-    return {(r5 << 3) | (r5 >> 2), (g6 << 2) | (g6 >> 4), (b5 << 3) | (b5 >> 2)};
+    return {expand5((c >> 11) & 0x1F), expand6((c >> 5) & 0x3F), expand5(c & 0x1F)};
 }
 
-// The colour a third of the way from a to b, per channel (rounded down).
 Rgb oneThird(const Rgb& a, const Rgb& b)
 {
-    return {(2 * a.r + b.r) / 3, (2 * a.g + b.g) / 3, (2 * a.b + b.b) / 3};
+    return {thirdOfTheWay(a.r, b.r), thirdOfTheWay(a.g, b.g), thirdOfTheWay(a.b, b.b)};
 }
 
 void setPixel(uint8_t* p, const Rgb& c, int alpha)

@@ -123,26 +123,32 @@ bool tgaLoadImageData(const uint8_t* bytes, size_t length, ImageTGA* info)
         }
         return true;
     }
-    // Run-length packets: a count byte, then one repeated pixel or that many literal ones.
-    size_t pixel = 0;
-    while (pixel < pixelCount) {
-        if (offset >= length) {
-            info->status = ImageTGA::ERROR_FILE_SHORT;
-            return false;
+    // Run-length packets: a count byte, then one repeated pixel or that many literal ones. A
+    // file whose packets end early still loads what they held (the rest stays zero), and a
+    // packet that runs past the last pixel stops there.
+    uint8_t current[4] = {};
+    size_t left = 0;  // pixels still to come from the current packet
+    bool run = false;
+    bool haveRunPixel = false;
+    for (size_t pixel = 0; pixel < pixelCount; ++pixel, --left) {
+        if (left == 0) {
+            if (offset >= length) {
+                break;
+            }
+            const uint8_t packet = bytes[offset++];
+            left = static_cast<size_t>(packet & 0x7F) + 1;
+            run = (packet & kRunPacket) != 0;
+            haveRunPixel = false;
         }
-        const uint8_t packet = bytes[offset++];
-        const size_t count = static_cast<size_t>(packet & 0x7F) + 1;
-        const bool run = (packet & kRunPacket) != 0;
-        const size_t needed = run ? static_cast<size_t>(bytesPerPixel) : count * bytesPerPixel;
-        if (length - offset < needed || count > pixelCount - pixel) {
-            info->status = ImageTGA::ERROR_FILE_SHORT;
-            return false;
+        if (!run || !haveRunPixel) {
+            if (length - offset < static_cast<size_t>(bytesPerPixel)) {
+                break;
+            }
+            convertPixel(bytes + offset, current, bytesPerPixel, alphaBitUsed);
+            offset += static_cast<size_t>(bytesPerPixel);
+            haveRunPixel = true;
         }
-        for (size_t i = 0; i < count; ++i, ++pixel) {
-            const uint8_t* in = bytes + offset + (run ? 0 : i * bytesPerPixel);
-            convertPixel(in, out + pixel * bytesPerPixel, bytesPerPixel, alphaBitUsed);
-        }
-        offset += needed;
+        std::memcpy(out + pixel * bytesPerPixel, current, static_cast<size_t>(bytesPerPixel));
     }
     return true;
 }

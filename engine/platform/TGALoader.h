@@ -10,7 +10,7 @@ namespace engine {
 struct ImageTGA {
     enum Status : int32_t {
         OK = 0,
-        ERROR_FILE_SHORT = 2,   // the data ends before the pixels it promises
+        ERROR_FILE_SHORT = 2,   // raw data ends before the pixels it promises
         ERROR_INDEXED = 3,      // colour-mapped images are refused
         ERROR_HEADER = 4,       // header too short, bad sizes, or no memory
         ERROR_UNSUPPORTED = 5,  // another image type or pixel depth
@@ -33,7 +33,8 @@ struct ImageTGA {
 ImageTGA* tgaLoadBuffer(const uint8_t* bytes, size_t length);
 // Fills the header fields; false (status set) when the header cannot be used.
 bool tgaLoadHeader(const uint8_t* bytes, size_t length, ImageTGA* info);
-// Fills the pixel buffer; false (status set) when the data runs short.
+// Fills the pixel buffer; false (status set) when raw data runs short. Run-length data that
+// ends early leaves the pixels it did not reach zero and still succeeds.
 bool tgaLoadImageData(const uint8_t* bytes, size_t length, ImageTGA* info);
 // Reverses the row order in place; false when no row buffer could be had.
 bool tgaFlipImage(ImageTGA* info);

@@ -23,13 +23,55 @@ std::vector<int> pixel(const uint8_t* tile, int index)
 
 TEST(S3TC, Dxt1WithSmallFirstColourHasAverageAndTransparentBlack)
 {
-    // c0 = black <= c1 = white; pixel 0 index 2, pixel 1 index 3.
+    // c0 = black <= c1 = white (248, 255, 248); pixel 0 index 2, pixel 1 index 3.
     const uint8_t block[8] = {0x00, 0x00, 0xFF, 0xFF, 0x0E, 0, 0, 0};
     uint8_t tile[64];
     engine::s3tcDecodeBlock(block, tile, engine::DXT1);
-    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{127, 127, 127, 255}));
+    EXPECT_EQ(pixel(tile, 0), (std::vector<int>{124, 127, 124, 255}));
     EXPECT_EQ(pixel(tile, 1), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(pixel(tile, 2), (std::vector<int>{0, 0, 0, 255}));
+}
+
+TEST(S3TC, EndpointsKeepZeroLowRedAndBlueBitsAndThirdsAreTwentyOneSixtyFourths)
+{
+    // Pixels 0 to 3 take indices 0 to 3. White widens to (248, 255, 248); the inner entries
+    // are (2 c0 + c1) x 21 >> 6 and (c0 + 2 c1) x 21 >> 6 per channel.
+    struct Case {
+        const char* name;
+        int kind;
+        uint16_t c0, c1;
+        std::vector<int> palette[4];  // R, G, B as decoded; alpha checked apart
+    };
+    const Case cases[] = {
+        {"dxt1 white over black", engine::DXT1, 0xFFFF, 0x0000,
+         {{248, 255, 248}, {0, 0, 0}, {162, 167, 162}, {81, 83, 81}}},
+        // r 16, g 32, b 16: 128, 130, 128 (a replicating widening would give 132, 130, 132).
+        {"dxt1 mid grey over black", engine::DXT1, 0x8410, 0x0000,
+         {{128, 130, 128}, {0, 0, 0}, {84, 85, 84}, {42, 42, 42}}},
+        // The alpha kinds keep four colours even when c0 <= c1.
+        {"dxt3 black under white", engine::DXT3, 0x0000, 0xFFFF,
+         {{0, 0, 0}, {248, 255, 248}, {81, 83, 81}, {162, 167, 162}}},
+        {"dxt5 red under blue", engine::DXT5, 0x001F, 0xF800,
+         {{0, 0, 248}, {248, 0, 0}, {81, 0, 162}, {162, 0, 81}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t block[16] = {};
+        uint8_t* colour = c.kind == engine::DXT1 ? block : block + 8;
+        colour[0] = static_cast<uint8_t>(c.c0 & 0xFF);
+        colour[1] = static_cast<uint8_t>(c.c0 >> 8);
+        colour[2] = static_cast<uint8_t>(c.c1 & 0xFF);
+        colour[3] = static_cast<uint8_t>(c.c1 >> 8);
+        colour[4] = 0xE4;  // pixels 0, 1, 2, 3: indices 0, 1, 2, 3
+        uint8_t tile[64];
+        engine::s3tcDecodeBlock(block, tile, c.kind);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "index " << i);
+            const std::vector<int> got = pixel(tile, i);
+            EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 3), c.palette[i]);
+            EXPECT_EQ(got[3], c.kind == engine::DXT1 ? 255 : 0);
+        }
+    }
 }
 
 TEST(S3TC, Dxt5AlphaRamp)
@@ -56,10 +98,10 @@ TEST(S3TC, PartialBlocksDecodeAndShortDataLeavesZeros)
 {
     Pixels out(4 * 2 * 4, 0xAA);
     EXPECT_TRUE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, out.data(), 4, 2, engine::DXT1));
-    EXPECT_EQ(out[7 * 4], 255);  // last pixel of the 4x2 image
+    EXPECT_EQ(out[7 * 4], 248);  // last pixel of the 4x2 image
     Pixels big(8 * 8 * 4, 0xAA);
     EXPECT_FALSE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, big.data(), 8, 8, engine::DXT1));
-    EXPECT_EQ(big[0], 255);
+    EXPECT_EQ(big[0], 248);
     EXPECT_EQ(big[8 * 8 * 4 - 1], 0);
     EXPECT_FALSE(engine::s3tcDecode(imagetest::kRedDxt1Block, 8, big.data(), 4, 4, 2));
     EXPECT_EQ(big[0], 0);

@@ -215,9 +215,11 @@ Bytes gzipped(const Bytes& bytes)
 Bytes makePvr2Rgba(int width, int height)
 {
     Bytes levels;
-    for (int w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
-        for (int i = 0; i < w * h; ++i) {
-            levels += std::string("\x10\x20\x30\x40", 4);
+    char level = 0;
+    for (int w = width, h = height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1, ++level) {
+        const Bytes pixel = {static_cast<char>(0x10 + level), '\x20', '\x30', '\x40'};
+        for (int i = 0; i < std::max(w, 2) * std::max(h, 2); ++i) {
+            levels += pixel;
         }
         if (w == 1 && h == 1) {
             break;

@@ -20,7 +20,8 @@ Bytes makeTiff(int width, int height);
 Bytes makeWebp(int width, int height, bool alpha);
 Bytes gzipped(const Bytes& bytes);
 
-// Uncompressed PVR version 2, RGBA8888 (type 0x12), every level down to 1x1.
+// Uncompressed PVR version 2, RGBA8888 (type 0x12), every level down to 1x1, each stored at
+// least 2 pixels across and down; level n's pixels are 0x10 + n, 0x20, 0x30, 0x40.
 Bytes makePvr2Rgba(int width, int height);
 // PVR version 2, PVRTC 4 bpp (type 0x19), one level of plain white blocks.
 Bytes makePvr2Pvrtc4(int width, int height);

@@ -182,7 +182,7 @@ TEST(Image, ContainerLevelRules)
         EXPECT_EQ(dds.image->getNumberOfMipmaps(), 7);
         EXPECT_EQ(dds.image->getMipmaps()[6].len, 4);
         const unsigned char* red = dds.image->getMipmaps()[6].address;
-        EXPECT_EQ(red[0], 255);
+        EXPECT_EQ(red[0], 248);
         EXPECT_EQ(red[3], 255);
     }
     {
@@ -201,9 +201,7 @@ TEST(Image, ContainerLevelRules)
     Bytes pvr3HugeMetadata = imagetest::makePvr3Rgba(2, 2, false);
     pvr3HugeMetadata[51] = '\x7F';
     const Refused refused[] = {
-        {"dds unknown code", imagetest::makeDds(8, 8, 1, 1, "ATI2")},
         {"dds without data", imagetest::makeDds(8, 8, 1, 0, "DXT1")},
-        {"ktx unknown format", imagetest::makeKtxAtc(4, 4, 1, 0x1234)},
         {"ktx key values past the end", ktxHugeKeyValues},
         {"pvr3 metadata past the end", pvr3HugeMetadata},
         {"pkm padded by four", pkmPadded},
@@ -258,6 +256,65 @@ TEST(Image, GpuSupportKeepsPvrtcAndAtcCompressed)
     EXPECT_EQ(ktx.image->getMipmaps()[1].len, 16);
 }
 
+TEST(Image, PvrPlainLevelsCountAtLeastTwoPixelsAcrossAndDown)
+{
+    // 4 x 2, then 2 x 1 and 1 x 1 stored as 2 x 2 pixels each: 32 + 16 + 16 bytes.
+    Loaded pvr(imagetest::makePvr2Rgba(4, 2));
+    ASSERT_TRUE(pvr.ok);
+    ASSERT_EQ(pvr.image->getNumberOfMipmaps(), 3);
+    const Image::MipmapInfo* levels = pvr.image->getMipmaps();
+    EXPECT_EQ(levels[0].len, 32);
+    EXPECT_EQ(levels[1].len, 16);
+    EXPECT_EQ(levels[2].len, 16);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(levels[i].address[0], 0x10 + i) << "level " << i;
+    }
+    // A 1 x 1 level counts 16 bytes but holds only the 4 the file has.
+    Bytes single = imagetest::makePvr3Rgba(1, 1, false);
+    Loaded cut(single);
+    ASSERT_TRUE(cut.ok);
+    EXPECT_EQ(cut.image->getNumberOfMipmaps(), 1);
+    EXPECT_EQ(cut.image->getMipmaps()[0].len, 4);
+}
+
+TEST(Image, DdsAndKtxOfAnotherFormatLoadWithNothingDecoded)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int levels;
+    };
+    // Other codes bring no block data: the levels the header claims are all zero pixels.
+    const Case cases[] = {
+        {"dds ATI2, three levels claimed", imagetest::makeDds(8, 4, 3, 0, "ATI2"), 3},
+        {"dds DXT2", imagetest::makeDds(8, 4, 0, 1, "DXT2"), 1},
+        {"ktx 0x1234, two levels", imagetest::makeKtxAtc(8, 4, 2, 0x1234), 2},
+    };
+    AllCompressed gpu;
+    for (bool atcOnGpu : {false, true}) {
+        Image::setTextureCapabilities(atcOnGpu ? &gpu : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (atcOnGpu ? ", ATC on the GPU" : ""));
+            Loaded loaded(c.bytes);
+            ASSERT_TRUE(loaded.ok);
+            const Image& image = *loaded.image;
+            EXPECT_EQ(image.getWidth(), 8);
+            EXPECT_EQ(image.getHeight(), 4);
+            EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
+            ASSERT_EQ(image.getNumberOfMipmaps(), c.levels);
+            int64_t total = 0;
+            for (int i = 0, w = 8, h = 4; i < c.levels; ++i, w = w / 2, h = h > 1 ? h / 2 : 1) {
+                EXPECT_EQ(image.getMipmaps()[i].len, w * h * 4) << "level " << i;
+                total += w * h * 4;
+            }
+            ASSERT_EQ(image.getDataLen(), total);
+            EXPECT_EQ(Bytes(reinterpret_cast<const char*>(image.getData()), size_t(total)),
+                      Bytes(size_t(total), '\0'));
+        }
+    }
+    Image::setTextureCapabilities(nullptr);
+}
+
 TEST(Image, TgaLoaderStatusAndPixelOrder)
 {
     {
@@ -277,8 +334,6 @@ TEST(Image, TgaLoaderStatusAndPixelOrder)
         Bytes bytes;
         int32_t status;
     };
-    Bytes rleCut = imagetest::makeTga(10, 4, 4, 32, false, false);
-    rleCut.resize(rleCut.size() - 3);
     Bytes rawCut = imagetest::makeTga(2, 4, 4, 32, false, false);
     rawCut.resize(rawCut.size() - 1);
     const Case cases[] = {
@@ -287,7 +342,6 @@ TEST(Image, TgaLoaderStatusAndPixelOrder)
          engine::ImageTGA::ERROR_UNSUPPORTED},
         {"short header", Bytes(17, '\0'), engine::ImageTGA::ERROR_HEADER},
         {"raw cut short", rawCut, engine::ImageTGA::ERROR_FILE_SHORT},
-        {"run-length cut short", rleCut, engine::ImageTGA::ERROR_FILE_SHORT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +351,20 @@ TEST(Image, TgaLoaderStatusAndPixelOrder)
         engine::tgaDestroy(tga);
         Loaded loaded(c.bytes);
         EXPECT_FALSE(loaded.ok);
+    }
+}
+
+TEST(Image, RunLengthPacketPastTheLastPixelStopsThere)
+{
+    // 2 x 2 top-down: one run packet of 128 copies of (B, G, R, A) = (1, 2, 3, 4).
+    Bytes tga = imagetest::makeTga(10, 2, 2, 32, true, false).substr(0, 18);
+    tga += std::string("\xFF\x01\x02\x03\x04", 5);
+    Loaded loaded(tga);
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.image->getDataLen(), 16);
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char* p = loaded.image->getData() + i * 4;
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{3, 2, 1, 4}));
     }
 }
 

@@ -119,6 +119,17 @@ def write_dds_fixtures():
                 out.write(pixels)
 
 
+def write_uncompressed_dds_fixture():
+    """Plain RGBA levels with no four-character code (a power-of-two picture gets mipmaps)."""
+    subprocess.run([CONVERT, "dds-source.png", "-crop", "8x8+0+0", "+repage", "-define",
+                    "dds:compression=none", "magick-rgba-none.dds"], check=True)
+    with open("magick-rgba-none.dds", "rb") as f:
+        data = f.read()
+    assert data[84:88] == b"\0\0\0\0" and struct.unpack("<I", data[28:32])[0] == 4
+    assert Image.open("magick-rgba-none.dds").size == (8, 8)
+
+
 if __name__ == "__main__":
     write_tga_fixtures()
     write_dds_fixtures()
+    write_uncompressed_dds_fixture()
