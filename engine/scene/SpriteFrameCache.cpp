@@ -124,14 +124,8 @@ std::string SpriteFrameCache::texturePathForSheet(const ValueMap& dictionary,
     const size_t sheetSlash = sheet.find_last_of('/');
     const size_t nameStart = sheetSlash == std::string::npos ? 0 : sheetSlash + 1;
     if (!textureName.empty()) {
-        // Only the file name counts, so a sheet cannot reach outside its own folder.
-        const size_t slash = textureName.find_last_of("/\\");
-        if (slash != std::string::npos) {
-            textureName.erase(0, slash + 1);
-        }
-        if (textureName.empty() || textureName == "." || textureName == "..") {
-            return std::string();
-        }
+        // The texture may sit in a folder below the sheet's; the file layer refuses (empty) a
+        // name that leaves the sheet's folder.
         return FileUtils::getInstance()->fullPathFromRelativeFile(textureName, sheet);
     }
     const size_t dot = sheet.find_last_of('.');

@@ -46,8 +46,9 @@ public:
                                       const std::vector<int>& verticesUV,
                                       const std::vector<int>& triangles, PolygonMesh* mesh);
 
-    // The texture of a sheet: the sheet's "textureFileName" reduced to its file name, or the
-    // sheet's own name with ".png", in the sheet's folder; empty when there is none.
+    // The texture of a sheet: the sheet's "textureFileName" taken from the sheet's folder (a
+    // folder below it is fine), or the sheet's own name with ".png"; empty when there is none
+    // or the name leaves the sheet's folder.
     static std::string texturePathForSheet(const ValueMap& dictionary, const std::string& sheet);
 
 protected:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,10 @@ TEST_F(SpriteFrameCacheTest, TextureNameStaysBesideTheSheet)
     const Case cases[] = {
         {"a.plist", "", "a.png"},
         {"a.plist", "a-hd.png", "a-hd.png"},
-        {"a.plist", "../../../etc/passwd", "passwd"},
-        {"a.plist", "sub/dir/page.png", "page.png"},
+        {"a.plist", "sub/dir/page.png", "sub/dir/page.png"},
+        {"a.plist", "../../../etc/passwd", nullptr},
+        {"a.plist", "sub/../../page.png", nullptr},
+        {"a.plist", "/etc/passwd", nullptr},
         {"noextension", "", nullptr},
         {"a.plist", "..", nullptr},
     };
@@ -121,6 +124,27 @@ TEST_F(SpriteFrameCacheTest, TextureNameStaysBesideTheSheet)
             SpriteFrameCache::texturePathForSheet(dictionary, dir.file(c.sheet));
         EXPECT_EQ(path, c.expected == nullptr ? std::string() : dir.file(c.expected));
     }
+}
+
+TEST_F(SpriteFrameCacheTest, TextureInASubfolderLoadsAndOneOutsideTheSheetFolderDoesNot)
+{
+    std::filesystem::create_directories(dir.file("pages/hd"));
+    std::filesystem::create_directories(dir.file("sheets"));
+    ASSERT_TRUE(spritetest::writeSheetPage(dir.file("pages/hd/page.png")));
+    ASSERT_TRUE(spritetest::writeSheet(dir.file("below.plist"), 2, "pages/hd/page.png"));
+    cache()->addSpriteFramesWithFile(dir.file("below.plist"));
+    SpriteFrame* frame = cache()->getSpriteFrameByName("plain.png");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->getTexture(), nullptr);
+    EXPECT_EQ(frame->getTexture()->getPixelsWide(), spritetest::kPageSize);
+    cache()->removeSpriteFramesFromFile(dir.file("below.plist"));
+
+    // page.png exists one folder up, but a sheet reaches only its own folder and below it.
+    ASSERT_TRUE(spritetest::writeSheet(dir.file("sheets/above.plist"), 2, "../page.png"));
+    testsupport::LogCapture log;
+    cache()->addSpriteFramesWithFile(dir.file("sheets/above.plist"));
+    EXPECT_EQ(cache()->getFrameCount(), 0u);
+    EXPECT_EQ(log.count("refusing ../page.png"), 1);
 }
 
 TEST_F(SpriteFrameCacheTest, IntegerListsSplitAtEverySpace)
