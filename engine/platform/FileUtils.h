@@ -39,7 +39,9 @@ public:
 
     virtual void purgeCachedEntries();
 
-    // ---- reading (whole files; empty or null results on any failure)
+    // ---- reading (whole files)
+    // The bytes read: empty when nothing could be read, the part read when the file held fewer
+    // bytes than its size said. Only getContents's status and getFileData tell the difference.
     virtual std::string getStringFromFile(const std::string& filename);
     virtual Data getDataFromFile(const std::string& filename);
     virtual Status getContents(const std::string& filename, ResizableBuffer* buffer);

@@ -106,9 +106,7 @@ std::string FileUtils::getStringFromFile(const std::string& filename)
 {
     std::string text;
     ResizableBufferAdapter<std::string> buffer(&text);
-    if (getContents(filename, &buffer) != Status::OK) {
-        return "";
-    }
+    getContents(filename, &buffer);
     return text;
 }
 
@@ -116,9 +114,7 @@ Data FileUtils::getDataFromFile(const std::string& filename)
 {
     Data data;
     ResizableBufferAdapter<Data> buffer(&data);
-    if (getContents(filename, &buffer) != Status::OK) {
-        data.clear();
-    }
+    getContents(filename, &buffer);
     return data;
 }
 

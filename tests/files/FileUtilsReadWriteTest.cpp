@@ -88,20 +88,29 @@ TEST_F(FileLayerTest, UnreadableFileFailsToOpen)
     EXPECT_EQ(files()->getStringFromFile("secret.txt"), "");
 }
 
-TEST_F(FileLayerTest, ShortReadReportsFailureAndNoPartialContents)
+TEST_F(FileLayerTest, ShortReadReportsFailureAndAnswersTheBytesRead)
 {
     // Kernel attribute files announce a page but hold a few bytes.
     const char* path = "/sys/devices/system/cpu/online";
     struct stat st;
-    if (stat(path, &st) != 0 || st.st_size <= static_cast<off_t>(readFile(path).size())) {
+    const std::string contents = readFile(path);
+    if (stat(path, &st) != 0 || contents.empty() ||
+        st.st_size <= static_cast<off_t>(contents.size())) {
         GTEST_SKIP() << "no file whose size overstates its contents";
     }
     std::string text;
     engine::ResizableBufferAdapter<std::string> buffer(&text);
     EXPECT_EQ(files()->getContents(path, &buffer), Status::READ_FAILED);
-    EXPECT_EQ(text, readFile(path));
-    EXPECT_EQ(files()->getStringFromFile(path), "");
-    EXPECT_TRUE(files()->getDataFromFile(path).isNull());
+    EXPECT_EQ(text, contents);
+    // The whole-file reads hand over what was read; only the status and getFileData tell.
+    EXPECT_EQ(files()->getStringFromFile(path), contents);
+    const Data data = files()->getDataFromFile(path);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getBytes()),
+                          static_cast<size_t>(data.getSize())),
+              contents);
+    int64_t size = -5;
+    EXPECT_EQ(files()->getFileData(path, "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
 }
 
 TEST_F(FileLayerTest, WritesReplaceTheFileAndLeaveNoTemporaryFiles)
