@@ -28,35 +28,16 @@ Pixels readAll(const std::string& path)
     return Pixels(text.begin(), text.end());
 }
 
-// "" when equal, else where the first differing pixel is and both values.
+// "" when equal, else where the first differing pixel is and both values. belowAllowed, when
+// given, lets each channel lie that far below the tools' value (never above).
 std::string firstDifference(const unsigned char* got, const Pixels& expected, int width,
-                            int channels)
+                            int channels, const int* belowAllowed = nullptr)
 {
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (got[i] != expected[i]) {
-            const size_t pixel = i / static_cast<size_t>(channels);
-            std::ostringstream where;
-            where << "pixel (" << pixel % static_cast<size_t>(width) << ", "
-                  << pixel / static_cast<size_t>(width) << ") channel " << i % channels
-                  << ": engine " << int(got[i]) << ", tools " << int(expected[i]);
-            return where.str();
-        }
-    }
-    return "";
-}
-
-// "" when every pixel's colour lies as far below the tools' as this engine's S3TC colours may
-// (none above), with alpha equal. The tools widen 5-bit red and blue by repeating their top
-// bits and take exact thirds; the engine gives those fields zero low bits and takes x 21 / 64,
-// which puts red and blue 0 to 11 below and green 0 to 4 below, never above.
-std::string firstS3tcDifference(const unsigned char* got, const Pixels& expected, int width)
-{
-    const int below[4] = {11, 4, 11, 0};
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const int channel = static_cast<int>(i % 4);
+        const int channel = static_cast<int>(i % static_cast<size_t>(channels));
         const int under = int(expected[i]) - int(got[i]);
-        if (under < 0 || under > below[channel]) {
-            const size_t pixel = i / 4;
+        if (under < 0 || under > (belowAllowed != nullptr ? belowAllowed[channel] : 0)) {
+            const size_t pixel = i / static_cast<size_t>(channels);
             std::ostringstream where;
             where << "pixel (" << pixel % static_cast<size_t>(width) << ", "
                   << pixel / static_cast<size_t>(width) << ") channel " << channel
@@ -66,6 +47,12 @@ std::string firstS3tcDifference(const unsigned char* got, const Pixels& expected
     }
     return "";
 }
+
+// How far below the tools' RGBA this engine's S3TC colours may lie. The tools widen 5-bit red
+// and blue by repeating their top bits and take exact thirds; the engine gives those fields
+// zero low bits and takes x 21 / 64, which puts red and blue 0 to 11 below and green 0 to 4
+// below, never above. Alpha follows the same rules in both.
+const int kS3tcBelowTools[4] = {11, 4, 11, 0};
 
 // An image loaded the way the texture cache loads a file, released at scope end.
 struct LoadedFile {
@@ -217,7 +204,7 @@ TEST(ToolMadeImages, DxtLevelsEqualWhatOtherDecodersRead)
             ASSERT_EQ(expected.size(), size_t(width) * height * 4);
             const Image::MipmapInfo& mipmap = loaded.image->getMipmaps()[level];
             ASSERT_EQ(mipmap.len, static_cast<int32_t>(expected.size()));
-            EXPECT_EQ(firstS3tcDifference(mipmap.address, expected, width), "");
+            EXPECT_EQ(firstDifference(mipmap.address, expected, width, 4, kS3tcBelowTools), "");
             width = width > 1 ? width / 2 : 1;
             height = height > 1 ? height / 2 : 1;
         }
