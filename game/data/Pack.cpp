@@ -361,8 +361,11 @@ void Pack::setRecordsFromData(int mode, const void* bytes, size_t length)
         const size_t read = progressfile::decodeRecords(static_cast<const unsigned char*>(bytes),
                                                         length, &incoming);
         for (size_t i = 0; i < read; ++i) {
-            if (isPlausibleRecord(static_cast<unsigned>(i), incoming[i])) {
-                (*records)[i] = incoming[i];
+            // Earlier builds counted moves past the largest record and stored such records in
+            // the statistics file, whose digest vouches for its bytes: the puzzle was solved.
+            const int32_t moves = std::min<int32_t>(incoming[i], kMaxRecord);
+            if (isPlausibleRecord(static_cast<unsigned>(i), moves)) {
+                (*records)[i] = moves;
             }
         }
     }

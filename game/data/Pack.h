@@ -64,7 +64,8 @@ public:
     engine::Data getRelaxRecordsData() const;
     engine::Data getChallengeRecordsData() const;
     engine::Data getDailyRecordsData() const;
-    // Records that cannot be true leave the pack's record as it was.
+    // Records that cannot be true leave the pack's record as it was; one past the largest
+    // record reads as the largest.
     void setRelaxRecordsFromData(const void* bytes, size_t length);
     void setChallengeRecordsFromData(const void* bytes, size_t length);
     void setDailyRecordsFromData(const void* bytes, size_t length);

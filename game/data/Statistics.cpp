@@ -9,11 +9,11 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -46,6 +46,12 @@ const Slot kSlots[] = {
     {24, "dailypuzzle.puzzles.count", 200},   {25, "relax.starterpack.count", 216},
     {26, "challenge.starterpack.count", 216},
 };
+
+Statistics::Clock& stampClock()
+{
+    static Statistics::Clock function;
+    return function;
+}
 
 }  // namespace
 
@@ -155,9 +161,17 @@ bool Statistics::isStreak(const std::string& name)
     return name == kMasterStreak || name == kTwoStarStreak || name == kOneStarStreak;
 }
 
+void Statistics::setClock(Clock function)
+{
+    stampClock() = std::move(function);
+}
+
 double Statistics::stampNow()
 {
     using namespace std::chrono;
+    if (stampClock()) {
+        return static_cast<double>(stampClock()());
+    }
     return static_cast<double>(
         duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
@@ -169,7 +183,9 @@ bool Statistics::save(const std::string& name)
     }
     // The streak and its stamp change together or not at all.
     SqlTransaction transaction(database_);
-    counters_[kStreaksStamp] = std::max(stampNow(), counters_[kStreaksStamp]);
+    const double replaced = counters_[kStreaksStamp];
+    const double now = stampNow();
+    counters_[kStreaksStamp] = now > replaced ? now : replaced + 1;
     const bool stored = store(name) && store(kStreaksStamp);
     if (stored) {
         transaction.commit();
@@ -303,7 +319,8 @@ engine::Data Statistics::fillCountersData()
     for (const Slot& slot : kSlots) {
         littleendian::storeDouble(block + 8 * slot.slot, getValue(slot.name));
     }
-    littleendian::storeDouble(block + 8 * kStreaksStampSlot, getValue(kStreaksStamp));
+    const double stamp = getValue(kStreaksStamp);
+    littleendian::storeDouble(block + 8 * kStreaksStampSlot, stamp > 0 ? stamp : kNoStreakHistory);
     engine::Data data;
     data.copy(block, sizeof block);
     return data;

@@ -3,6 +3,8 @@
 #include "engine/foundation/Data.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,8 +25,9 @@ public:
     static constexpr const char* kTwoStarStreak = "puzzle.2star.in.a.row.count";
     static constexpr const char* kOneStarStreak = "puzzle.1star.in.a.row.count";
     // When the three streaks last changed, in milliseconds since 1970 (UTC); 0 when they never
-    // have on this machine. Streaks can fall, so a merge cannot keep the larger of two: it
-    // takes the three from the side that changed them last.
+    // have on this machine, or came from a file that carried no stamp for them. Streaks can
+    // fall, so a merge cannot keep the larger of two: it takes the three from the side that
+    // changed them last. Every change is stamped later than the stamp it replaces.
     static constexpr const char* kStreaksStamp = "in.a.row.changed.time";
 
     // Bytes of the counters block of the statistics file, and the shorter blocks of older
@@ -32,13 +35,20 @@ public:
     static constexpr size_t kCountersDataSize = 216;
     static constexpr size_t kCountersDataMinimum = 184;
     // The block's slots of the three streaks, and of their stamp, which rides in a slot that
-    // older writers leave 0 and every reader skips.
+    // older writers leave 0 and older readers skip.
     static constexpr int kFirstStreakSlot = 20;
     static constexpr int kLastStreakSlot = 22;
     static constexpr int kStreaksStampSlot = 3;
+    // What the stamp slot holds for streaks without a stamp: below every stamp, and unlike the
+    // 0 of an older writer, never dated by the time of the file that carries it.
+    static constexpr double kNoStreakHistory = -1;
     static bool isStreak(const std::string& name);
     // Now as a streaks stamp.
     static double stampNow();
+    // Milliseconds since 1970 (UTC) for the streaks stamp; the system clock unless set (tests
+    // run one machine's clock ahead of another's).
+    using Clock = std::function<int64_t()>;
+    static void setClock(Clock clock);
 
     // The per-pack solved counter of a mode (0 relax, 1 challenge) for pack 0-5; empty
     // otherwise.
@@ -60,7 +70,8 @@ public:
     void setValue(const std::string& name, double value);
     void reset(const std::string& name);
     // Writes the counter's value; a counter without a row gets one. False, logged, on failure.
-    // Saving a streak stamps the streaks with the time.
+    // Saving a streak stamps the streaks with the time, or with a millisecond past their stamp
+    // when the clock is behind it (a stamp taken from a machine whose clock runs ahead).
     bool save(const std::string& name);
 
     void resetPackCounter(int pack, int mode);
@@ -71,7 +82,8 @@ public:
     void recountFromRecords();
 
     // The counters as the statistics file carries them (little-endian doubles). Applying takes
-    // the block's streaks with the block's stamp: they are as old as the side they came from.
+    // the block's streaks with the block's stamp: they are as old as the side they came from;
+    // without one they have no history here either.
     void applyCountersData(const unsigned char* bytes, size_t size);
     engine::Data fillCountersData();
 

@@ -4,6 +4,7 @@
 #include "game/data/Statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -146,18 +147,17 @@ private:
     int32_t version_ = 0;
 };
 
-// The counters with their streaks dated by the time of their file, unless they carry a stamp
-// of their own.
-Data datedCounters(const Data& counters, int64_t seconds)
+// How late the block's streaks changed, for a merge: their stamp; when an older writer left
+// the slot 0, the time their file was written (when known); otherwise 0, below every stamp.
+double streaksAge(const Data& counters, int64_t written)
 {
+    const double stamp = StatisticsSnapshot::streaksStamp(counters);
     constexpr int64_t offset = Statistics::kStreaksStampSlot * kCounterSize;
-    if (seconds <= 0 || counters.getSize() < offset + kCounterSize ||
-        StatisticsSnapshot::streaksStamp(counters) > 0) {
-        return counters;
+    if (stamp > 0 || written <= 0 || counters.getSize() < offset + kCounterSize) {
+        return stamp;
     }
-    Data dated = copyOf(counters.getBytes(), counters.getSize());
-    storeDouble(dated.getBytes() + offset, static_cast<double>(seconds) * 1000.0);
-    return dated;
+    return loadDouble(counters.getBytes() + offset) == 0 ? static_cast<double>(written) * 1000.0
+                                                         : 0;
 }
 
 }  // namespace
@@ -326,6 +326,7 @@ void StatisticsSnapshot::clear()
     lastTime = 0;
     std::memset(header_, 0, sizeof header_);
     valid_ = false;
+    unstampedStreaksDate_ = 0;
 }
 
 void StatisticsSnapshot::copyFrom(const StatisticsSnapshot& other)
@@ -348,6 +349,7 @@ void StatisticsSnapshot::copyFrom(const StatisticsSnapshot& other)
     dayCode2 = other.dayCode2;
     lastTime = other.lastTime;
     valid_ = other.valid_;
+    unstampedStreaksDate_ = other.unstampedStreaksDate_;
 }
 
 bool StatisticsSnapshot::read(const unsigned char* bytes, int64_t length)
@@ -460,7 +462,8 @@ Data StatisticsSnapshot::mergeRecordBlocks(const Data& a, const Data& b)
     return result;
 }
 
-Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b)
+Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b, int64_t writtenA,
+                                               int64_t writtenB)
 {
     if (b.isNull()) {
         return a;
@@ -469,7 +472,9 @@ Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b)
         return b;
     }
     Data result = a.getSize() >= b.getSize() ? a : b;
-    const bool streaksOfB = streaksStamp(b) > streaksStamp(a);
+    const bool streaksOfB = streaksAge(b, writtenB) > streaksAge(a, writtenA);
+    // A date from a file's header only ranks the streaks: it is no stamp of theirs to pass on.
+    const double stamp = streaksStamp(streaksOfB ? b : a);
     const int64_t shared = std::min(a.getSize(), b.getSize()) / kCounterSize;
     for (int64_t i = 0; i < shared; ++i) {
         const double x = loadDouble(a.getBytes() + i * kCounterSize);
@@ -477,6 +482,8 @@ Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b)
         double merged = x >= y ? x : y;
         if (i >= Statistics::kFirstStreakSlot && i <= Statistics::kLastStreakSlot) {
             merged = streaksOfB ? y : x;
+        } else if (i == Statistics::kStreaksStampSlot) {
+            merged = stamp > 0 ? stamp : Statistics::kNoStreakHistory;
         }
         storeDouble(result.getBytes() + i * kCounterSize, merged);
     }
@@ -490,14 +497,13 @@ double StatisticsSnapshot::streaksStamp(const Data& counters)
         return 0;
     }
     const double stamp = loadDouble(counters.getBytes() + offset);
-    return stamp > 0 ? stamp : 0;  // a NaN or a negative stamp dates nothing
+    // No history, an older writer's 0, a NaN or an endless value: no stamp.
+    return std::isfinite(stamp) && stamp > 0 ? stamp : 0;
 }
 
 void StatisticsSnapshot::dateUnstampedStreaks()
 {
-    if (valid_) {
-        statisticsBlock = datedCounters(statisticsBlock, headerSeconds());
-    }
+    unstampedStreaksDate_ = valid_ ? headerSeconds() : 0;
 }
 
 int64_t StatisticsSnapshot::headerSeconds() const
@@ -543,7 +549,8 @@ void StatisticsSnapshot::merge(const StatisticsSnapshot& other)
         packCount = packs;
     }
 
-    statisticsBlock = mergeStatisticsBlocks(statisticsBlock, other.statisticsBlock);
+    statisticsBlock = mergeStatisticsBlocks(statisticsBlock, other.statisticsBlock,
+                                            unstampedStreaksDate_, other.unstampedStreaksDate_);
 
     const uint32_t daily = std::max(dailyCount, other.dailyCount);
     if (daily < static_cast<uint32_t>(kMergeLimit)) {
@@ -610,11 +617,11 @@ Data StatisticsSnapshot::mergeFiles(const Data& current, const Data& other)
     if (!a.readStatistics(&countersA) || !b.readStatistics(&countersB)) {
         return current;
     }
-    // Both are stored files: one whose streaks carry no stamp of their own dates them by
-    // its header.
-    countersA = datedCounters(countersA, parseTimeText(current.getBytes() + kMagicSize));
-    countersB = datedCounters(countersB, parseTimeText(other.getBytes() + kMagicSize));
-    writer.appendBlock(mergeStatisticsBlocks(countersA, countersB));
+    // Both are stored files: streaks an older writer left without a stamp are dated by
+    // their file's header.
+    writer.appendBlock(mergeStatisticsBlocks(countersA, countersB,
+                                             parseTimeText(current.getBytes() + kMagicSize),
+                                             parseTimeText(other.getBytes() + kMagicSize)));
 
     int32_t dailyA = 0;
     int32_t dailyB = 0;

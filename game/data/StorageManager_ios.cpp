@@ -65,8 +65,8 @@ engine::Data StorageManager_ios::neoMergeStatisticsWithCurrentData(const engine:
         std::unique_ptr<StatisticsSnapshot> mine = parseData(current);
         std::unique_ptr<StatisticsSnapshot> theirs = parseData(other);
         if (mine != nullptr && theirs != nullptr) {
-            // The other side is always the stored file: streaks it carries without a stamp of
-            // their own date from its writing, so a game with no history of its own takes them.
+            // The other side is always the stored file: streaks an older writer left in it
+            // without a stamp date from its writing, so a game with no history takes them.
             theirs->dateUnstampedStreaks();
             mine->merge(*theirs);
             return mine->serialize();
@@ -81,12 +81,13 @@ bool StorageManager_ios::neoDataToStatistic(const engine::Data& data)
     if (snapshot == nullptr) {
         return false;
     }
-    // The game's state is the side merged into: the streaks come from the file only when the
-    // file changed them after the game did.
+    // The data is the merge of the game's state with the stored file, and the side merged
+    // into: the game's streaks stand only when they changed after that merge (a stamp later
+    // than the data's). With no stamp on either side the data's stand, which may be the
+    // streaks an older writer's file brought.
     std::unique_ptr<StatisticsSnapshot> current = StatisticsSnapshot::createFromGame();
     if (current != nullptr && current->isValid()) {
-        current->merge(*snapshot);
-        snapshot = std::move(current);
+        snapshot->merge(*current);
     }
     snapshot->apply();
     AppGlobals::getInstance()->saveMoveRecords();

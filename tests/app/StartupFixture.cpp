@@ -8,6 +8,7 @@
 #include "game/data/RetentionManager.h"
 #include "game/data/RewardManager.h"
 #include "game/data/SecurePrefs.h"
+#include "game/data/Statistics.h"
 #include "game/data/StorageManager.h"
 #include "game/data/StorageManager_ios.h"
 #include "game/services/RemoteConfigManager_ios.h"
@@ -29,6 +30,7 @@ void StartupFixture::resetServices()
     RewardManager::reset();
     RetentionManager::reset();
     RetentionManager::setClock(nullptr);
+    Statistics::setClock(nullptr);
     NotificationManager::reset();
     StorageManager::reset();
     StorageManager_ios::destroyInstance();
@@ -39,18 +41,23 @@ void StartupFixture::SetUp()
 {
     DirectorFixture::SetUp();
     savedOptions = engine::SimulatedDevice::options();
+    engine::FileUtils::getInstance()->setSearchPaths({bundleDirectory()});
+    startOn(data.path());
+}
+
+void StartupFixture::startOn(const std::string& dataDir)
+{
+    resetServices();
+    AppGlobals::getInstance()->shutdown();
     engine::LaunchOptions options = savedOptions;
-    options.dataDir = data.path();
+    options.dataDir = dataDir;
     options.headless = true;
     engine::SimulatedDevice::setOptions(options);
     engine::PlatformFolders::makeFolder(documents());
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setWritablePath(documents());
-    files->setSearchPaths({bundleDirectory()});
     files->purgeCachedEntries();
-    AppGlobals::getInstance()->shutdown();
     SecurePrefs::getInstance().reload();
-    resetServices();
     boot();
 }
 

@@ -23,6 +23,9 @@ protected:
 
     // The boot sequence over the data folder (again).
     void boot();
+    // The next run of the game over another data folder (another machine of the player's):
+    // ends this run, points every writable folder there and boots.
+    void startOn(const std::string& dataDir);
     // Runs frames, pausing for the workers, until done holds; false when it never did.
     bool runUntil(const std::function<bool()>& done);
     // Drops every service's state so the next use reads the folder again (a new run), once

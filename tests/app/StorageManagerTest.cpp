@@ -1,6 +1,7 @@
 #include "engine/platform/PlatformFolders.h"
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
+#include "game/data/Pack.h"
 #include "game/data/PlayMode.h"
 #include "game/data/RetentionManager.h"
 #include "game/data/SecureConfig.h"
@@ -15,15 +16,21 @@
 #include "tests/support/TempDir.h"
 
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+#include <utime.h>
 #include <vector>
 
 using engine::Data;
@@ -144,6 +151,42 @@ protected:
     {
         const Data plain = StorageSecure::decodeWithData(readData(cloudFile()));
         return StatisticsSnapshot::parse(plain.getBytes(), plain.getSize());
+    }
+
+    // The game's state as a build from before the streaks carried a stamp stored it at the
+    // given time: the header says when, the stamp slot holds the 0 such builds left, and the
+    // file's own time is the same, as a sync tool sees it. Edit changes the snapshot first.
+    void storeAsAnEarlierBuild(int64_t writtenAt,
+                               const std::function<void(StatisticsSnapshot&)>& edit = nullptr)
+    {
+        std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+        settle();
+        snapshot->setHeader(StatisticsSnapshot::kVersionCurrent, writtenAt);
+        const double zero = 0;
+        std::memcpy(snapshot->statisticsBlock.getBytes() + 8 * Statistics::kStreaksStampSlot, &zero,
+                    8);
+        if (edit) {
+            edit(*snapshot);
+        }
+        ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
+        writeData(cloudFile(), StorageSecure::encodeWithData(snapshot->serialize()));
+        const utimbuf times{static_cast<time_t>(writtenAt), static_cast<time_t>(writtenAt)};
+        ASSERT_EQ(0, utime(cloudFile().c_str(), &times));
+    }
+
+    // A challenge result's streaks, changed and saved as the solved handling does.
+    static void countResult(int stars)
+    {
+        Statistics* statistics = AppGlobals::getInstance()->statistics;
+        const char* const streaks[] = {Statistics::kOneStarStreak, Statistics::kTwoStarStreak,
+                                       Statistics::kMasterStreak};
+        for (int i = 0; i < 3; ++i) {
+            if (i + 1 == stars) {
+                statistics->incrementAndSave(streaks[i], true);
+            } else {
+                statistics->reset(streaks[i]);
+            }
+        }
     }
 };
 
@@ -481,15 +524,9 @@ TEST_F(Storage, AnUnstampedFileDatesItsStreaksByItsTimeOfWriting)
 {
     AppGlobals* globals = AppGlobals::getInstance();
     auto storeUnstamped = [&](double masterStreak, int64_t writtenAt) {
-        std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
-        settle();
-        snapshot->setHeader(StatisticsSnapshot::kVersionCurrent, writtenAt);
-        Data& block = snapshot->statisticsBlock;
-        const double zero = 0;
-        std::memcpy(block.getBytes() + 8 * Statistics::kStreaksStampSlot, &zero, 8);
-        std::memcpy(block.getBytes() + 8 * 20, &masterStreak, 8);
-        ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
-        writeData(cloudFile(), StorageSecure::encodeWithData(snapshot->serialize()));
+        storeAsAnEarlierBuild(writtenAt, [masterStreak](StatisticsSnapshot& snapshot) {
+            std::memcpy(snapshot.statisticsBlock.getBytes() + 8 * 20, &masterStreak, 8);
+        });
     };
     const auto now = static_cast<int64_t>(std::time(nullptr));
     // No history here: the file's streak, written an hour ago, is taken.
@@ -510,4 +547,229 @@ TEST_F(Storage, AnUnstampedFileDatesItsStreaksByItsTimeOfWriting)
     boot();
     ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
     EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMasterStreak));
+}
+
+namespace {
+
+// Two machines of one player, each with its own data folder: machine 0 is the fixture's,
+// machine 1 another. The synced file travels between their Cloud/ folders as a sync tool that
+// keeps the newer copy carries it.
+class TwoMachines : public Storage {
+protected:
+    static constexpr int64_t kTenMinutes = 10 * 60 * 1000;
+    static constexpr int64_t kOneHour = 60 * 60 * 1000;
+
+    std::string folder(int machine) const { return machine == 0 ? data.path() : other.path(); }
+
+    // A start on the machine, its clock the given milliseconds ahead: the boot, the load of
+    // the synced file that the start waits for, and the save its daily check makes.
+    void startMachine(int machine, int64_t clockAhead = 0)
+    {
+        startOn(folder(machine));
+        setClockAhead(clockAhead);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    }
+
+    // The streaks' clock of the running machine, milliseconds ahead of the system's (behind
+    // when negative).
+    static void setClockAhead(int64_t ahead)
+    {
+        Statistics::setClock([ahead] {
+            using namespace std::chrono;
+            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() +
+                   ahead;
+        });
+    }
+
+    // The sync tool's pass: the newer of the two synced files, by the file's time, replaces
+    // the older one and keeps its time. The machine whose copy won; -1 when neither is newer.
+    int sync()
+    {
+        struct stat files[2] = {};
+        std::string paths[2];
+        for (int machine = 0; machine < 2; ++machine) {
+            paths[machine] = folder(machine) + "/Cloud/Documents/" + kStored;
+            if (stat(paths[machine].c_str(), &files[machine]) != 0) {
+                files[machine].st_mtim = timespec{};
+            }
+        }
+        auto later = [](const timespec& x, const timespec& y) {
+            return x.tv_sec != y.tv_sec ? x.tv_sec > y.tv_sec : x.tv_nsec > y.tv_nsec;
+        };
+        const int newer = later(files[0].st_mtim, files[1].st_mtim)   ? 0
+                          : later(files[1].st_mtim, files[0].st_mtim) ? 1
+                                                                      : -1;
+        if (newer >= 0) {
+            const std::string& to = paths[1 - newer];
+            EXPECT_TRUE(engine::PlatformFolders::makeFolder(to.substr(0, to.rfind('/') + 1)));
+            writeData(to, readData(paths[newer]));
+            const timespec times[2] = {files[newer].st_atim, files[newer].st_mtim};
+            EXPECT_EQ(0, utimensat(AT_FDCWD, to.c_str(), times, 0));
+        }
+        return newer;
+    }
+
+    static double streak(const char* name)
+    {
+        return AppGlobals::getInstance()->statistics->getValue(name);
+    }
+
+    testsupport::TempDir other;
+};
+
+}  // namespace
+
+// Machine 0 earned a 3-star streak an hour ago; machine 1, installed afresh, starts before the
+// synced folder reaches it and writes its own file, with no streak history. That newer copy
+// reaches machine 0, whose streak stands over its starts; and machine 0's file then brings
+// the streak to machine 1.
+TEST_F(TwoMachines, AFreshMachinesFileLeavesTheOtherMachinesStreak)
+{
+    setClockAhead(-kOneHour);
+    countResult(3);
+    countResult(3);
+    setClockAhead(0);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+
+    startMachine(1);
+    EXPECT_EQ(0, streak(Statistics::kMasterStreak));
+    ASSERT_EQ(1, sync());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        startMachine(0);
+        EXPECT_EQ(2, streak(Statistics::kMasterStreak));
+    }
+    ASSERT_EQ(0, sync());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        startMachine(1);
+        EXPECT_EQ(2, streak(Statistics::kMasterStreak));
+    }
+}
+
+// Machine 1's clock runs ten minutes ahead: the 2-star streak it starts carries a stamp in
+// machine 0's future. Machine 0 takes it and raises the streak within those ten minutes; that
+// later change wins on machine 1, over its starts, and stays on machine 0.
+TEST_F(TwoMachines, AChangeMadeAfterTakingAFileFromAClockAheadWins)
+{
+    startMachine(1, kTenMinutes);
+    countResult(2);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    ASSERT_EQ(1, sync());
+
+    startMachine(0);
+    EXPECT_EQ(1, streak(Statistics::kTwoStarStreak));
+    countResult(2);
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_EQ(2, streak(Statistics::kTwoStarStreak));
+    ASSERT_EQ(0, sync());
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        startMachine(1, kTenMinutes);
+        EXPECT_EQ(2, streak(Statistics::kTwoStarStreak));
+    }
+    ASSERT_EQ(1, sync());
+    startMachine(0);
+    EXPECT_EQ(2, streak(Statistics::kTwoStarStreak));
+}
+
+// Both machines ran a build from before the stamps: the streaks in their databases without a
+// stamp row, and the synced file that build wrote. Machine 0 played two hours ago (3-star
+// streak 1), machine 1 an hour ago (streak 3). Upgraded one after the other, a machine takes
+// its stored file's streaks; until it changes one, what it writes says it has no history, so
+// its streaks never override the other machine's. The first change after that counts on both.
+TEST_F(TwoMachines, MachinesUpgradedOneAfterTheOtherKeepTheStreaksTheyEarned)
+{
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    struct Case {
+        const char* name;
+        bool arrived;        // machine 1's last file reached machine 0 before the upgrades
+        double upgraded[2];  // each machine's streak after its upgrade
+    };
+    const Case cases[] = {
+        {"machine 1's file arrived: machine 0 takes its newer streak", true, {3, 3}},
+        {"machine 1 played offline: each keeps its own", false, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t written[2] = {now - 7200, now - 3600};
+        const double earned[2] = {1, 3};
+        for (int machine = 0; machine < 2; ++machine) {
+            startOn(folder(machine));
+            AppGlobals* globals = AppGlobals::getInstance();
+            globals->statistics->setValue(Statistics::kMasterStreak, earned[machine]);
+            ASSERT_EQ(SQLITE_OK,
+                      sqlite3_exec(globals->usersDb,
+                                   "DELETE FROM statistics WHERE name='in.a.row.changed.time'",
+                                   nullptr, nullptr, nullptr));
+            startOn(folder(machine));
+            EXPECT_EQ(0, streak(Statistics::kStreaksStamp));
+            storeAsAnEarlierBuild(written[machine]);
+        }
+        if (c.arrived) {
+            ASSERT_EQ(1, sync());
+        }
+
+        startMachine(0);
+        EXPECT_EQ(c.upgraded[0], streak(Statistics::kMasterStreak));
+        ASSERT_EQ(0, sync());
+        startMachine(1);
+        EXPECT_EQ(c.upgraded[1], streak(Statistics::kMasterStreak));
+        ASSERT_EQ(1, sync());
+        startMachine(0);
+        EXPECT_EQ(c.upgraded[0], streak(Statistics::kMasterStreak));
+
+        // Machine 0's next 3-star result.
+        countResult(3);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        ASSERT_EQ(0, sync());
+        for (int machine : {1, 0, 1}) {
+            SCOPED_TRACE(machine);
+            startMachine(machine);
+            EXPECT_EQ(c.upgraded[0] + 1, streak(Statistics::kMasterStreak));
+        }
+        resetServices();
+        AppGlobals::getInstance()->shutdown();
+        for (int machine = 0; machine < 2; ++machine) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder(machine))) {
+                std::filesystem::remove_all(entry.path());
+            }
+        }
+    }
+}
+
+// An earlier build counted moves past the largest record and stored such a record in the
+// synced file. The file's digest vouches for its bytes, so it is a record, not damage: a
+// machine restoring from that file keeps the puzzle solved with the largest record, over its
+// starts, while records that cannot be true are still refused.
+TEST_F(Storage, ARecordPastTheLargestFromAnEarlierBuildKeepsThePuzzleSolved)
+{
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    storeAsAnEarlierBuild(now - 60, [](StatisticsSnapshot& snapshot) {
+        setRecord(snapshot, kChallenge, kPackStarter, 4, 10412);
+        setRecord(snapshot, kChallenge, kPackStarter, 5, -3);
+        setRecord(snapshot, kRelax, kPackStarter, 0, 1);
+    });
+    AppGlobals* globals = AppGlobals::getInstance();
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Pack::kMaxRecord, globals->getPuzzleRecord(4, kPackStarter, kChallenge));
+        EXPECT_EQ(0, globals->getPuzzleRecord(5, kPackStarter, kChallenge));
+        EXPECT_EQ(0, globals->getPuzzleRecord(0, kPackStarter, kRelax));
+        EXPECT_EQ(1u, globals->getSolvedCount(kChallenge));
+        EXPECT_TRUE(namesIn(documents(), "challenge05.mvs.damaged-").empty());
+        resetServices();
+        globals->shutdown();
+        boot();
+    }
+    // The next save merges the largest record into the file.
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+    ASSERT_NE(nullptr, stored);
+    int32_t record = 0;
+    std::memcpy(&record, stored->challengeBlocks[kPackStarter].getBytes() + 4 * 4, 4);
+    EXPECT_EQ(Pack::kMaxRecord, record);
 }

@@ -273,11 +273,14 @@ TEST_F(PackTest, RecordsAsStatisticsData)
     EXPECT_EQ(pack->getRecord(0, kPlayModeChallenge), 3);
     EXPECT_EQ(pack->getRecord(1, kPlayModeChallenge), 4);
     EXPECT_EQ(pack->getRecord(2, kPlayModeChallenge), 99);
-    // A record that cannot be true leaves the pack's own.
-    const std::vector<unsigned char> impossible = gamedatatest::littleEndian32({1, 50000});
+    // A record that cannot be true leaves the pack's own; one past the largest record, which
+    // earlier builds stored, is the largest.
+    const std::vector<unsigned char> impossible = gamedatatest::littleEndian32({1, -7, 50000});
     pack->setChallengeRecordsFromData(impossible.data(), impossible.size());
     EXPECT_EQ(pack->getRecord(0, kPlayModeChallenge), 3);
     EXPECT_EQ(pack->getRecord(1, kPlayModeChallenge), 4);
+    EXPECT_EQ(pack->getRecord(2, kPlayModeChallenge), Pack::kMaxRecord);
+    pack->setRecord(2, kPlayModeChallenge, 99);
     pack->setChallengeRecordsFromData(nullptr, 8);
     EXPECT_EQ(pack->getRecord(0, kPlayModeChallenge), 3);
     const engine::Data data = pack->getChallengeRecordsData();

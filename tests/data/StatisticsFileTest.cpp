@@ -1,8 +1,9 @@
 #include "game/data/StatisticsFile.h"
 
+#include "game/data/Statistics.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -405,9 +406,10 @@ TEST(ByteReader, NeverReadsPastTheEnd)
     EXPECT_EQ(0, reader->remaining());
 }
 
-// Streaks fall as well as rise: the three come together from the side that changed them last,
-// by the stamp beside them, or, for a stored file that has none, by the time it was written.
-// The game's own side with no history (stamp 0) is older than any file.
+// Streaks fall as well as rise: the three come together, with their stamp, from the side that
+// changed them last, by the stamp beside them. A stored file that an older writer left without
+// one is ranked by the time it was written, but that time is no stamp to pass on; a side
+// written with no history ranks below every stamp and is never dated.
 TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
 {
     // The fixture's header time, 2024-05-01 08:30:15, read in UTC.
@@ -416,6 +418,7 @@ TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
     setenv("TZ", "UTC", 1);
     tzset();
     constexpr double kWritten = 1714552215.0 * 1000;
+    constexpr double kNone = Statistics::kNoStreakHistory;
     constexpr int kStamp = 3;
     const int streaks[] = {20, 21, 22};
     const double streaksA[] = {0, 2, 0};
@@ -425,15 +428,21 @@ TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
         double stampA, stampB;
         int64_t headerA;  // seconds of a's header; 0: as the fixture
         bool fromB;
+        double stamp;  // of the merged streaks
     };
     const Case cases[] = {
-        {"a changed them last", 2e12, 1e12, 0, false},
-        {"b changed them last", 1e12, 2e12, 0, true},
-        {"a has no history: a file restored on a new machine", 0, kWritten + 1000, 0, true},
-        {"equal stamps: the side merged into", 1e12, 1e12, 0, false},
-        {"b unstamped, dated by its header, after a", kWritten - 1000, 0, 0, true},
-        {"b unstamped, dated by its header, before a", kWritten + 1000, 0, 0, false},
-        {"both unstamped: the later header", 0, 0, 1714552215 - 60, true},
+        {"a changed them last", 2e12, 1e12, 0, false, 2e12},
+        {"b changed them last", 1e12, 2e12, 0, true, 2e12},
+        {"a has no history: a file restored on a new machine", kNone, kWritten + 1000, 0, true,
+         kWritten + 1000},
+        {"equal stamps: the side merged into", 1e12, 1e12, 0, false, 1e12},
+        {"b unstamped, dated by its header, after a", kWritten - 1000, 0, 0, true, kNone},
+        {"b unstamped, dated by its header, before a", kWritten + 1000, 0, 0, false,
+         kWritten + 1000},
+        {"both unstamped: the later header", 0, 0, 1714552215 - 60, true, kNone},
+        {"b from a fresh machine: no history, whatever its header says", kWritten - 1000, kNone, 0,
+         false, kWritten - 1000},
+        {"neither has history: the side merged into", kNone, kNone, 0, false, kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,13 +469,7 @@ TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
 
         // The game's state (a) merging a stored file (b), which the storage dates first; and
         // the merge of two stored versions in conflict, which dates both.
-        auto datedA = parse(bytesOf(fileA));
-        datedA->dateUnstampedStreaks();
         b->dateUnstampedStreaks();
-        const double stampB = StatisticsSnapshot::streaksStamp(b->statisticsBlock);
-        const double later[] = {
-            std::max(StatisticsSnapshot::streaksStamp(a->statisticsBlock), stampB),
-            std::max(StatisticsSnapshot::streaksStamp(datedA->statisticsBlock), stampB)};
         a->merge(*b);
         const Data conflictFile = StatisticsSnapshot::mergeFiles(fileA, fileB);
         auto conflict = StatisticsSnapshot::parse(conflictFile.getBytes(), conflictFile.getSize());
@@ -480,18 +483,27 @@ TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
                           doubleAt(merged->statisticsBlock, streaks[i]))
                     << i;
             }
-            // The merged streaks keep the later stamp, so the next merge still knows them.
-            EXPECT_EQ(later[path], doubleAt(merged->statisticsBlock, kStamp));
+            EXPECT_EQ(c.stamp, doubleAt(merged->statisticsBlock, kStamp));
         }
     }
-    // A header without a time dates nothing.
+    // A header without a time dates nothing: a side with no history keeps its own streaks.
     Bytes untimed = fixture("statistics-v103.dat");
     std::memset(untimed.data() + StatisticsSnapshot::kMagicSize, 0,
                 StatisticsSnapshot::kTimeTextSize);
     auto undated = parse(untimed);
-    ASSERT_NE(nullptr, undated);
+    auto game = parse(fixture("statistics-v103.dat"));
+    ASSERT_TRUE(undated && game);
+    Bytes block = bytesOf(game->statisticsBlock);
+    std::memcpy(block.data() + 8 * kStamp, &kNone, 8);
+    std::memcpy(block.data() + 8 * streaks[0], &streaksA[0], 8);
+    game->statisticsBlock = dataOf(block);
+    Bytes other = bytesOf(undated->statisticsBlock);
+    std::memcpy(other.data() + 8 * streaks[0], &streaksB[0], 8);
+    undated->statisticsBlock = dataOf(other);
     undated->dateUnstampedStreaks();
-    EXPECT_EQ(0, StatisticsSnapshot::streaksStamp(undated->statisticsBlock));
+    game->merge(*undated);
+    EXPECT_EQ(streaksA[0], doubleAt(game->statisticsBlock, streaks[0]));
+    EXPECT_EQ(kNone, doubleAt(game->statisticsBlock, kStamp));
     if (savedZone.empty()) {
         unsetenv("TZ");
     } else {
