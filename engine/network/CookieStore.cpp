@@ -110,6 +110,11 @@ int64_t parseHttpDate(const std::string& text)
 
 CookieStore::CookieStore(std::string cookieFilename) : cookieFilename_(std::move(cookieFilename)) {}
 
+// A cookie goes only where a browser would send it: to its own host (with tailmatch also the
+// hosts below it), on its path, over https when it is secure, and until it expires. Finding
+// the domain anywhere in the URL's text would hand a session to every address that merely
+// contains it, over plain http too; for the same reason an entry without a domain matches
+// nothing.
 const CookieEntry* CookieStore::findCookieForUrl(const std::string& url, int64_t now) const
 {
     UrlParts parts = splitUrl(url);

@@ -25,7 +25,8 @@ Downloader::~Downloader()
     if (scheduler_ != nullptr) {
         scheduler_->unscheduleUpdate(this);
     }
-    impl_->doDestroy();
+    // We may be inside one of the impl's callbacks: it goes once that is over.
+    impl_->destroy();
 }
 
 std::shared_ptr<const DownloadTask> Downloader::createDownloadDataTask(

@@ -19,14 +19,15 @@ struct DownloadTask {
     std::string taskIdentifier;
     std::string requestUrl;
     // Empty for a data task. "file://..." and "/..." are used as they stand; any other path
-    // is taken inside the documents folder.
+    // is taken inside the Documents folder.
     std::string destinationPath;
 };
 
 struct DownloaderHints {
     uint32_t countOfMaxProcessingTasks = 6;   // transfers running at once
     uint32_t timeoutInSeconds = 45;           // connect and stall limit; 0: the library's own
-    std::string tempFileNameSuffix = ".tmp";  // names the partial file kept for resuming
+    // Names the partial file kept for resuming; empty: a transfer cut short starts over.
+    std::string tempFileNameSuffix = ".tmp";
 };
 
 // Errors passed to the finish callback.
@@ -50,7 +51,7 @@ public:
 
 // Fetches URLs into memory or into files (resumable), a limited number at a time. Transfers
 // move forward on the main thread, one non-blocking step per frame of the scheduler handed in
-// (or per call of update), so every callback runs there.
+// (or per call of update), so every callback runs there. A callback may delete the downloader.
 class Downloader : public DownloaderOwner {
 public:
     explicit Downloader(const DownloaderHints& hints = DownloaderHints(),
@@ -64,7 +65,8 @@ public:
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& url,
                                                                const std::string& destinationPath,
                                                                const std::string& identifier = "");
-    // The folder (ending in "/") that relative destinations are taken in.
+    // The folder (ending in "/") that relative destinations are taken in; by default the
+    // program's Documents folder.
     void setDocumentsPath(const std::string& path);
     // One non-blocking step of every transfer.
     void update();
@@ -86,8 +88,8 @@ public:
                   const std::string& errorStr, std::vector<unsigned char>& data) override;
 
 private:
-    std::unique_ptr<DownloaderImpl> impl_;  // owned
-    Scheduler* scheduler_;                  // weak: its owner outlives the downloader
+    DownloaderImpl* impl_;   // owned: freed by its destroy
+    Scheduler* scheduler_;   // weak: its owner outlives the downloader
 };
 
 }  // namespace network

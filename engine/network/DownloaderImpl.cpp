@@ -1,12 +1,14 @@
 #include "engine/network/DownloaderImpl.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/PlatformFolders.h"
 
 namespace engine {
 namespace network {
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int64_t kFirstErrorStatus = 400;
 const char* const kFileScheme = "file://";
+// Names a partial file that is not kept for resuming: beside the destination, made unique.
+const char* const kPrivatePartialSuffix = ".XXXXXX";
 
 int64_t fileSize(const std::string& path)
 {
@@ -83,7 +87,8 @@ struct DownloaderImpl::Transfer {
     HttpTransferRequest request;
     bool fileTask = false;
     std::string destination;   // the file's final place
-    std::string tempPath;      // where it grows; also the resume data
+    std::string tempPath;      // where it grows; empty until it is made unless resumable
+    bool resumable = false;    // tempPath is kept as resume data
     FILE* file = nullptr;      // owned while running
     bool restarted = false;    // the server ignored the resume offset; the file started over
     int writeError = 0;        // errno of a failed write
@@ -91,13 +96,28 @@ struct DownloaderImpl::Transfer {
 };
 
 DownloaderImpl::DownloaderImpl(DownloaderOwner* outer, const DownloaderHints& hints)
-    : outer_(outer), hints_(hints), downloadSession_(new HttpAsynConnection::Group())
+    : outer_(outer),
+      hints_(hints),
+      documentsPath_(PlatformFolders::documents()),
+      downloadSession_(new HttpAsynConnection::Group())
 {
 }
 
 DownloaderImpl::~DownloaderImpl()
 {
     doDestroy();
+}
+
+void DownloaderImpl::destroy()
+{
+    // Whatever is still reported in this update goes nowhere; transfers that are running
+    // stop at their next bytes.
+    outer_ = nullptr;
+    if (updating_ > 0) {
+        destroyPending_ = true;
+        return;
+    }
+    delete this;
 }
 
 std::string DownloaderImpl::destinationFor(const std::string& path) const
@@ -124,11 +144,13 @@ void DownloaderImpl::createFileTask(std::shared_ptr<const DownloadTask> task)
     std::unique_ptr<Transfer> transfer(new Transfer(task));
     transfer->fileTask = true;
     transfer->destination = destinationFor(task->destinationPath);
-    transfer->tempPath = transfer->destination + hints_.tempFileNameSuffix;
     transfer->request.url = task->requestUrl;
     transfer->request.timeoutSeconds = hints_.timeoutInSeconds;
-    // An empty suffix would make the partial file the destination itself.
-    if (!hints_.tempFileNameSuffix.empty()) {
+    // An empty suffix would make the partial file the destination itself: the file then grows
+    // under a name of its own and is not resumed.
+    transfer->resumable = !hints_.tempFileNameSuffix.empty();
+    if (transfer->resumable) {
+        transfer->tempPath = transfer->destination + hints_.tempFileNameSuffix;
         transfer->request.resumeFrom = fileSize(transfer->tempPath);
     }
     enqueue(std::move(transfer));
@@ -153,19 +175,43 @@ void DownloaderImpl::start(Transfer* transfer)
     ++running_;
     if (transfer->fileTask) {
         transfer->bytesWritten = transfer->request.resumeFrom;
-        if (!hints_.tempFileNameSuffix.empty() && makeParentFolders(transfer->tempPath)) {
-            transfer->file = std::fopen(transfer->tempPath.c_str(), "ab");
-        }
-        if (transfer->file == nullptr) {
+        if (!openPartialFile(transfer)) {
             transfer->writeError = errno != 0 ? errno : EINVAL;
         }
     }
-    if (transfer->writeError == 0 && transfer->connection->startRequest(transfer->request)) {
-        downloadSession_->add(transfer->connection.get());
+    if (transfer->writeError == 0 && transfer->connection->startRequest(transfer->request) &&
+        downloadSession_->add(transfer->connection.get())) {
         return;
     }
     // Nothing to run: it ends at the next update, after its creator has the task.
     endedEarly_.push_back(transfer);
+}
+
+bool DownloaderImpl::openPartialFile(Transfer* transfer)
+{
+    errno = 0;
+    if (!makeParentFolders(transfer->destination)) {
+        return false;
+    }
+    if (transfer->resumable) {
+        transfer->file = std::fopen(transfer->tempPath.c_str(), "ab");
+        return transfer->file != nullptr;
+    }
+    std::string path = transfer->destination + kPrivatePartialSuffix;
+    int descriptor = mkstemp(&path[0]);
+    if (descriptor < 0) {
+        return false;
+    }
+    transfer->file = fdopen(descriptor, "wb");
+    if (transfer->file == nullptr) {
+        int error = errno;
+        close(descriptor);
+        unlink(path.c_str());
+        errno = error;
+        return false;
+    }
+    transfer->tempPath = path;
+    return true;
 }
 
 void DownloaderImpl::startWaiting()
@@ -179,6 +225,10 @@ void DownloaderImpl::startWaiting()
 
 bool DownloaderImpl::receive(Transfer* transfer, const char* bytes, size_t size)
 {
+    // The owner is gone: the transfer stops here.
+    if (outer_ == nullptr) {
+        return false;
+    }
     HttpAsynConnection& connection = *transfer->connection;
     // An error page is not the data asked for.
     if (connection.responseCode() >= kFirstErrorStatus) {
@@ -195,7 +245,7 @@ bool DownloaderImpl::receive(Transfer* transfer, const char* bytes, size_t size)
                                    return wrapper->transferDataToBuffer(buffer, length);
                                });
         }
-        return true;
+        return outer_ != nullptr;
     }
     if (transfer->request.resumeFrom > 0 && !transfer->restarted &&
         connection.responseCode() != 206) {
@@ -218,11 +268,12 @@ bool DownloaderImpl::receive(Transfer* transfer, const char* bytes, size_t size)
         outer_->onProgress(*transfer->wrapper.get(), static_cast<int64_t>(size),
                            transfer->bytesWritten, expected + offset, nullptr);
     }
-    return true;
+    return outer_ != nullptr;
 }
 
 void DownloaderImpl::update()
 {
+    ++updating_;
     std::vector<Transfer*> ended;
     ended.swap(endedEarly_);
     for (Transfer* transfer : ended) {
@@ -234,6 +285,9 @@ void DownloaderImpl::update()
             finished(found->second.get());
         }
     });
+    if (--updating_ == 0 && destroyPending_) {
+        delete this;
+    }
 }
 
 void DownloaderImpl::finished(Transfer* transfer)
@@ -253,7 +307,8 @@ void DownloaderImpl::finished(Transfer* transfer)
             outer_->onFinish(task, kDownloadErrorFile, transfer->writeError,
                              std::strerror(transfer->writeError), noData);
         } else if (!connection.connError().empty()) {
-            outer_->onFinish(task, kDownloadErrorTransfer, 0, connection.connError(), noData);
+            outer_->onFinish(task, kDownloadErrorTransfer, connection.connErrorCode(),
+                             connection.connError(), noData);
         } else if (status >= kFirstErrorStatus) {
             char text[512];
             std::snprintf(text, sizeof text,
@@ -272,9 +327,16 @@ void DownloaderImpl::finished(Transfer* transfer)
         }
     }
 
+    // A partial file not kept for resuming is not left behind.
+    if (!transfer->resumable && !transfer->tempPath.empty()) {
+        std::remove(transfer->tempPath.c_str());
+    }
     --running_;
     taskDict_.erase(transfer->connection.get());
-    startWaiting();
+    // The callback may have ended the downloader: then nothing more starts.
+    if (outer_ != nullptr) {
+        startWaiting();
+    }
 }
 
 // The file replaces the destination only now that it is whole: one rename, so a reader
@@ -290,6 +352,7 @@ void DownloaderImpl::finishFile(Transfer* transfer)
         outer_->onFinish(task, kDownloadErrorFile, error, std::strerror(error), noData);
         return;
     }
+    transfer->tempPath.clear();
     outer_->onFinish(task, kDownloadErrorNone, 0, std::string(), noData);
 }
 
@@ -302,6 +365,9 @@ void DownloaderImpl::doDestroy()
         if (transfer->file != nullptr) {
             std::fclose(transfer->file);
             transfer->file = nullptr;
+        }
+        if (!transfer->resumable && !transfer->tempPath.empty()) {
+            std::remove(transfer->tempPath.c_str());
         }
     }
     taskQueue_.clear();

@@ -38,9 +38,15 @@ private:
 class DownloaderImpl {
 public:
     DownloaderImpl(DownloaderOwner* outer, const DownloaderHints& hints);
-    ~DownloaderImpl();
+
+    // Cancels everything (doDestroy) and frees the impl; no callback follows. From inside one
+    // of its callbacks (the owner deleting itself there) the rest waits until the update in
+    // progress returns.
+    void destroy();
 
     const DownloaderHints& getHints() const { return hints_; }
+    // The folder (ending in "/") that relative destinations are taken in; by default the
+    // program's Documents folder.
     void setDocumentsPath(const std::string& path) { documentsPath_ = path; }
     void createDataTask(std::shared_ptr<const DownloadTask> task);
     void createFileTask(std::shared_ptr<const DownloadTask> task);
@@ -55,6 +61,8 @@ public:
 private:
     struct Transfer;
 
+    ~DownloaderImpl();
+
     void enqueue(std::unique_ptr<Transfer> transfer);
     void start(Transfer* transfer);
     void startWaiting();
@@ -62,6 +70,7 @@ private:
     void finished(Transfer* transfer);
     void finishFile(Transfer* transfer);
     std::string destinationFor(const std::string& path) const;
+    bool openPartialFile(Transfer* transfer);
 
     DownloaderOwner* outer_;  // weak: the owner; null after doDestroy
     DownloaderHints hints_;
@@ -70,6 +79,8 @@ private:
     std::vector<Transfer*> endedEarly_;  // could not be started; reported by the next update
     std::map<HttpAsynConnection*, std::unique_ptr<Transfer>> taskDict_;
     int running_ = 0;
+    int updating_ = 0;             // depth of update calls in progress
+    bool destroyPending_ = false;  // destroy was called during an update
     std::unique_ptr<HttpAsynConnection::Group> downloadSession_;  // owned
 };
 

@@ -121,6 +121,11 @@ struct HttpAsynConnection::Native {
         size_t total = size * count;
         return static_cast<HttpAsynConnection*>(user)->onData(bytes, total) ? total : 0;
     }
+    // Called at least once a second, even while the server is silent; non-zero aborts.
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+    }
 };
 
 HttpAsynConnection::HttpAsynConnection() : native_(new Native())
@@ -144,11 +149,13 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
     getDataTime_ = 0;
     responseCode_ = 0;
     connError_.clear();
+    connErrorCode_ = 0;
     srcURL_ = request.url;
 
     CURL* easy = curl_easy_init();
     if (easy == nullptr) {
         connError_ = "cannot create a transfer";
+        connErrorCode_ = CURLE_FAILED_INIT;
         finish_ = true;
         return false;
     }
@@ -205,6 +212,11 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
         curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE,
                          static_cast<curl_off_t>(request.resumeFrom));
     }
+    if (request.abandon != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Native::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request.abandon);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    }
 
     if (!request.anchorCertificatePath.empty()) {
         std::ifstream file(request.anchorCertificatePath, std::ios::binary);
@@ -216,6 +228,7 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
             log("HttpAsynConnection::startRequest: cannot read certificate %s",
                 request.anchorCertificatePath.c_str());
             connError_ = "cannot read the certificate file " + request.anchorCertificatePath;
+            connErrorCode_ = CURLE_SSL_CACERT_BADFILE;
             finish_ = true;
             return false;
         }
@@ -250,6 +263,7 @@ void HttpAsynConnection::complete(int resultCode)
         responseCode_ = code;
     }
     if (resultCode != CURLE_OK) {
+        connErrorCode_ = resultCode;
         connError_ = native_->errorBuffer[0] != '\0'
                          ? std::string(native_->errorBuffer)
                          : std::string(curl_easy_strerror(static_cast<CURLcode>(resultCode)));
@@ -325,16 +339,18 @@ HttpAsynConnection::Group::~Group()
     }
 }
 
-void HttpAsynConnection::Group::add(HttpAsynConnection* connection)
+bool HttpAsynConnection::Group::add(HttpAsynConnection* connection)
 {
-    if (native_->multi == nullptr || connection->native_->easy == nullptr) {
+    if (native_->multi == nullptr || connection->native_->easy == nullptr ||
+        curl_multi_add_handle(native_->multi, connection->native_->easy) != CURLM_OK) {
         connection->finish_ = true;
         if (connection->connError_.empty()) {
             connection->connError_ = "cannot start the transfer";
+            connection->connErrorCode_ = CURLE_FAILED_INIT;
         }
-        return;
+        return false;
     }
-    curl_multi_add_handle(native_->multi, connection->native_->easy);
+    return true;
 }
 
 void HttpAsynConnection::Group::remove(HttpAsynConnection* connection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ struct HttpTransferRequest {
     std::string anchorCertificatePath;
     std::string cookieHeader;  // "name=value" pairs sent as the Cookie header; empty: none
     int64_t resumeFrom = 0;    // asks for the bytes from this offset on
+    // Once it reads true (from any thread) the transfer ends as failed; null: never.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 // Drives one HTTP(S) transfer with libcurl and collects its status, headers and body. Peer
@@ -57,6 +60,8 @@ public:
     int64_t expectedContentLength() const;
     // Empty unless the transfer failed: then the library's description of why.
     const std::string& connError() const { return connError_; }
+    // The library's code for connError (a CURLcode); 0 when the transfer did not fail.
+    int connErrorCode() const { return connErrorCode_; }
     const std::string& srcURL() const { return srcURL_; }
 
     // Runs many connections at once without blocking, for the downloader.
@@ -67,7 +72,8 @@ public:
         Group(const Group&) = delete;
         Group& operator=(const Group&) = delete;
 
-        void add(HttpAsynConnection* connection);
+        // False (with connError set) when the connection cannot join.
+        bool add(HttpAsynConnection* connection);
         // Removes a running connection without finishing it.
         void remove(HttpAsynConnection* connection);
         // Moves every transfer forward as far as it can go now; each connection that finished
@@ -98,6 +104,7 @@ private:
     std::vector<char> responseData_;
     int64_t getDataTime_ = 0;
     std::string connError_;
+    int connErrorCode_ = 0;
 };
 
 }  // namespace network

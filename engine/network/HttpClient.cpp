@@ -87,6 +87,7 @@ HttpClient::HttpClient()
 HttpClient::~HttpClient()
 {
     if (thread_.joinable()) {
+        stopping_ = true;
         {
             std::lock_guard<std::mutex> lock(requestQueueMutex_);
             requestQueue_.clear();
@@ -229,6 +230,7 @@ void HttpClient::performRequest(const Job& job, Outcome& outcome, char* errorBuf
 {
     HttpTransferRequest transfer = job.transfer;
     transfer.timeoutSeconds = getTimeout();
+    transfer.abandon = &stopping_;
     bool cookiesOn = false;
     {
         std::lock_guard<std::mutex> lock(cookieFileMutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,8 +33,9 @@ public:
     static constexpr size_t kErrorBufferSize = 256;  // error texts are cut to fit, with NUL
 
     static HttpClient* getInstance();
-    // Stops the network thread after the transfer in progress and frees the client; answers
-    // not yet delivered are dropped. Main thread only.
+    // Ends the transfer in progress, stops the network thread and frees the client; answers
+    // not yet delivered are dropped. The director calls it as it goes, since answers are
+    // handed over through its scheduler. Main thread only.
     static void destroyInstance();
 
     // Main thread. A null request only starts the network thread.
@@ -77,9 +79,11 @@ private:
 
     bool isInited_ = false;
     std::thread thread_;
+    std::atomic<bool> stopping_{false};  // ends the transfer in progress
     int timeoutForConnect_ = kDefaultTimeout;
     std::mutex timeoutForConnectMutex_;
-    Scheduler* scheduler_ = nullptr;  // weak: the director's, or the one set; outlives the client
+    // weak: the director's, or the one set; the director stops the client before it goes
+    Scheduler* scheduler_ = nullptr;
     std::mutex schedulerMutex_;
 
     std::deque<Job> requestQueue_;

@@ -15,6 +15,7 @@
 #include "engine/foundation/Value.h"
 #include "engine/foundation/Vec3.h"
 #include "engine/foundation/Vec4.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
@@ -163,6 +164,8 @@ bool Director::init()
 
 Director::~Director()
 {
+    // The HTTP client's network thread hands its answers to our scheduler: it stops first.
+    network::HttpClient::destroyInstance();
     releaseStatsLabels();
     if (runningScene_ != nullptr) {
         runningScene_->release();

@@ -1,5 +1,8 @@
+#include <curl/curl.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +23,7 @@ using nettest::kMaxTurns;
 struct Finish {
     std::string id;
     int errorCode = 0;
+    int errorCodeInternal = 0;
     std::string errorStr;
     std::vector<unsigned char> data;
 };
@@ -33,6 +37,23 @@ std::string readFile(const std::string& path)
 bool exists(const std::string& path)
 {
     return std::ifstream(path).good();
+}
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> folderNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class Downloads : public ::testing::Test {
@@ -51,17 +72,22 @@ protected:
         std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
-    void makeDownloader(uint32_t maxTasks)
+    // Relative destinations go to dir_/Documents/ unless ownDocuments is false.
+    void makeDownloader(uint32_t maxTasks, const std::string& tempSuffix = ".tmp",
+                        bool ownDocuments = true)
     {
         DownloaderHints hints;
         hints.countOfMaxProcessingTasks = maxTasks;
         hints.timeoutInSeconds = 30;
+        hints.tempFileNameSuffix = tempSuffix;
         downloader_.reset(new Downloader(hints, scheduler_));
-        downloader_->setDocumentsPath(dir_ + "/Documents/");
-        downloader_->onTaskFinish = [this](const DownloadTask& task, int code, int,
+        if (ownDocuments) {
+            downloader_->setDocumentsPath(dir_ + "/Documents/");
+        }
+        downloader_->onTaskFinish = [this](const DownloadTask& task, int code, int internalCode,
                                            const std::string& text,
                                            const std::vector<unsigned char>& data) {
-            finished_.push_back({task.taskIdentifier, code, text, data});
+            finished_.push_back({task.taskIdentifier, code, internalCode, text, data});
         };
     }
 
@@ -126,44 +152,67 @@ TEST_F(Downloads, DataTaskWithErrorStatusFails)
     nettest::TestServer server;
     makeDownloader(4);
     downloader_->createDownloadDataTask(server.url("/missing"), "404");
-    downloader_->createDownloadDataTask(
-        "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/", "closed");
-    waitForFinishes(2);
+    std::string closed = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/";
+    downloader_->createDownloadDataTask(closed, "closed");
+    downloader_->createDownloadFileTask(closed, dir_ + "/closed.bin", "closed file");
+    waitForFinishes(3);
     for (const Finish& f : finished_) {
         SCOPED_TRACE(f.id);
         EXPECT_EQ(f.errorCode, kDownloadErrorTransfer);
         EXPECT_TRUE(f.data.empty());
         if (f.id == "404") {
+            EXPECT_EQ(f.errorCodeInternal, 0);
             EXPECT_EQ(f.errorStr, "Downloader: Failed to download " + server.url("/missing") +
                                       " with status code (404)");
+        } else {
+            // The transfer's own error, not a blanket code.
+            EXPECT_EQ(f.errorCodeInternal, CURLE_COULDNT_CONNECT) << f.errorStr;
         }
     }
 }
 
+// With a suffix the partial file is kept for resuming; without one it grows under a name of
+// its own and nothing is left of it. Either way the destination changes only when whole.
 TEST_F(Downloads, FileTaskReplacesTheDestinationOnlyWhenComplete)
 {
-    nettest::TestServer server;
-    makeDownloader(2);
-    std::string target = dir_ + "/out/a.bin";
-    std::system(("mkdir -p '" + dir_ + "/out'").c_str());
-    std::ofstream(target) << "old";
-    downloader_->createDownloadFileTask(server.url("/gate"), target, "file");
-    for (int turn = 0; turn < 20; ++turn) {
-        downloader_->update();
-    }
-    EXPECT_EQ(readFile(target), "old");
-    server.openGate();
-    waitForFinishes(1);
-    EXPECT_EQ(finished_[0].errorCode, kDownloadErrorNone) << finished_[0].errorStr;
-    EXPECT_EQ(readFile(target), nettest::TestServer::fileContent());
-    EXPECT_FALSE(exists(target + ".tmp"));
+    for (std::string suffix : {".tmp", ""}) {
+        SCOPED_TRACE("suffix \"" + suffix + "\"");
+        nettest::TestServer server;
+        finished_.clear();
+        makeDownloader(2, suffix);
+        std::string folder = dir_ + "/out" + suffix;
+        std::string target = folder + "/a.bin";
+        std::system(("mkdir -p '" + folder + "'").c_str());
+        std::ofstream(target) << "old";
+        downloader_->createDownloadFileTask(server.url("/gate"), target, "file");
+        for (int turn = 0; turn < 20; ++turn) {
+            downloader_->update();
+        }
+        EXPECT_EQ(readFile(target), "old");
+        server.openGate();
+        waitForFinishes(1);
+        EXPECT_EQ(finished_[0].errorCode, kDownloadErrorNone) << finished_[0].errorStr;
+        EXPECT_EQ(readFile(target), nettest::TestServer::fileContent());
+        EXPECT_EQ(folderNames(folder), std::vector<std::string>{"a.bin"});
 
-    // An error answer leaves the destination as it was.
-    downloader_->createDownloadFileTask(server.url("/missing"), target, "404");
-    waitForFinishes(2);
-    EXPECT_EQ(finished_[1].errorCode, kDownloadErrorTransfer);
-    EXPECT_NE(finished_[1].errorStr.find("Failed to download"), std::string::npos);
-    EXPECT_EQ(readFile(target), nettest::TestServer::fileContent());
+        // Cut short: only a suffix keeps what came.
+        downloader_->createDownloadFileTask(server.url("/silent"), folder + "/b.bin", "cut");
+        ASSERT_TRUE(turnUntil([&] { return server.seen().size() == 2; }));
+        downloader_.reset();
+        std::vector<std::string> kept = {"a.bin"};
+        if (!suffix.empty()) {
+            kept.push_back("b.bin" + suffix);
+        }
+        EXPECT_EQ(folderNames(folder), kept);
+
+        // An error answer leaves the destination as it was.
+        makeDownloader(2, suffix);
+        downloader_->createDownloadFileTask(server.url("/missing"), target, "404");
+        waitForFinishes(2);
+        EXPECT_EQ(finished_[1].errorCode, kDownloadErrorTransfer);
+        EXPECT_NE(finished_[1].errorStr.find("Failed to download"), std::string::npos);
+        EXPECT_EQ(readFile(target), nettest::TestServer::fileContent());
+    }
 }
 
 TEST_F(Downloads, FileTaskResumesFromItsPartialFile)
@@ -194,6 +243,77 @@ TEST_F(Downloads, DestroyingKeepsThePartialFileForLater)
     EXPECT_TRUE(finished_.empty());
     EXPECT_TRUE(exists(target + ".tmp"));
     EXPECT_FALSE(exists(target));
+}
+
+TEST_F(Downloads, RelativeDestinationLandsInTheDocumentsFolder)
+{
+    nettest::TestServer server;
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    std::string kept = previous != nullptr ? previous : "";
+    setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    makeDownloader(2, ".tmp", false);
+    downloader_->createDownloadFileTask(server.url("/file"), "level/a.bin", "relative");
+    waitForFinishes(1);
+    if (previous != nullptr) {
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(finished_[0].errorCode, kDownloadErrorNone) << finished_[0].errorStr;
+    EXPECT_EQ(readFile(dir_ + "/parvolux/Documents/level/a.bin"),
+              nettest::TestServer::fileContent());
+}
+
+struct DropCase {
+    const char* name;
+    bool fileTask;
+    bool onProgress;  // else on finish
+};
+const DropCase kDropCases[] = {
+    {"data task, on finish", false, false},
+    {"data task, on progress", false, true},
+    {"file task, on finish", true, false},
+    {"file task, on progress", true, true},
+};
+
+// "Drop the downloader when its file is done": the callback deletes it while transfers still
+// run and wait; no callback follows and nothing reaches the freed downloader.
+TEST_F(Downloads, DeletedFromItsOwnCallback)
+{
+    nettest::TestServer server;
+    for (const DropCase& c : kDropCases) {
+        SCOPED_TRACE(c.name);
+        makeDownloader(2);
+        finished_.clear();
+        int calls = 0;
+        if (c.onProgress) {
+            downloader_->onTaskProgress = [this, &calls](const DownloadTask&, int64_t, int64_t,
+                                                         int64_t) {
+                ++calls;
+                downloader_.reset();
+            };
+        } else {
+            downloader_->onTaskFinish = [this, &calls](const DownloadTask&, int, int,
+                                                       const std::string&,
+                                                       const std::vector<unsigned char>&) {
+                ++calls;
+                downloader_.reset();
+            };
+        }
+        for (const char* id : {"a", "b", "c"}) {
+            if (c.fileTask) {
+                downloader_->createDownloadFileTask(server.url("/file"), id, id);
+            } else {
+                downloader_->createDownloadDataTask(server.url("/file"), id);
+            }
+        }
+        ASSERT_TRUE(turnUntil([&] { return downloader_ == nullptr; }));
+        for (int turn = 0; turn < 10; ++turn) {
+            scheduler_->update(0.01f);
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(finished_.empty());
+    }
 }
 
 TEST(DownloadTaskWrapper, CopiesWholeChunksThatFit)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -214,6 +215,52 @@ TEST_F(Http, CookiesFromAServerAreSentBackAndSaved)
     EXPECT_NE(content.find("\n\n127.0.0.1\tTRUE\t/\tFALSE\t0\tsession\tabc\n"), std::string::npos)
         << content;
     std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+}
+
+// The client answers through the director's scheduler, which goes with the director: a program
+// that ends while a request is out (the time check) must not have the answer posted to freed
+// memory, nor wait for a server that never answers. A later director gets a working client.
+TEST(HttpAcrossDirectors, EndingTheDirectorDropsTheAnswerStillOut)
+{
+    nettest::TestServer server;
+    Director* director = Director::getInstance();
+    HttpClient* client = HttpClient::getInstance();
+    // No limit: only stopping the client ends this transfer.
+    client->setTimeout(0);
+    bool lateAnswer = false;
+    auto* request = new HttpRequest();
+    request->setUrl(server.url("/gate"));
+    request->setResponseCallback([&](HttpClient*, HttpResponse*) { lateAnswer = true; });
+    client->send(request);
+    request->release();
+    for (int turn = 0; turn < kMaxTurns && server.seen().empty(); ++turn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(server.seen().size(), 1u);
+    director->end();
+    director->mainLoop();
+    ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
+    server.openGate();
+    // Whatever still runs finishes its transfer now.
+    HttpClient::destroyInstance();
+    EXPECT_FALSE(lateAnswer);
+
+    director = Director::getInstance();
+    bool answered = false;
+    request = new HttpRequest();
+    request->setUrl(server.url("/hello"));
+    request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+        answered = response->getResponseCode() == 200;
+    });
+    HttpClient::getInstance()->send(request);
+    request->release();
+    for (int turn = 0; turn < kMaxTurns && !answered; ++turn) {
+        director->getScheduler()->update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(answered);
+    director->end();
+    director->mainLoop();
 }
 
 // A self-signed certificate for 127.0.0.1 only, made once per test program.
