@@ -302,7 +302,9 @@ TEST_F(Downloads, DeletedFromItsOwnCallback)
         }
         for (const char* id : {"a", "b", "c"}) {
             if (c.fileTask) {
-                downloader_->createDownloadFileTask(server.url("/file"), id, id);
+                // Each case its own files: a partial file left by another would be resumed.
+                downloader_->createDownloadFileTask(server.url("/file"),
+                                                    std::string(c.name) + "/" + id, id);
             } else {
                 downloader_->createDownloadDataTask(server.url("/file"), id);
             }
