@@ -227,7 +227,14 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (name_ == 0) {
         return false;
     }
-    const PixelFormatInfo& info = getPixelFormatInfoMap().at(pixelFormat_);
+    // A texture whose upload failed keeps its name but has no format GL could take.
+    const auto& table = getPixelFormatInfoMap();
+    auto row = table.find(pixelFormat_);
+    if (row == table.end()) {
+        log("Texture2D::updateWithData: texture %u holds no uploaded pixels", name_);
+        return false;
+    }
+    const PixelFormatInfo& info = row->second;
     GL::bindTexture2D(name_);
     gl().texSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info.format, info.type,
                        data);

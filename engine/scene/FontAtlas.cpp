@@ -74,10 +74,16 @@ void FontAtlas::startPage(int page, const uint8_t* pageData)
             texture->setAliasTexParameters();
         }
     }
-    texture->initWithData(pageData, packer_->getPageDataSize(),
-                          outline ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8,
-                          side, side, Size(float(side), float(side)));
-    addTexture(texture, page);
+    // A page that did not reach GL is not kept: its glyphs draw nothing, and no later row
+    // upload goes to a texture without pixels.
+    if (texture->initWithData(pageData, packer_->getPageDataSize(),
+                              outline ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8,
+                              side, side, Size(float(side), float(side)))) {
+        addTexture(texture, page);
+    } else {
+        log("FontAtlas::startPage: page %d of %s could not be uploaded", page,
+            getFontName().c_str());
+    }
     texture->release();
 }
 

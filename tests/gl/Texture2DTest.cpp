@@ -133,6 +133,12 @@ TEST_F(TextureTest, FailedLevelUploadFailsTheInit)
     gl.errors = {GL_NO_ERROR, GL_OUT_OF_MEMORY};
     Texture2D texture;
     EXPECT_FALSE(texture.initWithData(pixels.data(), pixels.size(), PF::RGBA8888, 2, 2, Size()));
+    // The texture has a name but no pixels: a later update is answered, not thrown.
+    testsupport::LogCapture logs;
+    EXPECT_NE(texture.getName(), 0u);
+    EXPECT_FALSE(texture.updateWithData(pixels.data(), 0, 0, 2, 2));
+    EXPECT_EQ(gl.count("texSubImage2D"), 0);
+    EXPECT_EQ(logs.count("holds no uploaded pixels"), 1);
 }
 
 TEST_F(TextureTest, ContentSizeIsInPoints)

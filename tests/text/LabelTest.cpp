@@ -168,6 +168,39 @@ TEST_F(LabelContent, UnderlinesSitUnderEveryLine)
     EXPECT_EQ(label->getUnderlineNode(), nullptr);
 }
 
+// A glyph page that GL refuses is not kept: the glyphs on it draw nothing, and the rows
+// rendered into it later are not sent to a texture without pixels.
+TEST_F(LabelContent, PageThatFailsToUploadDrawsNothing)
+{
+    testsupport::LogCapture log;
+    {
+        SCOPED_TRACE("the first page");
+        Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+        gl.errors = {GL_NO_ERROR, GL_OUT_OF_MEMORY};
+        ASSERT_TRUE(label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 20)));
+        EXPECT_EQ(label->getFontAtlas()->getNumPages(), 0);
+        label->setString("ab");
+        label->getContentSize();
+        EXPECT_TRUE(label->getBatchNodes().empty());
+        EXPECT_EQ(gl.count("texSubImage2D"), 0);
+    }
+    {
+        SCOPED_TRACE("a page started by a long text");
+        Label* label = ttfLabel("", 120);
+        gl.clear();
+        gl.errors = {GL_NO_ERROR, GL_OUT_OF_MEMORY};
+        label->setString("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        label->getContentSize();
+        EXPECT_EQ(label->getFontAtlas()->getNumPages(), 1);
+        ASSERT_EQ(label->getBatchNodes().size(), 1u);
+        FontLetterDefinition z;
+        ASSERT_TRUE(label->getFontAtlas()->getLetterDefinition(U'z', z));
+        EXPECT_EQ(z.textureID, 1);
+        EXPECT_EQ(label->getLetter(51), nullptr);
+    }
+    EXPECT_EQ(log.count("could not be uploaded"), 2);
+}
+
 TEST_F(LabelContent, LettersAreReachableOnlyWhenEverythingHolds)
 {
     Label* system = Label::createWithSystemFont("abc", "Helvetica", 12);
