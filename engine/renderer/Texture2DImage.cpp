@@ -61,6 +61,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         }
     }
     hasPremultipliedAlpha_ = image->hasPremultipliedAlpha();
+    // The upload's own answer: the texture cache keeps no texture that GL refused, so a later
+    // request for the same file tries the upload again instead of drawing an empty texture.
     return uploaded;
 }
 
