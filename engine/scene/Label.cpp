@@ -79,11 +79,11 @@ Label::~Label()
 {
     horizontalKernings_.reset();
     if (fontAtlas_ != nullptr) {
+        forgetLetters();
         Node::removeAllChildrenWithCleanup(true);
-        letters_.clear();
         if (reusedLetter_ != nullptr) reusedLetter_->release();
         reusedLetter_ = nullptr;
-        batchNodes_.clear();
+        releaseBatchNodes();
         FontAtlasCache::releaseFontAtlas(fontAtlas_);
         fontAtlas_ = nullptr;
     } else if (reusedLetter_ != nullptr) {
@@ -106,17 +106,27 @@ void Label::releaseTextSprites()
 
 void Label::releaseBatchNodes()
 {
+    // The letters and the reused letter point into these atlases without holding them.
+    for (auto& entry : letters_) entry.second->setTextureAtlas(nullptr);
+    if (reusedLetter_ != nullptr) reusedLetter_->setBatchNode(nullptr);
     batchNodes_.clear();
+}
+
+void Label::forgetLetters()
+{
+    // A caller may still hold a letter; once it leaves the label it writes into no atlas.
+    for (auto& entry : letters_) entry.second->setTextureAtlas(nullptr);
+    letters_.clear();
 }
 
 void Label::reset()
 {
     releaseTextSprites();
+    forgetLetters();
     Node::removeAllChildrenWithCleanup(true);
     underlineNode_ = nullptr;
     if (reusedLetter_ != nullptr) reusedLetter_->release();
     reusedLetter_ = nullptr;
-    letters_.clear();
     releaseBatchNodes();
     layout_.letters.clear();
     if (fontAtlas_ != nullptr) FontAtlasCache::releaseFontAtlas(fontAtlas_);
@@ -719,20 +729,21 @@ void Label::setCameraMask(unsigned short mask, bool applyChildren)
 
 void Label::removeChild(Node* child, bool cleanup)
 {
-    Node::removeChild(child, cleanup);
-    if (child == underlineNode_) underlineNode_ = nullptr;
     for (auto it = letters_.begin(); it != letters_.end(); ++it) {
         if (it->second == child) {
+            it->second->setTextureAtlas(nullptr);
             letters_.erase(it);
             break;
         }
     }
+    if (child == underlineNode_) underlineNode_ = nullptr;
+    Node::removeChild(child, cleanup);
 }
 
 void Label::removeAllChildrenWithCleanup(bool cleanup)
 {
+    forgetLetters();
     Node::removeAllChildrenWithCleanup(cleanup);
-    letters_.clear();
     underlineNode_ = nullptr;
 }
 

@@ -184,6 +184,7 @@ protected:
     void createShadowSpriteForSystemFont(const FontDefinition& definition);
     void releaseTextSprites();
     void releaseBatchNodes();
+    void forgetLetters();
     void onPurgeFontAtlas(FontAtlas* atlas);
     void onResetFontAtlas(FontAtlas* atlas);
 

@@ -495,6 +495,7 @@ void Label::updateLetterSprites()
         Sprite* letter = it->second;
         if (index >= layout_.lengthOfString) {
             it = letters_.erase(it);
+            letter->setTextureAtlas(nullptr);
             Node::removeChild(letter, true);
             continue;
         }

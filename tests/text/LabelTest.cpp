@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/FontAtlas.h"
@@ -232,6 +234,90 @@ TEST_F(LabelContent, LettersAreReachableOnlyWhenEverythingHolds)
     EXPECT_EQ(last->getParent(), nullptr);
     EXPECT_EQ(first->getParent(), label);
     last->release();
+}
+
+// A letter is bound to its page's batch atlas or to none, never to one the label let go of.
+void expectLetterBoundToTheLabel(Sprite* letter, Label* label)
+{
+    TextureAtlas* atlas = letter->getTextureAtlas();
+    if (atlas == nullptr) return;
+    bool current = false;
+    for (SpriteBatchNode* batchNode : label->getBatchNodes()) {
+        current = current || batchNode->getTextureAtlas() == atlas;
+    }
+    EXPECT_TRUE(current) << "the letter writes into a batch atlas the label no longer has";
+}
+
+struct FontChange {
+    const char* name;
+    void (*change)(Label* label, Texture2D* charMap);
+};
+
+// Each change releases the batch nodes that own the atlas the letters write into.
+const FontChange kFontChanges[] = {
+    {"a TrueType size",
+     [](Label* label, Texture2D*) {
+         label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 30));
+     }},
+    {"a character map",
+     [](Label* label, Texture2D* charMap) { label->setCharMapTexture(charMap, 8, 8, 'a'); }},
+    {"a system font", [](Label* label, Texture2D*) { label->setSystemFontName("Sans"); }},
+    {"a system font size", [](Label* label, Texture2D*) { label->setSystemFontSize(30); }},
+};
+
+TEST_F(LabelContent, LettersLetGoOfTheAtlasOfAFontTheLabelLeaves)
+{
+    AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
+    std::vector<unsigned char> pixels(64 * 64 * 4, 0xFF);
+    auto* charMap = new Texture2D();
+    ASSERT_TRUE(charMap->initWithData(pixels.data(), pixels.size(),
+                                      Texture2D::PixelFormat::RGBA8888, 64, 64, Size()));
+    for (const FontChange& c : kFontChanges) {
+        SCOPED_TRACE(c.name);
+        Label* label = ttfLabel("abc");
+        label->retain();
+        Sprite* letter = label->getLetter(2);
+        ASSERT_NE(letter, nullptr);
+        pool->clear();  // the batch nodes are now the label's alone
+
+        c.change(label, charMap);
+        label->getContentSize();
+        pool->clear();
+        // Both reach every letter's quad.
+        label->setOpacity(100);
+        label->setColor(Color3B::RED);
+        expectLetterBoundToTheLabel(letter, label);
+        label->release();
+    }
+    charMap->release();
+}
+
+TEST_F(LabelContent, LetterThatLeavesItsLabelLetsGoOfTheAtlas)
+{
+    AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
+    Label* label = ttfLabel("abc");
+    label->retain();
+    Sprite* dropped = label->getLetter(2);
+    Sprite* kept = label->getLetter(0);
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_NE(kept, nullptr);
+    dropped->retain();
+    kept->retain();
+
+    label->setString("ab");  // drops letter 2
+    label->getContentSize();
+    pool->clear();
+    label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 30));
+    label->getContentSize();
+    pool->clear();
+    dropped->setOpacity(100);
+    EXPECT_EQ(dropped->getTextureAtlas(), nullptr);
+
+    label->release();  // the label goes while a caller still holds one of its letters
+    kept->setOpacity(100);
+    EXPECT_EQ(kept->getTextureAtlas(), nullptr);
+    dropped->release();
+    kept->release();
 }
 
 }  // namespace
