@@ -571,13 +571,16 @@ bool Label::alignText()
     layout_.textDesiredHeight = 0;
     layout_.lineWidths.clear();
     layout_.contentScaleFactor = TextServices::getContentScaleFactor();
+    // A character map is drawn at its one size: shrinking would change nothing and lay the
+    // text out again without end.
+    layout_.fixedFontSize = currentLabelType_ == LabelType::CHARMAP;
     updateBMFontScale();
     layout_.wrap(utf32Text_);
     setContentSize(layout_.contentSize);
     layout_.computeAlignmentOffset();
 
-    if (layout_.overflow == Overflow::SHRINK && getRenderingFontSize() > 0 &&
-        isVerticalClamp()) {
+    if (layout_.overflow == Overflow::SHRINK && !layout_.fixedFontSize &&
+        getRenderingFontSize() > 0 && isVerticalClamp()) {
         shrinkLabelToContentSize(&Label::isVerticalClamp);
     }
     if (!updateQuads()) {

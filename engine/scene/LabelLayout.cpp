@@ -359,7 +359,8 @@ bool LabelLayout::placeQuads(const QuadSink& sink)
                 outside = outside && lineValue(lineWidths, info.lineIndex) > contentSize.width;
             }
             if (outside) {
-                if (overflow == LabelOverflow::CLAMP) {
+                if (overflow == LabelOverflow::CLAMP ||
+                    (overflow == LabelOverflow::SHRINK && fixedFontSize)) {
                     rect.size.width = 0;
                 } else if (overflow == LabelOverflow::SHRINK) {
                     if (def.width < contentSize.width) return false;

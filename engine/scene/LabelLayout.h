@@ -56,6 +56,7 @@ public:
     TextHAlignment hAlignment = TextHAlignment::LEFT;
     TextVAlignment vAlignment = TextVAlignment::TOP;
     LabelOverflow overflow = LabelOverflow::NONE;
+    bool fixedFontSize = false;            // the font has one size: SHRINK clips as CLAMP does
 
     // ---- results
     std::vector<LabelLetterInfo> letters;  // reused between layouts; valid below lengthOfString
@@ -80,7 +81,7 @@ public:
     // its page) and the quad's top-left. Returns the quad's index in its page's atlas.
     using QuadSink = std::function<int(int letterIndex, int page, const Rect& rect,
                                        const Vec2& position)>;
-    // False when a letter overflows a SHRINK label's width.
+    // False when a letter overflows the width of a SHRINK label whose font can shrink.
     bool placeQuads(const QuadSink& sink);
 
     bool isVerticalClamp() const;

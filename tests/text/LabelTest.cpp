@@ -141,6 +141,50 @@ TEST_F(LabelContent, ShrinkLowersTheFontUntilTheTextFits)
     EXPECT_LE(label->getLayout().textDesiredHeight, 30);
 }
 
+struct ClipCase {
+    const char* text;
+    float width, height;
+};
+
+// A character map has one size, so SHRINK cannot fit the text: it clips it as CLAMP does.
+TEST_F(LabelContent, CharacterMapWithShrinkClipsInsteadOfShrinking)
+{
+    // Cells of 8 x 8 pixels, 16 across, from the space on.
+    std::vector<unsigned char> pixels(128 * 64 * 4, 0xFF);
+    auto* charMap = new Texture2D();
+    ASSERT_TRUE(charMap->initWithData(pixels.data(), pixels.size(),
+                                      Texture2D::PixelFormat::RGBA8888, 128, 64, Size()));
+    const ClipCase cases[] = {
+        {"abcdefgh abcdefgh abcdefgh", 40, 12},  // too tall: lines of five cells
+        {"abcd      \nx", 40, 100},              // too wide: the spaces kept before a line feed
+    };
+    for (const ClipCase& c : cases) {
+        int clampedQuads = -1;
+        for (Label::Overflow overflow : {Label::Overflow::CLAMP, Label::Overflow::SHRINK}) {
+            SCOPED_TRACE(testing::Message() << c.text << " overflow " << int(overflow));
+            Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+            ASSERT_TRUE(label->setCharMapTexture(charMap, 8, 8, ' '));
+            label->setOverflow(overflow);
+            label->setDimensions(c.width, c.height);
+            label->setString(c.text);
+            const float lineHeight = label->getLineHeight();
+            label->getContentSize();
+            EXPECT_FALSE(label->isContentDirty());
+            EXPECT_EQ(label->getLineHeight(), lineHeight);
+            const int quads = static_cast<int>(
+                label->getBatchNodes().at(0)->getTextureAtlas()->getTotalQuads());
+            EXPECT_GT(quads, 0);
+            EXPECT_LT(quads, label->getStringLength());
+            if (clampedQuads < 0) {
+                clampedQuads = quads;
+            } else {
+                EXPECT_EQ(quads, clampedQuads);
+            }
+        }
+    }
+    charMap->release();
+}
+
 TEST_F(LabelContent, BoldAddsKerningOnceAndDisablingTakesItBack)
 {
     Label* label = ttfLabel("ab");
