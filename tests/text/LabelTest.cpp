@@ -325,12 +325,15 @@ TEST_F(LabelContent, LettersLetGoOfTheAtlasOfAFontTheLabelLeaves)
         pool->clear();  // the batch nodes are now the label's alone
 
         c.change(label, charMap);
-        label->getContentSize();
-        pool->clear();
-        // Both reach every letter's quad.
-        label->setOpacity(100);
-        label->setColor(Color3B::RED);
-        expectLetterBoundToTheLabel(letter, label);
+        // Before the next layout (an atlas font has gone) and after it (a system font's
+        // layout lets go of the atlas): both colour changes reach every letter's quad.
+        for (int layouts = 0; layouts < 2; ++layouts) {
+            pool->clear();
+            label->setOpacity(static_cast<uint8_t>(100 + layouts));
+            label->setColor(Color3B::RED);
+            expectLetterBoundToTheLabel(letter, label);
+            label->getContentSize();
+        }
         label->release();
     }
     charMap->release();
