@@ -72,26 +72,23 @@ bool BMFontConfiguration::parseConfigFile(const std::string& fntFile)
     const unsigned char* bytes = data.getBytes();
     const size_t size = static_cast<size_t>(data.getSize());
     if (size >= 3 && std::memcmp(bytes, kBinaryMagic, 3) == 0) {
-        return parseBinary(bytes, size, fullPath);
-    }
-    if (bytes[0] == 0) {
+        parseBinary(bytes, size, fullPath);
+    } else if (bytes[0] == 0) {
         log("BMFontConfiguration::parseConfigFile: %s is not a font description", fntFile.c_str());
         return false;
+    } else {
+        parseText(std::string(reinterpret_cast<const char*>(bytes), size), fullPath);
     }
-    return parseText(std::string(reinterpret_cast<const char*>(bytes), size), fullPath);
+    if (pages_ > 1) {
+        log("BMFontConfiguration::parseConfigFile: %s has %d pages; every glyph is drawn from %s",
+            fntFile.c_str(), pages_, atlasName_.c_str());
+    }
+    return true;
 }
 
-bool BMFontConfiguration::addPage(const std::string& imageFile, const std::string& fntFile)
+void BMFontConfiguration::setPage(const std::string& imageFile, const std::string& fntFile)
 {
-    pages_ += 1;
-    if (pages_ > 1) {
-        log("BMFontConfiguration::parseConfigFile: %s has more than one page; only single-page "
-            "fonts are supported",
-            fntFile.c_str());
-        return false;
-    }
     atlasName_ = TextServices::fullPathFromRelativeFile(imageFile, fntFile);
-    return true;
 }
 
 void BMFontConfiguration::parseInfoLine(const std::string& line)
@@ -159,7 +156,7 @@ bool BMFontConfiguration::parseKerningLine(const std::string& line)
     return true;
 }
 
-bool BMFontConfiguration::parseText(const std::string& text, const std::string& fntFile)
+void BMFontConfiguration::parseText(const std::string& text, const std::string& fntFile)
 {
     size_t start = 0;
     while (start < text.size()) {
@@ -180,7 +177,8 @@ bool BMFontConfiguration::parseText(const std::string& text, const std::string& 
             const size_t open = line.find('"');
             const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
             if (close == std::string::npos) continue;
-            if (!addPage(line.substr(open + 1, close - open - 1), fntFile)) return false;
+            pages_ += 1;
+            setPage(line.substr(open + 1, close - open - 1), fntFile);
         } else if (startsWith(line, "chars c")) {
             // the count line: the glyph lines themselves are counted
         } else if (startsWith(line, "char")) {
@@ -189,10 +187,9 @@ bool BMFontConfiguration::parseText(const std::string& text, const std::string& 
             parseKerningLine(line);
         }
     }
-    return true;
 }
 
-bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
+void BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
                                       const std::string& fntFile)
 {
     size_t pos = kBinaryHeader;
@@ -216,15 +213,17 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
                 if (blockSize >= 2) commonHeight_ = static_cast<int>(le16(block));
                 break;
             case kPages: {
-                // Names are NUL-terminated within the block; one name is one page.
+                // Names are NUL-terminated within the block, one per page; the first is drawn.
                 size_t offset = 0;
                 while (offset < blockSize) {
                     const void* nul = std::memchr(block + offset, 0, blockSize - offset);
                     const size_t length = nul != nullptr
                                               ? static_cast<const unsigned char*>(nul) - (block + offset)
                                               : blockSize - offset;
-                    const std::string name(reinterpret_cast<const char*>(block + offset), length);
-                    if (!addPage(name, fntFile)) return false;
+                    if (offset == 0) {
+                        setPage(std::string(reinterpret_cast<const char*>(block), length), fntFile);
+                    }
+                    pages_ += 1;
                     offset += length + 1;
                 }
                 break;
@@ -254,7 +253,6 @@ bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
         }
         pos += blockSize;
     }
-    return true;
 }
 
 int BMFontConfiguration::getKerning(uint32_t first, uint32_t second) const

@@ -24,8 +24,9 @@ struct BMFontPadding {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// A bitmap-font description (.fnt), in the text form or the compact "BMF" block form. Only
-// single-page fonts are accepted: every glyph must come from the one page image.
+// A bitmap-font description (.fnt), in the text form or the compact "BMF" block form. Every
+// glyph is drawn from one page image: the last page line of the text form, the first name of
+// the block form.
 class BMFontConfiguration : public Ref {
 public:
     static BMFontConfiguration* create(const std::string& fntFile);
@@ -45,12 +46,12 @@ public:
 
 private:
     BMFontConfiguration() = default;
-    bool parseText(const std::string& text, const std::string& fntFile);
-    bool parseBinary(const unsigned char* data, size_t size, const std::string& fntFile);
+    void parseText(const std::string& text, const std::string& fntFile);
+    void parseBinary(const unsigned char* data, size_t size, const std::string& fntFile);
     void parseInfoLine(const std::string& line);
     bool parseCharLine(const std::string& line);
     bool parseKerningLine(const std::string& line);
-    bool addPage(const std::string& imageFile, const std::string& fntFile);
+    void setPage(const std::string& imageFile, const std::string& fntFile);
 
     std::map<int, BMFontDef> fontDefDictionary_;
     int commonHeight_ = 0;  // pixels
@@ -59,7 +60,7 @@ private:
     std::unordered_map<uint64_t, int> kerningDictionary_;  // (first << 32) | second -> pixels
     std::set<uint32_t> characterSet_;
     int fontSize_ = 0;
-    int pages_ = 0;
+    int pages_ = 0;  // pages the file names
 };
 
 // The process-wide cache of parsed configurations, by .fnt path.

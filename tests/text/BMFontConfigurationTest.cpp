@@ -6,6 +6,7 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/scene/BMFontConfiguration.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 #include "tests/text/FakeFontFiles.h"
 
 using engine::BMFontConfiguration;
@@ -148,14 +149,14 @@ TEST(BMFontConfiguration, ParsesTheBlockForm)
         {"a partial record is ignored",
          BinaryFont().block(4, std::vector<uint8_t>(chars.begin(), chars.begin() + 30)).bytes(),
          true, 1, 0, ""},
-        {"two pages are refused",
+        {"two pages load with the first",
          BinaryFont().block(3, [] {
              std::vector<uint8_t> names = withNul("a.png");
              const std::vector<uint8_t> second = withNul("b.png");
              names.insert(names.end(), second.begin(), second.end());
              return names;
          }()).bytes(),
-         false, 0, 0, ""},
+         true, 0, 0, "fonts/a.png"},
         {"header only", BinaryFont().bytes(), true, 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -185,17 +186,31 @@ TEST(BMFontConfiguration, ParsesTheBlockForm)
     }
 }
 
-TEST(BMFontConfiguration, RefusesMissingEmptyAndMultiPageFiles)
+TEST(BMFontConfiguration, RefusesMissingAndEmptyFiles)
 {
     engine::AutoreleasePool pool("fnt tests");
     texttest::FakeFontFiles fake;
     fake.files["zero.fnt"] = {0, 'x'};
-    fake.put("two.fnt", "page id=0 file=\"a.png\"\npage id=1 file=\"b.png\"\n");
     testsupport::LogCapture log;
     EXPECT_EQ(BMFontConfiguration::create("absent.fnt"), nullptr);
     EXPECT_EQ(BMFontConfiguration::create("zero.fnt"), nullptr);
-    EXPECT_EQ(BMFontConfiguration::create("two.fnt"), nullptr);
-    EXPECT_EQ(log.count("BMFontConfiguration::parseConfigFile"), 3);
+    EXPECT_EQ(log.count("BMFontConfiguration::parseConfigFile"), 2);
+}
+
+// A font of two pages as the BMFont generator writes it: it loads, drawn from its last page.
+TEST(BMFontConfiguration, SeveralPagesLoadWithTheLastPageLine)
+{
+    engine::AutoreleasePool pool("fnt tests");
+    testsupport::LogCapture log;
+    BMFontConfiguration* config =
+        BMFontConfiguration::create(testsupport::dataFile("two-pages.fnt"));
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->getAtlasName(), testsupport::dataFile("two-pages_1.png"));
+    EXPECT_EQ(config->getCharacterSet(), (std::set<uint32_t>{32, 65, 66}));
+    EXPECT_EQ(config->getFontSize(), 16);
+    EXPECT_EQ(config->getCommonHeight(), 18);
+    EXPECT_EQ(config->getKerning(65, 66), -1);
+    EXPECT_EQ(log.count("has 2 pages"), 1);
 }
 
 TEST(BMFontConfiguration, CacheParsesEachFileOnce)

@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/HeadlessGLContext.h"
+#include "tests/support/TestData.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -145,6 +146,21 @@ TEST_F(LabelRenderGL, BitmapFontLabelDrawsItsText)
 {
     Rect box;
     const Ink ink = render(makeBitmapFontLabel, &box);
+    expectLegible(ink, box);
+}
+
+// Its glyphs lie on the second of two pages; the first is empty.
+TEST_F(LabelRenderGL, BitmapFontOfTwoPagesDrawsFromItsLastPage)
+{
+    Rect box;
+    const Ink ink = render(
+        []() -> Node* {
+            Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+            EXPECT_TRUE(label->setBMFontFilePath(testsupport::dataFile("two-pages.fnt")));
+            label->setString("ABAB");
+            return label;
+        },
+        &box);
     expectLegible(ink, box);
 }
 
