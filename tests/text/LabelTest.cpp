@@ -57,8 +57,21 @@ class LabelContent : public texttest::LabelTest {
 protected:
     void TearDown() override
     {
+        if (charMap_ != nullptr) charMap_->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
         texttest::LabelTest::TearDown();
+    }
+
+    // White cells of 8 x 8 pixels, 16 across and 8 down, from the space on.
+    Texture2D* charMap()
+    {
+        if (charMap_ == nullptr) {
+            std::vector<unsigned char> pixels(128 * 64 * 4, 0xFF);
+            charMap_ = new Texture2D();
+            EXPECT_TRUE(charMap_->initWithData(pixels.data(), pixels.size(),
+                                               Texture2D::PixelFormat::RGBA8888, 128, 64, Size()));
+        }
+        return charMap_;
     }
 
     Label* ttfLabel(const std::string& text, float size = 20)
@@ -68,6 +81,9 @@ protected:
         label->setString(text);
         return label;
     }
+
+private:
+    Texture2D* charMap_ = nullptr;  // owned
 };
 
 TEST_F(LabelContent, FailedFontChangeLeavesTheLabelAsItWas)
@@ -149,11 +165,6 @@ struct ClipCase {
 // A character map has one size, so SHRINK cannot fit the text: it clips it as CLAMP does.
 TEST_F(LabelContent, CharacterMapWithShrinkClipsInsteadOfShrinking)
 {
-    // Cells of 8 x 8 pixels, 16 across, from the space on.
-    std::vector<unsigned char> pixels(128 * 64 * 4, 0xFF);
-    auto* charMap = new Texture2D();
-    ASSERT_TRUE(charMap->initWithData(pixels.data(), pixels.size(),
-                                      Texture2D::PixelFormat::RGBA8888, 128, 64, Size()));
     const ClipCase cases[] = {
         {"abcdefgh abcdefgh abcdefgh", 40, 12},  // too tall: lines of five cells
         {"abcd      \nx", 40, 100},              // too wide: the spaces kept before a line feed
@@ -163,7 +174,7 @@ TEST_F(LabelContent, CharacterMapWithShrinkClipsInsteadOfShrinking)
         for (Label::Overflow overflow : {Label::Overflow::CLAMP, Label::Overflow::SHRINK}) {
             SCOPED_TRACE(testing::Message() << c.text << " overflow " << int(overflow));
             Label* label = Label::createWithSystemFont("", "Helvetica", 12);
-            ASSERT_TRUE(label->setCharMapTexture(charMap, 8, 8, ' '));
+            ASSERT_TRUE(label->setCharMapTexture(charMap(), 8, 8, ' '));
             label->setOverflow(overflow);
             label->setDimensions(c.width, c.height);
             label->setString(c.text);
@@ -182,7 +193,6 @@ TEST_F(LabelContent, CharacterMapWithShrinkClipsInsteadOfShrinking)
             }
         }
     }
-    charMap->release();
 }
 
 TEST_F(LabelContent, BoldAddsKerningOnceAndDisablingTakesItBack)
@@ -304,7 +314,7 @@ const FontChange kFontChanges[] = {
          label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 30));
      }},
     {"a character map",
-     [](Label* label, Texture2D* charMap) { label->setCharMapTexture(charMap, 8, 8, 'a'); }},
+     [](Label* label, Texture2D* charMap) { label->setCharMapTexture(charMap, 8, 8, ' '); }},
     {"a system font", [](Label* label, Texture2D*) { label->setSystemFontName("Sans"); }},
     {"a system font size", [](Label* label, Texture2D*) { label->setSystemFontSize(30); }},
 };
@@ -312,10 +322,6 @@ const FontChange kFontChanges[] = {
 TEST_F(LabelContent, LettersLetGoOfTheAtlasOfAFontTheLabelLeaves)
 {
     AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
-    std::vector<unsigned char> pixels(64 * 64 * 4, 0xFF);
-    auto* charMap = new Texture2D();
-    ASSERT_TRUE(charMap->initWithData(pixels.data(), pixels.size(),
-                                      Texture2D::PixelFormat::RGBA8888, 64, 64, Size()));
     for (const FontChange& c : kFontChanges) {
         SCOPED_TRACE(c.name);
         Label* label = ttfLabel("abc");
@@ -324,7 +330,7 @@ TEST_F(LabelContent, LettersLetGoOfTheAtlasOfAFontTheLabelLeaves)
         ASSERT_NE(letter, nullptr);
         pool->clear();  // the batch nodes are now the label's alone
 
-        c.change(label, charMap);
+        c.change(label, charMap());
         // Before the next layout (an atlas font has gone) and after it (a system font's
         // layout lets go of the atlas): both colour changes reach every letter's quad.
         for (int layouts = 0; layouts < 2; ++layouts) {
@@ -336,7 +342,6 @@ TEST_F(LabelContent, LettersLetGoOfTheAtlasOfAFontTheLabelLeaves)
         }
         label->release();
     }
-    charMap->release();
 }
 
 TEST_F(LabelContent, LetterThatLeavesItsLabelLetsGoOfTheAtlas)
