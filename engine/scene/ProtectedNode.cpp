@@ -199,7 +199,12 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     director_->pushMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW, modelViewTransform_);
+    visitChildrenAndSelf(renderer, flags);
+    director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
+}
 
+void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags)
+{
     sortAllChildren();
     sortAllProtectedChildren();
     // Visits the list from *i while the z-order is negative, or to the end.
@@ -227,8 +232,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     visitFrom(protectedChildren_, &j, false);
     visitFrom(children_, &i, false);
-
-    director_->popMatrix(MatrixStackType::MATRIX_STACK_MODELVIEW);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)

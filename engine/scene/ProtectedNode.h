@@ -45,6 +45,11 @@ protected:
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 
+    // The drawing order of visit() under an already pushed model-view matrix. It walks the
+    // node's own children, not getChildren(), which a subclass may forward to a part that
+    // draws them itself.
+    void visitChildrenAndSelf(Renderer* renderer, uint32_t flags);
+
 private:
     // True when a script hook took the event.
     bool scriptTookEvent(int action);

@@ -231,27 +231,9 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     afterDrawStencilCmd_.func = [stencil]() { stencil->onAfterDrawStencil(); };
     renderer->addCommand(&afterDrawStencilCmd_);
 
-    sortAllChildren();
-    sortAllProtectedChildren();
-    const Vector<Node*>& children = getChildren();
-    const Vector<Node*>& protectedChildren = getProtectedChildren();
-    std::ptrdiff_t i = 0;
-    std::ptrdiff_t j = 0;
-    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
-        children.at(i)->visit(renderer, modelViewTransform_, flags);
-    }
-    for (; j < protectedChildren.size() && protectedChildren.at(j)->getLocalZOrder() < 0; ++j) {
-        protectedChildren.at(j)->visit(renderer, modelViewTransform_, flags);
-    }
-    if (isVisitableByVisitingCamera()) {
-        draw(renderer, modelViewTransform_, flags);
-    }
-    for (; j < protectedChildren.size(); ++j) {
-        protectedChildren.at(j)->visit(renderer, modelViewTransform_, flags);
-    }
-    for (; i < children.size(); ++i) {
-        children.at(i)->visit(renderer, modelViewTransform_, flags);
-    }
+    // A scroll view's getChildren() lists its inner container's children, which the container
+    // draws: walking that list here would draw them a second time, unscrolled.
+    visitChildrenAndSelf(renderer, flags);
 
     afterVisitCmdStencil_.init(getGlobalZOrder());
     afterVisitCmdStencil_.func = [stencil]() { stencil->onAfterVisit(); };
