@@ -557,7 +557,8 @@ void ListView::startAttenuatingAutoScroll(const Vec2& deltaMove, const Vec2& ini
     Vec2 adjusted = deltaMove;
     if (!items_.empty() && magneticType_ != MagneticType::NONE) {
         adjusted = flattenVectorByDirection(adjusted);
-        if (isZero(ScrollView::outOfBoundaryAmount(adjusted))) {
+        // The list's own boundaries: near the ends an item may snap past the plain ones.
+        if (isZero(outOfBoundaryAmount(adjusted))) {
             MagneticType type = magneticType_;
             Vec2 anchor;
             if (type == MagneticType::BOTH_END) {

@@ -329,6 +329,40 @@ TEST_F(ListViewCase, SlowDragSnapsTheNearestItemToTheCentre)
     EXPECT_EQ(list->getCenterItemInCurrentView(), list->getItem(1));
 }
 
+// Items smaller than the view may be centred past the plain scroll view's ends: a flick that
+// ends there centres the end item instead of stopping at the plain boundary.
+TEST_F(ListViewCase, FlickTowardsAnEndCentresTheEndItem)
+{
+    struct Case {
+        const char* name;
+        bool fromBottom;
+        std::vector<Vec2> path;
+        int item;
+        float containerY;  // that item's centre at the view's centre, 50
+    };
+    // 20 points over 150 ms: 133 points per second, carried on by 93 points.
+    const Case cases[] = {{"towards the last item", false, {{50, 20}, {50, 30}, {50, 40}}, 4, 30.0f},
+                          {"towards the first item", true, {{50, 80}, {50, 70}, {50, 60}}, 0,
+                           -130.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        ListView* list = makeList(ScrollView::Direction::VERTICAL, Size(100.0f, 100.0f),
+                                  {40.0f, 40.0f, 40.0f, 40.0f, 40.0f});
+        list->setMagneticType(ListView::MagneticType::CENTER);
+        frame();
+        if (c.fromBottom) {
+            list->jumpToBottom();
+        }
+        drag(c.path, 50);
+        ASSERT_TRUE(list->isAutoScrolling());
+        run(3.0f);
+        EXPECT_FALSE(list->isAutoScrolling());
+        EXPECT_NEAR(list->getInnerContainerPosition().y, c.containerY, 1e-3f);
+        EXPECT_EQ(list->getCenterItemInCurrentView(), list->getItem(c.item));
+    }
+}
+
 // ---- page view
 
 class PageViewCase : public WidgetScrolling {
