@@ -65,14 +65,7 @@ void TableView::reloadData()
 {
     oldDirection_ = -1;
     for (TableViewCell* cell : cellsUsed_) {
-        if (tableViewDelegate_ != nullptr) {
-            tableViewDelegate_->tableCellWillRecycle(this, cell);
-        }
-        cellsFreed_.pushBack(cell);
-        cell->reset();
-        if (cell->getParent() == container_) {
-            container_->removeChild(cell, false);
-        }
+        freeCell(cell);
     }
     indices_.clear();
     cellsUsed_.clear();
@@ -245,18 +238,28 @@ void TableView::recycleCell(TableViewCell* cell)
 {
     // Held across the moves between the lists and the container.
     cell->retain();
+    const long idx = cell->getIdx();
+    freeCell(cell);
+    cellsUsed_.eraseObject(cell);
+    usedCellsDirty_ = true;
+    indices_.erase(idx);
+    cell->release();
+}
+
+void TableView::freeCell(TableViewCell* cell)
+{
+    // A freed cell is handed to another row: a finger resting on it must not tap that row.
+    if (cell == touchedCell_) {
+        unhighlightTouchedCell();
+    }
     if (tableViewDelegate_ != nullptr) {
         tableViewDelegate_->tableCellWillRecycle(this, cell);
     }
     cellsFreed_.pushBack(cell);
-    cellsUsed_.eraseObject(cell);
-    usedCellsDirty_ = true;
-    indices_.erase(cell->getIdx());
     cell->reset();
     if (cell->getParent() == container_) {
         container_->removeChild(cell, false);
     }
-    cell->release();
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/)

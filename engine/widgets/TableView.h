@@ -97,10 +97,13 @@ protected:
     void placeCell(long idx, TableViewCell* cell);
     void adoptCell(TableViewCell* cell);
     void recycleCell(TableViewCell* cell);
+    // Moves a used cell into the free queue and out of the container; the caller then takes
+    // it off the used list and the index set.
+    void freeCell(TableViewCell* cell);
     // Tells the delegate the touched cell is no longer highlighted and forgets it.
     void unhighlightTouchedCell();
 
-    TableViewCell* touchedCell_ = nullptr;  // weak: a used or free cell, retained by a list
+    TableViewCell* touchedCell_ = nullptr;  // weak: a used cell, forgotten when it is freed
     int verticalFillOrder_ = TOP_DOWN;
     std::set<long> indices_;            // the indices of the cells in use
     std::vector<float> cellPositions_;  // count + 1 running offsets on the scroll axis, points

@@ -274,7 +274,8 @@ struct TouchCase {
 TEST_F(TableViewTest, DelegateCallOrderForTouches)
 {
     TestSource source(10, 50);
-    makeTable(&source, TableView::TOP_DOWN);
+    TableView* table = makeTable(&source, TableView::TOP_DOWN);
+    const Vec2 top(0, -300);
     Finger a(0);
     Finger b(1);
     const TouchCase cases[] = {
@@ -342,6 +343,33 @@ TEST_F(TableViewTest, DelegateCallOrderForTouches)
              a.up();
          },
          {"highlight 3", "unhighlight 3", "touched 3"}},
+        // The cell under the finger goes back to the free queue and comes out for another
+        // row: the lift must not tap that row.
+        {"reload while the finger rests",
+         [&] {
+             table->setContentOffset(top + Vec2(0, 100));  // rows 2 to 6
+             a.down(100, 230);
+             table->reloadData();  // back to the top: row 3's cell now shows row 1
+             a.up();
+         },
+         {"highlight 3", "unhighlight 3"}},
+        {"reload that leaves fewer rows",
+         [&] {
+             a.down(100, 130);
+             source.extents = rows(2, 50);
+             table->reloadData();
+             a.up();
+             source.extents = rows(10, 50);
+             table->reloadData();
+         },
+         {"highlight 3", "unhighlight 3"}},
+        {"row scrolled away by the program while the finger rests",
+         [&] {
+             a.down(100, 280);
+             table->setContentOffset(top + Vec2(0, 200));  // rows 4 to 8
+             a.up();
+         },
+         {"highlight 0", "unhighlight 0"}},
     };
     for (const TouchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,8 +377,7 @@ TEST_F(TableViewTest, DelegateCallOrderForTouches)
         c.play();
         EXPECT_EQ(delegate.touchCalls(), c.expected);
         frames(30);  // let any flick settle and go back to the top
-        auto* table = static_cast<TableView*>(scene->getChildren().back());
-        table->setContentOffset(Vec2(0, -300));
+        table->setContentOffset(top);
     }
 }
 
