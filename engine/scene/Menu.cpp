@@ -130,11 +130,13 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
 {
     // The callback may remove the item, the menu or both; they stay alive until it returns.
     retain();
-    MenuItem* item = takeSelectedItem();
+    // The item stays the selected one once the touch is over; only leaving the scene forgets it.
+    MenuItem* item = selectedItem_;
     state_ = IDLE;
     selectedWithCamera_ = nullptr;
     if (item != nullptr) {
         item->retain();
+        item->unselected();
         item->activate();
         item->release();
     }
@@ -144,7 +146,9 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
 {
     retain();
-    takeSelectedItem();
+    if (selectedItem_ != nullptr) {
+        selectedItem_->unselected();
+    }
     state_ = IDLE;
     selectedWithCamera_ = nullptr;
     release();

@@ -73,15 +73,16 @@ struct Gesture {
     const char* name;
     std::vector<float> path;  // press at the first x, slide through the middle, lift at the last
     std::vector<std::string> activated;
+    const char* selectedAfter;  // the item the menu still names as selected, or null
 };
 
 const Gesture kGestures[] = {
-    {"tap", {100, 100}, {"a"}},
-    {"slide onto another item", {100, 200, 200}, {"b"}},
-    {"slide off every item", {100, 160, 300}, {}},
-    {"slide off and back", {100, 300, 120, 120}, {"a"}},
-    {"press between items", {160, 100}, {}},
-    {"press outside", {10, 100}, {}},
+    {"tap", {100, 100}, {"a"}, "a"},
+    {"slide onto another item", {100, 200, 200}, {"b"}, "b"},
+    {"slide off every item", {100, 160, 300}, {}, nullptr},
+    {"slide off and back", {100, 300, 120, 120}, {"a"}, "a"},
+    {"press between items", {160, 100}, {}, nullptr},
+    {"press outside", {10, 100}, {}, nullptr},
 };
 
 TEST_F(MenuTest, PressSlideLiftTable)
@@ -96,7 +97,8 @@ TEST_F(MenuTest, PressSlideLiftTable)
         lift(g.path.back());
         EXPECT_EQ(activated, g.activated);
         EXPECT_EQ(menu->getState(), Menu::IDLE);
-        EXPECT_EQ(menu->getSelectedItem(), nullptr);
+        EXPECT_EQ(menu->getSelectedItem(),
+                  g.selectedAfter == nullptr ? nullptr : menu->getChildByName(g.selectedAfter));
         EXPECT_FALSE(a->isSelected());
         EXPECT_FALSE(b->isSelected());
     }
@@ -112,8 +114,18 @@ TEST_F(MenuTest, SelectionFollowsTheFinger)
     EXPECT_TRUE(b->isSelected());
     send(EventTouch::EventCode::CANCELLED, 200);
     EXPECT_FALSE(b->isSelected());
+    EXPECT_EQ(menu->getSelectedItem(), b);
     EXPECT_EQ(menu->getState(), Menu::IDLE);
     EXPECT_TRUE(activated.empty());
+
+    // Leaving the scene while tracking is what forgets the item.
+    press(100);
+    menu->retain();
+    menu->removeFromParent();
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    EXPECT_EQ(menu->getState(), Menu::IDLE);
+    menu->release();
 }
 
 TEST_F(MenuTest, DisabledItemsAndHiddenParentsTakeNoTouch)
