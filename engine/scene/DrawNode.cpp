@@ -170,7 +170,8 @@ void DrawNode::ensureCapacityGLLine(int count)
 void DrawNode::drawPolygon(const Vec2* verts, int count, const Color4F& fillColor,
                            float borderWidth, const Color4F& borderColor)
 {
-    if (verts == nullptr || count < 3) {
+    // Two points make no fill but a border still outlines the segment between them.
+    if (verts == nullptr || count < 2) {
         log("DrawNode::drawPolygon: refused a polygon of %d points", verts == nullptr ? 0 : count);
         return;
     }

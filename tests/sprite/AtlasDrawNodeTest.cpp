@@ -28,6 +28,8 @@ TEST_F(AtlasDrawNodeTest, PolygonVertexCounts)
         int vertices;
     };
     const Case cases[] = {
+        {"two points", 2, 0, 1, 0},
+        {"two points with border", 2, 1, 1, 12},
         {"triangle", 3, 0, 1, 3},
         {"square", 4, 0, 1, 6},
         {"square with border", 4, 1, 1, 30},
@@ -59,19 +61,23 @@ TEST_F(AtlasDrawNodeTest, DegeneratePolygonsStayFinite)
 {
     DrawNode* node = DrawNode::create();
     testsupport::LogCapture log;
-    const Vec2 two[] = {Vec2(0, 0), Vec2(1, 1)};
-    node->drawPolygon(two, 2, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1));
+    const Vec2 one[] = {Vec2(0, 0)};
+    node->drawPolygon(one, 1, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1));
     node->drawPolygon(nullptr, 5, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1));
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(node->getTriangleVertexCount(), 0);
 
-    // A repeated point, and a spike that turns back on itself.
+    // A segment (its border turns back on itself at both ends), a repeated point, and a
+    // spike that turns back on itself.
+    const Vec2 two[] = {Vec2(0, 0), Vec2(1, 1)};
+    node->drawPolygon(two, 2, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1));
     const Vec2 shapes[][4] = {{Vec2(0, 0), Vec2(0, 0), Vec2(10, 0), Vec2(10, 10)},
                               {Vec2(0, 0), Vec2(10, 0), Vec2(0, 0), Vec2(0, 10)}};
     for (const auto& shape : shapes) {
         node->drawPolygon(shape, 4, Color4F(1, 1, 1, 1), 2, Color4F(0, 0, 0, 1));
     }
-    ASSERT_EQ(node->getTriangleVertexCount(), 60);
+    EXPECT_EQ(log.lines().size(), 2u);
+    ASSERT_EQ(node->getTriangleVertexCount(), 12 + 60);
     for (int i = 0; i < node->getTriangleVertexCount(); ++i) {
         const V2F_C4B_T2F& v = node->getTriangleVertices()[i];
         EXPECT_TRUE(std::isfinite(v.vertices.x) && std::isfinite(v.vertices.y)) << i;
