@@ -9,6 +9,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/foundation/StringUtils.h"
+#include "engine/platform/Device.h"
 
 namespace engine {
 
@@ -47,11 +48,6 @@ struct AccelerometerScriptData {
     void* layer;
     Acceleration* acceleration;
 };
-
-// The device's accelerometer; the desktop build has none to switch.
-void switchDeviceAccelerometer(bool /*enabled*/) {}
-
-void setDeviceAccelerometerInterval(double /*seconds*/) {}
 
 int sendToScript(int kind, void* data)
 {
@@ -205,7 +201,7 @@ void Layer::setAccelerometerEnabled(bool enabled)
         return;
     }
     accelerometerEnabled_ = enabled;
-    switchDeviceAccelerometer(enabled);
+    Device::setAccelerometerEnabled(enabled);
     if (accelerationListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(accelerationListener_);
         accelerationListener_ = nullptr;
@@ -225,7 +221,7 @@ void Layer::setAccelerometerEnabled(bool enabled)
 void Layer::setAccelerometerInterval(double interval)
 {
     if (accelerometerEnabled_ && isRunning()) {
-        setDeviceAccelerometerInterval(interval);
+        Device::setAccelerometerInterval(static_cast<float>(interval));
     }
 }
 

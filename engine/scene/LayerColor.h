@@ -5,12 +5,13 @@
 #include "engine/foundation/Vec3.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Types.h"
+#include "engine/scene/BlendProtocol.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
 
 // A layer drawn as a solid rectangle of its colour and opacity.
-class LayerColor : public Layer {
+class LayerColor : public Layer, public BlendProtocol {
 public:
     // Transparent black over the window.
     static LayerColor* create();
@@ -26,8 +27,8 @@ public:
     bool initWithColor(const Color4B& color, float width, float height);
     bool initWithColor(const Color4B& color);
 
-    virtual const BlendFunc& getBlendFunc() const { return blendFunc_; }
-    virtual void setBlendFunc(const BlendFunc& blendFunc) { blendFunc_ = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return blendFunc_; }
+    void setBlendFunc(const BlendFunc& blendFunc) override { blendFunc_ = blendFunc; }
 
     // Corners in the order bottom-left, bottom-right, top-left, top-right.
     static constexpr int kCorners = 4;

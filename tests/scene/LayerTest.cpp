@@ -6,7 +6,9 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/platform/linux/AccelerometerDispatcher.h"
 #include "engine/renderer/Types.h"
+#include "engine/scene/BlendProtocol.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerMultiplex.h"
@@ -71,6 +73,30 @@ TEST_F(LayerTest, TouchSwitchRegistersOneListenerOfTheModesKind)
 
     layer->setTouchEnabled(false);
     EXPECT_EQ(layer->listener(), nullptr);
+}
+
+// The layer's switch and interval reach the device; the interval only while the layer is
+// running with the accelerometer on.
+TEST_F(LayerTest, AccelerometerSwitchAndIntervalReachTheDevice)
+{
+    AccelerometerDispatcher* device = AccelerometerDispatcher::sharedAccelerometerDispatcher();
+    const double initial = device->getAccelerometerInterval();
+    Layer* layer = Layer::create();
+    layer->setAccelerometerEnabled(true);
+    EXPECT_TRUE(device->isAccelerometerEnabled());
+    layer->setAccelerometerInterval(0.25);  // not running yet
+    EXPECT_DOUBLE_EQ(device->getAccelerometerInterval(), initial);
+
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    runScene(scene);
+    layer->setAccelerometerInterval(0.25);
+    EXPECT_DOUBLE_EQ(device->getAccelerometerInterval(), 0.25);
+    layer->setAccelerometerEnabled(false);
+    EXPECT_FALSE(device->isAccelerometerEnabled());
+    layer->setAccelerometerInterval(0.5);
+    EXPECT_DOUBLE_EQ(device->getAccelerometerInterval(), 0.25);
+    device->setAccelerometerInterval(static_cast<float>(initial));
 }
 
 TEST_F(LayerTest, MultiplexSwitchesLayersAndRefusesBadIndexes)
@@ -172,6 +198,11 @@ TEST_F(LayerTest, ColourLayerCornersColoursAndBlend)
         expectColor(layer->getCornerColors()[i], 1, 0, 0, 128 / 255.0f);
     }
     EXPECT_EQ(layer->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    // Code that sets the blend of any blending node reaches a colour layer too.
+    auto* blending = dynamic_cast<BlendProtocol*>(static_cast<Node*>(layer));
+    ASSERT_NE(blending, nullptr);
+    blending->setBlendFunc(BlendFunc::ADDITIVE);
+    EXPECT_EQ(layer->getBlendFunc(), BlendFunc::ADDITIVE);
     layer->setOpacity(51);
     expectColor(layer->getCornerColors()[3], 1, 0, 0, 0.2f);
     LayerColor* window = LayerColor::create();
