@@ -166,7 +166,9 @@ void ComponentContainer::visit(float delta)
         snapshot.push_back(entry.second);
     }
     for (Component* component : snapshot) {
-        if (component->isEnabled() && component->getOwner() == owner_) {
+        // Enabled or not: the flag is the component's own to read. One removed by an earlier
+        // component's update is skipped.
+        if (component->getOwner() == owner_) {
             component->update(delta);
         }
         component->release();
