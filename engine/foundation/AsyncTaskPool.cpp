@@ -39,45 +39,51 @@ AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler) : scheduler_(scheduler)
     if (scheduler_ != nullptr) {
         scheduler_->retain();
     }
-    running_ = true;
-    for (auto& worker : threads_) {
-        worker.reset(new (std::nothrow) ThreadTasks(scheduler_));
-        if (worker == nullptr || !worker->start()) {
-            log("AsyncTaskPool: cannot start a worker thread");
-            running_ = false;
-            break;
+    for (int i = 0; i < kWorkerCount; ++i) {
+        threads_[i].reset(new (std::nothrow) ThreadTasks(scheduler_));
+        if (threads_[i] == nullptr || !threads_[i]->start()) {
+            log("AsyncTaskPool: cannot start worker %d; every task will be refused", i);
+            stopWorkers();
+            return;
         }
     }
+    running_ = true;
 }
 
 AsyncTaskPool::~AsyncTaskPool()
 {
-    for (int i = kWorkerCount - 1; i >= 0; --i) {
-        threads_[i].reset();
-    }
+    stopWorkers();
     if (scheduler_ != nullptr) {
         scheduler_->release();
     }
 }
 
-void AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
+void AsyncTaskPool::stopWorkers()
+{
+    running_ = false;
+    for (int i = kWorkerCount - 1; i >= 0; --i) {
+        threads_[i].reset();
+    }
+}
+
+bool AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
                             const Task& task)
 {
     if (!task) {
         log("AsyncTaskPool::enqueue: the task is empty");
-        return;
+        return false;
     }
     const int index = static_cast<int>(type);
     if (index < 0 || index >= kWorkerCount || threads_[index] == nullptr) {
         log("AsyncTaskPool::enqueue: no worker for task type %d", index);
-        return;
+        return false;
     }
-    threads_[index]->enqueue(task, callback, callbackParam);
+    return threads_[index]->enqueue(task, callback, callbackParam);
 }
 
-void AsyncTaskPool::enqueue(TaskType type, const Task& task)
+bool AsyncTaskPool::enqueue(TaskType type, const Task& task)
 {
-    enqueue(type, [](void*) {}, nullptr, task);
+    return enqueue(type, [](void*) {}, nullptr, task);
 }
 
 AsyncTaskPool::ThreadTasks::ThreadTasks(Scheduler* scheduler) : scheduler_(scheduler) {}
@@ -106,18 +112,19 @@ AsyncTaskPool::ThreadTasks::~ThreadTasks()
     }
 }
 
-void AsyncTaskPool::ThreadTasks::enqueue(const Task& task, const TaskCallback& callback,
+bool AsyncTaskPool::ThreadTasks::enqueue(const Task& task, const TaskCallback& callback,
                                          void* callbackParam)
 {
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (stop_) {
-            return;
+            return false;
         }
         tasks_.push_back(task);
         taskCallbacks_.push_back(CallbackEntry{callback, callbackParam});
     }
     condition_.notify_one();
+    return true;
 }
 
 void AsyncTaskPool::ThreadTasks::run()

@@ -39,12 +39,15 @@ public:
     AsyncTaskPool& operator=(const AsyncTaskPool&) = delete;
 
     // Appends the task to its type's queue; the callback gets the argument on the main thread
-    // after the task has run. An empty task, or one for a stopping worker, is dropped.
-    void enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
+    // after the task has run. False when the task is refused (empty, an unknown type, a pool
+    // whose workers could not start, a stopping worker): then neither the task nor its
+    // callback ever runs, and the caller answers its own caller.
+    bool enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
                  const Task& task);
-    void enqueue(TaskType type, const Task& task);
+    bool enqueue(TaskType type, const Task& task);
 
-    // Whether every worker thread was started.
+    // Whether every worker thread was started. When one cannot start, none is kept: a pool
+    // that ran some types and dropped the others would leave their callers waiting.
     bool isRunning() const { return running_; }
 
 private:
@@ -58,7 +61,8 @@ private:
         ThreadTasks& operator=(const ThreadTasks&) = delete;
 
         bool start();
-        void enqueue(const Task& task, const TaskCallback& callback, void* callbackParam);
+        // False once the worker is stopping.
+        bool enqueue(const Task& task, const TaskCallback& callback, void* callbackParam);
 
     private:
         struct CallbackEntry {
@@ -78,6 +82,9 @@ private:
     };
 
     static constexpr int kWorkerCount = static_cast<int>(TaskType::TASK_MAX_TYPE);
+
+    // Stops and joins the workers that exist, the last type first.
+    void stopWorkers();
 
     Scheduler* scheduler_;  // retained
     std::unique_ptr<ThreadTasks> threads_[kWorkerCount];

@@ -14,20 +14,22 @@ template <typename Result, typename Action>
 void FileUtils::performOperationOffthread(Action action, std::function<void(Result)> callback)
 {
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    if (pool == nullptr) {
-        log("FileUtils::performOperationOffthread: no task pool; the operation is dropped");
-        return;
-    }
     // The worker fills the result; the pool's completion runs on the main thread after it.
     auto result = std::make_shared<Result>();
-    pool->enqueue(
-        AsyncTaskPool::TaskType::TASK_IO,
-        [result, callback = std::move(callback)](void*) {
-            if (callback) {
-                callback(std::move(*result));
-            }
-        },
-        nullptr, [result, action = std::move(action)]() mutable { *result = action(); });
+    const bool queued =
+        pool != nullptr &&
+        pool->enqueue(
+            AsyncTaskPool::TaskType::TASK_IO,
+            [result, callback = std::move(callback)](void*) {
+                if (callback) {
+                    callback(std::move(*result));
+                }
+            },
+            nullptr, [result, action = std::move(action)]() mutable { *result = action(); });
+    if (!queued) {
+        log("FileUtils::performOperationOffthread: the task pool refused the operation; it is "
+            "dropped");
+    }
 }
 
 void FileUtils::getStringFromFile(const std::string& path,

@@ -27,14 +27,15 @@ bool exists(const std::string& path)
 void LocalStorage::inBackground(std::function<void()> work, std::function<void()> done)
 {
     engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
-    if (pool == nullptr || !pool->isRunning()) {
-        work();
+    // A refused task never runs: do the work here rather than lose it.
+    if (pool == nullptr ||
+        !pool->enqueue(engine::AsyncTaskPool::TaskType::TASK_IO, [done](void*) { done(); },
+                       nullptr, work)) {
+        if (work) {
+            work();
+        }
         done();
-        return;
     }
-    pool->enqueue(
-        engine::AsyncTaskPool::TaskType::TASK_IO, [done](void*) { done(); }, nullptr,
-        std::move(work));
 }
 
 LocalStorage::LocalStorage(StorageDelegate* delegate, std::string localRoot)

@@ -283,8 +283,14 @@ void Puzzle::requestHint()
     const std::string board = makeBoardString();
     log("Puzzle string: %s", board.c_str());
     if (!solver_->solvePuzzle(board, exitCell_)) {
-        // Only refused while a search runs, whose answer then comes as usual.
-        log("Puzzle::requestHint: a search is already running");
+        if (solver_->isSolving()) {
+            // The running search's answer comes as usual.
+            log("Puzzle::requestHint: a search is already running");
+        } else {
+            // The search could not start and no answer will come: end the hint as one that
+            // found no move, so the waiting dialog goes and nothing is paid.
+            solverDidFinish(solver_);
+        }
     }
 }
 

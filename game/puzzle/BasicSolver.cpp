@@ -77,13 +77,24 @@ bool BasicSolver::solvePuzzle(const std::string& board, const std::pair<float, f
     // The running search holds one reference, dropped on the main thread once it has answered.
     retain();
     engine::Scheduler* scheduler = scheduler_;
-    pool_->enqueue(engine::AsyncTaskPool::TaskType::TASK_OTHER, [this, job, scheduler]() {
-        SearchLimits limits;
-        limits.cancel = &job->cancel;
-        job->result = searchSolution(job->board, job->exitColumn, job->exitRow, limits);
-        scheduler->performFunctionInMainThread([this, job]() { finish(job); });
-        engine::log("Solver thread is exiting");
-    });
+    const bool queued = pool_->enqueue(
+        engine::AsyncTaskPool::TaskType::TASK_OTHER, [this, job, scheduler]() {
+            SearchLimits limits;
+            limits.cancel = &job->cancel;
+            job->result = searchSolution(job->board, job->exitColumn, job->exitRow, limits);
+            scheduler->performFunctionInMainThread([this, job]() { finish(job); });
+            engine::log("Solver thread is exiting");
+        });
+    if (!queued) {
+        // No answer will come: the search never started.
+        engine::log("BasicSolver::solvePuzzle: the task pool refused the search of %s",
+                    board.c_str());
+        job_.reset();
+        solving_ = false;
+        status_ = SearchStatus::kCancelled;
+        release();
+        return false;
+    }
     return true;
 }
 

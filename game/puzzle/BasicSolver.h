@@ -38,7 +38,9 @@ public:
     BasicSolverDelegate* getDelegate() const { return delegate_; }
 
     // Starts a search of the board string toward the exit cell (column, row; truncated to whole
-    // cells) and returns at once. Refused (false) while a search runs.
+    // cells) and returns at once. Refused (false) while a search runs, whose answer still
+    // comes, and when the task pool refuses the search: then isSolving() is false and no
+    // answer comes (the status reads cancelled).
     bool solvePuzzle(const std::string& board, const std::pair<float, float>& exitCell);
     // Stops a running search early; it then answers with no moves.
     void cancel();

@@ -4,9 +4,13 @@
 #include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -114,10 +118,73 @@ TEST_F(AsyncTaskPoolTest, EmptyTaskIsRefused)
 {
     AsyncTaskPool pool(scheduler);
     testsupport::LogCapture capture;
-    pool.enqueue(TaskType::TASK_IO, AsyncTaskPool::Task());
-    pool.enqueue(TaskType::TASK_MAX_TYPE, [] {});
+    EXPECT_FALSE(pool.enqueue(TaskType::TASK_IO, AsyncTaskPool::Task()));
+    EXPECT_FALSE(pool.enqueue(TaskType::TASK_MAX_TYPE, [] {}));
     EXPECT_EQ(capture.count("the task is empty"), 1);
     EXPECT_EQ(capture.count("no worker for task type 3"), 1);
+    EXPECT_TRUE(pool.enqueue(TaskType::TASK_IO, [] {}));
+}
+
+// The process's address space in use, in bytes (0 when /proc cannot tell).
+size_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// What the child of the next case found, one bit per fault.
+enum PartialPoolFault {
+    kKeptRunning = 1,
+    kTookATask = 2,
+    kRanATask = 4,
+    kFailedElsewhere = 8,
+};
+
+// Caps the address space so that the first worker's stack fits and the second's does not,
+// builds a pool and answers what went wrong as PartialPoolFault bits. Only for a child
+// process: the cap stays.
+int buildPartialPool(Scheduler* scheduler)
+{
+    constexpr size_t kStackBytes = size_t{256} << 20;
+    pthread_attr_t attributes;
+    pthread_getattr_default_np(&attributes);
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+    const rlim_t cap = addressSpaceInUse() + kStackBytes + kStackBytes / 2;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+
+    int faults = 0;
+    std::atomic<bool> ran{false};
+    {
+        testsupport::LogCapture capture;
+        AsyncTaskPool pool(scheduler);
+        faults |= pool.isRunning() ? kKeptRunning : 0;
+        for (TaskType type : {TaskType::TASK_IO, TaskType::TASK_OTHER}) {
+            faults |= pool.enqueue(type, [&ran] { ran = true; }) ? kTookATask : 0;
+        }
+        faults |= capture.count("cannot start worker 1") == 1 ? 0 : kFailedElsewhere;
+    }
+    faults |= ran ? kRanATask : 0;
+    return faults;
+}
+
+// The first worker starts; the second finds no address space left for its stack. A pool that
+// kept the first would run file tasks and silently drop solver tasks, whose callers then wait
+// for ever: every type is refused instead, and the caller hears it. Run in a child process,
+// whose address space may be capped without touching the test program.
+TEST_F(AsyncTaskPoolTest, AWorkerThatCannotStartTakesTheStartedOnesDown)
+{
+    EXPECT_EXIT(std::_Exit(buildPartialPool(scheduler)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "engine/foundation/AsyncTaskPool.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -15,6 +16,7 @@
 #include "game/puzzle/BoardCodes.h"
 #include "game/ui/AlertView.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/ThreadStarts.h"
 
 #include <string>
 #include <vector>
@@ -224,22 +226,49 @@ TEST_F(HintTest, OneHintIsPaidFromTheBalanceThenThePoints)
     }
 }
 
+struct NoMoveCase {
+    const char* name;
+    std::vector<BlockSpec> board;
+    bool searchCannotStart;
+};
+
 TEST_F(HintTest, AnswerWithoutAMoveCostsNothingAndSaysSo)
 {
-    profile()->setHintPoints(3);
-    SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, 0);
-    // The goal block already stands on the exit cell.
-    setBoard({{4, 2, 1, 1, 2}, {0, 0, 0, 0, 2}});
-    useHint();
-    EXPECT_EQ(profile()->getHintPoints(), 3);
-    EXPECT_FALSE(game->getPuzzle()->isHintActive());
-    EXPECT_EQ(game->getHintToggle()->getSelectedIndex(), static_cast<unsigned>(Game::kHintOff));
-    EXPECT_FALSE(blockAt(0, 0)->isLocked());
-    EXPECT_EQ(game->getChildByTag(Puzzle::kWaitingDialogTag), nullptr);
-    ASSERT_NE(game->getChildByTag(Game::kHintNoMoveTag), nullptr);
-    EXPECT_TRUE(log.contains("no solution from"));
-    tap(dialogButton(Game::kHintNoMoveTag, 0));
-    EXPECT_EQ(game->getChildByTag(Game::kHintNoMoveTag), nullptr);
+    const NoMoveCase cases[] = {
+        {"the goal already stands on the exit", {{4, 2, 1, 1, 2}, {0, 0, 0, 0, 2}}, false},
+        // No worker thread could start: the search is refused and no answer would ever come.
+        {"the search cannot start", kTwoMovePuzzle, true},
+    };
+    for (const NoMoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.searchCannotStart) {
+            AsyncTaskPool::destroyInstance();
+            {
+                testsupport::ThreadsCannotStart noThreads;
+                ASSERT_FALSE(AsyncTaskPool::getInstance()->isRunning());
+            }
+            startGame(kPlayModeChallenge, 0, 0);
+            config()->tutorialHint = 0;
+        }
+        log.clear();
+        profile()->setHintPoints(3);
+        SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, 0);
+        setBoard(c.board);
+        useHint();
+        EXPECT_EQ(profile()->getHintPoints(), 3);
+        EXPECT_FALSE(game->getPuzzle()->isHintActive());
+        EXPECT_EQ(game->getHintToggle()->getSelectedIndex(), static_cast<unsigned>(Game::kHintOff));
+        for (Node* child : game->getPuzzle()->getChildren()) {
+            if (auto* block = dynamic_cast<Block*>(child)) {
+                EXPECT_FALSE(block->isLocked());
+            }
+        }
+        EXPECT_EQ(game->getChildByTag(Puzzle::kWaitingDialogTag), nullptr);
+        ASSERT_NE(game->getChildByTag(Game::kHintNoMoveTag), nullptr);
+        EXPECT_TRUE(log.contains("no solution from"));
+        tap(dialogButton(Game::kHintNoMoveTag, 0));
+        EXPECT_EQ(game->getChildByTag(Game::kHintNoMoveTag), nullptr);
+    }
 }
 
 TEST_F(HintTest, NoIsTheEndOfTheQuestion)

@@ -4,6 +4,7 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/Scheduler.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadStarts.h"
 #include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,32 @@ TEST_F(BasicSolverTest, BadBoardAnswersNoSolution)
     ASSERT_TRUE(tickUntil([&] { return delegate.calls > 0; }));
     EXPECT_EQ(delegate.status, SearchStatus::kInvalidBoard);
     EXPECT_TRUE(delegate.moves.empty());
+}
+
+TEST_F(BasicSolverTest, SearchThePoolRefusesIsAnsweredAtOnce)
+{
+    // A pool whose workers could not start refuses the search: the caller hears it now,
+    // instead of waiting for an answer that never comes, and the solver is not kept alive.
+    {
+        testsupport::ThreadsCannotStart noThreads;
+        pool = std::make_unique<AsyncTaskPool>(scheduler);
+    }
+    ASSERT_FALSE(pool->isRunning());
+    BasicSolver* solver = BasicSolver::create(pool.get(), scheduler);
+    ASSERT_NE(solver, nullptr);
+    RecordingDelegate delegate;
+    solver->setDelegate(&delegate);
+    const unsigned int references = solver->getReferenceCount();
+    EXPECT_FALSE(solver->solvePuzzle(kBoard, {5.0f, 2.0f}));
+    EXPECT_FALSE(solver->isSolving());
+    EXPECT_EQ(solver->getStatus(), SearchStatus::kCancelled);
+    EXPECT_TRUE(solver->getResult().empty());
+    EXPECT_EQ(solver->getReferenceCount(), references);
+    scheduler->update(0.0f);
+    EXPECT_EQ(delegate.calls, 0);
+    // Nothing stays half started: the next request is refused the same way.
+    EXPECT_FALSE(solver->solvePuzzle(kBoard, {5.0f, 2.0f}));
+    EXPECT_FALSE(solver->isSolving());
 }
 
 TEST(BasicSolver, BoardStringToBlockList)
