@@ -166,7 +166,7 @@ Value::Value(const ValueMapIntKey& v)
 
 Value::Value(const Value& other)
 {
-    *this = other;
+    copyFrom(other);
 }
 
 Value::Value(Value&& other) noexcept
@@ -184,6 +184,35 @@ Value& Value::operator=(const Value& other)
     if (this == &other) {
         return *this;
     }
+    // One may hold the other (v = v.asValueMap().at("k"), or an entry given a copy of its own
+    // map): switching this value's storage would free or change the source while it is read.
+    // A copy taken first is safe either way.
+    if (holdsContainer() || other.holdsContainer()) {
+        Value copy(other);
+        return *this = std::move(copy);
+    }
+    copyFrom(other);
+    return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept
+{
+    if (this == &other) {
+        return *this;
+    }
+    // Taken before this value's storage goes, which may be what holds the source.
+    const Payload payload = other.payload_;
+    const Type type = other.type_;
+    std::memset(&other.payload_, 0, sizeof other.payload_);
+    other.type_ = Type::NONE;
+    clear();
+    payload_ = payload;
+    type_ = type;
+    return *this;
+}
+
+void Value::copyFrom(const Value& other)
+{
     reset(other.type_);
     switch (other.type_) {
         case Type::STRING:
@@ -206,20 +235,11 @@ Value& Value::operator=(const Value& other)
             payload_ = other.payload_;
             break;
     }
-    return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept
+bool Value::holdsContainer() const
 {
-    if (this == &other) {
-        return *this;
-    }
-    clear();
-    payload_ = other.payload_;
-    type_ = other.type_;
-    std::memset(&other.payload_, 0, sizeof other.payload_);
-    other.type_ = Type::NONE;
-    return *this;
+    return type_ == Type::VECTOR || type_ == Type::MAP || type_ == Type::INT_KEY_MAP;
 }
 
 unsigned char Value::asByte() const

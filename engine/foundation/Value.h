@@ -93,6 +93,10 @@ private:
 
     friend void dumpValue(const Value& v, int depth, std::string& out);
 
+    // Switches the storage to the type (reusing it when the type matches) and copies the
+    // payload; the source must not live inside this value.
+    void copyFrom(const Value& other);
+    bool holdsContainer() const;
     void reset(Type type);
     void clear();
 

@@ -252,6 +252,12 @@ std::vector<std::string> FileUtils::getSearchPaths() const
     return searchPathArray_;
 }
 
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return fullPathCache_;
+}
+
 std::vector<std::string> FileUtils::getOriginalSearchPaths() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -66,6 +66,8 @@ public:
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual std::vector<std::string> getSearchPaths() const;
     virtual std::vector<std::string> getOriginalSearchPaths() const;
+    // A copy of what lookups found: requested name to full path.
+    std::unordered_map<std::string, std::string> getFullPathCache() const;
     // The writable folder, ending in "/" unless set explicitly without one.
     virtual std::string getWritablePath() const = 0;
     virtual void setWritablePath(const std::string& writablePath);

@@ -169,13 +169,17 @@ void __Dictionary::setObject(Ref* object, const std::string& key)
     if (!acceptKeyType(KeyType::STRING, "setObject")) {
         return;
     }
-    const auto found = textIndex_.find(key);
+    // A long key keeps its end. Looked up as stored, so setting it again replaces; a lookup
+    // with the whole long key finds nothing.
+    const std::string stored =
+        key.size() > kMaxTextKeyLength ? key.substr(key.size() - kMaxTextKeyLength) : key;
+    const auto found = textIndex_.find(stored);
     if (found != textIndex_.end()) {
         replace(found->second, object);
         return;
     }
     Element element;
-    element.textKey = key;
+    element.textKey = stored;
     element.object = object;
     append(std::move(element));
 }

@@ -4,6 +4,7 @@
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -38,7 +39,8 @@ public:
     const __String* valueForKey(const std::string& key) const;
 
     // Adds or replaces; a replaced key moves to the end of the order. A null object, or a key
-    // of the other kind than the dictionary holds, is refused with a log line.
+    // of the other kind than the dictionary holds, is refused with a log line. A text key
+    // longer than kMaxTextKeyLength is stored as its last kMaxTextKeyLength characters.
     void setObject(Ref* object, const std::string& key);
     void setObject(Ref* object, int64_t key);
     void removeAllObjects();
@@ -55,6 +57,9 @@ public:
 protected:
     __Dictionary();
     ~__Dictionary() override;
+
+    // In bytes.
+    static constexpr size_t kMaxTextKeyLength = 256;
 
 private:
     struct Element {

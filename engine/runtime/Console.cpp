@@ -5,7 +5,9 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Utils.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -51,6 +53,12 @@ GLView* currentGLView()
     return director != nullptr ? director->getOpenGLView() : nullptr;
 }
 
+TextureCache* currentTextureCache()
+{
+    Director* director = Director::getInstanceIfExists();
+    return director != nullptr ? director->getTextureCache() : nullptr;
+}
+
 int readInt(const char*& cursor)
 {
     char* end = nullptr;
@@ -91,6 +99,13 @@ bool isBadUploadNameChar(char c)
 {
     static const char kBad[] = ":/\\?%*<>\"|\r\n\t";
     return std::strchr(kBad, c) != nullptr && c != '\0';
+}
+
+// With no separator allowed, only the folder's own names could leave the writable folder.
+bool isValidUploadName(const std::string& name)
+{
+    return name != "." && name != ".." &&
+           std::none_of(name.begin(), name.end(), isBadUploadNameChar);
 }
 
 }  // namespace
@@ -431,15 +446,32 @@ void Console::createCommandFileUtils()
                 [this](int fd, const std::string&) {
                     runOnMainThread([this, fd] { sendFileUtilsInfo(fd); });
                 }});
-    // Purges the file layer's lookup cache once the file layer exists.
-    addSubCommand("fileutils",
-                  {"flush", "Purges the file searching cache.", [](int, const std::string&) {}});
+    // At once: the file layer's lock makes the purge safe from any thread.
+    addSubCommand("fileutils", {"flush", "Purges the file searching cache.",
+                                [](int, const std::string&) {
+                                    if (FileUtils* files = FileUtils::getInstance()) {
+                                        files->purgeCachedEntries();
+                                    }
+                                }});
 }
 
 void Console::sendFileUtilsInfo(int fd)
 {
-    // The search paths, resolution order, writable path and full-path cache of the file layer
-    // are listed here once the file layer exists.
+    if (FileUtils* files = FileUtils::getInstance()) {
+        Utility::sendPrintf(fd, "\nSearch Paths:\n");
+        for (const std::string& path : files->getSearchPaths()) {
+            Utility::sendPrintf(fd, "%s\n", path.c_str());
+        }
+        Utility::sendPrintf(fd, "\nResolution Order:\n");
+        for (const std::string& order : files->getSearchResolutionsOrder()) {
+            Utility::sendPrintf(fd, "%s\n", order.c_str());
+        }
+        Utility::sendPrintf(fd, "\nWritable Path:\n%s\n", files->getWritablePath().c_str());
+        Utility::sendPrintf(fd, "\nFull Path Cache:\n");
+        for (const auto& entry : files->getFullPathCache()) {
+            Utility::sendPrintf(fd, "%s -> %s\n", entry.first.c_str(), entry.second.c_str());
+        }
+    }
     Utility::sendPrompt(fd);
 }
 
@@ -585,13 +617,23 @@ void Console::sendSceneGraph(int fd)
 
 void Console::createCommandTexture()
 {
-    // The texture cache's listing and purge join these once the texture cache exists.
     addCommand({"texture", "Flush or print the TextureCache info. Args: [-h | help | flush | ] ",
                 [](int fd, const std::string&) {
-                    runOnMainThread([fd] { Utility::sendPrompt(fd); });
+                    runOnMainThread([fd] {
+                        if (TextureCache* cache = currentTextureCache()) {
+                            Utility::sendPrintf(fd, "%s", cache->getCachedTextureInfo().c_str());
+                        }
+                        Utility::sendPrompt(fd);
+                    });
                 }});
     addSubCommand("texture", {"flush", "Purges the dictionary of loaded textures.",
-                              [](int, const std::string&) {}});
+                              [](int, const std::string&) {
+                                  runOnMainThread([] {
+                                      if (TextureCache* cache = currentTextureCache()) {
+                                          cache->removeAllTextures();
+                                      }
+                                  });
+                              }});
 }
 
 void Console::createCommandTouch()
@@ -675,18 +717,18 @@ void Console::commandUpload(int fd)
         }
         name.push_back(c);
     }
-    for (char c : name) {
-        if (isBadUploadNameChar(c)) {
-            Utility::sendPrintf(fd, "upload: invalid file name!\n");
-            return;
-        }
+    if (!isValidUploadName(name)) {
+        Utility::sendPrintf(fd, "upload: invalid file name!\n");
+        return;
     }
-    // Uploads land in the file layer's writable folder; until the file layer exists there is
-    // no such folder, and nothing is written anywhere else.
-    const std::string writablePath;
-    FILE* file = writablePath.empty() || name.empty()
-                     ? nullptr
-                     : std::fopen((writablePath + name).c_str(), "wb");
+    FileUtils* files = FileUtils::getInstance();
+    FILE* file = nullptr;
+    if (files != nullptr) {
+        // Read at each upload, not once: the folder may be set after the console is made.
+        const std::string path =
+            FileUtils::withTrailingSlash(files->getWritablePath()) + name;
+        file = std::fopen(files->pathForFopen(path).c_str(), "wb");
+    }
     if (file == nullptr) {
         Utility::sendPrintf(fd, "can't create file!\n");
         return;

@@ -262,7 +262,10 @@ void EventDispatcher::removeEventListener(EventListener* listener)
                 setDirty(entry->first, FIXED_PRIORITY);
             }
         }
-        if (listeners->empty()) {
+        // An id's lists may be empty since the last cleanup. During a dispatch they stay until
+        // its end: the walk may still hold them (the touch walk keeps the all-at-once lists
+        // while one-by-one callbacks run).
+        if (inDispatch_ == 0 && listeners->empty()) {
             priorityDirtyFlagMap_.erase(entry->first);
             delete listeners;
             entry = listenerMap_.erase(entry);

@@ -1,13 +1,19 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Image.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/runtime/Console.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/DirectorFixture.h"
+#include "tests/gl/RecorderDirectorTest.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,11 +91,12 @@ TEST(ConsoleUtility, RecvUntilNewline)
     EXPECT_EQ(std::string(buffer, 4), "cdef");
 }
 
-class ConsoleTest : public testsupport::DirectorFixture {
+// The texture command reads the director's texture cache, whose textures need GL calls.
+class ConsoleTest : public gltest::RecorderDirectorTest {
 protected:
     void SetUp() override
     {
-        DirectorFixture::SetUp();
+        RecorderDirectorTest::SetUp();
         console = director->getConsole();
         ASSERT_NE(console, nullptr);
     }
@@ -205,11 +212,110 @@ TEST_F(ConsoleTest, SceneGraphAndReports)
     EXPECT_EQ(view->getDesignResolutionSize().height, 960.0f);
 }
 
-TEST_F(ConsoleTest, UploadRefusesBadNames)
+// The file layer as a test sets it up, given back as it was.
+class ConsoleFilesTest : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        files = engine::FileUtils::getInstance();
+        ASSERT_NE(files, nullptr);
+        savedSearchPaths = files->getSearchPaths();
+        savedWritablePath = files->getWritablePath();
+        files->setSearchPaths({resources.path()});
+        files->setWritablePath(writable.path() + "/");
+    }
+    void TearDown() override
+    {
+        if (files != nullptr) {
+            files->setSearchPaths(savedSearchPaths);
+            files->setWritablePath(savedWritablePath);
+        }
+        ConsoleTest::TearDown();
+    }
+
+    static std::string contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    engine::FileUtils* files = nullptr;
+    testsupport::TempDir resources;
+    testsupport::TempDir writable;
+    std::vector<std::string> savedSearchPaths;
+    std::string savedWritablePath;
+};
+
+TEST_F(ConsoleFilesTest, FileUtilsListsTheFileLayerAndFlushEmptiesItsCache)
 {
-    ASSERT_EQ(::send(connection.testEnd(), "../evil ", 8, 0), 8);
+    std::ofstream(resources.file("a.txt")) << "a";
+    ASSERT_EQ(files->fullPathForFilename("a.txt"), resources.file("a.txt"));
+
+    call("fileutils", "");
+    EXPECT_EQ(connection.readAll(), "");  // queued for the main thread
+    tick();
+    // Setting search paths keeps the resource root last; the one resolution folder is "".
+    ASSERT_EQ(files->getSearchPaths(), (std::vector<std::string>{resources.path() + "/", ""}));
+    ASSERT_EQ(files->getSearchResolutionsOrder(), std::vector<std::string>{""});
+    EXPECT_EQ(connection.readAll(), "\nSearch Paths:\n" + resources.path() +
+                                        "/\n\n\nResolution Order:\n\n\nWritable Path:\n" +
+                                        writable.path() + "/\n\nFull Path Cache:\na.txt -> " +
+                                        resources.file("a.txt") + "\n> ");
+
+    call("fileutils", "flush", "flush");
+    EXPECT_TRUE(files->getFullPathCache().empty());
+}
+
+TEST_F(ConsoleTest, TextureListsTheCacheAndFlushEmptiesIt)
+{
+    TextureCache* cache = director->getTextureCache();
+    const std::vector<unsigned char> pixels(4 * 2 * 2, 0xff);
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 2, 2, 8));
+    ASSERT_NE(cache->addImage(image, "console.png"), nullptr);
+    image->release();
+
+    call("texture", "");
+    tick();
+    const std::string listing = connection.readAll();
+    EXPECT_EQ(listing.rfind("\"console.png\" rc=1 id=", 0), 0u) << listing;
+    EXPECT_NE(listing.find(" 2 x 2 @ 32 bpp => 0 KB\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("TextureCache dumpDebugInfo: 1 textures, for 0 KB (0.00 MB)\n> "),
+              std::string::npos)
+        << listing;
+
+    call("texture", "flush", "flush");
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    tick();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(ConsoleFilesTest, UploadWritesTheDecodedBytesIntoTheWritableFolder)
+{
+    std::ofstream(writable.file("hello.bin")) << "an older and longer content";
+    const std::string sent = "hello.bin aGVsbG8=\n";
+    ASSERT_EQ(::send(connection.testEnd(), sent.data(), sent.size(), 0),
+              static_cast<ssize_t>(sent.size()));
     call("upload", "");
-    EXPECT_EQ(connection.readAll(), "upload: invalid file name!\n");
+    EXPECT_EQ(connection.readAll(), "");
+    EXPECT_EQ(contents(writable.file("hello.bin")), "hello");
+}
+
+TEST_F(ConsoleFilesTest, UploadRefusesNamesThatCouldLeaveTheWritableFolder)
+{
+    for (const char* name : {"../evil", "..", ".", "a:b", "sub\\file"}) {
+        SCOPED_TRACE(name);
+        const std::string sent = std::string(name) + " aGVsbG8=\n";
+        ASSERT_EQ(::send(connection.testEnd(), sent.data(), sent.size(), 0),
+                  static_cast<ssize_t>(sent.size()));
+        call("upload", "");
+        EXPECT_EQ(connection.readAll(), "upload: invalid file name!\n");
+        // What the refused upload did not read is not a command either: drop it.
+        char rest[64];
+        while (::recv(connection.consoleEnd(), rest, sizeof(rest), MSG_DONTWAIT) > 0) {
+        }
+    }
 }
 
 }  // namespace

@@ -264,6 +264,43 @@ TEST_F(EventDispatcherTest, SelfRemovalInBeganNeitherClaimsNorSwallows)
     quitter->release();
 }
 
+TEST_F(EventDispatcherTest, RemovalDuringTheTouchWalkKeepsTheListsTheWalkStillHolds)
+{
+    // The all-at-once listener is removed inside another event's dispatch; the end of that
+    // dispatch takes it out of its list, and the id keeps empty lists until the next cleanup.
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->retain();
+    all->onTouchesBegan = [this](const std::vector<Touch*>&, Event*) { calls.push_back("all"); };
+    dispatcher->addEventListenerWithFixedPriority(all, 1);
+    dispatcher->addCustomEventListener("drop", [&](EventCustom*) {
+        dispatcher->removeEventListener(all);
+    });
+    dispatcher->dispatchCustomEvent("drop");
+
+    // A one-by-one callback removes a listener while the walk holds the all-at-once lists,
+    // which it goes through once the one-by-one listeners are done.
+    auto* one = recorder("one");
+    one->onTouchBegan = [&](Touch*, Event*) {
+        calls.push_back("one");
+        dispatcher->removeEventListener(all);
+        return false;
+    };
+    dispatcher->addEventListenerWithFixedPriority(one, 1);
+    began();
+    EXPECT_EQ(joined(), "one");
+
+    // The emptied id went at the end of the dispatch; a new all-at-once listener is heard.
+    calls.clear();
+    one->onTouchBegan = [this](Touch*, Event*) {
+        calls.push_back("one");
+        return false;
+    };
+    dispatcher->addEventListenerWithFixedPriority(all, 2);
+    began();
+    EXPECT_EQ(joined(), "one all");
+    all->release();
+}
+
 TEST_F(EventDispatcherTest, ChangesDuringDispatchWaitForItsEnd)
 {
     Node* first = addNode(scene, 2);

@@ -75,18 +75,31 @@ TEST(LegacyDictionary, ReplacingMovesTheKeyLastAndKeepsCountsBalanced)
     EXPECT_TRUE(c->isEqual(copy->objectForKey("first")));
 }
 
-TEST(LegacyDictionary, KeepsFullKeysAndRefusesMixedKinds)
+TEST(LegacyDictionary, LongKeysKeepTheirLast256CharactersAndKindsDoNotMix)
 {
     engine::AutoreleasePool pool("test");
     __Dictionary* dict = __Dictionary::create();
-    const std::string longKey(300, 'k');
-    dict->setObject(__String::create("v"), longKey);
-    EXPECT_NE(dict->objectForKey(longKey), nullptr);
-    EXPECT_EQ(dict->objectForKey(longKey.substr(44)), nullptr);
+    std::string longKey;
+    for (int i = 0; i < 300; ++i) {
+        longKey += static_cast<char>('a' + i % 26);
+    }
+    __String* first = __String::create("v");
+    dict->setObject(first, longKey);
+    EXPECT_EQ(dict->objectForKey(longKey), nullptr);
+    EXPECT_EQ(dict->objectForKey(longKey.substr(44)), first);
+    EXPECT_EQ(dict->allKeys(), std::vector<std::string>{longKey.substr(44)});
+    // The same long key again replaces what it stored.
+    __String* second = __String::create("w");
+    dict->setObject(second, longKey);
+    EXPECT_EQ(dict->count(), 1);
+    EXPECT_EQ(dict->objectForKey(longKey.substr(44)), second);
+    const std::string exact(256, 'x');
+    dict->setObject(first, exact);
+    EXPECT_EQ(dict->objectForKey(exact), first);
     testsupport::LogCapture logs;
     dict->setObject(__String::create("w"), int64_t{7});
     EXPECT_EQ(logs.count("refusing an integer key"), 1);
-    EXPECT_EQ(dict->count(), 1);
+    EXPECT_EQ(dict->count(), 2);
     EXPECT_EQ(dict->objectForKey(int64_t{7}), nullptr);
 }
 

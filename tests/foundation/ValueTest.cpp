@@ -132,6 +132,44 @@ TEST(Value, CopiesAreDeepAndSwitchType)
     EXPECT_EQ(Value::Null.getType(), Value::Type::NONE);
 }
 
+// A value assigned from what it holds itself, or a held value assigned its holder: the source
+// must be read before the storage it lives in is freed or rebuilt.
+struct NestedAssignmentCase {
+    const char* name;
+    Value start;
+    void (*assign)(Value& v);
+    const char* description;
+};
+
+const NestedAssignmentCase kNestedAssignments[] = {
+    {"a map takes its own text entry", Value(ValueMap{{"k", Value("text")}, {"n", Value(1)}}),
+     [](Value& v) { v = v.asValueMap().at("k"); }, "\ntext\n"},
+    {"a map takes its own number entry", Value(ValueMap{{"k", Value(7)}}),
+     [](Value& v) { v = v.asValueMap().at("k"); }, "\n7\n"},
+    {"a map takes its own map entry", Value(ValueMap{{"k", Value(ValueMap{{"in", Value(2)}})}}),
+     [](Value& v) { v = v.asValueMap().at("k"); }, "\n{\n\tin: 2\n}\n"},
+    {"a vector takes its own vector element",
+     Value(ValueVector{Value(ValueVector{Value(1), Value(2)}), Value(3)}),
+     [](Value& v) { v = v.asValueVector()[0]; }, "\n[\n\t0: 1\n\t1: 2\n]\n"},
+    {"a map moves its own entry out", Value(ValueMap{{"k", Value("text")}}),
+     [](Value& v) { v = std::move(v.asValueMap().at("k")); }, "\ntext\n"},
+    {"a vector moves its own element out",
+     Value(ValueVector{Value(ValueVector{Value(1)}), Value(3)}),
+     [](Value& v) { v = std::move(v.asValueVector()[0]); }, "\n[\n\t0: 1\n]\n"},
+    {"an element takes a copy of its vector", Value(ValueVector{Value(1)}),
+     [](Value& v) { v.asValueVector()[0] = v; }, "\n[\n\t0: \n\t[\n\t\t0: 1\n\t]\n]\n"},
+};
+
+TEST(Value, AssignmentBetweenAValueAndWhatItHolds)
+{
+    for (const NestedAssignmentCase& c : kNestedAssignments) {
+        SCOPED_TRACE(c.name);
+        Value v = c.start;
+        c.assign(v);
+        EXPECT_EQ(v.getDescription(), c.description);
+    }
+}
+
 TEST(Value, MapsStartWithLoadFactorOne)
 {
     Value v(ValueMap{});
