@@ -143,37 +143,73 @@ void AudioOutputPause::resumeLocked()
     }
 }
 
+namespace {
+
+std::chrono::steady_clock::time_point after(std::chrono::steady_clock::time_point from,
+                                            double seconds)
+{
+    return from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+double AudioOutputPause::secondsUntilRest() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (paused_) {
+        return 0.0;
+    }
+    if (!resting_) {
+        return kPlaysOn;
+    }
+    return std::max(0.0, std::chrono::duration<double>(restAt_ - Clock::now()).count());
+}
+
 void AudioOutputPause::review(const Measure& measure)
 {
     if (!available()) {
         return;
     }
-    double untilQuiet = kNothingPlays;
+    Outlook outlook;
     {
         ThreadContext own(setThreadContext_, getThreadContext_, context_);
-        untilQuiet = measure();
+        outlook = measure();
     }
-    bool newDeadline = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        hasDeadline_ = newDeadline = untilQuiet >= 0.0 && untilQuiet < kPlaysOn;
-        if (hasDeadline_) {
-            deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(untilQuiet +
-                                                                         kAfterEndSeconds));
+        const Clock::time_point now = Clock::now();
+        looking_ = outlook.untilWatchedEnd < kPlaysOn;
+        if (looking_) {
+            lookAt_ = after(now, std::max(0.0, outlook.untilWatchedEnd) + kAfterEndSeconds);
         }
-        if (untilQuiet < 0.0 && !paused_) {
-            pause_(device_);
-            paused_ = true;
-        } else if (untilQuiet >= 0.0) {
+        if (outlook.untilQuiet >= 0.0) {
+            resting_ = outlook.untilQuiet < kPlaysOn;
+            if (resting_) {
+                restAt_ = after(now, outlook.untilQuiet + kRestAfterSeconds);
+            }
             // Only a source started without wake() finds the mixer stopped; it plays late,
             // but it plays.
             resumeLocked();
+        } else if (paused_) {
+            resting_ = false;
+        } else {
+            // The silence began at the latest now; it may have begun earlier, when the last
+            // sound ended on its own.
+            Clock::time_point restAt = after(now, kRestAfterSeconds);
+            if (resting_ && restAt_ < restAt) {
+                restAt = restAt_;
+            }
+            resting_ = restAt > now;
+            if (resting_) {
+                restAt_ = restAt;
+            } else {
+                pause_(device_);
+                paused_ = true;
+            }
         }
     }
-    if (newDeadline) {
-        changed_.notify_all();  // a deadline given up is simply found gone when it comes
-    }
+    changed_.notify_all();  // a deadline given up is simply found gone when it comes
 }
 
 void AudioOutputPause::watch()
@@ -182,18 +218,29 @@ void AudioOutputPause::watch()
     setThreadContext_(context_);
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-        if (!hasDeadline_) {
+        if (!resting_ && !looking_) {
             changed_.wait(lock);
             continue;
         }
-        if (Clock::now() < deadline_) {
-            changed_.wait_until(lock, deadline_);
+        Clock::time_point due = resting_ ? restAt_ : lookAt_;
+        if (looking_ && lookAt_ < due) {
+            due = lookAt_;
+        }
+        if (Clock::now() < due) {
+            changed_.wait_until(lock, due);
             continue;
         }
-        hasDeadline_ = false;
         lock.unlock();
         onDeadline_();  // takes the owner's lock, then review takes mutex_
         lock.lock();
+        // The review has moved every deadline that fell due past now; one left standing
+        // would be looked at again and again.
+        if (resting_ && restAt_ <= due) {
+            resting_ = false;
+        }
+        if (looking_ && lookAt_ <= due) {
+            looking_ = false;
+        }
     }
     lock.unlock();
     setThreadContext_(nullptr);

@@ -13,34 +13,45 @@
 namespace engine {
 namespace audio {
 
-// Stops an OpenAL device's mixer while nothing plays on it and starts it again before the next
-// sound, through OpenAL Soft's device pause. A running mixer wakes some 86 times a second
-// (44100 / 512) to mix silence; a still program should not pay for that.
+// Stops an OpenAL device's mixer once nothing has played on it for a few seconds, and starts it
+// again before the next sound, through OpenAL Soft's device pause. A running mixer wakes some 86
+// times a second (44100 / 512) to mix silence; a still program should not pay for that. It rests
+// only after seconds of silence, as a phone's mixer stands by: each pause lets the desktop's
+// sound server put the output to sleep, and an output that wakes slowly would make every sound
+// after a short pause late.
 //
 // Its owner tells it what plays: wake() before a source starts, review() after anything that
-// changes what plays. When the last sound's end is known, one watcher thread sleeps until then
-// and reviews again; nothing polls. Where the device lacks the extensions (pausing the device,
-// a context of the calling thread's own) every call does nothing and the mixer runs as it
-// always did.
+// changes what plays. One watcher thread sleeps until the output is due to rest, or until a
+// watched sound should have ended, and then asks its owner to review again; nothing polls. Where
+// the device lacks the extensions (pausing the device, a context of the calling thread's own)
+// every call does nothing, the mixer runs as it always did and no watched end is looked for.
 //
 // wake, review and the watcher's call of onDeadline must be serialised by the owner (one lock
-// held around each, and taken by onDeadline): that keeps "the last sound has just ended" and
-// "a new one starts" from crossing, so the device is never paused under a playing source.
+// held around each, and taken by onDeadline): that keeps "the output has rested long enough" and
+// "a new sound starts" from crossing, so the device is never paused under a playing source.
 class AudioOutputPause {
 public:
-    // What review's measure answers: seconds until every sound now playing has ended, or one
-    // of these.
     static constexpr double kNothingPlays = -1.0;
     static constexpr double kPlaysOn = std::numeric_limits<double>::infinity();  // one loops
-    // Looked again this long after the last sound's expected end: by then the output's own
-    // buffer (tens of milliseconds) has played out, so pausing cuts nothing short.
-    static constexpr double kAfterEndSeconds = 0.2;
+    // Seconds of silence after which the mixer stops.
+    static constexpr double kRestAfterSeconds = 3.0;
+    // A watched sound is looked at this long after its expected end: the mixer, which works a
+    // little ahead of the ear, has passed the end by then.
+    static constexpr double kAfterEndSeconds = 0.05;
 
-    using Measure = std::function<double()>;
+    // What review's measure answers.
+    struct Outlook {
+        // Seconds until every sound now playing has ended, kNothingPlays or kPlaysOn.
+        double untilQuiet = kNothingPlays;
+        // Seconds until the first watched sound should have ended (0: one has), or kPlaysOn.
+        double untilWatchedEnd = kPlaysOn;
+    };
+    using Measure = std::function<Outlook()>;
 
     // The device and context stay the caller's and must outlive this object. onDeadline is
-    // called on the watcher thread, with the context current to that thread, when the last
-    // sound should have ended; it is expected to take the owner's lock and call review.
+    // called on the watcher thread, with the context current to that thread, when the output
+    // is due to rest or a watched sound should have ended; it is expected to take the owner's
+    // lock and call review.
     AudioOutputPause(ALCdevice* device, ALCcontext* context, std::function<void()> onDeadline);
     // Stops the watcher; the device is left as it is (closing it stops a running mixer).
     ~AudioOutputPause();
@@ -51,12 +62,17 @@ public:
     bool available() const { return pause_ != nullptr; }
     // Whether the mixer is stopped now.
     bool paused() const;
+    // Seconds from now until the mixer stops if nothing starts meanwhile: 0 when it is
+    // stopped, kPlaysOn while a sound with no known end plays (or the device cannot pause).
+    double secondsUntilRest() const;
 
     // Before a source starts: the mixer runs, so the sound's first samples are mixed on time.
     void wake();
     // After what plays changed: measure runs with the context current to the calling thread
     // (whatever context the thread had is given back afterwards). Nothing plays: the mixer
-    // stops. A sound with a known end: the watcher looks again then.
+    // stops once kRestAfterSeconds have passed since the last sound ended or was stopped. A
+    // sound with a known end: the watcher looks again kRestAfterSeconds after it, and at the
+    // end of the first watched sound.
     void review(const Measure& measure);
 
 private:
@@ -78,8 +94,10 @@ private:
     mutable std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     bool paused_ = false;
-    bool hasDeadline_ = false;
-    Clock::time_point deadline_;
+    bool resting_ = false;  // the mixer stops at restAt_ unless a sound starts
+    Clock::time_point restAt_;
+    bool looking_ = false;  // the owner looks for ended watched sounds at lookAt_
+    Clock::time_point lookAt_;
     bool stopping_ = false;
     std::thread watcher_;  // only when available()
 };

@@ -352,6 +352,9 @@ void SDAudioManager::audioSessionInterrupted()
         return;
     }
     interrupted_ = true;
+    for (auto& channel : audioSourceChannels_) {
+        channel->audioPlayerBeginInterruption();
+    }
     audioSessionSetActive(false);
     if (SDSoundEngine::isAnyContextCurrent()) {
         SDSoundEngine::releaseCurrentContext();
@@ -373,6 +376,9 @@ bool SDAudioManager::audioSessionResumed()
     interrupted_ = false;
     if (!SDSoundEngine::isAnyContextCurrent()) {
         soundEngine_->restoreContext();
+    }
+    for (auto& channel : audioSourceChannels_) {
+        channel->audioPlayerEndInterruption(willPlayBackgroundMusic_);
     }
     return true;
 }

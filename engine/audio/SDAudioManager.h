@@ -15,7 +15,8 @@ class SDSoundEngine;
 
 // The process-wide owner of the audio set-up: the session category, the sound engine and two
 // long-audio channels (channel 0 is the background music). Main thread only, except the
-// class operations, which are serialised by one lock.
+// class operations, which are serialised by one lock, and the background music's completion
+// listener, which is called on the sound engine's watcher thread.
 class SDAudioManager : public SDLongAudioSourceDelegate {
 public:
     enum Mode { kModeSoloAmbient = 1, kModeAmbient = 2, kModePlayback = 3, kModePlayAndRecord = 4 };

@@ -45,6 +45,9 @@ void SDLongAudioSource::load(const std::string& path)
         if (soundId != -1) {
             player_ = engine_->soundSourceForSound(soundId, 0);
         }
+        if (player_) {
+            player_->setEndListener([this] { audioPlayerDidFinishPlaying(); });
+        }
         if (player_ && delegate_ != nullptr) {
             delegate_->sdAudioSourceFileDidChange(this);
         }
@@ -144,7 +147,34 @@ void SDLongAudioSource::setNumberOfLoops(int64_t loops)
 {
     numberOfLoops_ = loops;
     if (player_) {
-        player_->setLooping(loops != 0);
+        player_->setNumberOfLoops(loops);
+    }
+}
+
+// On the watcher's thread; the player's release waits for it.
+void SDLongAudioSource::audioPlayerDidFinishPlaying()
+{
+    if (delegate_ != nullptr) {
+        delegate_->sdAudioSourceDidFinishPlaying(this);
+    }
+}
+
+void SDLongAudioSource::audioPlayerBeginInterruption()
+{
+    interruptedWhilePlaying_ = isPlaying();
+    if (interruptedWhilePlaying_) {
+        player_->pause();
+    }
+}
+
+void SDLongAudioSource::audioPlayerEndInterruption(bool willPlayBackgroundMusic)
+{
+    if (!interruptedWhilePlaying_) {
+        return;
+    }
+    interruptedWhilePlaying_ = false;
+    if (player_ && (!backgroundMusic_ || willPlayBackgroundMusic)) {
+        player_->play();
     }
 }
 

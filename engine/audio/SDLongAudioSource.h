@@ -22,8 +22,12 @@ public:
 };
 
 // A channel for a music-length file: one wave file held in an engine buffer and played on a
-// source it keeps reserved. A file that cannot be opened leaves the channel without a player;
-// every call then does nothing and isPlaying answers false.
+// source it keeps reserved (its player). A file that cannot be opened leaves the channel without
+// a player; every call then does nothing and isPlaying answers false.
+//
+// The end of playback is reported to the delegate on the sound engine's watcher thread, once
+// per start that plays to the end (a stop reports nothing); a delegate that touches anything
+// of the main thread hands the report over to it.
 class SDLongAudioSource : public SDAudioInterruptProtocol, public SDAudioTransportProtocol {
 public:
     SDLongAudioSource(SDSoundEngine* engine, SDBufferManager* buffers);
@@ -44,7 +48,7 @@ public:
     void setMute(bool mute) override;
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
-    // 0 plays once, -1 for ever.
+    // 0 plays once, n > 0 n + 1 times, -1 for ever.
     void setNumberOfLoops(int64_t loops);
     int64_t numberOfLoops() const { return numberOfLoops_; }
 
@@ -60,9 +64,16 @@ public:
     bool hasPlayer() const { return player_ != nullptr; }
     int state() const { return state_; }
 
+    // The audio session's interruption, as the player meets it: a playing player is paused
+    // when it begins; when it ends, such a player plays again, unless the channel is the
+    // background music and the manager does not play background music.
+    void audioPlayerBeginInterruption();
+    void audioPlayerEndInterruption(bool willPlayBackgroundMusic);
+
 private:
     void releasePlayer();
     void applyVolume();
+    void audioPlayerDidFinishPlaying();
 
     SDSoundEngine* engine_;                  // weak: the audio manager owns both
     SDBufferManager* buffers_;               // weak: likewise
@@ -77,6 +88,7 @@ private:
     bool paused_ = false;
     bool stopped_ = false;
     bool systemPaused_ = false;
+    bool interruptedWhilePlaying_ = false;
     int state_ = 0;  // 0 nothing loaded, 1 loaded
 };
 

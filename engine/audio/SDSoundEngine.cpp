@@ -159,10 +159,11 @@ void SDSoundEngine::setMixerSampleRate(float rate)
     gMixerRate = rate;
 }
 
-// Runs once per engine: a device that could not be brought up is closed and not asked again,
-// so a machine without audio does not pay for a failed open on every load.
+// Whatever a failed attempt opened is closed again, so each attempt starts afresh: the sound
+// server may come up after the program.
 bool SDSoundEngine::lazyInitOpenAL()
 {
+    std::lock_guard<std::mutex> lock(bringUpMutex_);
     if (functioning_) {
         return true;
     }
@@ -220,7 +221,7 @@ bool SDSoundEngine::initOpenAL()
         return false;
     }
     {
-        std::lock_guard<std::mutex> lock(bufferMutex_);
+        std::lock_guard<std::mutex> lock(engineMutex_);
         generateBuffers(0, buffers_.size());
     }
     generateSources();
@@ -235,10 +236,8 @@ bool SDSoundEngine::initOpenAL()
         group.sourceStatuses.push_back(i << 1);
     }
     sourceGroups_.assign(1, group);
-    functioning_ = true;
-    alGetListenerf(AL_GAIN, &preMuteGain_);
-    mute_ = false;
-    enabled_ = true;
+    // A bring-up after a failed one keeps the gain and mute set meanwhile.
+    alListenerf(AL_GAIN, mute_ ? 0.0f : preMuteGain_);
 
     ALuint probe = sources_[0].sourceId;
     alSourcef(probe, AL_GAIN, 0.0f);
@@ -248,12 +247,13 @@ bool SDSoundEngine::initOpenAL()
     getGainWorks_ = readBack == kGainProbe;
     alGetError();
 
-    native_->output.reset(new AudioOutputPause(native_->device, native_->context, [this] {
-        std::lock_guard<std::mutex> lock(bufferMutex_);
-        reviewOutputLocked();
-    }));
-    std::lock_guard<std::mutex> lock(bufferMutex_);
-    reviewOutputLocked();  // nothing plays yet
+    native_->output.reset(
+        new AudioOutputPause(native_->device, native_->context, [this] { reportEnds(); }));
+    {
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        reviewOutputLocked();  // nothing plays yet
+    }
+    functioning_ = true;
     return true;
 }
 
@@ -272,7 +272,7 @@ void SDSoundEngine::shutDownOpenAL()
                 source = SourceRecord();
             }
         }
-        std::lock_guard<std::mutex> lock(bufferMutex_);
+        std::lock_guard<std::mutex> lock(engineMutex_);
         for (BufferRecord& buffer : buffers_) {
             if (buffer.bufferId != 0) {
                 alDeleteBuffers(1, &buffer.bufferId);
@@ -346,7 +346,10 @@ bool SDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
 bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int format, int size,
                                        int freq)
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (!functioning_) {
+        lazyInitOpenAL();  // takes the engine's lock itself
+    }
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (soundId < 0 || !functioning_) {
         return false;
     }
@@ -399,7 +402,7 @@ void SDSoundEngine::loadBuffersAsynchronously(const std::vector<SDBufferLoadRequ
 
 bool SDSoundEngine::unloadBuffer(int soundId)
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return unloadBufferLocked(soundId);
 }
 
@@ -414,6 +417,7 @@ bool SDSoundEngine::unloadBufferLocked(int soundId)
             alGetError();
             alSourceStop(source.sourceId);
             alSourcei(source.sourceId, AL_BUFFER, 0);
+            source.reportEnd = false;
             if (alGetError() == AL_NO_ERROR) {
                 source.attachedBufferId = 0;
             }
@@ -448,13 +452,13 @@ bool SDSoundEngine::validateBufferIdLocked(int soundId) const
 
 bool SDSoundEngine::validateBufferId(int soundId) const
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return validateBufferIdLocked(soundId);
 }
 
 float SDSoundEngine::bufferDurationInSeconds(int soundId) const
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (!validateBufferIdLocked(soundId)) {
         return -1.0f;
     }
@@ -464,27 +468,29 @@ float SDSoundEngine::bufferDurationInSeconds(int soundId) const
 
 int SDSoundEngine::bufferSizeInBytes(int soundId) const
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return validateBufferIdLocked(soundId) ? buffers_[static_cast<size_t>(soundId)].sizeInBytes
                                            : -1;
 }
 
 int SDSoundEngine::bufferFrequencyInHertz(int soundId) const
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return validateBufferIdLocked(soundId) ? buffers_[static_cast<size_t>(soundId)].frequencyInHz
                                            : -1;
 }
 
 int SDSoundEngine::bufferTotal() const
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return static_cast<int>(buffers_.size());
 }
 
+// The groups exist once the engine functions; a bring-up on another thread writes them before.
 bool SDSoundEngine::validGroup(int sourceGroupId) const
 {
-    return sourceGroupId >= 0 && static_cast<size_t>(sourceGroupId) < sourceGroups_.size();
+    return functioning_ && sourceGroupId >= 0 &&
+           static_cast<size_t>(sourceGroupId) < sourceGroups_.size();
 }
 
 // Walks the group once from where the last search stopped: an interruptible group hands its
@@ -520,43 +526,47 @@ uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
     if (!enabled_ || !functioning_) {
         return kSDPlayRefused;
     }
-    std::lock_guard<std::mutex> lock(bufferMutex_);
-    if (!validateBufferIdLocked(soundId)) {
-        return kSDPlayRefused;
-    }
-    if (!validGroup(sourceGroupId)) {
-        return kSDNoSource;
-    }
-    if (sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced) {
-        return kSDPlayRefused;
-    }
-    uint32_t sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
-    if (sourceIndex == kSDNoSource) {
-        return kSDNoSource;
-    }
-    SourceRecord& source = sources_[sourceIndex];
-    ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
-    alGetError();
-    if (isSourcePlaying(source.sourceId)) {
-        alSourceStop(source.sourceId);
-    }
-    alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
-    alSourcef(source.sourceId, AL_PITCH, pitch);
-    alSourcei(source.sourceId, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source.sourceId, AL_GAIN, gain);
-    alSource3f(source.sourceId, AL_POSITION, pan, 0.0f, 0.0f);
-    startSourceLocked(source.sourceId);
-    int error = alGetError();
-    reviewOutputLocked();
-    lastErrorCode_ = error;
-    if (error != AL_NO_ERROR) {
-        if (alcGetCurrentContext() == nullptr) {
-            AudioNotificationCenter::post(kSDNBadAlContext);
+    {
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        if (!validateBufferIdLocked(soundId)) {
+            return kSDPlayRefused;
         }
-        return kSDNoSource;
+        if (!validGroup(sourceGroupId)) {
+            return kSDNoSource;
+        }
+        if (sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced) {
+            return kSDPlayRefused;
+        }
+        uint32_t sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
+        if (sourceIndex == kSDNoSource) {
+            return kSDNoSource;
+        }
+        SourceRecord& source = sources_[sourceIndex];
+        ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
+        alGetError();
+        if (isSourcePlaying(source.sourceId)) {
+            alSourceStop(source.sourceId);
+        }
+        alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
+        alSourcef(source.sourceId, AL_PITCH, pitch);
+        alSourcei(source.sourceId, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        alSourcef(source.sourceId, AL_GAIN, gain);
+        alSource3f(source.sourceId, AL_POSITION, pan, 0.0f, 0.0f);
+        startSourceLocked(source.sourceId);
+        int error = alGetError();
+        reviewOutputLocked();
+        lastErrorCode_ = error;
+        if (error == AL_NO_ERROR) {
+            source.attachedBufferId = bufferName;
+            return source.sourceId;
+        }
     }
-    source.attachedBufferId = bufferName;
-    return source.sourceId;
+    // Outside the lock: the audio manager's handler, or any other listener, may call back
+    // into the engine.
+    if (alcGetCurrentContext() == nullptr) {
+        AudioNotificationCenter::post(kSDNBadAlContext);
+    }
+    return kSDNoSource;
 }
 
 std::shared_ptr<SDSoundSource> SDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId)
@@ -596,7 +606,7 @@ void SDSoundEngine::lockSource(int sourceIndex, bool lock)
 
 bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (!validateBufferIdLocked(soundId)) {
         return false;
     }
@@ -607,6 +617,7 @@ bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
         alSourceStop(source.sourceId);
     }
     alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
+    source.reportEnd = false;
     int error = alGetError();
     reviewOutputLocked();
     if (error != AL_NO_ERROR) {
@@ -619,7 +630,17 @@ bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
 
 void SDSoundEngine::soundSourcePreRelease(int sourceIndex)
 {
+    setSourceEndListener(sourceIndex, nullptr);
     lockSource(sourceIndex, false);
+}
+
+void SDSoundEngine::setSourceEndListener(int sourceIndex, std::function<void()> listener)
+{
+    std::lock_guard<std::recursive_mutex> reporting(endReportMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    SourceRecord& source = sources_[static_cast<size_t>(sourceIndex)];
+    source.endListener = std::move(listener);
+    source.reportEnd = source.reportEnd && source.endListener;
 }
 
 void SDSoundEngine::stopSound(uint32_t sourceName)
@@ -650,10 +671,11 @@ void SDSoundEngine::stopAllSounds()
     if (!functioning_) {
         return;
     }
-    std::lock_guard<std::mutex> lock(bufferMutex_);
-    for (const SourceRecord& source : sources_) {
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    for (SourceRecord& source : sources_) {
         if (source.usable) {
             alSourceStop(source.sourceId);
+            source.reportEnd = false;
         }
     }
     alGetError();
@@ -665,7 +687,7 @@ void SDSoundEngine::pauseAllSounds()
     if (!functioning_) {
         return;
     }
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     for (const SourceRecord& source : sources_) {
         if (source.usable) {
             alSourcePause(source.sourceId);
@@ -682,7 +704,7 @@ void SDSoundEngine::resumeAllSounds()
     }
     bool failed = false;
     {
-        std::lock_guard<std::mutex> lock(bufferMutex_);
+        std::lock_guard<std::mutex> lock(engineMutex_);
         for (const SourceRecord& source : sources_) {
             if (source.usable && isSourcePaused(source.sourceId)) {
                 alGetError();
@@ -702,9 +724,11 @@ void SDSoundEngine::stopSourceGroup(int sourceGroupId)
     if (!functioning_ || !validGroup(sourceGroupId)) {
         return;
     }
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     for (int32_t status : sourceGroups_[static_cast<size_t>(sourceGroupId)].sourceStatuses) {
-        alSourceStop(sources_[alSourceIndex(status)].sourceId);
+        SourceRecord& source = sources_[alSourceIndex(status)];
+        alSourceStop(source.sourceId);
+        source.reportEnd = false;
     }
     alGetError();
     reviewOutputLocked();
@@ -761,15 +785,15 @@ void SDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled)
     if (!validGroup(sourceGroupId)) {
         return;
     }
-    sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced = !enabled;
-    if (!enabled) {
+    sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced = enabled;
+    if (enabled) {
         stopSourceGroup(sourceGroupId);
     }
 }
 
 bool SDSoundEngine::sourceGroupEnabled(int sourceGroupId) const
 {
-    return validGroup(sourceGroupId) && !sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced;
+    return validGroup(sourceGroupId) && sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced;
 }
 
 float SDSoundEngine::masterGain() const
@@ -844,7 +868,7 @@ bool SDSoundEngine::restoreContext()
 
 int SDSoundEngine::setSourceParam(uint32_t sourceName, SourceParam param, float value)
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     alGetError();
     if (param == SourceParam::Pan) {
         alSource3f(sourceName, AL_POSITION, value, 0.0f, 0.0f);
@@ -873,7 +897,7 @@ int SDSoundEngine::getSourceParam(uint32_t sourceName, SourceParam param, float&
 
 int SDSoundEngine::setSourceLooping(uint32_t sourceName, bool looping)
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     alGetError();
     alSourcei(sourceName, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     int error = alGetError();
@@ -908,7 +932,7 @@ int SDSoundEngine::playSource(uint32_t sourceName)
 {
     int error = AL_NO_ERROR;
     {
-        std::lock_guard<std::mutex> lock(bufferMutex_);
+        std::lock_guard<std::mutex> lock(engineMutex_);
         alGetError();
         startSourceLocked(sourceName);
         error = alGetError();
@@ -922,26 +946,57 @@ int SDSoundEngine::playSource(uint32_t sourceName)
 
 int SDSoundEngine::pauseSource(uint32_t sourceName)
 {
-    return changeSource(sourceName, alSourcePause);
+    return changeSource(sourceName, alSourcePause, false);
 }
 
 int SDSoundEngine::stopSource(uint32_t sourceName)
 {
-    return changeSource(sourceName, alSourceStop);
+    return changeSource(sourceName, alSourceStop, true);
 }
 
 int SDSoundEngine::rewindSource(uint32_t sourceName)
 {
-    return changeSource(sourceName, alSourceRewind);
+    return changeSource(sourceName, alSourceRewind, true);
 }
 
-int SDSoundEngine::changeSource(uint32_t sourceName, void (*change)(unsigned int))
+int SDSoundEngine::changeSource(uint32_t sourceName, void (*change)(unsigned int),
+                                bool endsPlayback)
 {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<std::mutex> lock(engineMutex_);
     alGetError();
     change(sourceName);
     int error = alGetError();
+    if (endsPlayback) {
+        forgetEndLocked(sourceName);
+    }
     reviewOutputLocked();
+    return error;
+}
+
+// The play count is the number of copies of the buffer queued on the source. Beyond this many
+// the source loops for ever: nobody sits through more.
+constexpr int64_t kMostQueuedPlays = 10000;
+
+int SDSoundEngine::setSourceLoops(uint32_t sourceName, int soundId, int64_t loops)
+{
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    alGetError();
+    ALint state = AL_STOPPED;
+    alGetSourcei(sourceName, AL_SOURCE_STATE, &state);
+    const bool forEver = loops < 0 || loops >= kMostQueuedPlays;
+    if (state != AL_PLAYING && state != AL_PAUSED && validateBufferIdLocked(soundId)) {
+        const ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
+        alSourcei(sourceName, AL_BUFFER, 0);
+        if (forEver || loops == 0) {
+            alSourcei(sourceName, AL_BUFFER, static_cast<ALint>(bufferName));
+        } else {
+            const std::vector<ALuint> plays(static_cast<size_t>(loops + 1), bufferName);
+            alSourceQueueBuffers(sourceName, static_cast<ALsizei>(plays.size()), plays.data());
+        }
+    }
+    alSourcei(sourceName, AL_LOOPING, forEver ? AL_TRUE : AL_FALSE);
+    int error = alGetError();
+    reviewOutputLocked();  // a sound that no longer loops has an end
     return error;
 }
 
@@ -951,34 +1006,94 @@ void SDSoundEngine::startSourceLocked(uint32_t sourceName)
         native_->output->wake();
     }
     alSourcePlay(sourceName);
+    if (SourceRecord* source = recordForSource(sourceName)) {
+        source->reportEnd = static_cast<bool>(source->endListener);
+    }
+}
+
+SDSoundEngine::SourceRecord* SDSoundEngine::recordForSource(uint32_t sourceName)
+{
+    for (SourceRecord& source : sources_) {
+        if (source.usable && source.sourceId == sourceName) {
+            return &source;
+        }
+    }
+    return nullptr;
+}
+
+void SDSoundEngine::forgetEndLocked(uint32_t sourceName)
+{
+    if (SourceRecord* source = recordForSource(sourceName)) {
+        source->reportEnd = false;
+    }
 }
 
 void SDSoundEngine::reviewOutputLocked()
 {
     if (native_->output) {
-        native_->output->review([this] { return secondsUntilQuietLocked(); });
+        native_->output->review([this] {
+            AudioOutputPause::Outlook outlook;
+            outlookLocked(outlook.untilQuiet, outlook.untilWatchedEnd);
+            return outlook;
+        });
     }
 }
 
-// Reads only this engine's sources and the buffers attached to them, which the buffer lock
-// keeps from being deleted meanwhile.
-double SDSoundEngine::secondsUntilQuietLocked() const
+void SDSoundEngine::reportEnds()
 {
-    double untilQuiet = AudioOutputPause::kNothingPlays;
+    std::lock_guard<std::recursive_mutex> reporting(endReportMutex_);
+    std::vector<std::function<void()>> ended;
+    {
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        for (SourceRecord& source : sources_) {
+            if (!source.reportEnd) {
+                continue;
+            }
+            ALint state = AL_PLAYING;
+            alGetSourcei(source.sourceId, AL_SOURCE_STATE, &state);
+            if (state == AL_STOPPED) {
+                source.reportEnd = false;
+                ended.push_back(source.endListener);
+            }
+        }
+        reviewOutputLocked();
+    }
+    // Outside the engine's lock: a listener may start, stop or release sources.
+    for (const std::function<void()>& listener : ended) {
+        listener();
+    }
+}
+
+// Reads only this engine's sources and the buffers attached to them, which the engine's lock
+// keeps from being deleted meanwhile. A source may hold its buffer queued several times; the
+// sample offset counts from the start of the queue.
+void SDSoundEngine::outlookLocked(double& untilQuiet, double& untilWatchedEnd) const
+{
+    untilQuiet = AudioOutputPause::kNothingPlays;
+    untilWatchedEnd = AudioOutputPause::kPlaysOn;
     for (const SourceRecord& source : sources_) {
-        if (!source.usable || !isSourcePlaying(source.sourceId)) {
+        if (!source.usable) {
+            continue;
+        }
+        ALint state = AL_STOPPED;
+        alGetSourcei(source.sourceId, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) {
+            if (source.reportEnd && state == AL_STOPPED) {
+                untilWatchedEnd = 0.0;  // ended, not yet reported
+            }
             continue;
         }
         ALint looping = AL_FALSE;
         alGetSourcei(source.sourceId, AL_LOOPING, &looping);
         if (looping == AL_TRUE) {
-            return AudioOutputPause::kPlaysOn;
+            untilQuiet = AudioOutputPause::kPlaysOn;
+            continue;
         }
         ALint buffer = 0;
         alGetSourcei(source.sourceId, AL_BUFFER, &buffer);
         double remaining = 0.0;  // unknown: looked at again shortly
         if (buffer != 0) {
-            ALint size = 0, bits = 0, channels = 0, frequency = 0, offset = 0;
+            ALint size = 0, bits = 0, channels = 0, frequency = 0, offset = 0, queued = 1;
             ALfloat pitch = 1.0f;
             const ALuint name = static_cast<ALuint>(buffer);
             alGetBufferi(name, AL_SIZE, &size);
@@ -986,21 +1101,30 @@ double SDSoundEngine::secondsUntilQuietLocked() const
             alGetBufferi(name, AL_CHANNELS, &channels);
             alGetBufferi(name, AL_FREQUENCY, &frequency);
             alGetSourcei(source.sourceId, AL_SAMPLE_OFFSET, &offset);
+            alGetSourcei(source.sourceId, AL_BUFFERS_QUEUED, &queued);
             alGetSourcef(source.sourceId, AL_PITCH, &pitch);
             const int frameBytes = bits / 8 * channels;
             if (frameBytes > 0 && frequency > 0 && pitch > 0.0f) {
-                const double frames = static_cast<double>(size / frameBytes - offset);
+                const double frames =
+                    static_cast<double>(size / frameBytes) * std::max(1, queued) - offset;
                 remaining = std::max(0.0, frames / (frequency * static_cast<double>(pitch)));
             }
         }
         untilQuiet = std::max(untilQuiet, remaining);
+        if (source.reportEnd) {
+            untilWatchedEnd = std::min(untilWatchedEnd, remaining);
+        }
     }
-    return untilQuiet;
 }
 
 bool SDSoundEngine::outputPaused() const
 {
     return native_->output && native_->output->paused();
+}
+
+double SDSoundEngine::outputSecondsUntilRest() const
+{
+    return native_->output ? native_->output->secondsUntilRest() : AudioOutputPause::kPlaysOn;
 }
 
 }  // namespace audio

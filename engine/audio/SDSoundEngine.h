@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,8 +24,11 @@ struct SDBufferLoadRequest {
 
 // Plays short sounds through OpenAL: owns the device and context, a growable table of buffers,
 // a fixed pool of at most 32 sources and the arrangement of those sources into groups. Without
-// an audio device it stays silent: plays are refused and loads fail, nothing crashes.
-// Used from the main thread; buffer loads (also from the loader thread) hold the buffer lock.
+// an audio device it stays silent: plays are refused and loads fail, nothing crashes, and each
+// later load tries once to bring the device up.
+// Called from the main thread, from the asynchronous loader's thread (loads) and from the output
+// watcher's thread (end reports of reserved sources). The engine's lock serialises buffer loads
+// and the buffer table, attaching, starting and stopping sources, and the output's review.
 class SDSoundEngine : public SDAudioInterruptProtocol {
 public:
     // Sound ids that are no source name: nothing was played, or no source could be had.
@@ -35,7 +39,8 @@ public:
     static constexpr int kBufferGrowth = 16;              // records added at a time
     static constexpr float kDefaultMixerRate = 44100.0f;  // in Hz
 
-    // Brings OpenAL up once; a failed bring-up leaves an engine that is not functioning.
+    // Brings OpenAL up; a failed bring-up leaves an engine that is not functioning until a
+    // later load brings it up.
     SDSoundEngine();
     ~SDSoundEngine() override;
     SDSoundEngine(const SDSoundEngine&) = delete;
@@ -81,7 +86,8 @@ public:
     bool defineSourceGroups(const std::vector<int>& definitions);
     bool defineSourceGroups(const int* definitions, int total);
     void setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible);
-    // Enabled groups play; disabling one stops its sources and refuses plays into it.
+    // The flag switches a group's silence: true stops its sources and refuses plays into it,
+    // false lets it play again. sourceGroupEnabled answers that flag (false for an invalid id).
     void setSourceGroupEnabled(int sourceGroupId, bool enabled);
     bool sourceGroupEnabled(int sourceGroupId) const;
     uint64_t sourceGroupTotal() const { return sourceGroups_.size(); }
@@ -107,9 +113,13 @@ public:
     static void releaseCurrentContext();
     bool restoreContext();
 
-    // Whether the device's mixer is stopped now because nothing plays (false where OpenAL
-    // cannot pause the device: the mixer then always runs). The next sound starts it again.
+    // Whether the device's mixer is stopped now because nothing has played for a few seconds
+    // (false where OpenAL cannot pause the device: the mixer then always runs). The next sound
+    // starts it again.
     bool outputPaused() const;
+    // Seconds until the mixer stops if nothing starts meanwhile: 0 once stopped, infinity while
+    // a sound without a known end plays or where the device cannot be paused.
+    double outputSecondsUntilRest() const;
 
 private:
     friend class SDSoundSource;
@@ -127,6 +137,10 @@ private:
         bool usable = false;
         uint32_t sourceId = 0;
         uint32_t attachedBufferId = 0;  // OpenAL name; 0 when detached
+        // A reserved source's end report: the listener is called on the watcher's thread
+        // when the source, started by the engine, stops by itself.
+        std::function<void()> endListener;
+        bool reportEnd = false;  // started, and neither stopped nor reported since
     };
     struct SourceGroup {
         int32_t nextIndex = 0;
@@ -138,10 +152,10 @@ private:
 
     enum class SourceParam { Pitch, Gain, Pan };
 
-    bool lazyInitOpenAL();
+    bool lazyInitOpenAL();  // one attempt while not functioning
     bool initOpenAL();
     void shutDownOpenAL();
-    bool generateBuffers(size_t first, size_t end);  // under bufferMutex_
+    bool generateBuffers(size_t first, size_t end);  // under engineMutex_
     void generateSources();
 
     bool validGroup(int sourceGroupId) const;
@@ -152,13 +166,21 @@ private:
     bool unloadBufferLocked(int soundId);
     // Starts a source, the mixer first; the caller reads the OpenAL error.
     void startSourceLocked(uint32_t sourceName);
-    // After anything that may have changed what plays: the mixer stops when nothing does.
+    // After anything that may have changed what plays: the mixer stops when nothing has
+    // played for a while.
     void reviewOutputLocked();
-    double secondsUntilQuietLocked() const;
+    // Seconds until every playing sound has ended and until the first reserved source with
+    // an end listener should have (see AudioOutputPause::Outlook).
+    void outlookLocked(double& untilQuiet, double& untilWatchedEnd) const;
+    // On the watcher's thread: reports the reserved sources that ended, then reviews.
+    void reportEnds();
+    SourceRecord* recordForSource(uint32_t sourceName);
+    // An explicit stop or rewind: the source's end is not reported.
+    void forgetEndLocked(uint32_t sourceName);
     bool validateBufferIdLocked(int soundId) const;
 
     // Per-source calls for SDSoundSource; each returns the OpenAL error it left (0 for none).
-    // Those that can change what plays take the buffer lock and review the output.
+    // Those that can change what plays take the engine's lock and review the output.
     int setSourceParam(uint32_t sourceName, SourceParam param, float value);
     int getSourceParam(uint32_t sourceName, SourceParam param, float& value) const;
     int setSourceLooping(uint32_t sourceName, bool looping);
@@ -169,23 +191,37 @@ private:
     int pauseSource(uint32_t sourceName);
     int stopSource(uint32_t sourceName);
     int rewindSource(uint32_t sourceName);
-    // One of OpenAL's stopping calls (stop, pause, rewind) on one source.
-    int changeSource(uint32_t sourceName, void (*change)(unsigned int));
+    // One of OpenAL's stopping calls (stop, pause, rewind) on one source; endsPlayback for
+    // those after which the source's end is not reported.
+    int changeSource(uint32_t sourceName, void (*change)(unsigned int), bool endsPlayback);
+    // 0 plays the attached buffer once, n > 0 n + 1 times, -1 for ever. While the source plays
+    // or is paused only "for ever" can be switched; the count takes effect at the next start.
+    int setSourceLoops(uint32_t sourceName, int soundId, int64_t loops);
+    // Null removes it. Called without the engine's lock; waits for a report under way on
+    // the watcher's thread.
+    void setSourceEndListener(int sourceIndex, std::function<void()> listener);
 
     std::unique_ptr<Native> native_;     // owned
-    std::vector<BufferRecord> buffers_;  // guarded by bufferMutex_
+    std::vector<BufferRecord> buffers_;  // guarded by engineMutex_
     std::vector<SourceRecord> sources_ = std::vector<SourceRecord>(kMaxSources);
     std::vector<SourceGroup> sourceGroups_;
     float preMuteGain_ = 1.0f;
-    // Serialises loads; guards buffers_, attachments, and starting and stopping sources against
-    // the output's review.
-    mutable std::mutex bufferMutex_;
+    // The engine's lock: serialises loads; guards buffers_, the sources' attachments and end
+    // reports, and starting and stopping sources against the output's review.
+    mutable std::mutex engineMutex_;
+    // Held while end reports are delivered and while a listener is removed, so that a listener
+    // is never called after its removal; recursive, so a listener may release its own source.
+    // Taken before engineMutex_, never while holding it.
+    std::recursive_mutex endReportMutex_;
+    std::mutex bringUpMutex_;  // one bring-up at a time (the loader's thread loads too)
     std::mutex asynchMutex_;                  // serialises starting asynchronous loads
     std::vector<std::thread> loaderThreads_;  // joined by the destructor
     bool mute_ = false;
     bool enabled_ = true;
     std::atomic<int> lastErrorCode_{0};  // also written by the loader thread
-    bool functioning_ = false;
+    // Set once a bring-up has finished; what the bring-up writes (the source table, the groups)
+    // is read by other threads only after they saw it true.
+    std::atomic<bool> functioning_{false};
     std::atomic<float> asynchLoadProgress_{0.0f};
     bool getGainWorks_ = false;
     int sourceTotal_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/audio/SDSoundSource.h"
 
+#include <utility>
+
 #include "engine/audio/SDSoundEngine.h"
 
 namespace engine {
@@ -64,6 +66,17 @@ void SDSoundSource::setLooping(bool looping)
     lastError_ = engine_->setSourceLooping(sourceId_, looping);
 }
 
+void SDSoundSource::setNumberOfLoops(int64_t loops)
+{
+    numberOfLoops_ = loops;
+    lastError_ = engine_->setSourceLoops(sourceId_, soundId_, loops);
+}
+
+void SDSoundSource::setEndListener(std::function<void()> listener)
+{
+    engine_->setSourceEndListener(sourceIndex_, std::move(listener));
+}
+
 bool SDSoundSource::looping() const
 {
     bool value = false;
@@ -110,6 +123,9 @@ bool SDSoundSource::setSoundId(int soundId)
         return false;
     }
     soundId_ = soundId;
+    if (numberOfLoops_ > 0) {
+        setNumberOfLoops(numberOfLoops_);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/audio/SDAudioInterruptProtocol.h"
 
@@ -28,6 +29,12 @@ public:
     float pan() const;
     void setLooping(bool looping);
     bool looping() const;
+    // 0 plays the buffer once, n > 0 n + 1 times, -1 for ever. Set while the source plays or
+    // is paused, only "for ever" changes at once; a count takes effect at the next start.
+    void setNumberOfLoops(int64_t loops);
+    // Called on the sound engine's watcher thread, outside the engine's lock, each time the
+    // source, once started, stops by itself (not when stopped or rewound). Null for none.
+    void setEndListener(std::function<void()> listener);
     bool isPlaying() const;
 
     bool play() override;  // false while disabled
@@ -56,6 +63,7 @@ private:
     int sourceIndex_ = 0;
     SDSoundEngine* engine_ = nullptr;  // weak: the engine outlives its sources
     int soundId_ = -1;
+    int64_t numberOfLoops_ = 0;  // kept for a buffer attached later
     float preMuteGain_ = 1.0f;
     bool enabled_ = true;
     bool mute_ = false;
