@@ -25,8 +25,8 @@ TEST(SDSoundEngineNoDevice, EverythingIsSilentAndNothingCrashes)
     const int16_t samples[4] = {0, 1, 2, 3};
     EXPECT_FALSE(engine.loadBufferFromData(0, samples, 0x1101, sizeof samples, 8000));
     EXPECT_FALSE(engine.loadBufferFromData(1, samples, 0x1101, sizeof samples, 8000));
-    // The failed bring-up is not repeated by later loads.
-    EXPECT_EQ(capture.count("no audio device"), 1);
+    // Each load tries the bring-up once more.
+    EXPECT_EQ(capture.count("no audio device"), 3);
 
     EXPECT_EQ(engine.playSound(0, 0, 1, 0, 1, false), SDSoundEngine::kSDPlayRefused);
     EXPECT_EQ(engine.soundSourceForSound(0, 0), nullptr);

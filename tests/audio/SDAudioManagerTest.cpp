@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "engine/audio/AudioSession.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDPropertyModifier.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/support/LogCapture.h"
 
@@ -160,6 +164,76 @@ TEST_F(AudioManager, InterruptionDropsTheContextAndAResumeRestoresIt)
     EXPECT_FALSE(manager->interrupted());
     EXPECT_TRUE(manager->audioSessionActive());
     EXPECT_TRUE(SDSoundEngine::isAnyContextCurrent());
+}
+
+// At the end of an interruption a channel that it paused plays again; the background music only
+// in a mode that plays background music. A channel that was not playing stays silent.
+TEST_F(AudioManager, TheEndOfAnInterruptionPlaysTheInterruptedChannelsAgain)
+{
+    struct Case {
+        int mode;
+        int channel;
+        bool startsPlaying;
+        bool playsAgain;
+    } cases[] = {
+        {SDAudioManager::kModeSoloAmbient, 0, true, true},
+        {SDAudioManager::kModeAmbient, 0, true, false},
+        {SDAudioManager::kModeAmbient, 1, true, true},
+        {SDAudioManager::kModePlayback, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " channel " << c.channel);
+        SDAudioManager* manager = managerWithMode(c.mode);
+        SDLongAudioSource* channel = manager->audioSourceLoad(music_, c.channel);
+        channel->setNumberOfLoops(-1);
+        if (c.startsPlaying) {
+            ASSERT_TRUE(channel->play());
+        }
+        manager->handleInterruption(true, 1);
+        EXPECT_FALSE(channel->isPlaying());
+        manager->handleInterruption(true, 0);
+        EXPECT_EQ(channel->isPlaying(), c.playsAgain);
+        SDAudioManager::end();
+    }
+}
+
+// The background music's end reaches the completion listener once per play to the end; a stop
+// reports nothing. The report comes on the engine's watcher thread.
+TEST_F(AudioManager, TheMusicsEndReachesTheCompletionListenerOnce)
+{
+    struct Listener {
+        std::mutex mutex;
+        std::condition_variable reported;
+        int reports = 0;
+    } listener;
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+    manager->setBackgroundMusicCompletionListener(&listener, [](void* target) {
+        auto* l = static_cast<Listener*>(target);
+        std::lock_guard<std::mutex> lock(l->mutex);
+        ++l->reports;
+        l->reported.notify_all();
+    });
+    const auto reports = [&] {
+        std::lock_guard<std::mutex> lock(listener.mutex);
+        return listener.reports;
+    };
+
+    manager->playBackgroundMusic(music_, false);
+    ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+    {
+        std::unique_lock<std::mutex> lock(listener.mutex);
+        ASSERT_TRUE(listener.reported.wait_for(lock, std::chrono::seconds(10),
+                                               [&] { return listener.reports > 0; }));
+    }
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+    // Once the output rests, the watcher has looked at the sources for the last time.
+    ASSERT_TRUE(audiotest::waitForOutputRest(*manager->soundEngine()));
+    EXPECT_EQ(reports(), 1);
+
+    manager->playBackgroundMusic(music_, false);
+    manager->stopBackgroundMusic();
+    ASSERT_TRUE(audiotest::waitForOutputRest(*manager->soundEngine()));
+    EXPECT_EQ(reports(), 1);
 }
 
 TEST_F(AudioManager, MuteAndEnableReachEngineAndChannels)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SDSoundSource.h"
+#include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/support/LogCapture.h"
 
@@ -86,16 +88,23 @@ TEST_F(SoundEngine, NonInterruptibleGroupRefusesWhenFullAndLockedSourcesAreSkipp
     EXPECT_EQ(seen.count(lockedName), 1u);
 }
 
-TEST_F(SoundEngine, GroupsAreCheckedAndEnabledGroupsPlay)
+// The group flag switches silence: true stops the group's sound and refuses new ones.
+TEST_F(SoundEngine, GroupsAreCheckedAndAGroupSetEnabledIsSilenced)
 {
     ASSERT_TRUE(engine_.defineSourceGroups(std::vector<int>{1, 1}));
-    engine_.setSourceGroupEnabled(1, false);
     EXPECT_FALSE(engine_.sourceGroupEnabled(1));
-    EXPECT_EQ(play(1), kRefused);
+    const uint32_t playing = play(1);
+    ASSERT_NE(playing, kRefused);
     engine_.setSourceGroupEnabled(1, true);
     EXPECT_TRUE(engine_.sourceGroupEnabled(1));
-    EXPECT_NE(play(1), kRefused);
+    ALint state = AL_PLAYING;
+    alGetSourcei(playing, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_STOPPED);
+    EXPECT_EQ(play(1), kRefused);
     EXPECT_NE(play(0), kRefused);
+    engine_.setSourceGroupEnabled(1, false);
+    EXPECT_FALSE(engine_.sourceGroupEnabled(1));
+    EXPECT_NE(play(1), kRefused);
 
     EXPECT_EQ(play(2), kNoSource);
     EXPECT_EQ(play(-1), kNoSource);
@@ -215,10 +224,14 @@ TEST_F(SoundEngine, InterruptGroupAppliesItsStateToLaterMembers)
     EXPECT_FALSE(second->enabled());
 }
 
-// The device's mixer runs exactly while some source plays, whichever call started or ended it.
-TEST_F(SoundEngine, TheOutputRestsWheneverNothingPlays)
+// The device's mixer counts down to rest exactly while no source plays, whichever call started
+// or ended it, and rests once the silence has lasted.
+TEST_F(SoundEngine, TheOutputCountsDownToRestWheneverNothingPlays)
 {
-    ASSERT_TRUE(engine_.outputPaused()) << "nothing has played yet";
+    const auto counting = [this] {
+        return engine_.outputSecondsUntilRest() <= AudioOutputPause::kRestAfterSeconds;
+    };
+    ASSERT_TRUE(counting()) << "nothing has played yet";
     uint32_t looping = 0;
     std::shared_ptr<SDSoundSource> reserved;
     struct Step {
@@ -258,12 +271,12 @@ TEST_F(SoundEngine, TheOutputRestsWheneverNothingPlays)
          [&] {
              engine_.setEnabled(true);
              play();
-             engine_.setSourceGroupEnabled(0, false);
+             engine_.setSourceGroupEnabled(0, true);
          },
          true},
         {"a sound plays and the groups are redefined",
          [&] {
-             engine_.setSourceGroupEnabled(0, true);
+             engine_.setSourceGroupEnabled(0, false);
              play();
              engine_.defineSourceGroups(std::vector<int>{4});
          },
@@ -274,19 +287,39 @@ TEST_F(SoundEngine, TheOutputRestsWheneverNothingPlays)
     };
     for (const Step& step : steps) {
         step.act();
-        EXPECT_EQ(engine_.outputPaused(), step.rests) << "after: " << step.what;
+        EXPECT_EQ(counting(), step.rests) << "after: " << step.what;
+        EXPECT_FALSE(engine_.outputPaused()) << "after: " << step.what;
     }
+    EXPECT_TRUE(audiotest::waitForOutputRest(engine_));
+}
+
+// The notice of a sound started without a context comes after the engine's lock is given back:
+// its listener may stop a sound or set a gain.
+TEST_F(SoundEngine, ABadContextListenerMayCallTheEngine)
+{
+    const uint32_t playing = play();
+    int notices = 0;
+    AudioNotificationCenter::addObserver(kSDNBadAlContext, this, [&] {
+        ++notices;
+        engine_.stopSound(playing);
+        engine_.setMasterGain(0.5f);
+    });
+    SDSoundEngine::releaseCurrentContext();
+    EXPECT_EQ(engine_.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kNoSource);
+    AudioNotificationCenter::removeObserver(this);
+    EXPECT_TRUE(engine_.restoreContext());
+    EXPECT_EQ(notices, 1);
 }
 
 // A program may end without destroying its sound engine, even as the output is about to come
 // to rest; OpenAL tears itself down at exit, and nothing of the engine may call into it then.
-// Each run ends at another moment around the last sound's end, so some end while the exit is
-// under way.
+// Each run ends at another moment around the rest, so some end while the exit is under way.
+// The runs go side by side: each waits out the seconds of silence before the rest.
 TEST(SoundEngineExit, AProgramEndingAsTheOutputComesToRestEndsCleanly)
 {
     const std::vector<int16_t> blip(8, 1000);
-    const double afterPlay = 1e-3 + AudioOutputPause::kAfterEndSeconds;  // the blip, then
-    int unclean = 0;
+    const double afterPlay = 1e-3 + AudioOutputPause::kRestAfterSeconds;  // the blip, then
+    std::vector<std::pair<int, pid_t>> children;
     for (int step = -25; step <= 5; ++step) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -297,12 +330,15 @@ TEST(SoundEngineExit, AProgramEndingAsTheOutputComesToRestEndsCleanly)
             std::this_thread::sleep_for(std::chrono::duration<double>(afterPlay + step * 2e-4));
             std::exit(0);
         }
+        children.emplace_back(step, child);
+    }
+    int unclean = 0;
+    for (const auto& [step, child] : children) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ++unclean;
-            ADD_FAILURE() << "ending " << step * 0.2 << " ms from the deadline: status "
-                          << status;
+            ADD_FAILURE() << "ending " << step * 0.2 << " ms from the rest: status " << status;
         }
     }
     EXPECT_EQ(unclean, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioOutputPause.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -85,8 +86,9 @@ TEST_F(AudioFacade, EffectsLoadOncePlayAndClampTheVolume)
     EXPECT_FALSE(engine->validateBufferId(0));
 }
 
-// As the game does when it goes to the background and comes back: the output rests in the
-// background, rests after it when nothing is left to play, and runs again for what is.
+// As the game does when it goes to the background and comes back: the output heads for rest in
+// the background and when nothing is left to play, and runs on for what is. It rests once the
+// silence has lasted.
 TEST_F(AudioFacade, TheOutputRestsInTheBackgroundAndWhileIdleAndWakesForTheNextSound)
 {
     audiotest::WaveShape second;
@@ -96,7 +98,11 @@ TEST_F(AudioFacade, TheOutputRestsInTheBackgroundAndWhileIdleAndWakesForTheNextS
     audio->preloadEffect("click.wav");
     audio->preloadEffect("long.wav");
     SDSoundEngine* engine = SimpleAudioEngineImpl::sharedEngine()->soundEngine();
-    ASSERT_TRUE(engine->outputPaused()) << "preloading plays nothing";
+    // Counting down to rest: nothing plays, and the silence will soon have lasted.
+    const auto resting = [engine] {
+        return engine->outputSecondsUntilRest() <= AudioOutputPause::kRestAfterSeconds;
+    };
+    ASSERT_TRUE(resting()) << "preloading plays nothing";
     auto background = [audio] {
         audio->pauseBackgroundMusic();
         audio->pauseAllEffects();
@@ -107,27 +113,29 @@ TEST_F(AudioFacade, TheOutputRestsInTheBackgroundAndWhileIdleAndWakesForTheNextS
     };
 
     background();
-    EXPECT_TRUE(engine->outputPaused());
+    EXPECT_TRUE(resting());
     foreground();
-    EXPECT_TRUE(engine->outputPaused()) << "nothing was left to play";
+    EXPECT_TRUE(resting()) << "nothing was left to play";
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine));
     audio->playEffect("click.wav");
     EXPECT_FALSE(engine->outputPaused());
+    EXPECT_FALSE(resting());
     EXPECT_TRUE(audiotest::waitForOutputRest(*engine)) << "the click has ended";
 
     unsigned int looping = audio->playEffect("click.wav", true);
     EXPECT_FALSE(engine->outputPaused());
     background();
-    EXPECT_TRUE(engine->outputPaused());
+    EXPECT_TRUE(resting());
     foreground();
-    EXPECT_FALSE(engine->outputPaused()) << "the looping click plays on";
+    EXPECT_FALSE(resting()) << "the looping click plays on";
     audio->stopEffect(looping);
-    EXPECT_TRUE(engine->outputPaused());
+    EXPECT_TRUE(resting());
 
     audio->playEffect("long.wav");
     background();
-    EXPECT_TRUE(engine->outputPaused());
+    EXPECT_TRUE(resting());
     foreground();
-    EXPECT_FALSE(engine->outputPaused()) << "the rest of the long sound plays";
+    EXPECT_FALSE(resting()) << "the rest of the long sound plays";
     EXPECT_TRUE(audiotest::waitForOutputRest(*engine));
 }
 

@@ -5,14 +5,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioOutputPause.h"
+#include "engine/audio/SDBufferManager.h"
+#include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
@@ -26,6 +31,9 @@ namespace {
 
 using engine::audio::AudioData;
 using engine::audio::AudioOutputPause;
+using engine::audio::SDBufferManager;
+using engine::audio::SDLongAudioSource;
+using engine::audio::SDLongAudioSourceDelegate;
 using engine::audio::SDSoundEngine;
 
 constexpr int kRate = 44100;
@@ -133,7 +141,8 @@ protected:
         ASSERT_TRUE(kWaveOutput);
         engine_.reset(new SDSoundEngine());
         ASSERT_TRUE(engine_->functioning()) << "OpenAL's wave output should open";
-        ASSERT_TRUE(engine_->outputPaused()) << "nothing plays yet";
+        ASSERT_LE(engine_->outputSecondsUntilRest(), AudioOutputPause::kRestAfterSeconds)
+            << "nothing plays yet";
     }
 
     void load(int soundId, const std::vector<int16_t>& frames)
@@ -161,7 +170,36 @@ protected:
     std::unique_ptr<SDSoundEngine> engine_;
 };
 
-TEST_F(WaveOutput, ASoundAfterALongSilencePlaysWholeAndTheSilenceIsNotMixed)
+size_t gapBetween(const Stretch& first, const Stretch& second)
+{
+    return second.start - (first.start + first.length);
+}
+
+// The player thinks for two seconds between moves: the output runs on through the silence, so
+// the next sound is mixed at once, whole, and sits in the output as far from the first as it
+// was played.
+TEST_F(WaveOutput, ASoundAfterSecondsOfSilenceIsHeardWholeAndOnTime)
+{
+    const std::vector<int16_t> first = tone(0.25);
+    const std::vector<int16_t> second = tone(0.5);
+    load(0, first);
+    load(1, second);
+    play(0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(engine_->outputPaused()) << "the output rested within seconds of silence";
+    play(1);
+    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+
+    const std::vector<Stretch> stretches = heard(captured());
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), first.size(), kLengthSlack);
+    EXPECT_NEAR(static_cast<double>(stretches[1].length), second.size(), kLengthSlack);
+    // 1.75 s of silence were played between them; an output that rested meanwhile would have
+    // mixed only its last sound's tail before resting.
+    EXPECT_GT(gapBetween(stretches[0], stretches[1]), static_cast<size_t>(1.5 * kRate));
+}
+
+TEST_F(WaveOutput, ASoundAfterTheOutputRestedPlaysWholeAndTheRestIsNotMixed)
 {
     const std::vector<int16_t> first = tone(0.25);
     const std::vector<int16_t> second = tone(0.5);
@@ -169,7 +207,6 @@ TEST_F(WaveOutput, ASoundAfterALongSilencePlaysWholeAndTheSilenceIsNotMixed)
     load(1, second);
     play(0);
     ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
-    const size_t silence = kRate;  // frames the test stays silent
     std::this_thread::sleep_for(std::chrono::seconds(1));
     play(1);
     ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
@@ -178,8 +215,10 @@ TEST_F(WaveOutput, ASoundAfterALongSilencePlaysWholeAndTheSilenceIsNotMixed)
     ASSERT_EQ(stretches.size(), 2u);
     EXPECT_NEAR(static_cast<double>(stretches[0].length), first.size(), kLengthSlack);
     EXPECT_NEAR(static_cast<double>(stretches[1].length), second.size(), kLengthSlack);
-    // The output rested through the silence, so the second sound follows the first by less.
-    EXPECT_LT(stretches[1].start - (stretches[0].start + stretches[0].length), silence);
+    // The output rested through the last second, so the second sound follows the first by
+    // about the silence before the rest only.
+    EXPECT_LT(gapBetween(stretches[0], stretches[1]),
+              static_cast<size_t>((AudioOutputPause::kRestAfterSeconds + 0.5) * kRate));
 }
 
 // Each sound starts about when the output would come to rest after the one before: just
@@ -192,7 +231,7 @@ TEST_F(WaveOutput, ASoundStartedAsTheOutputComesToRestPlaysWhole)
     for (double offset : offsets) {
         play(0);
         std::this_thread::sleep_for(std::chrono::duration<double>(
-            0.1 + AudioOutputPause::kAfterEndSeconds + offset));
+            0.1 + AudioOutputPause::kRestAfterSeconds + offset));
     }
     ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
 
@@ -200,6 +239,62 @@ TEST_F(WaveOutput, ASoundStartedAsTheOutputComesToRestPlaysWhole)
     ASSERT_EQ(stretches.size(), std::size(offsets));
     for (const Stretch& stretch : stretches) {
         EXPECT_NEAR(static_cast<double>(stretch.length), sound.size(), kLengthSlack);
+    }
+}
+
+// A long source told to loop twice plays its file three times, back to back, and reports the
+// end once, after the third.
+TEST_F(WaveOutput, ALoopCountOfTwoIsHeardThreeTimesAndItsEndReportedOnce)
+{
+    struct Delegate : SDLongAudioSourceDelegate {
+        void sdAudioSourceDidFinishPlaying(SDLongAudioSource* source) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++reports;
+            playingAtReport = source->isPlaying();
+            reported.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable reported;
+        int reports = 0;
+        bool playingAtReport = true;
+    } delegate;
+    // A tone, then as much quiet: each play is heard apart.
+    const std::vector<int16_t> sound = tone(0.1);
+    std::vector<int16_t> frames(sound);
+    frames.resize(sound.size() * 2, 0);
+    audiotest::WaveShape shape;
+    shape.frequency = kRate;
+    shape.frames = static_cast<uint32_t>(frames.size());
+    std::vector<uint8_t> image = audiotest::buildWave(shape);
+    std::memcpy(image.data() + image.size() - frames.size() * 2, frames.data(), frames.size() * 2);
+    audiotest::TempDir files;
+    const std::string path = files.write("loops.wav", image);
+    {
+        SDBufferManager buffers(engine_.get());
+        SDLongAudioSource source(engine_.get(), &buffers);
+        source.setDelegate(&delegate);
+        source.load(path);
+        source.setNumberOfLoops(2);
+        ASSERT_TRUE(source.play());
+        {
+            std::unique_lock<std::mutex> lock(delegate.mutex);
+            ASSERT_TRUE(delegate.reported.wait_for(lock, std::chrono::seconds(10),
+                                                   [&] { return delegate.reports > 0; }));
+        }
+        ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+    }
+    EXPECT_EQ(delegate.reports, 1);
+    EXPECT_FALSE(delegate.playingAtReport);
+
+    const std::vector<Stretch> stretches = heard(captured());
+    ASSERT_EQ(stretches.size(), 3u);
+    for (size_t i = 0; i < stretches.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(stretches[i].length), sound.size(), kLengthSlack);
+        if (i > 0) {
+            EXPECT_NEAR(static_cast<double>(stretches[i].start - stretches[i - 1].start),
+                        frames.size(), kLengthSlack);
+        }
     }
 }
 
