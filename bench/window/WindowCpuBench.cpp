@@ -13,6 +13,8 @@
 //
 // Sound goes to OpenAL Soft's null output, which mixes in a thread of its own at the pace of a
 // sound card (some 86 times a second at 44.1 kHz) as a real device would, and SDL's dummy one.
+// The game's sound output runs on through a few seconds of silence before it rests, so a still
+// screen is measured once that silence has passed.
 //
 // The program measured is $PARVOLUX_BENCH_PROGRAM when set, else the release build next to
 // this tree (build/release/game/parvolux) when there is one, else the build this benchmark
@@ -49,6 +51,9 @@ constexpr const char* kBoardLine = "LogEvent [Challenge Game Screen]";
 // Seconds each measured round lasts, and seconds a screen is left to settle before.
 constexpr double kRoundSeconds = 3.0;
 constexpr double kSettleSeconds = 1.5;
+// Seconds of silence after the last sound (or the sound engine's start) before the game's
+// sound output rests, with some to spare.
+constexpr double kSoundRestSeconds = 3.5;
 constexpr double kStartTimeout = 60.0;
 
 std::string program()
@@ -167,6 +172,12 @@ public:
     std::map<pid_t, ThreadFigures> threads() const { return readThreads(pid_); }
 
     void settle() { std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds)); }
+    // After settle, until the sound output rests.
+    void settleSound()
+    {
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(kSoundRestSeconds - kSettleSeconds));
+    }
 
 private:
     std::string log() const { return folder_.path("game.log"); }
@@ -276,6 +287,7 @@ void BM_StillMainMenu(benchmark::State& state)
         return;
     }
     game.settle();
+    game.settleSound();
     measure(state, game);
 }
 
@@ -294,6 +306,7 @@ void BM_MainMenuNothingMoving(benchmark::State& state)
         return;
     }
     game.settle();
+    game.settleSound();
     measure(state, game);
 }
 
@@ -321,6 +334,7 @@ void BM_StillBoard(benchmark::State& state)
 {
     WindowedGame game(state);
     if (openBoard(state, game)) {
+        game.settleSound();  // the click that opened the board
         measure(state, game);
     }
 }

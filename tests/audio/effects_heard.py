@@ -8,7 +8,8 @@ data folder, with OpenAL's "wave" output writing what would be heard to a file. 
 it are told apart by their lengths, measured the same way in the bundle's own click.wav,
 touched.wav and solved.wav. A script whose name holds "sound_on" must be heard to play each
 of the three (a button's click, a block's move, the reward's fanfare); one whose name holds
-"sound_off" must stay silent, and its output must rest (mix nothing) for most of the run.
+"sound_off" must stay silent, and its output must rest (mix nothing) for most of the run once
+the seconds of silence after which it rests have passed.
 Exits 77 (skipped) when OpenAL writes no file.
 """
 
@@ -26,6 +27,7 @@ SKIP = 77
 WINDOW = 0.01         # seconds: loudness is judged per window of this length
 LOUD = 0.01           # a window with a sample beyond this (of full scale) is heard
 LENGTH_SLACK = 0.35   # a heard sound matches an effect within this share of its length
+REST_AFTER = 3.0      # seconds of silence the sound engine's output runs on before it rests
 
 
 def read_wave(path):
@@ -186,8 +188,9 @@ def main():
               % (name, ", ".join("%.2fs at %.2fs" % (l, s) for s, l in sounds), mixed, wall))
         if "sound_off" in name and sounds:
             failures.append("%s: %d sounds with sound off" % (name, len(sounds)))
-        if "sound_off" in name and mixed > wall / 2:
-            # With nothing to play the output rests from the moment the sound engine is up.
+        if "sound_off" in name and mixed > REST_AFTER + wall / 4:
+            # With nothing to play the output rests once the sound engine has been up for
+            # the seconds of silence after which it rests.
             failures.append("%s: %.2fs mixed in a run of %.2fs with nothing to play"
                             % (name, mixed, wall))
         if "sound_on" in name:
