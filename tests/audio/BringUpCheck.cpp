@@ -45,7 +45,8 @@ TEST(SoundEngineBringUp, ABringUpThatFailsAtFirstSucceedsAtALaterLoad)
 {
     ASSERT_TRUE(kLateOutput);
     audiotest::TempDir files;
-    const std::string click = files.write("click.wav", audiotest::buildWave(audiotest::WaveShape()));
+    const std::string click =
+        files.write("click.wav", audiotest::buildWave(audiotest::WaveShape()));
     testsupport::LogCapture capture;
     SDSoundEngine engine;
     EXPECT_FALSE(engine.functioning());

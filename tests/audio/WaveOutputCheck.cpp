@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -166,59 +167,58 @@ protected:
         return capture_.finish();
     }
 
+    // Two tones, 0.25 s and 0.5 s long, with the pause between them that `between` makes; both
+    // must be heard whole. The frames of silence mixed between them, or 0 when they were not heard
+    // as two whole sounds.
+    size_t silenceMixedBetweenTwoSounds(const std::function<void()>& between)
+    {
+        const std::vector<int16_t> first = tone(0.25);
+        const std::vector<int16_t> second = tone(0.5);
+        load(0, first);
+        load(1, second);
+        play(0);
+        between();
+        play(1);
+        EXPECT_TRUE(audiotest::waitForOutputRest(*engine_));
+
+        const std::vector<Stretch> stretches = heard(captured());
+        EXPECT_EQ(stretches.size(), 2u);
+        if (stretches.size() != 2u) {
+            return 0;
+        }
+        EXPECT_NEAR(static_cast<double>(stretches[0].length), first.size(), kLengthSlack);
+        EXPECT_NEAR(static_cast<double>(stretches[1].length), second.size(), kLengthSlack);
+        return stretches[1].start - (stretches[0].start + stretches[0].length);
+    }
+
     Capture capture_;  // reading before the engine opens the device
     std::unique_ptr<SDSoundEngine> engine_;
 };
-
-size_t gapBetween(const Stretch& first, const Stretch& second)
-{
-    return second.start - (first.start + first.length);
-}
 
 // The player thinks for two seconds between moves: the output runs on through the silence, so
 // the next sound is mixed at once, whole, and sits in the output as far from the first as it
 // was played.
 TEST_F(WaveOutput, ASoundAfterSecondsOfSilenceIsHeardWholeAndOnTime)
 {
-    const std::vector<int16_t> first = tone(0.25);
-    const std::vector<int16_t> second = tone(0.5);
-    load(0, first);
-    load(1, second);
-    play(0);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_FALSE(engine_->outputPaused()) << "the output rested within seconds of silence";
-    play(1);
-    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
-
-    const std::vector<Stretch> stretches = heard(captured());
-    ASSERT_EQ(stretches.size(), 2u);
-    EXPECT_NEAR(static_cast<double>(stretches[0].length), first.size(), kLengthSlack);
-    EXPECT_NEAR(static_cast<double>(stretches[1].length), second.size(), kLengthSlack);
+    const size_t silence = silenceMixedBetweenTwoSounds([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_FALSE(engine_->outputPaused()) << "the output rested within seconds of silence";
+    });
     // 1.75 s of silence were played between them; an output that rested meanwhile would have
     // mixed only its last sound's tail before resting.
-    EXPECT_GT(gapBetween(stretches[0], stretches[1]), static_cast<size_t>(1.5 * kRate));
+    EXPECT_GT(silence, static_cast<size_t>(1.5 * kRate));
 }
 
 TEST_F(WaveOutput, ASoundAfterTheOutputRestedPlaysWholeAndTheRestIsNotMixed)
 {
-    const std::vector<int16_t> first = tone(0.25);
-    const std::vector<int16_t> second = tone(0.5);
-    load(0, first);
-    load(1, second);
-    play(0);
-    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    play(1);
-    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
-
-    const std::vector<Stretch> stretches = heard(captured());
-    ASSERT_EQ(stretches.size(), 2u);
-    EXPECT_NEAR(static_cast<double>(stretches[0].length), first.size(), kLengthSlack);
-    EXPECT_NEAR(static_cast<double>(stretches[1].length), second.size(), kLengthSlack);
+    const size_t silence = silenceMixedBetweenTwoSounds([this] {
+        ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
     // The output rested through the last second, so the second sound follows the first by
     // about the silence before the rest only.
-    EXPECT_LT(gapBetween(stretches[0], stretches[1]),
-              static_cast<size_t>((AudioOutputPause::kRestAfterSeconds + 0.5) * kRate));
+    EXPECT_GT(silence, 0u);
+    EXPECT_LT(silence, static_cast<size_t>((AudioOutputPause::kRestAfterSeconds + 0.5) * kRate));
 }
 
 // Each sound starts about when the output would come to rest after the one before: just
@@ -230,8 +230,8 @@ TEST_F(WaveOutput, ASoundStartedAsTheOutputComesToRestPlaysWhole)
     const double offsets[] = {-0.02, -0.005, 0.0, 0.002, 0.005, 0.01, 0.02, 0.05};
     for (double offset : offsets) {
         play(0);
-        std::this_thread::sleep_for(std::chrono::duration<double>(
-            0.1 + AudioOutputPause::kRestAfterSeconds + offset));
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(0.1 + AudioOutputPause::kRestAfterSeconds + offset));
     }
     ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
 
