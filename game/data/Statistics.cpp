@@ -161,6 +161,12 @@ bool Statistics::isStreak(const std::string& name)
     return name == kMasterStreak || name == kTwoStarStreak || name == kOneStarStreak;
 }
 
+double Statistics::validStamp(double stamp)
+{
+    constexpr double kExactMilliseconds = 9007199254740992.0;  // 2^53
+    return std::isfinite(stamp) && stamp > 0 && stamp < kExactMilliseconds ? stamp : 0;
+}
+
 void Statistics::setClock(Clock function)
 {
     stampClock() = std::move(function);
@@ -183,7 +189,7 @@ bool Statistics::save(const std::string& name)
     }
     // The streak and its stamp change together or not at all.
     SqlTransaction transaction(database_);
-    const double replaced = counters_[kStreaksStamp];
+    const double replaced = validStamp(counters_[kStreaksStamp]);
     const double now = stampNow();
     counters_[kStreaksStamp] = now > replaced ? now : replaced + 1;
     const bool stored = store(name) && store(kStreaksStamp);
@@ -308,7 +314,7 @@ void Statistics::applyCountersData(const unsigned char* bytes, size_t size)
     }
     // Damage in the stamp dates nothing: the streaks then count as having no history.
     const double stamp = littleendian::loadDouble(bytes + 8 * kStreaksStampSlot);
-    counters_[kStreaksStamp] = std::isfinite(stamp) && stamp > 0 ? stamp : 0;
+    counters_[kStreaksStamp] = validStamp(stamp);
     store(kStreaksStamp);
     transaction.commit();
 }
@@ -319,7 +325,7 @@ engine::Data Statistics::fillCountersData()
     for (const Slot& slot : kSlots) {
         littleendian::storeDouble(block + 8 * slot.slot, getValue(slot.name));
     }
-    const double stamp = getValue(kStreaksStamp);
+    const double stamp = validStamp(getValue(kStreaksStamp));
     littleendian::storeDouble(block + 8 * kStreaksStampSlot, stamp > 0 ? stamp : kNoStreakHistory);
     engine::Data data;
     data.copy(block, sizeof block);

@@ -43,6 +43,10 @@ public:
     // 0 of an older writer, never dated by the time of the file that carries it.
     static constexpr double kNoStreakHistory = -1;
     static bool isStreak(const std::string& name);
+    // The stamp a slot or row holds, or 0 (none) for what no clock gives: nothing above 0,
+    // an endless value, or one so large that a millisecond more reads the same, which would
+    // let no later change outrank it.
+    static double validStamp(double stamp);
     // Now as a streaks stamp.
     static double stampNow();
     // Milliseconds since 1970 (UTC) for the streaks stamp; the system clock unless set (tests

@@ -4,7 +4,6 @@
 #include "game/data/Statistics.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -496,9 +495,8 @@ double StatisticsSnapshot::streaksStamp(const Data& counters)
     if (counters.isNull() || counters.getSize() < offset + kCounterSize) {
         return 0;
     }
-    const double stamp = loadDouble(counters.getBytes() + offset);
-    // No history, an older writer's 0, a NaN or an endless value: no stamp.
-    return std::isfinite(stamp) && stamp > 0 ? stamp : 0;
+    // No history, an older writer's 0, or damage: no stamp.
+    return Statistics::validStamp(loadDouble(counters.getBytes() + offset));
 }
 
 void StatisticsSnapshot::dateUnstampedStreaks()

@@ -740,6 +740,67 @@ TEST_F(TwoMachines, MachinesUpgradedOneAfterTheOtherKeepTheStreaksTheyEarned)
     }
 }
 
+// A stamp row of the database that damage left at what no clock gives dates nothing: the
+// machine's results after it still reach the other machine, and the other machine's results
+// after those still come back, while the streaks they replace go.
+TEST_F(TwoMachines, ADamagedStampRowHoldsBackNoResult)
+{
+    struct Case {
+        const char* name;
+        const char* stamp;    // the row's value, as SQL
+        bool damagedFile;     // the synced file is damaged too, so no load of it heals the row
+    };
+    const Case cases[] = {
+        {"an endless stamp, beside a damaged synced file", "1e999", true},
+        {"a stamp past what a millisecond more can raise", "1e300", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMachine(1);
+        countResult(2);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        ASSERT_EQ(1, sync());
+        startMachine(0);
+        const std::string damage =
+            std::string("UPDATE statistics SET value=") + c.stamp + " WHERE name='" +
+            Statistics::kStreaksStamp + "'";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(AppGlobals::getInstance()->usersDb, damage.c_str(),
+                                          nullptr, nullptr, nullptr));
+        if (c.damagedFile) {
+            Data stored = readData(cloudFile());
+            stored.getBytes()[stored.getSize() / 2] ^= 0xff;
+            writeData(cloudFile(), stored);
+        }
+        startOn(folder(0));
+        ASSERT_EQ(static_cast<int>(c.damagedFile ? StorageResult::kCorrupt
+                                                 : StorageResult::kSuccess),
+                  load());
+
+        // Machine 0's 3-star result reaches machine 1; machine 1's 1-star result after it
+        // comes back.
+        countResult(3);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        ASSERT_EQ(0, sync());
+        startMachine(1);
+        EXPECT_EQ(1, streak(Statistics::kMasterStreak));
+        EXPECT_EQ(0, streak(Statistics::kTwoStarStreak));
+        countResult(1);
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        ASSERT_EQ(1, sync());
+        startMachine(0);
+        EXPECT_EQ(0, streak(Statistics::kMasterStreak));
+        EXPECT_EQ(1, streak(Statistics::kOneStarStreak));
+
+        resetServices();
+        AppGlobals::getInstance()->shutdown();
+        for (int machine = 0; machine < 2; ++machine) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder(machine))) {
+                std::filesystem::remove_all(entry.path());
+            }
+        }
+    }
+}
+
 // An earlier build counted moves past the largest record and stored such a record in the
 // synced file. The file's digest vouches for its bytes, so it is a record, not damage: a
 // machine restoring from that file keeps the puzzle solved with the largest record, over its
