@@ -325,7 +325,6 @@ void StatisticsSnapshot::clear()
     lastTime = 0;
     std::memset(header_, 0, sizeof header_);
     valid_ = false;
-    unstampedStreaksDate_ = 0;
 }
 
 void StatisticsSnapshot::copyFrom(const StatisticsSnapshot& other)
@@ -348,7 +347,6 @@ void StatisticsSnapshot::copyFrom(const StatisticsSnapshot& other)
     dayCode2 = other.dayCode2;
     lastTime = other.lastTime;
     valid_ = other.valid_;
-    unstampedStreaksDate_ = other.unstampedStreaksDate_;
 }
 
 bool StatisticsSnapshot::read(const unsigned char* bytes, int64_t length)
@@ -499,11 +497,6 @@ double StatisticsSnapshot::streaksStamp(const Data& counters)
     return Statistics::validStamp(loadDouble(counters.getBytes() + offset));
 }
 
-void StatisticsSnapshot::dateUnstampedStreaks()
-{
-    unstampedStreaksDate_ = valid_ ? headerSeconds() : 0;
-}
-
 int64_t StatisticsSnapshot::headerSeconds() const
 {
     return parseTimeText(header_ + kMagicSize);
@@ -548,7 +541,7 @@ void StatisticsSnapshot::merge(const StatisticsSnapshot& other)
     }
 
     statisticsBlock = mergeStatisticsBlocks(statisticsBlock, other.statisticsBlock,
-                                            unstampedStreaksDate_, other.unstampedStreaksDate_);
+                                            headerSeconds(), other.headerSeconds());
 
     const uint32_t daily = std::max(dailyCount, other.dailyCount);
     if (daily < static_cast<uint32_t>(kMergeLimit)) {

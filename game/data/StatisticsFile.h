@@ -104,19 +104,16 @@ public:
     // a row): they fall as well as rise, so they come together, with their stamp, from the
     // side whose streaks stamp is later, and from a when the stamps are equal: the caller
     // passes the side it holds for newer as a. Streaks that an older writer left without a
-    // stamp are as old as their file: writtenA and writtenB are the seconds of the stored file
-    // each block comes from (0 for none), which date them for this comparison only; taken,
-    // they carry no stamp on.
+    // stamp (its slot 0) are as old as their file: writtenA and writtenB are the seconds of
+    // the header each block comes with (0 for none), which date them for this comparison only;
+    // taken, they carry no stamp on. The game's own blocks always hold a stamp or no history,
+    // so the time of their header dates nothing.
     static engine::Data mergeRecordBlocks(const engine::Data& a, const engine::Data& b);
     static engine::Data mergeStatisticsBlocks(const engine::Data& a, const engine::Data& b,
                                               int64_t writtenA = 0, int64_t writtenB = 0);
 
     // The streaks stamp of a counters block; 0 when the block has none.
     static double streaksStamp(const engine::Data& counters);
-    // For a snapshot read from a stored file: its merges date streaks that an older writer
-    // left without a stamp by the time of the file's header (nothing when the header has no
-    // time). Never for the game's own snapshot, whose header is the time of now.
-    void dateUnstampedStreaks();
     // The header's time of writing, local time as written; 0 when it has none.
     int64_t headerSeconds() const;
     static int64_t parseTimeText(const unsigned char text[kTimeTextSize]);
@@ -143,5 +140,4 @@ public:
 private:
     unsigned char header_[kHeaderSize];
     bool valid_ = false;
-    int64_t unstampedStreaksDate_ = 0;  // seconds; 0 when its streaks are not dated
 };

@@ -65,9 +65,6 @@ engine::Data StorageManager_ios::neoMergeStatisticsWithCurrentData(const engine:
         std::unique_ptr<StatisticsSnapshot> mine = parseData(current);
         std::unique_ptr<StatisticsSnapshot> theirs = parseData(other);
         if (mine != nullptr && theirs != nullptr) {
-            // The other side is always the stored file: streaks an older writer left in it
-            // without a stamp date from its writing, so a game with no history takes them.
-            theirs->dateUnstampedStreaks();
             mine->merge(*theirs);
             return mine->serialize();
         }

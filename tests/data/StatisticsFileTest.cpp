@@ -467,9 +467,8 @@ TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
         const Data fileA = a->serialize();
         const Data fileB = b->serialize();
 
-        // The game's state (a) merging a stored file (b), which the storage dates first; and
-        // the merge of two stored versions in conflict, which dates both.
-        b->dateUnstampedStreaks();
+        // The game's state (a) merging a stored file (b), and the merge of two stored
+        // versions in conflict: both date streaks an older writer left unstamped by the header.
         a->merge(*b);
         const Data conflictFile = StatisticsSnapshot::mergeFiles(fileA, fileB);
         auto conflict = StatisticsSnapshot::parse(conflictFile.getBytes(), conflictFile.getSize());
@@ -500,7 +499,6 @@ TEST(StatisticsFile, StreaksComeFromTheSideThatChangedThemLast)
     Bytes other = bytesOf(undated->statisticsBlock);
     std::memcpy(other.data() + 8 * streaks[0], &streaksB[0], 8);
     undated->statisticsBlock = dataOf(other);
-    undated->dateUnstampedStreaks();
     game->merge(*undated);
     EXPECT_EQ(streaksA[0], doubleAt(game->statisticsBlock, streaks[0]));
     EXPECT_EQ(kNone, doubleAt(game->statisticsBlock, kStamp));
