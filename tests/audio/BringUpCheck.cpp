@@ -3,8 +3,7 @@
 #include <AL/al.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <string>
 
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
@@ -19,25 +18,14 @@ namespace {
 using engine::audio::SDBufferManager;
 using engine::audio::SDSoundEngine;
 
-struct Output {
-    audiotest::TempDir folder;
-    std::string directory = folder.path + "/later";
-};
-
-Output& output()
+// The folder the wave output writes into, made by the test.
+std::string laterFolder()
 {
-    static Output instance;
-    return instance;
+    return audiotest::waveOutputFolder() + "/later";
 }
 
 // Runs before main and so before OpenAL reads its configuration.
-const bool kLateOutput = [] {
-    const std::string conf = output().folder.path + "/alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << output().directory
-                        << "/output.wav\n";
-    return setenv("ALSOFT_CONF", conf.c_str(), 1) == 0 &&
-           setenv("ALSOFT_DRIVERS", "wave", 1) == 0;
-}();
+const bool kLateOutput = audiotest::useWaveOutput(laterFolder() + "/output.wav");
 
 // Each load tries the bring-up once while it fails; the first that succeeds brings the engine
 // up with the gain and mute set meanwhile, and its sound plays.
@@ -59,7 +47,7 @@ TEST(SoundEngineBringUp, ABringUpThatFailsAtFirstSucceedsAtALaterLoad)
     EXPECT_EQ(capture.count("no audio device"), 2) << "one attempt per load";
     EXPECT_EQ(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, false), SDSoundEngine::kSDPlayRefused);
 
-    ASSERT_EQ(mkdir(output().directory.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(laterFolder().c_str(), 0700), 0);
     EXPECT_EQ(buffers.bufferForFile(click, true), 0);
     EXPECT_TRUE(engine.functioning());
     EXPECT_EQ(capture.count("no audio device"), 2);
@@ -77,7 +65,7 @@ TEST(SoundEngineBringUp, ABringUpThatFailsAtFirstSucceedsAtALaterLoad)
     EXPECT_NE(played, SDSoundEngine::kSDPlayRefused);
     EXPECT_NE(played, SDSoundEngine::kSDNoSource);
     struct stat written = {};
-    EXPECT_EQ(stat((output().directory + "/output.wav").c_str(), &written), 0);
+    EXPECT_EQ(stat((laterFolder() + "/output.wav").c_str(), &written), 0);
 }
 
 }  // namespace

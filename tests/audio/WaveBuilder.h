@@ -107,4 +107,23 @@ struct TempDir {
     std::string path;
 };
 
+// The folder of OpenAL Soft's wave output set-up: made at first use, removed at exit.
+inline const std::string& waveOutputFolder()
+{
+    static const TempDir folder;
+    return folder.path;
+}
+
+// Points OpenAL Soft at its wave output, writing to `file`, with `general` added to the
+// [general] settings, through a configuration file in waveOutputFolder(). OpenAL reads its
+// configuration once, when first opened, so this runs before main: from a namespace-scope
+// initialiser.
+inline bool useWaveOutput(const std::string& file, const std::string& general = "")
+{
+    const std::string conf = waveOutputFolder() + "/alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers=wave\n"
+                        << general << "[wave]\nfile=" << file << "\n";
+    return setenv("ALSOFT_CONF", conf.c_str(), 1) == 0 && setenv("ALSOFT_DRIVERS", "wave", 1) == 0;
+}
+
 }  // namespace audiotest

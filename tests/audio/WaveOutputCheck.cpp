@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,33 +43,23 @@ constexpr int16_t kLoud = 1000;      // a mixed frame beyond this is heard
 constexpr int kQuietGap = 64;        // frames of quiet that end a heard stretch
 constexpr int kLengthSlack = 64;     // frames a heard sound may differ from its buffer
 
-struct Output {
-    audiotest::TempDir folder;
-    std::string fifo = folder.path + "/output.wav";
-};
-
-Output& output()
+std::string fifo()
 {
-    static Output instance;
-    return instance;
+    return audiotest::waveOutputFolder() + "/output.wav";
 }
 
 // Runs before main and so before OpenAL reads its configuration.
-const bool kWaveOutput = [] {
-    const std::string conf = output().folder.path + "/alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\n"
-                        << "frequency=" << kRate << "\n[wave]\nfile=" << output().fifo << "\n";
-    return mkfifo(output().fifo.c_str(), 0600) == 0 &&
-           setenv("ALSOFT_CONF", conf.c_str(), 1) == 0 &&
-           setenv("ALSOFT_DRIVERS", "wave", 1) == 0;
-}();
+const bool kWaveOutput =
+    mkfifo(fifo().c_str(), 0600) == 0 &&
+    audiotest::useWaveOutput(
+        fifo(), "channels=mono\nsample-type=int16\nfrequency=" + std::to_string(kRate) + "\n");
 
 // Reads the FIFO from the moment OpenAL opens it until OpenAL closes it.
 class Capture {
 public:
     Capture()
         : reader_([this] {
-              std::ifstream in(output().fifo, std::ios::binary);
+              std::ifstream in(fifo(), std::ios::binary);
               bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
           })
     {
@@ -80,7 +71,7 @@ public:
     {
         if (reader_.joinable()) {
             // Ends the reader's wait for a writer that never came.
-            int fd = open(output().fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            int fd = open(fifo().c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) {
                 close(fd);
             }
