@@ -236,6 +236,42 @@ TEST_F(AudioManager, TheMusicsEndReachesTheCompletionListenerOnce)
     EXPECT_EQ(reports(), 1);
 }
 
+// The listener that loads and plays the next file in its own long source, or releases the
+// source, does so from inside the report: the report neither waits on itself nor reaches the
+// released source.
+TEST_F(AudioManager, AnEndListenerMayReloadOrReleaseItsOwnSource)
+{
+    struct Delegate : SDLongAudioSourceDelegate {
+        void sdAudioSourceDidFinishPlaying(SDLongAudioSource* source) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (++reports == 1) {
+                source->load(next);
+                source->play();
+            } else {
+                delete source;
+            }
+            reported.notify_all();
+        }
+        std::string next;
+        std::mutex mutex;
+        std::condition_variable reported;
+        int reports = 0;
+    } delegate;
+    audiotest::WaveShape shape;
+    shape.frames = shape.frequency / 10;
+    delegate.next = dir_.write("next.wav", audiotest::buildWave(shape));
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
+    auto* source = new SDLongAudioSource(manager->soundEngine(), manager->bufferManager());
+    source->setDelegate(&delegate);
+    source->load(dir_.write("first.wav", audiotest::buildWave(shape)));
+    ASSERT_TRUE(source->play());
+
+    std::unique_lock<std::mutex> lock(delegate.mutex);
+    EXPECT_TRUE(delegate.reported.wait_for(lock, std::chrono::seconds(10),
+                                           [&] { return delegate.reports == 2; }));
+}
+
 TEST_F(AudioManager, MuteAndEnableReachEngineAndChannels)
 {
     SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
