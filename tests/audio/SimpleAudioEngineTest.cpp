@@ -94,6 +94,11 @@ TEST_F(AudioFacade, TheOutputRestsInTheBackgroundAndWhileIdleAndWakesForTheNextS
     audiotest::WaveShape second;
     second.frames = second.frequency;
     bundle_.write("long.wav", audiotest::buildWave(second));
+    // The fixture's click lasts a millisecond, over before it could be looked at; this one
+    // still plays when the output is looked at just after it started.
+    audiotest::WaveShape quarter;
+    quarter.frames = quarter.frequency / 4;
+    bundle_.write("click.wav", audiotest::buildWave(quarter));
     SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
     audio->preloadEffect("click.wav");
     audio->preloadEffect("long.wav");
