@@ -159,6 +159,19 @@ double streaksAge(const Data& counters, int64_t written)
                                                          : 0;
 }
 
+// Whether none of the block's streaks holds a count.
+bool streaksAreEmpty(const Data& counters)
+{
+    for (int slot = Statistics::kFirstStreakSlot; slot <= Statistics::kLastStreakSlot; ++slot) {
+        const int64_t offset = slot * kCounterSize;
+        if (counters.getSize() >= offset + kCounterSize &&
+            loadDouble(counters.getBytes() + offset) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // --- ByteReader ---
@@ -469,7 +482,15 @@ Data StatisticsSnapshot::mergeStatisticsBlocks(const Data& a, const Data& b, int
         return b;
     }
     Data result = a.getSize() >= b.getSize() ? a : b;
-    const bool streaksOfB = streaksAge(b, writtenB) > streaksAge(a, writtenA);
+    const double ageA = streaksAge(a, writtenA);
+    const double ageB = streaksAge(b, writtenB);
+    bool streaksOfB = ageB > ageA;
+    if (ageA <= 0 && ageB <= 0) {
+        // Neither side can say when its streaks changed. Streaks that are all zero (a fresh
+        // install's) hold nothing to keep, so they give way to the other side's; otherwise
+        // each side keeps its own.
+        streaksOfB = streaksAreEmpty(a) && !streaksAreEmpty(b);
+    }
     // A date from a file's header only ranks the streaks: it is no stamp of theirs to pass on.
     const double stamp = streaksStamp(streaksOfB ? b : a);
     const int64_t shared = std::min(a.getSize(), b.getSize()) / kCounterSize;

@@ -740,6 +740,56 @@ TEST_F(TwoMachines, MachinesUpgradedOneAfterTheOtherKeepTheStreaksTheyEarned)
     }
 }
 
+// Machine 0 ran a build from before the stamps (3-star streak 3) and, upgraded, has changed
+// no streak since: its file says it has no history. Machine 1 is installed afresh, and the
+// synced folder reaches it before its first start, or only after it. A fresh machine's empty
+// streaks are no history to keep: either way machine 1 takes the streak, and machine 0 keeps
+// it, over their starts.
+TEST_F(TwoMachines, AFreshMachineTakesTheStreaksOfOneUpgradedWithoutAChange)
+{
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    for (const bool folderFirst : {true, false}) {
+        SCOPED_TRACE(folderFirst ? "the folder arrives first" : "machine 1 starts first");
+        startOn(folder(0));
+        AppGlobals* globals = AppGlobals::getInstance();
+        globals->statistics->setValue(Statistics::kMasterStreak, 3);
+        ASSERT_EQ(SQLITE_OK,
+                  sqlite3_exec(globals->usersDb,
+                               "DELETE FROM statistics WHERE name='in.a.row.changed.time'",
+                               nullptr, nullptr, nullptr));
+        startOn(folder(0));
+        storeAsAnEarlierBuild(now - 3600);
+        startMachine(0);
+        ASSERT_EQ(3, streak(Statistics::kMasterStreak));
+        ASSERT_GT(0, doubleAt(cloudSnapshot()->statisticsBlock, Statistics::kStreaksStampSlot));
+
+        if (folderFirst) {
+            ASSERT_EQ(0, sync());
+        } else {
+            startMachine(1);
+            EXPECT_EQ(0, streak(Statistics::kMasterStreak));
+            ASSERT_EQ(1, sync());
+            startMachine(0);
+            EXPECT_EQ(3, streak(Statistics::kMasterStreak));
+            ASSERT_EQ(0, sync());
+        }
+        for (int machine : {1, 1, 0}) {
+            SCOPED_TRACE(machine);
+            startMachine(machine);
+            EXPECT_EQ(3, streak(Statistics::kMasterStreak));
+            sync();
+        }
+
+        resetServices();
+        AppGlobals::getInstance()->shutdown();
+        for (int machine = 0; machine < 2; ++machine) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder(machine))) {
+                std::filesystem::remove_all(entry.path());
+            }
+        }
+    }
+}
+
 // A stamp row of the database that damage left at what no clock gives dates nothing: the
 // machine's results after it still reach the other machine, and the other machine's results
 // after those still come back, while the streaks they replace go.
