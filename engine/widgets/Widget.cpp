@@ -550,9 +550,13 @@ void Widget::propagateTouchEvent(TouchEventType event, Widget* sender, Touch* to
     if (widgetParent == nullptr) {
         return;
     }
+    // The parent's handler may run a callback that takes the parent out of the tree (a list
+    // closed by its own selection): it stays alive until its handler is over.
+    widgetParent->retain();
     widgetParent->hittedByCamera_ = hittedByCamera_;
     widgetParent->interceptTouchEvent(event, sender, touch);
     widgetParent->hittedByCamera_ = nullptr;
+    widgetParent->release();
 }
 
 // ---- layout parameters

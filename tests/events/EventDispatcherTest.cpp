@@ -589,4 +589,62 @@ TEST_F(EventDispatcherTest, ListenerOfRemovedNodeIsReleased)
     listener->release();
 }
 
+// A node that records when it is freed.
+class WatchedNode : public Node {
+public:
+    explicit WatchedNode(bool* freed) : freed_(freed) {}
+    ~WatchedNode() override { *freed_ = true; }
+
+private:
+    bool* freed_;
+};
+
+// A callback may take its own node out of the tree, its only holder: the node's handler goes
+// on after the callback (a table or list closed by its own tap), so the node is freed only
+// once the callback has returned.
+TEST_F(EventDispatcherTest, ANodeItsOwnListenerRemovesLivesUntilTheCallbackReturns)
+{
+    enum class Kind { Began, Ended, Custom };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"touch began", Kind::Began},
+                 {"touch ended", Kind::Ended},
+                 {"custom event", Kind::Custom}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool freed = false;
+        auto* node = new WatchedNode(&freed);
+        node->init();
+        scene->addChild(node);
+        node->release();  // the scene holds it alone
+        bool aliveInCallback = false;
+        auto removeNode = [&] {
+            node->removeFromParent();
+            aliveInCallback = !freed && node->getParent() == nullptr;
+        };
+        if (c.kind == Kind::Custom) {
+            auto* listener = EventListenerCustom::create("leave", [&](EventCustom*) { removeNode(); });
+            dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+            dispatcher->dispatchCustomEvent("leave");
+        } else {
+            auto* listener = EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [&](Touch*, Event*) {
+                if (c.kind == Kind::Began) {
+                    removeNode();
+                }
+                return true;
+            };
+            listener->onTouchEnded = [&](Touch*, Event*) { removeNode(); };
+            dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+            began();
+            if (c.kind == Kind::Ended) {
+                dispatchTouches(EventTouch::EventCode::ENDED, {touch});
+            }
+        }
+        EXPECT_TRUE(aliveInCallback);
+        EXPECT_TRUE(freed);
+    }
+}
+
 }  // namespace

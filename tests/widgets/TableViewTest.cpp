@@ -10,6 +10,7 @@ using namespace engine;
 using engine::extension::ScrollView;
 using engine::extension::TableView;
 using engine::extension::TableViewCell;
+using engine::extension::TableViewDelegate;
 using widgettest::Finger;
 using widgettest::RecordingDelegate;
 using widgettest::TestSource;
@@ -378,6 +379,56 @@ TEST_F(TableViewTest, DelegateCallOrderForTouches)
         EXPECT_EQ(delegate.touchCalls(), c.expected);
         frames(30);  // let any flick settle and go back to the top
         table->setContentOffset(top);
+    }
+}
+
+// Drops the table from the scene, its only holder, in the delegate call named.
+class ClosingDelegate : public TableViewDelegate {
+public:
+    explicit ClosingDelegate(const std::string& when) : when_(when) {}
+    void tableCellTouched(TableView* table, TableViewCell*) override { close("touched", table); }
+    void tableCellUnhighlight(TableView* table, TableViewCell*) override
+    {
+        close("unhighlight", table);
+    }
+    void scrollViewDidScroll(ScrollView* view) override { close("scroll", view); }
+
+    int closed = 0;
+
+private:
+    void close(const char* what, ScrollView* view)
+    {
+        if (when_ == what && view->getParent() != nullptr) {
+            ++closed;
+            view->removeFromParent();
+        }
+    }
+    std::string when_;
+};
+
+TEST_F(TableViewTest, ADelegateMayDropTheTableFromItsOwnTouch)
+{
+    const struct {
+        const char* when;
+        bool drag;
+    } cases[] = {{"touched", false}, {"unhighlight", false}, {"scroll", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        TestSource source(10, 50);
+        ClosingDelegate closing(c.when);
+        const auto childrenBefore = scene->getChildrenCount();
+        TableView* table = makeTable(&source, TableView::TOP_DOWN);
+        table->setDelegate(&closing);
+        frame();  // the scene is now the table's only holder
+        Finger a(0);
+        a.down(100, 280);
+        if (c.drag) {
+            a.move(100, 280 - kPastThreshold);
+        }
+        a.up();
+        frames(2);
+        EXPECT_EQ(closing.closed, 1);
+        EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
     }
 }
 

@@ -243,6 +243,78 @@ TEST_F(WidgetScrolling, BarFadesAfterScrollingUnlessAutoHideIsOff)
     EXPECT_EQ(bar->getShownOpacity(), 102);
 }
 
+// A view's own callback may take it out of the scene, its only holder, while the touch that
+// moved or chose in it is still being handled.
+TEST_F(WidgetScrolling, ACallbackMayDropItsOwnView)
+{
+    enum class Kind { Scroll, Page, ListStart, ListEnd };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"scroll view while scrolling", Kind::Scroll},
+                 {"page view while scrolling", Kind::Page},
+                 {"list view as an item is pressed", Kind::ListStart},
+                 {"list view as an item is chosen", Kind::ListEnd}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto childrenBefore = scene->getChildrenCount();
+        int closed = 0;
+        ScrollView* view = nullptr;
+        auto close = [&] {
+            if (view->getParent() != nullptr) {
+                ++closed;
+                view->removeFromParent();
+            }
+        };
+        if (c.kind == Kind::Scroll || c.kind == Kind::Page) {
+            if (c.kind == Kind::Page) {
+                auto* pages = PageView::create();
+                pages->addPage(Widget::create());
+                pages->addPage(Widget::create());
+                view = pages;
+            } else {
+                view = ScrollView::create();
+                view->setInnerContainerSize(Size(100.0f, 400.0f));
+            }
+            view->addEventListener([&](Ref*, Event e) {
+                if (e == Event::SCROLLING) {
+                    close();
+                }
+            });
+        } else {
+            auto* list = ListView::create();
+            for (int i = 0; i < 3; ++i) {
+                Widget* item = Widget::create();
+                item->setTouchEnabled(true);
+                item->setContentSize(Size(100.0f, 50.0f));
+                list->pushBackCustomItem(item);
+            }
+            const ListView::EventType closing = c.kind == Kind::ListStart
+                                                    ? ListView::EventType::ON_SELECTED_ITEM_START
+                                                    : ListView::EventType::ON_SELECTED_ITEM_END;
+            list->addEventListener([&, closing](Ref*, ListView::EventType e) {
+                if (e == closing) {
+                    close();
+                }
+            });
+            view = list;
+        }
+        view->setContentSize(Size(100.0f, 100.0f));
+        scene->addChild(view);
+        frame();  // the scene is now the view's only holder
+        if (c.kind == Kind::Scroll) {
+            drag({{50, 20}, {50, 40}, {50, 60}}, 10);
+        } else if (c.kind == Kind::Page) {
+            drag({{80, 50}, {60, 50}, {40, 50}}, 10);
+        } else {
+            drag({{50, 80}}, 10);
+        }
+        run(0.5f);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
+    }
+}
+
 // ---- list view
 
 class ListViewCase : public WidgetScrolling {
