@@ -304,8 +304,11 @@ void HttpClient::dispatchResponseCallbacks()
         response->setResponseHeader(std::move(outcome.header));
         response->setResponseData(std::move(outcome.data));
         response->setErrorBuffer(outcome.error);
-        if (request->getCallback()) {
-            request->getCallback()(this, response);
+        // A copy runs: the callback may replace or clear itself on its request (letting go of
+        // what it holds), which would free the function while it runs.
+        const HttpRequestCallback callback = request->getCallback();
+        if (callback) {
+            callback(this, response);
         } else if (request->getTarget() != nullptr && request->getSelector() != nullptr) {
             (request->getTarget()->*request->getSelector())(this, response);
         }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/foundation/Director.h"
@@ -71,13 +72,20 @@ protected:
         request->release();
     }
 
-    // Runs the main loop until count answers came.
-    void waitForAnswers(size_t count)
+    // Runs the main loop until done says so, or for at most kMaxTurns turns.
+    template <typename Done>
+    void turnUntil(Done done)
     {
-        for (int turn = 0; turn < kMaxTurns && answers_.size() < count; ++turn) {
+        for (int turn = 0; turn < kMaxTurns && !done(); ++turn) {
             scheduler_->update(0.01f);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+    }
+
+    // Runs the main loop until count answers came.
+    void waitForAnswers(size_t count)
+    {
+        turnUntil([&] { return answers_.size() >= count; });
         ASSERT_EQ(answers_.size(), count);
     }
 
@@ -185,15 +193,39 @@ TEST_F(Http, CallbackObjectTakesPrecedenceOverTargetAndSelector)
     request->setResponseCallback([&](HttpClient*, HttpResponse*) { ++callbackCalls; });
     client_->send(request);
     request->release();
-    for (int turn = 0; turn < kMaxTurns && callbackCalls == 0; ++turn) {
-        scheduler_->update(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    turnUntil([&] { return callbackCalls != 0; });
     EXPECT_EQ(callbackCalls, 1);
     EXPECT_EQ(target->calls, 0);
     // The request is gone and has released its target.
     EXPECT_EQ(target->getReferenceCount(), 1u);
     target->release();
+}
+
+// Outside the callback, so reading them does not read the callback itself.
+std::weak_ptr<int> gHttpHeldByCallback;
+bool gHttpHeldAfterClearing = false;
+int gHttpClearingCalls = 0;
+
+// A callback may let go of itself (and of what it holds) on its request and go on.
+TEST_F(Http, ACallbackMayClearItselfOnItsRequest)
+{
+    nettest::TestServer server;
+    auto held = std::make_shared<int>(0);
+    gHttpHeldByCallback = held;
+    auto* request = new HttpRequest();
+    request->setUrl(server.url("/hello"));
+    request->setResponseCallback([held](HttpClient*, HttpResponse* response) {
+        ++gHttpClearingCalls;
+        response->getHttpRequest()->setResponseCallback(nullptr);
+        gHttpHeldAfterClearing = !gHttpHeldByCallback.expired();
+    });
+    held.reset();
+    client_->send(request);
+    request->release();
+    turnUntil([] { return gHttpClearingCalls != 0; });
+    EXPECT_EQ(gHttpClearingCalls, 1);
+    EXPECT_TRUE(gHttpHeldAfterClearing);
+    EXPECT_TRUE(gHttpHeldByCallback.expired());  // let go once it returned
 }
 
 TEST_F(Http, CookiesFromAServerAreSentBackAndSaved)
