@@ -74,8 +74,11 @@ int64_t Downloader::onProgress(const DownloadTask& task, int64_t bytesReceived,
                                int64_t totalBytesReceived, int64_t totalBytesExpected,
                                const TransferDataToBuffer&)
 {
+    // Copies run, here and in onFinish: a callback that deletes the downloader deletes the
+    // member it was called from, and with it what the callback holds, while it still runs.
     if (onTaskProgress) {
-        onTaskProgress(task, bytesReceived, totalBytesReceived, totalBytesExpected);
+        const auto callback = onTaskProgress;
+        callback(task, bytesReceived, totalBytesReceived, totalBytesExpected);
     }
     return 0;
 }
@@ -84,7 +87,8 @@ void Downloader::onFinish(const DownloadTask& task, int errorCode, int errorCode
                           const std::string& errorStr, std::vector<unsigned char>& data)
 {
     if (onTaskFinish) {
-        onTaskFinish(task, errorCode, errorCodeInternal, errorStr, data);
+        const auto callback = onTaskFinish;
+        callback(task, errorCode, errorCodeInternal, errorStr, data);
     }
 }
 

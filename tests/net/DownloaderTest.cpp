@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/foundation/Scheduler.h"
@@ -276,8 +277,13 @@ const DropCase kDropCases[] = {
     {"file task, on progress", true, true},
 };
 
+// Outside the callbacks, so reading them does not read a callback itself.
+std::weak_ptr<int> gDropHeldByCallback;
+bool gDropHeldAfterDeleting = false;
+
 // "Drop the downloader when its file is done": the callback deletes it while transfers still
-// run and wait; no callback follows and nothing reaches the freed downloader.
+// run and wait; no callback follows and nothing reaches the freed downloader. What the
+// callback holds lives until it returns, though the downloader held the callback.
 TEST_F(Downloads, DeletedFromItsOwnCallback)
 {
     nettest::TestServer server;
@@ -286,20 +292,25 @@ TEST_F(Downloads, DeletedFromItsOwnCallback)
         makeDownloader(2);
         finished_.clear();
         int calls = 0;
+        auto held = std::make_shared<int>(0);
+        gDropHeldByCallback = held;
+        gDropHeldAfterDeleting = false;
+        auto drop = [this, &calls] {
+            ++calls;
+            downloader_.reset();
+            gDropHeldAfterDeleting = !gDropHeldByCallback.expired();
+        };
         if (c.onProgress) {
-            downloader_->onTaskProgress = [this, &calls](const DownloadTask&, int64_t, int64_t,
-                                                         int64_t) {
-                ++calls;
-                downloader_.reset();
-            };
+            downloader_->onTaskProgress = [drop, held](const DownloadTask&, int64_t, int64_t,
+                                                       int64_t) { drop(); };
         } else {
-            downloader_->onTaskFinish = [this, &calls](const DownloadTask&, int, int,
-                                                       const std::string&,
-                                                       const std::vector<unsigned char>&) {
-                ++calls;
-                downloader_.reset();
+            downloader_->onTaskFinish = [drop, held](const DownloadTask&, int, int,
+                                                     const std::string&,
+                                                     const std::vector<unsigned char>&) {
+                drop();
             };
         }
+        held.reset();
         for (const char* id : {"a", "b", "c"}) {
             if (c.fileTask) {
                 // Each case its own files: a partial file left by another would be resumed.
@@ -315,6 +326,8 @@ TEST_F(Downloads, DeletedFromItsOwnCallback)
         }
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(finished_.empty());
+        EXPECT_TRUE(gDropHeldAfterDeleting);
+        EXPECT_TRUE(gDropHeldByCallback.expired());
     }
 }
 
