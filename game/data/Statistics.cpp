@@ -161,12 +161,6 @@ bool Statistics::isStreak(const std::string& name)
     return name == kMasterStreak || name == kTwoStarStreak || name == kOneStarStreak;
 }
 
-double Statistics::validStamp(double stamp)
-{
-    constexpr double kExactMilliseconds = 9007199254740992.0;  // 2^53
-    return std::isfinite(stamp) && stamp > 0 && stamp < kExactMilliseconds ? stamp : 0;
-}
-
 void Statistics::setClock(Clock function)
 {
     stampClock() = std::move(function);

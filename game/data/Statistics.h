@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Data.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,8 +46,13 @@ public:
     static bool isStreak(const std::string& name);
     // The stamp a slot or row holds, or 0 (none) for what no clock gives: nothing above 0,
     // an endless value, or one so large that a millisecond more reads the same, which would
-    // let no later change outrank it.
-    static double validStamp(double stamp);
+    // let no later change outrank it. Inline: the statistics file's reader uses it without
+    // the database side of this class.
+    static double validStamp(double stamp)
+    {
+        constexpr double kExactMilliseconds = 9007199254740992.0;  // 2^53
+        return std::isfinite(stamp) && stamp > 0 && stamp < kExactMilliseconds ? stamp : 0;
+    }
     // Now as a streaks stamp.
     static double stampNow();
     // Milliseconds since 1970 (UTC) for the streaks stamp; the system clock unless set (tests
