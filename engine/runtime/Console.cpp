@@ -399,7 +399,10 @@ void Console::createCommandDirector()
 {
     addCommand({"director",
                 "director commands, type -h or [director help] to list supported directives"});
-    // Every directive changes the director, so each one runs on the main thread.
+    // Pause and stop take effect in the main loop, between frames. Resume, start and end act
+    // before the command returns: a paused director runs no queued work and a stopped one
+    // leaves its loop before it, so queued they would never run. Commands reach the console on
+    // the main thread (it has no connection thread here), where touching the director is safe.
     auto queued = [](void (*action)(Director*)) {
         return [action](int, const std::string&) {
             runOnMainThread([action] {
@@ -410,22 +413,30 @@ void Console::createCommandDirector()
             });
         };
     };
+    auto atOnce = [](void (*action)(Director*)) {
+        return [action](int, const std::string&) {
+            Director* director = Director::getInstanceIfExists();
+            if (director != nullptr) {
+                action(director);
+            }
+        };
+    };
     addSubCommand("director",
                   {"pause",
                    "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU "
                    "consumption",
                    queued([](Director* d) { d->pause(); })});
     addSubCommand("director", {"resume", "resume all scheduled timers",
-                               queued([](Director* d) { d->resume(); })});
+                               atOnce([](Director* d) { d->resume(); })});
     addSubCommand("director", {"stop", "Stops the animation. Nothing will be drawn.",
                                queued([](Director* d) { d->stopAnimation(); })});
     addSubCommand("director",
                   {"start",
                    "Restart the animation again, Call this function only if [director stop] was "
                    "called earlier",
-                   queued([](Director* d) { d->startAnimation(); })});
+                   atOnce([](Director* d) { d->startAnimation(); })});
     addSubCommand("director",
-                  {"end", "exit this app.", queued([](Director* d) { d->end(); })});
+                  {"end", "exit this app.", atOnce([](Director* d) { d->end(); })});
 }
 
 void Console::createCommandExit()

@@ -143,17 +143,50 @@ TEST_F(ConsoleTest, DebugMessagesAreKeptOnlyWhileForwardingIsOn)
     EXPECT_EQ(connection.readAll(), "Debug message is: off\n");
 }
 
-TEST_F(ConsoleTest, DirectorDirectivesRunOnTheMainThread)
+// Pause and stop wait for the main loop; the directives that undo them act before the
+// console answers, since a paused director runs no queued work and a stopped one draws nothing.
+TEST_F(ConsoleTest, ResumeBringsBackTheTimersOfAPausedDirectorAtOnce)
 {
+    int ticks = 0;
+    director->getScheduler()->schedulePerFrame([&ticks](float) { ++ticks; }, this, 0, false);
     call("director", "pause", "pause");
     EXPECT_FALSE(director->isPaused());
-    tick();
-    EXPECT_TRUE(director->isPaused());
+    frame();
+    ASSERT_TRUE(director->isPaused());
+    const int pausedTicks = ticks;
+    frame();
+    EXPECT_EQ(ticks, pausedTicks);
+
     call("director", "resume", "resume");
-    EXPECT_TRUE(director->isPaused());
-    // A paused director does not tick; the queued resume waits for a direct tick.
-    tick();
     EXPECT_FALSE(director->isPaused());
+    frame();
+    EXPECT_EQ(ticks, pausedTicks + 1);
+    director->getScheduler()->unscheduleUpdate(this);
+}
+
+TEST_F(ConsoleTest, StartDrawsAgainAfterStopAndEndActsOnAStoppedDirector)
+{
+    runScene(Scene::create());
+    call("director", "stop", "stop");
+    EXPECT_TRUE(director->isValid());
+    frame();
+    ASSERT_FALSE(director->isValid());
+    const uint32_t stoppedFrames = director->getTotalFrames();
+    frame();
+    EXPECT_EQ(director->getTotalFrames(), stoppedFrames);
+
+    call("director", "start", "start");
+    EXPECT_TRUE(director->isValid());
+    frame();
+    EXPECT_EQ(director->getTotalFrames(), stoppedFrames + 1);
+
+    call("director", "stop", "stop");
+    frame();
+    ASSERT_FALSE(director->isValid());
+    call("director", "end", "end");
+    EXPECT_TRUE(director->isPurgeScheduled());
+    frame();
+    EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
 }
 
 TEST_F(ConsoleTest, TapQueuesBeginAndEnd)
