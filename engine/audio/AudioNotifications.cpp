@@ -1,8 +1,12 @@
 #include "engine/audio/AudioNotifications.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/Scheduler.h"
 
 namespace engine {
 namespace audio {
@@ -10,13 +14,15 @@ namespace audio {
 const char* const kSDNBadAlContext = "kSDN_BadAlContext";
 const char* const kSDNAsynchLoadComplete = "kSDN_AsynchLoadComplete";
 const char* const kSDNAudioManagerInitialised = "kSDN_AudioManagerInitialised";
+const char* const kSDNAudioSessionInterruption = "AVAudioSessionInterruptionNotification";
 
 namespace {
 
 struct Registration {
     std::string name;
     const void* observer;
-    AudioNotificationCenter::Handler handler;
+    AudioNotificationCenter::InfoHandler handler;
+    uint64_t serial;  // tells a registration from a later one of the same observer
 };
 
 std::mutex& registryMutex()
@@ -31,13 +37,29 @@ std::vector<Registration>& registry()
     return entries;
 }
 
+uint64_t gNextSerial = 1;  // guarded by registryMutex()
+
+bool stillRegistered(uint64_t serial)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    const auto& entries = registry();
+    return std::any_of(entries.begin(), entries.end(),
+                       [serial](const Registration& r) { return r.serial == serial; });
+}
+
 }  // namespace
 
 void AudioNotificationCenter::addObserver(const std::string& name, const void* observer,
                                           Handler handler)
 {
+    addObserver(name, observer, InfoHandler([handler](int) { handler(); }));
+}
+
+void AudioNotificationCenter::addObserver(const std::string& name, const void* observer,
+                                          InfoHandler handler)
+{
     std::lock_guard<std::mutex> lock(registryMutex());
-    registry().push_back({name, observer, std::move(handler)});
+    registry().push_back({name, observer, std::move(handler), gNextSerial++});
 }
 
 void AudioNotificationCenter::removeObserver(const void* observer)
@@ -50,20 +72,65 @@ void AudioNotificationCenter::removeObserver(const void* observer)
         entries.end());
 }
 
-void AudioNotificationCenter::post(const std::string& name)
+void AudioNotificationCenter::post(const std::string& name, int info)
 {
-    std::vector<Handler> handlers;
+    std::vector<std::pair<uint64_t, InfoHandler>> handlers;
     {
         std::lock_guard<std::mutex> lock(registryMutex());
         for (const Registration& r : registry()) {
             if (r.name == name) {
-                handlers.push_back(r.handler);
+                handlers.emplace_back(r.serial, r.handler);
             }
         }
     }
-    for (const Handler& handler : handlers) {
-        handler();
+    for (const auto& [serial, handler] : handlers) {
+        // An earlier observer may have ended a later one (the audio manager, say).
+        if (stillRegistered(serial)) {
+            handler(info);
+        }
     }
+}
+
+void AudioNotificationCenter::postOnFramesThread(const std::string& name, int info)
+{
+    performOnFramesThread([name, info] { post(name, info); });
+}
+
+namespace {
+
+Scheduler* framesScheduler()
+{
+    Director* director = Director::getInstanceIfExists();
+    return director != nullptr ? director->getScheduler() : nullptr;
+}
+
+}  // namespace
+
+void performOnFramesThread(std::function<void()> function)
+{
+    if (!performOnFramesThreadIfRunning(function)) {
+        function();
+    }
+}
+
+bool performOnFramesThreadIfRunning(std::function<void()> function)
+{
+    Scheduler* scheduler = framesScheduler();
+    if (scheduler == nullptr) {
+        return false;
+    }
+    scheduler->performFunctionInMainThread(std::move(function));
+    return true;
+}
+
+std::function<void()> AudioLifeline::guard(std::function<void()> function) const
+{
+    std::weak_ptr<int> alive = token_;
+    return [alive, function = std::move(function)] {
+        if (alive.lock()) {
+            function();
+        }
+    };
 }
 
 }  // namespace audio

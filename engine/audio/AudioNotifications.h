@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -10,17 +11,53 @@ namespace audio {
 extern const char* const kSDNBadAlContext;        // a sound failed to start without a context
 extern const char* const kSDNAsynchLoadComplete;  // an asynchronous buffer load finished
 extern const char* const kSDNAudioManagerInitialised;
+// The audio session's interruption; its information is the interruption's type
+// (kInterruptionBegan, kInterruptionEnded). On this desktop it is the output device going away
+// and coming back.
+extern const char* const kSDNAudioSessionInterruption;
+constexpr int kInterruptionEnded = 0;
+constexpr int kInterruptionBegan = 1;
 
-// A small process-wide registry of named notifications. Observers run on the posting thread,
-// outside the registry's lock, so an observer may add or remove observers.
+// A small process-wide registry of named notifications. post runs the observers on the calling
+// thread, outside the registry's lock, so an observer may add or remove observers; an observer
+// removed by an earlier one of the same post is not called.
 class AudioNotificationCenter {
 public:
     using Handler = std::function<void()>;
+    using InfoHandler = std::function<void(int info)>;
 
     static void addObserver(const std::string& name, const void* observer, Handler handler);
+    static void addObserver(const std::string& name, const void* observer, InfoHandler handler);
     // Every registration of the observer, under any name.
     static void removeObserver(const void* observer);
-    static void post(const std::string& name);
+    static void post(const std::string& name, int info = 0);
+    // Posts on the thread that runs the frames (see performOnFramesThread); the observers are
+    // looked up there, so an observer removed meanwhile is not called.
+    static void postOnFramesThread(const std::string& name, int info = 0);
+};
+
+// Runs the function on the thread that runs the frames: it is queued on the running director's
+// scheduler and runs at the end of the next tick, as the engine's other results from worker
+// threads do, where a listener may do whatever a caller on that thread may. A function that
+// uses an object must check that the object still lives when it runs (see AudioLifeline).
+// Without a director there is no frame loop: the caller's thread is taken for the frames'
+// thread and the function runs at once, before this returns. So without a director, only the
+// thread that drives the audio objects may call this; the engine's own threads (the output's
+// watcher, the asynchronous loader) call performOnFramesThreadIfRunning instead.
+void performOnFramesThread(std::function<void()> function);
+// The same, except that without a director the function is dropped (false): a caller on one
+// of the engine's own threads leaves it to the next call on the driving thread to find out.
+bool performOnFramesThreadIfRunning(std::function<void()> function);
+
+// Held by an object that sends work to the frames' thread: guard wraps a function so that it
+// does nothing once the lifeline is gone. Both the guarded function and the lifeline's end must
+// be on the frames' thread, so neither can happen while the other is under way.
+class AudioLifeline {
+public:
+    std::function<void()> guard(std::function<void()> function) const;
+
+private:
+    std::shared_ptr<int> token_ = std::make_shared<int>(0);
 };
 
 }  // namespace audio

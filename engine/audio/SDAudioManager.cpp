@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/audio/AudioNotifications.h"
+#include "engine/audio/AudioSingleton.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/foundation/Log.h"
@@ -49,11 +50,21 @@ SDAudioManager* SDAudioManager::sharedManager()
         if (!state.configured) {
             state.configuredMode = kModeAmbient;
         }
-        state.instance = new SDAudioManager(state.configuredMode);
+        state.instance = alloc(state.configuredMode).release();
         state.state = kStateInitialised;
         AudioNotificationCenter::post(kSDNAudioManagerInitialised);
     }
     return state.instance;
+}
+
+std::unique_ptr<SDAudioManager> SDAudioManager::alloc(int mode)
+{
+    ClassState& state = classState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (refuseSecondInstance(state.instance != nullptr)) {
+        return nullptr;
+    }
+    return std::unique_ptr<SDAudioManager>(new SDAudioManager(mode));
 }
 
 int SDAudioManager::sharedManagerState()
@@ -113,6 +124,9 @@ SDAudioManager::SDAudioManager(int mode) : mode_(mode)
     backgroundMusic_ = audioSourceChannels_[kBackgroundMusicChannel].get();
     backgroundMusic_->setBackgroundMusic(true);
     backgroundMusic_->setDelegate(this);
+    AudioNotificationCenter::addObserver(
+        kSDNAudioSessionInterruption, this,
+        AudioNotificationCenter::InfoHandler([this](int type) { handleInterruption(true, type); }));
     AudioNotificationCenter::addObserver(kSDNBadAlContext, this,
                                          [this]() { badAlContextHandler(); });
 }

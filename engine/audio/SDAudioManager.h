@@ -14,9 +14,10 @@ class SDBufferManager;
 class SDSoundEngine;
 
 // The process-wide owner of the audio set-up: the session category, the sound engine and two
-// long-audio channels (channel 0 is the background music). Main thread only, except the
-// class operations, which are serialised by one lock, and the background music's completion
-// listener, which is called on the sound engine's watcher thread.
+// long-audio channels (channel 0 is the background music). Runs on the thread that runs the
+// frames, except the class operations, which are serialised by one lock. The session's
+// interruptions and the notice of a sound started without a context reach it on that thread
+// (through the director's scheduler; see performOnFramesThread).
 class SDAudioManager : public SDLongAudioSourceDelegate {
 public:
     enum Mode { kModeSoloAmbient = 1, kModeAmbient = 2, kModePlayback = 3, kModePlayAndRecord = 4 };
@@ -31,8 +32,10 @@ public:
     // Creates the manager on a thread of its own; the next sharedManager or end waits for it.
     static void initAsynchronously(int mode);
     static void end();
+    // A manager of its own; while the shared one exists, a second instance is refused (null)
+    // as the programming error it is.
+    static std::unique_ptr<SDAudioManager> alloc(int mode);
 
-    explicit SDAudioManager(int mode);
     ~SDAudioManager() override;
     SDAudioManager(const SDAudioManager&) = delete;
     SDAudioManager& operator=(const SDAudioManager&) = delete;
@@ -87,6 +90,8 @@ public:
     int mode() const { return mode_; }
 
 private:
+    explicit SDAudioManager(int mode);
+
     std::unique_ptr<SDSoundEngine> soundEngine_;      // owned
     std::unique_ptr<SDBufferManager> bufferManager_;  // owned
     std::vector<std::unique_ptr<SDLongAudioSource>> audioSourceChannels_;

@@ -564,7 +564,7 @@ uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
     // Outside the lock: the audio manager's handler, or any other listener, may call back
     // into the engine.
     if (alcGetCurrentContext() == nullptr) {
-        AudioNotificationCenter::post(kSDNBadAlContext);
+        AudioNotificationCenter::postOnFramesThread(kSDNBadAlContext);
     }
     return kSDNoSource;
 }
@@ -574,13 +574,19 @@ std::shared_ptr<SDSoundSource> SDSoundEngine::soundSourceForSound(int soundId, i
     if (!functioning_) {
         return nullptr;
     }
-    uint32_t sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
-    if (sourceIndex == kSDNoSource) {
-        return nullptr;
+    uint32_t sourceIndex = kSDNoSource;
+    {
+        // Choosing and locking in one step: a source released meanwhile on another thread (a
+        // reserved source dropped by its end listener) cannot be handed out twice.
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        sourceIndex = sourceIndexForSourceGroup(sourceGroupId);
+        if (sourceIndex == kSDNoSource) {
+            return nullptr;
+        }
+        lockSourceLocked(static_cast<int>(sourceIndex), true);
     }
     int index = static_cast<int>(sourceIndex);
     auto source = std::make_shared<SDSoundSource>(sources_[sourceIndex].sourceId, index, this);
-    lockSource(index, true);
     if (!soundSourceAttachToBuffer(index, soundId)) {
         return nullptr;  // dropping the object unlocks the source
     }
@@ -593,6 +599,12 @@ std::shared_ptr<SDSoundSource> SDSoundEngine::soundSourceForSound(int soundId, i
 }
 
 void SDSoundEngine::lockSource(int sourceIndex, bool lock)
+{
+    std::lock_guard<std::mutex> guard(engineMutex_);
+    lockSourceLocked(sourceIndex, lock);
+}
+
+void SDSoundEngine::lockSourceLocked(int sourceIndex, bool lock)
 {
     for (SourceGroup& group : sourceGroups_) {
         for (int32_t& status : group.sourceStatuses) {
@@ -715,16 +727,16 @@ void SDSoundEngine::resumeAllSounds()
         reviewOutputLocked();
     }
     if (failed && alcGetCurrentContext() == nullptr) {
-        AudioNotificationCenter::post(kSDNBadAlContext);
+        AudioNotificationCenter::postOnFramesThread(kSDNBadAlContext);
     }
 }
 
 void SDSoundEngine::stopSourceGroup(int sourceGroupId)
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (!functioning_ || !validGroup(sourceGroupId)) {
         return;
     }
-    std::lock_guard<std::mutex> lock(engineMutex_);
     for (int32_t status : sourceGroups_[static_cast<size_t>(sourceGroupId)].sourceStatuses) {
         SourceRecord& source = sources_[alSourceIndex(status)];
         alSourceStop(source.sourceId);
@@ -769,12 +781,14 @@ bool SDSoundEngine::defineSourceGroups(const int* definitions, int total)
             groups[static_cast<size_t>(i)].sourceStatuses.push_back(nextSource++ << 1);
         }
     }
+    std::lock_guard<std::mutex> lock(engineMutex_);
     sourceGroups_.swap(groups);
     return true;
 }
 
 void SDSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool isNonInterruptible)
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (validGroup(sourceGroupId)) {
         sourceGroups_[static_cast<size_t>(sourceGroupId)].nonInterruptible = isNonInterruptible;
     }
@@ -782,10 +796,13 @@ void SDSoundEngine::setSourceGroupNonInterruptible(int sourceGroupId, bool isNon
 
 void SDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled)
 {
-    if (!validGroup(sourceGroupId)) {
-        return;
+    {
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        if (!validGroup(sourceGroupId)) {
+            return;
+        }
+        sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced = enabled;
     }
-    sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced = enabled;
     if (enabled) {
         stopSourceGroup(sourceGroupId);
     }
@@ -843,6 +860,11 @@ void SDSoundEngine::setEnabled(bool enabled)
     if (!enabled) {
         stopAllSounds();
     }
+}
+
+ALCcontext* SDSoundEngine::openALContext() const
+{
+    return native_->context;
 }
 
 bool SDSoundEngine::isAnyContextCurrent()
@@ -939,7 +961,7 @@ int SDSoundEngine::playSource(uint32_t sourceName)
         reviewOutputLocked();
     }
     if (error != AL_NO_ERROR && alcGetCurrentContext() == nullptr) {
-        AudioNotificationCenter::post(kSDNBadAlContext);
+        AudioNotificationCenter::postOnFramesThread(kSDNBadAlContext);
     }
     return error;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <AL/alc.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -26,9 +28,12 @@ struct SDBufferLoadRequest {
 // a fixed pool of at most 32 sources and the arrangement of those sources into groups. Without
 // an audio device it stays silent: plays are refused and loads fail, nothing crashes, and each
 // later load tries once to bring the device up.
-// Called from the main thread, from the asynchronous loader's thread (loads) and from the output
-// watcher's thread (end reports of reserved sources). The engine's lock serialises buffer loads
-// and the buffer table, attaching, starting and stopping sources, and the output's review.
+// Called from the thread that runs the frames, from the asynchronous loader's thread (loads) and
+// from the output watcher's thread (end reports of reserved sources, which may release them).
+// The engine's lock serialises buffer loads and the buffer table, choosing, reserving,
+// releasing, attaching, starting and stopping sources, the source groups, and the output's
+// review. The notice of a sound started without a context (kSDNBadAlContext) reaches its
+// listeners on the frames' thread, after the failed call has returned.
 class SDSoundEngine : public SDAudioInterruptProtocol {
 public:
     // Sound ids that are no source name: nothing was played, or no source could be had.
@@ -100,6 +105,8 @@ public:
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
 
+    // The OpenAL context the engine plays through; null while it has no device.
+    ALCcontext* openALContext() const;
     int lastErrorCode() const { return lastErrorCode_; }
     bool functioning() const { return functioning_; }
     bool getGainWorks() const { return getGainWorks_; }
@@ -161,6 +168,7 @@ private:
     bool validGroup(int sourceGroupId) const;
     uint32_t sourceIndexForSourceGroup(int sourceGroupId);
     void lockSource(int sourceIndex, bool lock);
+    void lockSourceLocked(int sourceIndex, bool lock);  // under engineMutex_
     bool soundSourceAttachToBuffer(int sourceIndex, int soundId);
     void soundSourcePreRelease(int sourceIndex);
     bool unloadBufferLocked(int soundId);

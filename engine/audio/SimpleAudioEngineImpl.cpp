@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/audio/AudioSingleton.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
@@ -27,9 +28,23 @@ SimpleAudioEngineImpl* SimpleAudioEngineImpl::sharedEngine()
 {
     std::lock_guard<std::mutex> lock(instanceMutex());
     if (gInstance == nullptr) {
-        gInstance = new SimpleAudioEngineImpl();
+        gInstance = allocLocked().release();
     }
     return gInstance;
+}
+
+std::unique_ptr<SimpleAudioEngineImpl> SimpleAudioEngineImpl::alloc()
+{
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    return allocLocked();
+}
+
+std::unique_ptr<SimpleAudioEngineImpl> SimpleAudioEngineImpl::allocLocked()
+{
+    if (refuseSecondInstance(gInstance != nullptr)) {
+        return nullptr;
+    }
+    return std::unique_ptr<SimpleAudioEngineImpl>(new SimpleAudioEngineImpl());
 }
 
 void SimpleAudioEngineImpl::end()

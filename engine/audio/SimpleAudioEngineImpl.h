@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -18,6 +19,10 @@ public:
     static SimpleAudioEngineImpl* sharedEngine();
     // Releases the instance and the audio manager; the next sharedEngine starts afresh.
     static void end();
+    // An engine of its own; while the shared one exists, a second instance is refused (null)
+    // as the programming error it is.
+    static std::unique_ptr<SimpleAudioEngineImpl> alloc();
+    ~SimpleAudioEngineImpl();
 
     void preloadBackgroundMusic(const std::string& filePath);
     void playBackgroundMusic(const std::string& filePath, bool loop = true);
@@ -52,7 +57,7 @@ public:
 
 private:
     SimpleAudioEngineImpl();
-    ~SimpleAudioEngineImpl();
+    static std::unique_ptr<SimpleAudioEngineImpl> allocLocked();  // under the class lock
 
     SDAudioManager* audioManager_;    // weak: the manager's class owns it until end
     SDSoundEngine* soundEngine_;      // weak: owned by the audio manager

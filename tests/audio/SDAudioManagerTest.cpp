@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <AL/alc.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/AudioSession.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDPropertyModifier.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/audio/SimpleAudioEngineImpl.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
+#include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
 
 using namespace engine::audio;
@@ -281,6 +286,85 @@ TEST_F(AudioManager, MuteAndEnableReachEngineAndChannels)
     manager->setEnabled(false);
     EXPECT_FALSE(manager->soundEngine()->enabled());
     EXPECT_FALSE(manager->backgroundMusic()->enabled());
+}
+
+// Only one audio manager and one platform engine exist at a time: a second is refused, and
+// said so, until the first is ended.
+TEST_F(AudioManager, ASecondInstanceIsRefused)
+{
+    const char* const refusal = "Attempted to allocate a second instance of a singleton.";
+    testsupport::LogCapture capture;
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    EXPECT_EQ(SDAudioManager::alloc(SDAudioManager::kModeAmbient), nullptr);
+    EXPECT_EQ(SDAudioManager::sharedManager(), manager);
+    SimpleAudioEngineImpl::sharedEngine();
+    EXPECT_EQ(SimpleAudioEngineImpl::alloc(), nullptr);
+    EXPECT_EQ(capture.count(refusal), 2);
+
+    SimpleAudioEngineImpl::end();
+    EXPECT_NE(SDAudioManager::alloc(SDAudioManager::kModeAmbient), nullptr);
+    EXPECT_EQ(capture.count(refusal), 2);
+}
+
+// The engine answers the context it plays through.
+TEST_F(AudioManager, TheSoundEngineAnswersItsContext)
+{
+    SDSoundEngine* engine = managerWithMode(SDAudioManager::kModeAmbient)->soundEngine();
+    ASSERT_NE(engine->openALContext(), nullptr);
+    EXPECT_EQ(engine->openALContext(), alcGetCurrentContext());
+}
+
+// With a director running, the notice of a sound started without a context reaches the audio
+// manager on the frames' thread, at the end of the next tick, never inside the failed play. A
+// manager ended before that tick, by anyone or by an earlier listener of the same notice, is not
+// reached.
+class AudioReportsOnFrames : public testsupport::DirectorFixture {
+protected:
+    void TearDown() override
+    {
+        AudioNotificationCenter::removeObserver(this);
+        SDAudioManager::end();
+        DirectorFixture::TearDown();
+    }
+};
+
+TEST_F(AudioReportsOnFrames, ABadContextNoticeComesWithTheNextFrame)
+{
+    const int16_t blip[8] = {1000, -1000, 1000, -1000, 1000, -1000, 1000, -1000};
+    enum class Ending { No, BeforeTheFrame, ByAnEarlierListener };
+    for (Ending ending : {Ending::No, Ending::BeforeTheFrame, Ending::ByAnEarlierListener}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        int earlierCalls = 0;
+        AudioNotificationCenter::addObserver(kSDNBadAlContext, this, [&] {
+            ++earlierCalls;
+            if (ending == Ending::ByAnEarlierListener) {
+                SDAudioManager::end();
+            }
+        });
+        SDAudioManager* manager = SDAudioManager::sharedManager();
+        SDSoundEngine* engine = manager->soundEngine();
+        ASSERT_TRUE(engine->loadBufferFromData(0, blip, 0x1101, sizeof blip, 8000));
+        manager->handleInterruption(true, kInterruptionBegan);
+        ASSERT_TRUE(manager->interrupted());
+
+        EXPECT_EQ(engine->playSound(0, 0, 1, 0, 1, false), SDSoundEngine::kSDNoSource);
+        EXPECT_EQ(earlierCalls, 0);
+        EXPECT_TRUE(manager->interrupted()) << "the notice waits for the frame";
+        EXPECT_FALSE(SDSoundEngine::isAnyContextCurrent());
+        if (ending == Ending::BeforeTheFrame) {
+            SDAudioManager::end();
+        }
+        frame();
+        EXPECT_EQ(earlierCalls, 1);
+        if (ending == Ending::No) {
+            EXPECT_FALSE(manager->interrupted());
+            EXPECT_TRUE(SDSoundEngine::isAnyContextCurrent());
+        } else {
+            EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
+        }
+        AudioNotificationCenter::removeObserver(this);
+        SDAudioManager::end();
+    }
 }
 
 TEST(SDFloatInterpolator, CurveTable)
