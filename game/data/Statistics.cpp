@@ -251,11 +251,13 @@ void Statistics::recount(int regularPacks)
     AppGlobals* globals = AppGlobals::getInstance();
     counters_[kPuzzleMaster] = 0;
     std::vector<std::string> rebuilt = {kPuzzleMaster};
+    bool complete = true;
     for (int pack = 0; pack < regularPacks; ++pack) {
         Pack* packObject = globals->getPack(static_cast<unsigned>(pack));
         if (packObject == nullptr) {
             engine::log("Error: Can't get Pack!!!!");
-            return;
+            complete = false;
+            break;
         }
         for (int mode : {kPlayModeRelax, kPlayModeChallenge}) {
             const std::string name = packCounterName(pack, mode);
@@ -264,12 +266,16 @@ void Statistics::recount(int regularPacks)
         }
         packObject->syncRecordStatistics();
     }
-    Pack* daily = globals->getPackOfKind(0, true);
-    counters_[kDailySolved] = 0;
-    rebuilt.push_back(kDailySolved);
-    if (daily != nullptr) {
-        daily->syncRecordStatistics();
+    if (complete) {
+        Pack* daily = globals->getPackOfKind(0, true);
+        counters_[kDailySolved] = 0;
+        rebuilt.push_back(kDailySolved);
+        if (daily != nullptr) {
+            daily->syncRecordStatistics();
+        }
     }
+    // A recount stopped by a missing pack still stores what it reset and counted so far: the
+    // table must hold what the map holds, or the next start reads the stale numbers back.
     // One transaction: the stored counters change together or not at all.
     SqlTransaction transaction(database_);
     for (const std::string& name : rebuilt) {

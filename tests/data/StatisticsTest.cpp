@@ -9,6 +9,7 @@
 #include "game/data/Statistics.h"
 #include "game/data/SummaryText.h"
 
+#include <cstdio>
 #include <cstring>
 
 using gamedatatest::GameDataFixture;
@@ -89,6 +90,78 @@ TEST_F(StatisticsTest, RecountEqualsTheRecords)
     EXPECT_EQ(statistics->getValue("relax.beginner.count"), expectedRelax[0]);
     EXPECT_EQ(statistics->getValue("relax.starterpack.count"), 40);
     EXPECT_EQ(globals->config->getState(Config::kStateRecountDue), 0);
+}
+
+// A recount that meets a pack the game could not make stops there; what it had already reset
+// and recounted is stored, so the next start reads the same numbers, not the stale ones.
+TEST_F(StatisticsTest, RecountStoppedByAMissingPackKeepsWhatItReset)
+{
+    struct StopCase {
+        const char* what;
+        bool once;  // the one-time recount of the boot, else the full one
+    };
+    const StopCase cases[] = {{"full recount", false}, {"one-time recount", true}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot();
+        AppGlobals* globals = AppGlobals::getInstance();
+        Statistics* statistics = globals->statistics;
+        // Two perfect challenge solves in pack 0 and one relax solve in pack 1; stored counters
+        // that disagree, in packs before and after the missing one and in the daily pack.
+        for (unsigned puzzle : {0u, 1u}) {
+            globals->setPuzzleRecord(puzzle, 0, kPlayModeChallenge,
+                                     globals->getMinimumMoves(static_cast<int>(puzzle), 0, false));
+        }
+        globals->setPuzzleRecord(2, 1, kPlayModeRelax, globals->getMinimumMoves(2, 1, false) + 3);
+        statistics->setValue("challenge.beginner.count", 50);
+        statistics->setValue("relax.intermediate.count", 60);
+        statistics->setValue("relax.advanced.count", 70);
+        statistics->setValue("challenge.expert.count", 40);
+        statistics->setValue(Statistics::kPuzzleMaster, 30);
+        statistics->setValue(Statistics::kDailySolved, 9);
+        // Pack 3 onwards could not be made.
+        while (globals->packs.size() > 3) {
+            globals->packs.erase(globals->packs.size() - 1);
+        }
+        log.clear();
+        if (c.once) {
+            globals->config->setState(Config::kStateRecountDue, 1, true);
+            statistics->recountOnce();
+        } else {
+            statistics->recountFromRecords();
+        }
+        EXPECT_EQ(log.count("Error: Can't get Pack!!!!"), 1);
+        AppGlobals::getInstance()->shutdown();
+
+        boot();
+        statistics = AppGlobals::getInstance()->statistics;
+        struct Expected {
+            const char* name;
+            int value;
+        };
+        const Expected expected[] = {
+            {"challenge.beginner.count", 2}, {"relax.intermediate.count", 1},
+            {"relax.advanced.count", 0},     {Statistics::kPuzzleMaster, 2},
+            // Not reached by the recount: as they were.
+            {"challenge.expert.count", 40},  {Statistics::kDailySolved, 9},
+        };
+        for (const Expected& e : expected) {
+            EXPECT_EQ(statistics->getValue(e.name), e.value) << e.name;
+            EXPECT_EQ(queryInt(std::string("SELECT value FROM statistics WHERE name='") + e.name +
+                               "'"),
+                      e.value)
+                << e.name;
+        }
+        AppGlobals::getInstance()->shutdown();
+        std::remove(writable("users.db").c_str());
+        for (const char* mode : {"relax", "challenge"}) {
+            for (int pack = 0; pack < 6; ++pack) {
+                char name[32];
+                std::snprintf(name, sizeof name, "%s%02d.mvs", mode, pack);
+                std::remove(writable(name).c_str());
+            }
+        }
+    }
 }
 
 TEST_F(StatisticsTest, CountingOneSolvedPuzzle)
