@@ -1,5 +1,6 @@
 #include "engine/scene/Component.h"
 
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -90,7 +91,15 @@ ComponentContainer::ComponentContainer(Node* owner) : owner_(owner)
     components_.max_load_factor(1.0f);
 }
 
-ComponentContainer::~ComponentContainer() = default;
+ComponentContainer::~ComponentContainer()
+{
+    // The owner empties the container first; a component added by another's removal meanwhile
+    // goes with it, without its owner.
+    for (auto& entry : components_) {
+        entry.second->setOwner(nullptr);
+        entry.second->release();
+    }
+}
 
 Component* ComponentContainer::get(const std::string& name) const
 {
@@ -153,12 +162,29 @@ bool ComponentContainer::removeAll()
 
 void ComponentContainer::visit(float delta)
 {
+    forEachComponent([delta](Component* component) { component->update(delta); });
+}
+
+void ComponentContainer::onEnter()
+{
+    forEachComponent([](Component* component) { component->onEnter(); });
+}
+
+void ComponentContainer::onExit()
+{
+    forEachComponent([](Component* component) { component->onExit(); });
+}
+
+void ComponentContainer::forEachComponent(const std::function<void(Component*)>& call)
+{
     if (components_.empty()) {
         return;
     }
-    // Held: a component may remove its owner from the tree while updating.
+    // Held: a component may remove its owner from the tree from its callback.
     owner_->retain();
-    // A snapshot: components may add or remove components while updating.
+    // A snapshot, each component held while its callback runs: a component may add or remove
+    // components, itself included. One added meanwhile waits for the next walk; one removed
+    // before the walk reaches it is skipped.
     std::vector<Component*> snapshot;
     snapshot.reserve(components_.size());
     for (auto& entry : components_) {
@@ -166,28 +192,12 @@ void ComponentContainer::visit(float delta)
         snapshot.push_back(entry.second);
     }
     for (Component* component : snapshot) {
-        // Enabled or not: the flag is the component's own to read. One removed by an earlier
-        // component's update is skipped.
         if (component->getOwner() == owner_) {
-            component->update(delta);
+            call(component);
         }
         component->release();
     }
     owner_->release();
-}
-
-void ComponentContainer::onEnter()
-{
-    for (auto& entry : components_) {
-        entry.second->onEnter();
-    }
-}
-
-void ComponentContainer::onExit()
-{
-    for (auto& entry : components_) {
-        entry.second->onExit();
-    }
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -67,12 +68,15 @@ public:
     bool removeAll();
     bool isEmpty() const { return components_.empty(); }
 
-    // Updates the enabled components.
+    // Updates every component, enabled or not.
     void visit(float delta);
     void onEnter();
     void onExit();
 
 private:
+    // Calls each component held at the start that is still held when reached.
+    void forEachComponent(const std::function<void(Component*)>& call);
+
     std::unordered_map<std::string, Component*> components_;  // retained
     Node* owner_ = nullptr;                                   // weak: the owner owns this container
 };

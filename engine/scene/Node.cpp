@@ -1025,7 +1025,11 @@ void Node::removeAllComponents()
     if (componentContainer_ == nullptr || !componentContainer_->removeAll()) {
         return;
     }
-    // Only the update that the components asked for goes; the node's own stays.
+    // Only the update that the components asked for goes; the node's own stays, and so does
+    // theirs while a component added by another's removal is held.
+    if (!componentContainer_->isEmpty()) {
+        return;
+    }
     if (updateScheduledForComponents_ && !updateScheduledByNode_) {
         scheduler_->unscheduleUpdate(this);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -482,6 +483,164 @@ TEST_F(NodeTest, ComponentsAreNamedUpdatedEnabledOrNotAndRemovedCleanly)
     frame();
     EXPECT_EQ(node->updates, updates) << "the update the components asked for is gone";
     first->release();
+}
+
+// A component that runs a hook from its enter, exit or removal, and reads itself afterwards.
+class HookComponent : public Component {
+public:
+    enum class When { Never, Enter, Exit, Remove };
+
+    static HookComponent* create(const std::string& name, int* calls)
+    {
+        auto* component = new HookComponent();
+        component->setName(name);
+        component->calls_ = calls;
+        component->autorelease();
+        return component;
+    }
+    void onEnter() override { run(When::Enter); }
+    void onExit() override { run(When::Exit); }
+    void onRemove() override { run(When::Remove); }
+
+    When when = When::Never;
+    std::function<void(HookComponent*)> hook;
+
+private:
+    void run(When now)
+    {
+        if (now != when || !hook) {
+            return;
+        }
+        hook(this);
+        ++*calls_;
+        when = When::Never;  // this component's own state, read after the hook
+    }
+    int* calls_ = nullptr;  // weak: the test owns it
+};
+
+// What a component's enter or exit does to the container it is walked from.
+enum class Deed { RemoveItself, RemoveTheOthers, AddOne, RemoveAll };
+
+struct ComponentWalkCase {
+    const char* what;
+    HookComponent::When when;
+    Deed deed;
+    int components;
+    int expectedCalls;  // callbacks that ran
+    size_t expectedLeft;  // components still held afterwards, "added" included
+};
+
+TEST_F(NodeTest, ComponentsMayChangeTheirContainerFromTheirOwnEnterAndExit)
+{
+    using When = HookComponent::When;
+    const ComponentWalkCase cases[] = {
+        {"removes itself on enter", When::Enter, Deed::RemoveItself, 1, 1, 0},
+        {"removes itself on exit", When::Exit, Deed::RemoveItself, 1, 1, 0},
+        // Whichever comes first removes the other before it is reached.
+        {"two remove each other on enter", When::Enter, Deed::RemoveTheOthers, 2, 1, 1},
+        {"two remove each other on exit", When::Exit, Deed::RemoveTheOthers, 2, 1, 1},
+        {"removes all on enter", When::Enter, Deed::RemoveAll, 3, 1, 0},
+        {"removes all on exit", When::Exit, Deed::RemoveAll, 3, 1, 0},
+        // The one added waits for the next walk.
+        {"adds one on enter", When::Enter, Deed::AddOne, 1, 1, 2},
+        {"adds one on exit", When::Exit, Deed::AddOne, 1, 1, 2},
+    };
+    Scene* scene = Scene::create();
+    runScene(scene);
+    for (const ComponentWalkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* node = Node::create();
+        scene->addChild(node);
+        int calls = 0;
+        std::vector<HookComponent*> components;
+        for (int i = 0; i < c.components; ++i) {
+            components.push_back(HookComponent::create(std::to_string(i), &calls));
+            node->addComponent(components.back());
+        }
+        int addedCalls = 0;
+        HookComponent* added = HookComponent::create("added", &addedCalls);
+        added->retain();
+        frame();  // the container holds the components' last references
+        for (HookComponent* component : components) {
+            component->hook = [&c, node, &components, added](HookComponent* self) {
+                switch (c.deed) {
+                case Deed::RemoveItself:
+                    node->removeComponent(self);
+                    break;
+                case Deed::RemoveTheOthers:
+                    for (HookComponent* other : components) {
+                        if (other != self) {
+                            node->removeComponent(other);
+                        }
+                    }
+                    break;
+                case Deed::AddOne:
+                    node->addComponent(added);
+                    break;
+                case Deed::RemoveAll:
+                    node->removeAllComponents();
+                    break;
+                }
+            };
+        }
+        added->when = c.when;  // would count if the walk reached it
+        added->hook = [](HookComponent*) {};
+
+        node->retain();
+        if (c.when == When::Enter) {
+            node->removeFromParent();
+        }
+        for (HookComponent* component : components) {
+            component->when = c.when;
+        }
+        if (c.when == When::Enter) {
+            scene->addChild(node);
+        } else {
+            node->removeFromParent();
+        }
+        EXPECT_EQ(calls, c.expectedCalls);
+        EXPECT_EQ(addedCalls, 0);
+        size_t left = node->getComponent("added") != nullptr ? 1 : 0;
+        for (int i = 0; i < c.components; ++i) {
+            left += node->getComponent(std::to_string(i)) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(left, c.expectedLeft);
+        node->removeAllComponents();
+        node->release();
+        added->release();
+        frame();
+    }
+}
+
+TEST_F(NodeTest, AComponentAddedWhileComponentsGoIsKeptAndUpdated)
+{
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    runScene(scene);
+    int calls = 0;
+    HookComponent* leaving = HookComponent::create("leaving", &calls);
+    CountingComponent* late = CountingComponent::create("late");
+    late->retain();
+    leaving->when = HookComponent::When::Remove;
+    leaving->hook = [node, late](HookComponent*) { node->addComponent(late); };
+    node->addComponent(leaving);
+
+    node->removeAllComponents();
+    EXPECT_EQ(node->getComponent("late"), late);
+    frame();
+    EXPECT_GT(late->updates, 0) << "the per-frame update stays while a component is held";
+
+    // The same when the owner goes: the late one is let go with it.
+    node->removeComponent(late);
+    leaving = HookComponent::create("leaving", &calls);
+    leaving->when = HookComponent::When::Remove;
+    leaving->hook = [node, late](HookComponent*) { node->addComponent(late); };
+    node->addComponent(leaving);
+    node->removeFromParent();  // the scene held the node's last reference
+    EXPECT_EQ(late->getOwner(), nullptr);
+    EXPECT_EQ(late->getReferenceCount(), 1u);
+    late->release();
 }
 
 TEST_F(NodeTest, RemovingComponentsKeepsTheNodesOwnUpdate)
