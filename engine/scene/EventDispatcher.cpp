@@ -9,6 +9,7 @@
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/SceneChanges.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
@@ -42,31 +43,6 @@ public:
 
 private:
     int& depth_;
-};
-
-// Keeps a listener's node alive while its callback runs. The callback may take the node out of
-// the tree and so free it (a table dropped from its own cell tap, a list closed by its own
-// selection), while the node's handler goes on after the callback and the walk reads the
-// listener afterwards.
-class NodeHold {
-public:
-    explicit NodeHold(Node* node) : node_(node)
-    {
-        if (node_ != nullptr) {
-            node_->retain();
-        }
-    }
-    ~NodeHold()
-    {
-        if (node_ != nullptr) {
-            node_->release();
-        }
-    }
-    NodeHold(const NodeHold&) = delete;
-    NodeHold& operator=(const NodeHold&) = delete;
-
-private:
-    Node* node_;
 };
 
 bool isOfferable(const EventListener* listener)
@@ -653,7 +629,11 @@ void EventDispatcher::dispatchEvent(Event* event)
     EventListenerVector* listeners = findListeners(listenerID);
     if (listeners != nullptr) {
         auto onEvent = [event](EventListener* listener) {
-            NodeHold hold(listener->getAssociatedNode());
+            // Each callback holds its listener's node: the callback may take the node out of the
+            // tree and so free it (a table dropped from its own cell tap, a list closed by its own
+            // selection), while the node's handler goes on after the callback and the walk reads
+            // the listener afterwards.
+            RefHold hold(listener->getAssociatedNode());
             event->setCurrentTarget(listener->getAssociatedNode());
             listener->getOnEventCallback()(event);
             return event->isStopped();
@@ -782,7 +762,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                 if (!listener->isRegistered()) {
                     return false;
                 }
-                NodeHold hold(listener->getAssociatedNode());
+                RefHold hold(listener->getAssociatedNode());
                 event->setCurrentTarget(listener->getAssociatedNode());
 
                 bool isClaimed = false;
@@ -853,7 +833,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
             if (!listener->isRegistered()) {
                 return false;
             }
-            NodeHold hold(listener->getAssociatedNode());
+            RefHold hold(listener->getAssociatedNode());
             event->setCurrentTarget(listener->getAssociatedNode());
             const std::function<void(const std::vector<Touch*>&, Event*)>* callback = nullptr;
             switch (event->getEventCode()) {
@@ -912,7 +892,7 @@ bool EventDispatcher::cancelClaimsOfEndingTouches(EventTouch* event, bool alsoLi
                 continue;
             }
             cancelled = true;
-            NodeHold hold(listener->getAssociatedNode());
+            RefHold hold(listener->getAssociatedNode());
             cancel.setCurrentTarget(listener->getAssociatedNode());
             if (listener->onTouchCancelled) {
                 listener->onTouchCancelled(touch, &cancel);

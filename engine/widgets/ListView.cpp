@@ -427,9 +427,7 @@ void ListView::jumpToItem(std::ptrdiff_t index, const Vec2& positionRatioInView,
         return;
     }
     doLayout();
-    const Vec2 destination = calculateItemDestination(positionRatioInView, item, itemAnchorPoint);
-    stopAutoScroll();
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(calculateItemDestination(positionRatioInView, item, itemAnchorPoint));
 }
 
 void ListView::scrollToItem(std::ptrdiff_t index, const Vec2& positionRatioInView,

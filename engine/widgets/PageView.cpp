@@ -1,5 +1,6 @@
 #include "engine/widgets/PageView.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/widgets/PageViewIndicator.h"
 
@@ -97,6 +98,8 @@ void PageView::doLayout()
 
 void PageView::moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack)
 {
+    // The move's callbacks may take the view out of the tree; the page index is read after.
+    RefHold hold(this);
     ScrollView::moveInnerContainer(deltaMove, canStartBounceBack);
     currentPageIndex_ = centerPageIndex();
     if (indicator_ != nullptr) {

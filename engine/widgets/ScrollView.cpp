@@ -6,6 +6,7 @@
 
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Touch.h"
 #include "engine/platform/Device.h"
@@ -152,6 +153,8 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float seconds)
     if (container_ == nullptr) {
         return;
     }
+    // Stopping the animation before reports a scroll, and the delegate may drop the view.
+    RefHold hold(this);
     stopOffsetAnimation();
     auto* done = CallFuncN::create([this](Node* node) { onOffsetAnimationDone(node); });
     Action* animation = Sequence::create(MoveTo::create(seconds, offset), done, nullptr);
@@ -568,6 +571,9 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* /*event*/)
 
 void ScrollView::deaccelerateScrolling(float /*dt*/)
 {
+    // The scheduler holds no reference to the view, and the delegate told of each step may
+    // take it out of the tree while the step goes on.
+    RefHold hold(this);
     if (dragging_ || container_ == nullptr) {
         unschedule(static_cast<SchedulerSelector>(&ScrollView::deaccelerateScrolling));
         return;

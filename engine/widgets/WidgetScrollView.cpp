@@ -1,5 +1,6 @@
 #include "engine/widgets/WidgetScrollView.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/foundation/Scheduler.h"
@@ -250,6 +251,8 @@ void ScrollView::setInnerContainerPosition(const Vec2& position)
     if (position.equals(innerContainer_->getPosition())) {
         return;
     }
+    // The bounce events' callbacks may take the view out of the tree; the walk goes on after.
+    RefHold hold(this);
     innerContainer_->setPosition(position);
     outOfBoundaryAmountDirty_ = true;
     if (bounceEnabled_) {
@@ -455,6 +458,9 @@ void ScrollView::processAutoScrolling(float deltaTime)
 
 void ScrollView::update(float deltaTime)
 {
+    // The scheduler holds no reference to the view: an event of the automatic scroll whose
+    // callback takes the view out of the tree would otherwise free it while the scroll goes on.
+    RefHold hold(this);
     if (autoScrolling_) {
         processAutoScrolling(deltaTime);
     }
@@ -754,6 +760,7 @@ void ScrollView::stopAutoScroll()
 
 void ScrollView::stopOverallScroll()
 {
+    RefHold hold(this);  // the first stop's callback may take the view out of the tree
     stopScroll();
     stopAutoScroll();
 }
@@ -875,32 +882,26 @@ void ScrollView::scrollToPercentBothDirection(const Vec2& percent, float seconds
 
 void ScrollView::jumpToBottom()
 {
-    stopAutoScroll();
-    moveInnerContainer(Vec2(getInnerContainerPosition().x, 0.0f) - getInnerContainerPosition(),
-                       true);
+    jumpToDestination(Vec2(getInnerContainerPosition().x, 0.0f));
 }
 
 void ScrollView::jumpToTop()
 {
-    stopAutoScroll();
     const Vec2 destination(getInnerContainerPosition().x,
                            contentSize_.height - innerContainer_->getContentSize().height);
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(destination);
 }
 
 void ScrollView::jumpToLeft()
 {
-    stopAutoScroll();
-    moveInnerContainer(Vec2(0.0f, getInnerContainerPosition().y) - getInnerContainerPosition(),
-                       true);
+    jumpToDestination(Vec2(0.0f, getInnerContainerPosition().y));
 }
 
 void ScrollView::jumpToRight()
 {
-    stopAutoScroll();
     const Vec2 destination(contentSize_.width - innerContainer_->getContentSize().width,
                            getInnerContainerPosition().y);
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(destination);
 }
 
 void ScrollView::jumpToTopLeft()
@@ -908,9 +909,8 @@ void ScrollView::jumpToTopLeft()
     if (direction_ != Direction::BOTH) {
         return;
     }
-    stopAutoScroll();
     const Vec2 destination(0.0f, contentSize_.height - innerContainer_->getContentSize().height);
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(destination);
 }
 
 void ScrollView::jumpToTopRight()
@@ -918,10 +918,8 @@ void ScrollView::jumpToTopRight()
     if (direction_ != Direction::BOTH) {
         return;
     }
-    stopAutoScroll();
     const Size inner = innerContainer_->getContentSize();
-    const Vec2 destination(contentSize_.width - inner.width, contentSize_.height - inner.height);
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(Vec2(contentSize_.width - inner.width, contentSize_.height - inner.height));
 }
 
 void ScrollView::jumpToBottomLeft()
@@ -929,8 +927,7 @@ void ScrollView::jumpToBottomLeft()
     if (direction_ != Direction::BOTH) {
         return;
     }
-    stopAutoScroll();
-    moveInnerContainer(Vec2() - getInnerContainerPosition(), true);
+    jumpToDestination(Vec2());
 }
 
 void ScrollView::jumpToBottomRight()
@@ -938,27 +935,24 @@ void ScrollView::jumpToBottomRight()
     if (direction_ != Direction::BOTH) {
         return;
     }
-    stopAutoScroll();
     const Vec2 destination(contentSize_.width - innerContainer_->getContentSize().width, 0.0f);
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(destination);
 }
 
 void ScrollView::jumpToPercentVertical(float percent)
 {
-    stopAutoScroll();
     const Vec2 destination(getInnerContainerPosition().x,
                            verticalDestination(percent, contentSize_.height,
                                                innerContainer_->getContentSize().height));
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(destination);
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent)
 {
-    stopAutoScroll();
     const Vec2 destination(horizontalDestination(percent, contentSize_.width,
                                                  innerContainer_->getContentSize().width),
                            getInnerContainerPosition().y);
-    moveInnerContainer(destination - getInnerContainerPosition(), true);
+    jumpToDestination(destination);
 }
 
 void ScrollView::jumpToPercentBothDirection(const Vec2& percent)
@@ -966,10 +960,17 @@ void ScrollView::jumpToPercentBothDirection(const Vec2& percent)
     if (direction_ != Direction::BOTH) {
         return;
     }
-    stopAutoScroll();
     const Size inner = innerContainer_->getContentSize();
-    const Vec2 destination(horizontalDestination(percent.x, contentSize_.width, inner.width),
-                           verticalDestination(percent.y, contentSize_.height, inner.height));
+    jumpToDestination(Vec2(horizontalDestination(percent.x, contentSize_.width, inner.width),
+                           verticalDestination(percent.y, contentSize_.height, inner.height)));
+}
+
+void ScrollView::jumpToDestination(const Vec2& destination)
+{
+    // Stopping an automatic scroll reports its end, and that callback may take the view out of
+    // the tree before the move.
+    RefHold hold(this);
+    stopAutoScroll();
     moveInnerContainer(destination - getInnerContainerPosition(), true);
 }
 

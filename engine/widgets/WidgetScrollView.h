@@ -193,6 +193,8 @@ protected:
     bool startBounceBackIfNeeded();
     void startAutoScroll(const Vec2& deltaMove, float seconds, bool attenuated);
     void startAutoScrollToDestination(const Vec2& destination, float seconds, bool attenuated);
+    // Ends any automatic scroll and puts the container at the destination at once.
+    void jumpToDestination(const Vec2& destination);
     void processAutoScrolling(float deltaTime);
     bool isNecessaryAutoScrollBrake();
     void gatherTouchMove(const Vec2& delta);

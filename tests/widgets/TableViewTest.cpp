@@ -394,11 +394,12 @@ public:
     void scrollViewDidScroll(ScrollView* view) override { close("scroll", view); }
 
     int closed = 0;
+    bool armed = true;
 
 private:
     void close(const char* what, ScrollView* view)
     {
-        if (when_ == what && view->getParent() != nullptr) {
+        if (armed && when_ == what && view->getParent() != nullptr) {
             ++closed;
             view->removeFromParent();
         }
@@ -427,6 +428,47 @@ TEST_F(TableViewTest, ADelegateMayDropTheTableFromItsOwnTouch)
         }
         a.up();
         frames(2);
+        EXPECT_EQ(closing.closed, 1);
+        EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
+    }
+}
+
+// The table also scrolls by itself, from the scheduler, where nothing else holds it: after a
+// flick and in an animated offset change. A delegate may drop it there too, and where a new
+// animated offset ends the one before.
+TEST_F(TableViewTest, ADelegateMayDropTheTableWhileItScrollsByItself)
+{
+    enum class Kind { Flick, Animation, NewAnimation };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"slowing after a flick", Kind::Flick},
+                 {"an animated offset", Kind::Animation},
+                 {"a new animated offset ends the one before", Kind::NewAnimation}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSource source(10, 50);
+        ClosingDelegate closing("scroll");
+        closing.armed = false;
+        const auto childrenBefore = scene->getChildrenCount();
+        TableView* table = makeTable(&source, TableView::TOP_DOWN);
+        table->setDelegate(&closing);
+        frame();  // the scene is now the table's only holder
+        Finger a(0);
+        if (c.kind == Kind::Flick) {
+            a.down(100, 150);
+            a.move(100, 150 + kPastThreshold);
+            a.move(100, 150 + 2 * kPastThreshold);
+            closing.armed = true;
+            a.up();
+        } else {
+            table->setContentOffset(Vec2(0, -150), true);
+            closing.armed = true;
+            if (c.kind == Kind::NewAnimation) {
+                table->setContentOffset(Vec2(0, -200), true);
+            }
+        }
+        frames(60);
         EXPECT_EQ(closing.closed, 1);
         EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
     }

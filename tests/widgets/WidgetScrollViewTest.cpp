@@ -315,6 +315,102 @@ TEST_F(WidgetScrolling, ACallbackMayDropItsOwnView)
     }
 }
 
+// A view's own callback may take it out of the scene, its only holder, while it scrolls by
+// itself: in the frame's update, which nothing else holds it through, or in a jump that ends
+// its automatic scroll. The view and its subclasses go on after the callback returns.
+TEST_F(WidgetScrolling, ACallbackMayDropItsOwnViewWhileItScrollsByItself)
+{
+    enum class Kind { Scroll, List, Page };
+    enum class Start { ScrollTo, BounceBack, JumpDuringScroll };
+    const struct {
+        const char* name;
+        Kind kind;
+        Start start;
+        Event closing;
+    } cases[] = {
+        {"scroll view: its scroll to the bottom ends", Kind::Scroll, Start::ScrollTo,
+         Event::AUTOSCROLL_ENDED},
+        {"scroll view: moved by its scroll to the bottom", Kind::Scroll, Start::ScrollTo,
+         Event::CONTAINER_MOVED},
+        {"scroll view: moved while it bounces back", Kind::Scroll, Start::BounceBack,
+         Event::CONTAINER_MOVED},
+        {"scroll view: its bounce back ends", Kind::Scroll, Start::BounceBack,
+         Event::AUTOSCROLL_ENDED},
+        {"scroll view: a jump ends its scroll", Kind::Scroll, Start::JumpDuringScroll,
+         Event::AUTOSCROLL_ENDED},
+        {"list view: its scroll to an item ends", Kind::List, Start::ScrollTo,
+         Event::AUTOSCROLL_ENDED},
+        {"list view: a jump to an item ends its scroll", Kind::List, Start::JumpDuringScroll,
+         Event::AUTOSCROLL_ENDED},
+        {"page view: its page turn ends", Kind::Page, Start::ScrollTo, Event::AUTOSCROLL_ENDED},
+        {"page view: moved by its page turn", Kind::Page, Start::ScrollTo,
+         Event::CONTAINER_MOVED},
+        {"page view: a jump to a page ends its turn", Kind::Page, Start::JumpDuringScroll,
+         Event::AUTOSCROLL_ENDED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto childrenBefore = scene->getChildrenCount();
+        ScrollView* view = nullptr;
+        ListView* list = nullptr;
+        PageView* pages = nullptr;
+        if (c.kind == Kind::Scroll) {
+            view = ScrollView::create();
+            view->setContentSize(Size(100.0f, 100.0f));
+            view->setInnerContainerSize(Size(100.0f, 400.0f));
+            view->setBounceEnabled(true);
+        } else if (c.kind == Kind::List) {
+            list = ListView::create();
+            list->setContentSize(Size(100.0f, 100.0f));
+            for (int i = 0; i < 6; ++i) {
+                Widget* item = Widget::create();
+                item->setContentSize(Size(100.0f, 50.0f));
+                list->pushBackCustomItem(item);
+            }
+            view = list;
+        } else {
+            pages = PageView::create();
+            pages->setContentSize(Size(100.0f, 100.0f));
+            pages->addPage(Widget::create());
+            pages->addPage(Widget::create());
+            view = pages;
+        }
+        bool armed = false;
+        int closed = 0;
+        view->addEventListener([&](Ref*, Event e) {
+            if (armed && e == c.closing && closed == 0) {
+                ++closed;
+                view->removeFromParent();
+            }
+        });
+        scene->addChild(view);
+        frame();  // the scene is now the view's only holder
+
+        if (c.start == Start::BounceBack) {
+            drag({{50, 80}, {50, 60}, {50, 40}}, 10);  // pulls the top of the content down
+        } else if (c.kind == Kind::Scroll) {
+            view->scrollToBottom(0.5f, false);
+        } else if (c.kind == Kind::List) {
+            list->scrollToItem(4, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f), 0.5f);
+        } else {
+            pages->scrollToItem(1);
+        }
+        armed = true;
+        if (c.start == Start::JumpDuringScroll) {
+            if (c.kind == Kind::Scroll) {
+                view->jumpToTop();
+            } else if (c.kind == Kind::List) {
+                list->jumpToItem(0, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+            } else {
+                pages->setCurrentPageIndex(0);
+            }
+        }
+        run(1.0f);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(scene->getChildrenCount(), childrenBefore);
+    }
+}
+
 // ---- list view
 
 class ListViewCase : public WidgetScrolling {
