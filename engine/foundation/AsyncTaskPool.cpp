@@ -39,15 +39,8 @@ AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler) : scheduler_(scheduler)
     if (scheduler_ != nullptr) {
         scheduler_->retain();
     }
-    for (int i = 0; i < kWorkerCount; ++i) {
-        threads_[i].reset(new (std::nothrow) ThreadTasks(scheduler_));
-        if (threads_[i] == nullptr || !threads_[i]->start()) {
-            log("AsyncTaskPool: cannot start worker %d; every task will be refused", i);
-            stopWorkers();
-            return;
-        }
-    }
-    running_ = true;
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    startWorkers();
 }
 
 AsyncTaskPool::~AsyncTaskPool()
@@ -58,12 +51,44 @@ AsyncTaskPool::~AsyncTaskPool()
     }
 }
 
+void AsyncTaskPool::startWorkers()
+{
+    for (int i = 0; i < kWorkerCount; ++i) {
+        threads_[i].reset(new (std::nothrow) ThreadTasks(scheduler_));
+        if (threads_[i] == nullptr || !threads_[i]->start()) {
+            log("AsyncTaskPool: cannot start worker %d; tasks are refused until the workers "
+                "start",
+                i);
+            // None of them has taken a task yet, so joining them here cannot wait on one.
+            for (int j = i; j >= 0; --j) {
+                threads_[j].reset();
+            }
+            return;
+        }
+    }
+    running_ = true;
+}
+
 void AsyncTaskPool::stopWorkers()
 {
-    running_ = false;
-    for (int i = kWorkerCount - 1; i >= 0; --i) {
-        threads_[i].reset();
+    // Joined outside the lock: a running task may still ask the pool something.
+    std::unique_ptr<ThreadTasks> stopping[kWorkerCount];
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        running_ = false;
+        for (int i = 0; i < kWorkerCount; ++i) {
+            stopping[i] = std::move(threads_[i]);
+        }
     }
+    for (int i = kWorkerCount - 1; i >= 0; --i) {
+        stopping[i].reset();
+    }
+}
+
+bool AsyncTaskPool::isRunning() const
+{
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    return running_;
 }
 
 bool AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
@@ -74,7 +99,15 @@ bool AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* c
         return false;
     }
     const int index = static_cast<int>(type);
-    if (index < 0 || index >= kWorkerCount || threads_[index] == nullptr) {
+    if (index < 0 || index >= kWorkerCount) {
+        log("AsyncTaskPool::enqueue: no worker for task type %d", index);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    if (!running_) {
+        startWorkers();
+    }
+    if (threads_[index] == nullptr) {
         log("AsyncTaskPool::enqueue: no worker for task type %d", index);
         return false;
     }

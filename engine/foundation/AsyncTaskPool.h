@@ -39,16 +39,18 @@ public:
     AsyncTaskPool& operator=(const AsyncTaskPool&) = delete;
 
     // Appends the task to its type's queue; the callback gets the argument on the main thread
-    // after the task has run. False when the task is refused (empty, an unknown type, a pool
-    // whose workers could not start, a stopping worker): then neither the task nor its
-    // callback ever runs, and the caller answers its own caller.
+    // after the task has run. A pool whose workers could not start tries to start them again
+    // first, so a passing shortage of threads or memory does not refuse work for the rest of
+    // the run. False when the task is refused (empty, an unknown type, workers that still
+    // cannot start, a stopping worker): then neither the task nor its callback ever runs, and
+    // the caller answers its own caller.
     bool enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
                  const Task& task);
     bool enqueue(TaskType type, const Task& task);
 
     // Whether every worker thread was started. When one cannot start, none is kept: a pool
     // that ran some types and dropped the others would leave their callers waiting.
-    bool isRunning() const { return running_; }
+    bool isRunning() const;
 
 private:
     // One worker: its thread, its queue of tasks and of their callbacks.
@@ -83,10 +85,15 @@ private:
 
     static constexpr int kWorkerCount = static_cast<int>(TaskType::TASK_MAX_TYPE);
 
+    // Starts every worker, or keeps none when one cannot start. Called with workersMutex_ held.
+    void startWorkers();
     // Stops and joins the workers that exist, the last type first.
     void stopWorkers();
 
     Scheduler* scheduler_;  // retained
+    // Guards threads_ and running_: the workers are built again by whichever use finds them
+    // missing. Never held while a worker is joined.
+    mutable std::mutex workersMutex_;
     std::unique_ptr<ThreadTasks> threads_[kWorkerCount];
     bool running_ = false;
 };

@@ -3,7 +3,9 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/foundation/AsyncTaskPool.h"
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
 
 #include <memory>
 #include <utility>
@@ -13,22 +15,33 @@ namespace engine {
 template <typename Result, typename Action>
 void FileUtils::performOperationOffthread(Action action, std::function<void(Result)> callback)
 {
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    // The worker fills the result; the pool's completion runs on the main thread after it.
+    // The worker fills the result; the answer runs on the main thread after it.
     auto result = std::make_shared<Result>();
-    const bool queued =
-        pool != nullptr &&
-        pool->enqueue(
-            AsyncTaskPool::TaskType::TASK_IO,
-            [result, callback = std::move(callback)](void*) {
-                if (callback) {
-                    callback(std::move(*result));
-                }
-            },
-            nullptr, [result, action = std::move(action)]() mutable { *result = action(); });
-    if (!queued) {
-        log("FileUtils::performOperationOffthread: the task pool refused the operation; it is "
-            "dropped");
+    const std::function<void()> work = [result, action = std::move(action)]() mutable {
+        *result = action();
+    };
+    const std::function<void()> answer = [result, callback = std::move(callback)] {
+        if (callback) {
+            callback(std::move(*result));
+        }
+    };
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (pool != nullptr &&
+        pool->enqueue(AsyncTaskPool::TaskType::TASK_IO, [answer](void*) { answer(); }, nullptr,
+                      work)) {
+        return;
+    }
+    // Refused (no worker could start): the operation still happens, here, and its answer
+    // still comes from the main loop, so a save is not lost and no caller waits for ever.
+    log("FileUtils::performOperationOffthread: the task pool refused the operation; it runs on "
+        "the calling thread");
+    work();
+    Director* director = Director::getInstanceIfExists();
+    Scheduler* scheduler = director != nullptr ? director->getScheduler() : nullptr;
+    if (scheduler != nullptr) {
+        scheduler->performFunctionInMainThread(answer);
+    } else {
+        answer();
     }
 }
 

@@ -1,16 +1,19 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Scheduler.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadStarts.h"
 #include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -125,6 +128,32 @@ TEST_F(AsyncTaskPoolTest, EmptyTaskIsRefused)
     EXPECT_TRUE(pool.enqueue(TaskType::TASK_IO, [] {}));
 }
 
+// Thread starts fail for a while (the system is short of memory or threads); the pool that
+// was built meanwhile must not refuse work for the rest of the run. Each use tries to start
+// the workers again, and once they start every type runs.
+TEST_F(AsyncTaskPoolTest, APoolWhoseWorkersCouldNotStartStartsThemAtItsNextUse)
+{
+    std::unique_ptr<AsyncTaskPool> pool;
+    {
+        testsupport::ThreadsCannotStart noThreads;
+        pool = std::make_unique<AsyncTaskPool>(scheduler);
+        ASSERT_FALSE(pool->isRunning());
+        EXPECT_FALSE(pool->enqueue(TaskType::TASK_IO, [] {}));
+        EXPECT_FALSE(pool->isRunning());
+    }
+    std::vector<int> answered;
+    for (TaskType type : {TaskType::TASK_IO, TaskType::TASK_NETWORK, TaskType::TASK_OTHER}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        EXPECT_TRUE(pool->enqueue(
+            type, [&answered, type](void*) { answered.push_back(static_cast<int>(type)); },
+            nullptr, [] {}));
+        EXPECT_TRUE(pool->isRunning());
+    }
+    ASSERT_TRUE(tickUntil(*scheduler, [&] { return answered.size() == 3; }));
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<int>{0, 1, 2}));
+}
+
 // The process's address space in use, in bytes (0 when /proc cannot tell).
 size_t addressSpaceInUse()
 {
@@ -169,10 +198,12 @@ int buildPartialPool(Scheduler* scheduler)
         testsupport::LogCapture capture;
         AsyncTaskPool pool(scheduler);
         faults |= pool.isRunning() ? kKeptRunning : 0;
+        faults |= capture.count("cannot start worker 1") == 1 ? 0 : kFailedElsewhere;
+        // Each use tries the workers again, and the cap makes the second fail again.
         for (TaskType type : {TaskType::TASK_IO, TaskType::TASK_OTHER}) {
             faults |= pool.enqueue(type, [&ran] { ran = true; }) ? kTookATask : 0;
         }
-        faults |= capture.count("cannot start worker 1") == 1 ? 0 : kFailedElsewhere;
+        faults |= pool.isRunning() ? kKeptRunning : 0;
     }
     faults |= ran ? kRanATask : 0;
     return faults;

@@ -1,6 +1,8 @@
 #include "FilesTestSupport.h"
+#include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
+#include "tests/support/ThreadStarts.h"
 #include "tests/support/Waiting.h"
 
 #include <chrono>
@@ -115,4 +117,28 @@ TEST_F(AsyncFileTest, ArgumentsAreCopiedAtTheCall)
     map["key"] = engine::Value("after");
     ASSERT_TRUE(tickUntil([&] { return done; }));
     EXPECT_EQ(files()->getValueMapFromFile(path).at("key").asString(), "before");
+}
+
+// No worker can start, so the pool refuses the operations. They still happen, on the calling
+// thread, and their answers reach the main thread as the pool's would: a save is not lost and
+// its caller does not wait for ever.
+TEST_F(AsyncFileTest, OperationsThePoolRefusesStillRunAndAnswer)
+{
+    const std::string path = documents_.file("save.txt");
+    std::vector<std::string> seen;
+    engine::AsyncTaskPool::destroyInstance();
+    {
+        testsupport::ThreadsCannotStart noThreads;
+        ASSERT_FALSE(engine::AsyncTaskPool::getInstance()->isRunning());
+        files()->writeStringToFile("saved", path, [&](bool ok) {
+            seen.push_back(ok ? "written" : "not written");
+        });
+        files()->getStringFromFile(path, [&](std::string text) { seen.push_back(text); });
+        files()->isFileExist(path, [&](bool exists) { seen.push_back(exists ? "exists" : "none"); });
+        EXPECT_FALSE(engine::AsyncTaskPool::getInstance()->isRunning());
+    }
+    EXPECT_TRUE(seen.empty());  // answers come from the main loop, never inside the call
+    ASSERT_TRUE(tickUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"written", "saved", "exists"}));
+    EXPECT_EQ(filestest::readFile(path), "saved");
 }

@@ -18,6 +18,7 @@
 #include "tests/play/PlayFixture.h"
 #include "tests/support/ThreadStarts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,12 +242,12 @@ TEST_F(HintTest, AnswerWithoutAMoveCostsNothingAndSaysSo)
     };
     for (const NoMoveCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Until the hint is answered: the pool tries its workers again at each use.
+        std::optional<testsupport::ThreadsCannotStart> noThreads;
         if (c.searchCannotStart) {
             AsyncTaskPool::destroyInstance();
-            {
-                testsupport::ThreadsCannotStart noThreads;
-                ASSERT_FALSE(AsyncTaskPool::getInstance()->isRunning());
-            }
+            noThreads.emplace();
+            ASSERT_FALSE(AsyncTaskPool::getInstance()->isRunning());
             startGame(kPlayModeChallenge, 0, 0);
             config()->tutorialHint = 0;
         }
@@ -255,6 +256,7 @@ TEST_F(HintTest, AnswerWithoutAMoveCostsNothingAndSaysSo)
         SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, 0);
         setBoard(c.board);
         useHint();
+        noThreads.reset();
         EXPECT_EQ(profile()->getHintPoints(), 3);
         EXPECT_FALSE(game->getPuzzle()->isHintActive());
         EXPECT_EQ(game->getHintToggle()->getSelectedIndex(), static_cast<unsigned>(Game::kHintOff));

@@ -162,14 +162,12 @@ TEST_F(BasicSolverTest, BadBoardAnswersNoSolution)
     EXPECT_TRUE(delegate.moves.empty());
 }
 
-TEST_F(BasicSolverTest, SearchThePoolRefusesIsAnsweredAtOnce)
+TEST_F(BasicSolverTest, SearchThePoolRefusesIsAnsweredAtOnceAndALaterOneRuns)
 {
-    // A pool whose workers could not start refuses the search: the caller hears it now,
+    // A pool whose workers cannot start refuses the search: the caller hears it now,
     // instead of waiting for an answer that never comes, and the solver is not kept alive.
-    {
-        testsupport::ThreadsCannotStart noThreads;
-        pool = std::make_unique<AsyncTaskPool>(scheduler);
-    }
+    auto noThreads = std::make_unique<testsupport::ThreadsCannotStart>();
+    pool = std::make_unique<AsyncTaskPool>(scheduler);
     ASSERT_FALSE(pool->isRunning());
     BasicSolver* solver = BasicSolver::create(pool.get(), scheduler);
     ASSERT_NE(solver, nullptr);
@@ -186,6 +184,14 @@ TEST_F(BasicSolverTest, SearchThePoolRefusesIsAnsweredAtOnce)
     // Nothing stays half started: the next request is refused the same way.
     EXPECT_FALSE(solver->solvePuzzle(kBoard, {5.0f, 2.0f}));
     EXPECT_FALSE(solver->isSolving());
+
+    // Threads can start again: the same solver's next search starts the workers and is solved.
+    noThreads.reset();
+    ASSERT_TRUE(solver->solvePuzzle(kBoard, {5.0f, 2.0f}));
+    ASSERT_TRUE(tickUntil([&] { return delegate.calls > 0; }));
+    EXPECT_EQ(delegate.calls, 1);
+    EXPECT_EQ(delegate.status, SearchStatus::kSolved);
+    EXPECT_FALSE(delegate.moves.empty());
 }
 
 TEST(BasicSolver, BoardStringToBlockList)
