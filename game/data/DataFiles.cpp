@@ -6,9 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <set>
 
 namespace datafiles {
 
@@ -25,6 +28,7 @@ struct WriteFailures {
     std::mutex mutex;
     std::string folder;  // of the first failed write
     bool handedOut = false;
+    std::set<std::string> unreadable;  // files found but not readable in this run
 };
 
 WriteFailures& writeFailures()
@@ -33,15 +37,68 @@ WriteFailures& writeFailures()
     return failures;
 }
 
-void noteFailedWrite(const std::string& path)
+// Remembers the file's folder as the first one progress cannot be saved in; what failed on
+// the file ("reading", "writing") is logged with it.
+void noteUnsavable(const std::string& path, const char* operation)
 {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
     WriteFailures& failures = writeFailures();
     std::lock_guard<std::mutex> lock(failures.mutex);
     if (failures.folder.empty()) {
-        engine::log("Progress cannot be saved: writing %s failed", path.c_str());
+        engine::log("Progress cannot be saved: %s %s failed", operation, path.c_str());
         failures.folder = folder;
+    }
+}
+
+void noteFailedWrite(const std::string& path)
+{
+    noteUnsavable(path, "writing");
+}
+
+// The whole file; false with the reason in *error when it cannot be opened or read.
+bool readFile(const std::string& path, std::vector<unsigned char>* bytes, int* error)
+{
+    bytes->clear();
+    *error = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = errno;
+        return false;
+    }
+    unsigned char buffer[16384];
+    bool ok = true;
+    for (;;) {
+        size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        bytes->insert(bytes->end(), buffer, buffer + got);
+        if (got < sizeof buffer) {
+            ok = std::ferror(file) == 0;
+            *error = ok ? 0 : errno;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (!ok) {
+        bytes->clear();
+    }
+    return ok;
+}
+
+bool isUnreadable(const std::string& path)
+{
+    WriteFailures& failures = writeFailures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    return failures.unreadable.count(path) != 0;
+}
+
+void setUnreadable(const std::string& path, bool unreadable)
+{
+    WriteFailures& failures = writeFailures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    if (unreadable) {
+        failures.unreadable.insert(path);
+    } else {
+        failures.unreadable.erase(path);
     }
 }
 
@@ -81,30 +138,36 @@ std::string moveAside(const std::string& path, const char* reason)
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes)
 {
-    bytes->clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
+    int error = 0;
+    return readFile(path, bytes, &error);
+}
+
+ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes)
+{
+    int error = 0;
+    if (readFile(path, bytes, &error)) {
+        setUnreadable(path, false);
+        return ReadResult::kRead;
     }
-    unsigned char buffer[16384];
-    bool ok = true;
-    for (;;) {
-        size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        bytes->insert(bytes->end(), buffer, buffer + got);
-        if (got < sizeof buffer) {
-            ok = std::ferror(file) == 0;
-            break;
-        }
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return ReadResult::kMissing;
     }
-    std::fclose(file);
-    if (!ok) {
-        bytes->clear();
-    }
-    return ok;
+    engine::log("Data file %s is there but cannot be read (%s): it is left as it is",
+                path.c_str(), error != 0 ? std::strerror(error) : "unknown error");
+    setUnreadable(path, true);
+    noteUnsavable(path, "reading");
+    return ReadResult::kUnreadable;
 }
 
 bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size)
 {
+    if (isUnreadable(path)) {
+        // What the player had there was never seen in this run: a save would replace it.
+        engine::log("Data file %s could not be read in this run: not written over", path.c_str());
+        noteFailedWrite(path);
+        return false;
+    }
     engine::Data data;
     if (size > 0) {
         data.copy(bytes, static_cast<int64_t>(size));
@@ -144,6 +207,7 @@ void resetWriteFailures()
     std::lock_guard<std::mutex> lock(failures.mutex);
     failures.folder.clear();
     failures.handedOut = false;
+    failures.unreadable.clear();
 }
 
 }  // namespace datafiles

@@ -19,8 +19,18 @@ std::string moveAside(const std::string& path, const char* reason);
 
 // The whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes);
+
+enum class ReadResult { kRead, kMissing, kUnreadable };
+// Reads one of the player's files. kMissing when nothing has the name. kUnreadable when
+// something has it but cannot be read (no permission, an I/O error, a link to storage that is
+// gone, not a file): it may hold what the player owns, unseen, so it is logged, the folder is
+// remembered as unsavable (the player is told progress is not saved) and writeFileAtomically
+// leaves it alone for the rest of the run, unless a later read of it succeeds.
+ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes);
+
 // Temporary file beside path, flushed, renamed over it: the old file stays whole on failure.
-// A failed write is remembered (see takeUnsavableFolder).
+// A failed write is remembered (see takeUnsavableFolder). A file that could not be read in
+// this run is not written over (see readPlayerFile).
 bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size);
 
 // Writes a scratch file into the folder and removes it again: false (and the folder is
@@ -29,7 +39,8 @@ bool probeWritable(const std::string& folder);
 // The folder (ending with "/") of the first write that failed in this run, handed out once so
 // that the player is told once a run; empty when every write succeeded or it was handed out.
 std::string takeUnsavableFolder();
-// Forgets failed writes and whether they were handed out (a fresh run, for tests).
+// Forgets failed writes, unreadable files and whether they were handed out (a fresh run, for
+// tests).
 void resetWriteFailures();
 
 }  // namespace datafiles

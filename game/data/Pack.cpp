@@ -273,7 +273,9 @@ bool Pack::readRecords(const std::string& path, int mode)
         return false;
     }
     std::vector<unsigned char> bytes;
-    if (!datafiles::readWholeFile(path, &bytes)) {
+    // A file that cannot be read leaves the records as they are, and is not written over in
+    // this run: it may hold the player's records.
+    if (datafiles::readPlayerFile(path, &bytes) != datafiles::ReadResult::kRead) {
         return false;
     }
     if (bytes.size() != records->size() * 4) {

@@ -114,7 +114,8 @@ void PlayerProfile::loadHintConfig()
     }
     hintConfig_->retain();
     // A damaged file is kept aside by the load and then replaced like a missing one, so the
-    // player starts again from the imported or initial hints rather than from none.
+    // player starts again from the imported or initial hints rather than from none. One that
+    // is there but cannot be read loads as present: its points are the player's, not replaced.
     if (hintConfig_->load(kHintFileName) && hintConfig_->getDamagedBackup().empty()) {
         return;
     }

@@ -62,7 +62,17 @@ bool SecureConfig::load(const std::string& fileName)
     damagedBackup_.clear();
     const std::string path = datafiles::writableFolder() + fileName;
     std::vector<unsigned char> bytes;
-    if (!datafiles::readWholeFile(path, &bytes) || bytes.empty()) {
+    switch (datafiles::readPlayerFile(path, &bytes)) {
+    case datafiles::ReadResult::kMissing:
+        return false;
+    case datafiles::ReadResult::kUnreadable:
+        // Present: the owner must not start it over with defaults, which the next save would
+        // write over what the player has there.
+        return true;
+    case datafiles::ReadResult::kRead:
+        break;
+    }
+    if (bytes.empty()) {
         return false;
     }
     std::vector<unsigned char> plain;

@@ -15,7 +15,9 @@ public:
 
     // Reads writable folder + name. False when the file is missing or empty. A file that does
     // not decrypt or fails its digest is reported, moved aside under a timestamped backup name
-    // (so no later save overwrites it) and loads as present with the entries unchanged.
+    // (so no later save overwrites it) and loads as present with the entries unchanged. A file
+    // that is there but cannot be read loads as present with the entries unchanged too, and
+    // no save of this run writes over it (datafiles::readPlayerFile).
     virtual bool load(const std::string& fileName);
     // Writes the whole map to the kept name, atomically (a failed write leaves the old file
     // whole); an empty map writes a valid empty file. False, logged, when nothing was written.

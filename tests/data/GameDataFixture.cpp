@@ -5,6 +5,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "game/data/AppGlobals.h"
+#include "game/data/DataFiles.h"
 #include "game/data/LocalizeManager.h"
 #include "game/data/SecurePrefs.h"
 
@@ -79,6 +80,7 @@ void GameDataFixture::SetUp()
     files->setSearchPaths({bundleDirectory()});
     files->purgeCachedEntries();
     AppGlobals::getInstance()->shutdown();
+    datafiles::resetWriteFailures();
     SecurePrefs::getInstance().reload();
 }
 
