@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
+#include "engine/audio/AudioFileReader.h"
 #include "engine/foundation/Log.h"
 
 namespace engine {
@@ -176,6 +179,49 @@ bool readWaveAudioData(const std::string& path, AudioData& out)
     return true;
 }
 
+bool readConvertedAudioData(const std::string& path, AudioData& out)
+{
+    std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(path);
+    if (reader == nullptr) {
+        return false;  // the reader said why
+    }
+    const int channels = reader->channels();
+    // The stated length only sizes the first allocation, never beyond a few minutes: a header
+    // may lie, and compressed formats state an estimate. The reading goes on to the real end.
+    const int64_t kMostFramesReserved = int64_t{1} << 23;
+    std::vector<int16_t> samples;
+    samples.reserve(static_cast<size_t>(std::min(reader->frames(), kMostFramesReserved) * channels));
+    const int64_t kBlockFrames = 4096;
+    std::vector<int16_t> block(static_cast<size_t>(kBlockFrames * channels));
+    for (;;) {
+        int64_t got = reader->read(block.data(), kBlockFrames);
+        if (got < 0) {
+            return false;  // logged by the reader; what was read goes with the vector
+        }
+        if (got == 0) {
+            break;
+        }
+        // A sound engine buffer counts its bytes in a signed 32-bit size; a small compressed
+        // file can decode to more (hours of silence), which is refused rather than cut.
+        if ((samples.size() + static_cast<size_t>(got * channels)) * sizeof(int16_t) >
+            static_cast<size_t>(INT32_MAX)) {
+            log("readConvertedAudioData: %s decodes to more than %d bytes", path.c_str(),
+                INT32_MAX);
+            return false;
+        }
+        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<long>(got * channels));
+    }
+    if (samples.empty()) {
+        log("readConvertedAudioData: no sample frames in %s", path.c_str());
+        return false;
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+    out.bytes.assign(bytes, bytes + samples.size() * sizeof(int16_t));
+    out.format = reader->format();
+    out.frequency = reader->frequency();
+    return true;
+}
+
 bool readOpenALAudioData(const std::string& path, AudioData& out)
 {
     size_t slash = path.find_last_of('/');
@@ -187,8 +233,7 @@ bool readOpenALAudioData(const std::string& path, AudioData& out)
     if (!hasExtension || extension == "wav") {
         return readWaveAudioData(path, out);
     }
-    log("readOpenALAudioData: no decoder for %s", path.c_str());
-    return false;
+    return readConvertedAudioData(path, out);
 }
 
 float audioDurationInSeconds(int format, int64_t size, int frequency)

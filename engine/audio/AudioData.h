@@ -15,7 +15,9 @@ constexpr int kFormatStereo16 = 0x1103;
 
 // Decoded PCM samples, ready for a buffer.
 struct AudioData {
-    std::vector<uint8_t> bytes;  // little-endian samples, whole frames only
+    // Whole frames only: 16-bit samples in the machine's byte order (a wave file's are
+    // little-endian, which is that order on every machine this runs on), 8-bit unsigned.
+    std::vector<uint8_t> bytes;
     int format = 0;              // one of the kFormat codes
     int frequency = 0;           // in Hz
 };
@@ -28,8 +30,15 @@ bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out);
 // Reads and parses a wave file; false (after one log line) when it cannot be read or refused.
 bool readWaveAudioData(const std::string& path, AudioData& out);
 
-// Chooses the reader by extension: "wav" in any letter case, or none, goes to the wave reader.
-// Other containers are refused: the project decodes nothing but its own wave files.
+// Decodes any file libsndfile reads (AIFF, CAF, FLAC, Ogg Vorbis, Opus, MP3, ...; see
+// AudioFileReader) to 16-bit samples at the file's own rate, mono or stereo as the file is:
+// every frame up to the real end, whatever length the header states. False (after one log
+// line naming the file) when it can't be opened or decoded, has more than 2 channels, holds no
+// frames or fails part way; nothing is kept from a failed read.
+bool readConvertedAudioData(const std::string& path, AudioData& out);
+
+// Chooses the reader by extension: "wav" in any letter case, or none, goes to the wave reader,
+// which takes only the project's own plain PCM waves; any other to the converting reader.
 bool readOpenALAudioData(const std::string& path, AudioData& out);
 
 // Seconds of sound in size bytes of the format at the frequency; 0 for an unknown format.

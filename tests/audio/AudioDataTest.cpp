@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "engine/audio/AudioData.h"
@@ -107,15 +109,16 @@ protected:
 
 TEST_F(AudioFiles, ReaderIsChosenByExtension)
 {
-    std::vector<uint8_t> wave = audiotest::buildWave(shape(1, 16));
+    // 8-bit samples tell the readers apart: the wave reader keeps them as they are, the
+    // converting reader widens them to 16 bits.
+    std::vector<uint8_t> wave = audiotest::buildWave(shape(1, 8));
     struct Case {
         const char* name;
-        bool read;
-    } cases[] = {{"CLICK.WAV", true},
-                 {"click.wav", true},
-                 {"click", true},
-                 {"music.mp3", false},
-                 {"music.caf", false}};
+        int format;
+    } cases[] = {{"CLICK.WAV", kFormatMono8},  {"click.wav", kFormatMono8},
+                 {"click.Wav", kFormatMono8},  {"click", kFormatMono8},
+                 {"music.mp3", kFormatMono16}, {"music.caf", kFormatMono16},
+                 {"music.WAVE", kFormatMono16}};
     AudioData folder;
     EXPECT_FALSE(readOpenALAudioData(dir_.path, folder));
     for (const Case& c : cases) {
@@ -123,10 +126,16 @@ TEST_F(AudioFiles, ReaderIsChosenByExtension)
         std::string path = write(c.name, wave);
         testsupport::LogCapture capture;
         AudioData data;
-        EXPECT_EQ(readOpenALAudioData(path, data), c.read);
-        EXPECT_EQ(capture.contains("no decoder"), !c.read);
+        ASSERT_TRUE(readOpenALAudioData(path, data));
+        EXPECT_EQ(data.format, c.format);
+        EXPECT_EQ(data.frequency, 8000);
+        EXPECT_TRUE(capture.lines().empty());
     }
+    // A folder with a dot in its name leaves a file without extension to the wave reader.
+    ASSERT_EQ(mkdir((dir_.path + "/sounds.d").c_str(), 0700), 0);
     AudioData data;
+    ASSERT_TRUE(readOpenALAudioData(write("sounds.d/click", wave), data));
+    EXPECT_EQ(data.format, kFormatMono8);
     EXPECT_FALSE(readOpenALAudioData(dir_.path + "/missing.wav", data));
 }
 

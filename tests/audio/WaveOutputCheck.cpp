@@ -22,6 +22,7 @@
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/OutputWait.h"
+#include "tests/audio/ToolMadeAudio.h"
 #include "tests/audio/WaveBuilder.h"
 
 // What the sound engine really mixes, as OpenAL Soft's wave output writes it: 16-bit mono at
@@ -287,6 +288,24 @@ TEST_F(WaveOutput, ALoopCountOfTwoIsHeardThreeTimesAndItsEndReportedOnce)
                         frames.size(), kLengthSlack);
         }
     }
+}
+
+// An Ogg Vorbis file, loaded by the engine from its path as an effect is, is heard once and
+// whole: as long as the signal sox encoded.
+TEST_F(WaveOutput, AnOggFileIsHeardForItsWholeLength)
+{
+    audiotest::TempDir files;
+    const std::string wave = files.path + "/tone.wav";
+    const std::string ogg = files.path + "/tone.ogg";
+    ASSERT_TRUE(audiotest::makeSignal(wave, 1, kRate, 0.3));
+    ASSERT_TRUE(audiotest::encode(wave, ogg));
+    ASSERT_TRUE(engine_->loadBuffer(0, ogg));
+    play(0);
+    ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
+
+    const std::vector<Stretch> stretches = heard(captured());
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), 0.3 * kRate, kLengthSlack);
 }
 
 }  // namespace
