@@ -217,18 +217,39 @@ void AudioOutputPause::watch()
     // This thread only ever measures this device's sources.
     setThreadContext_(context_);
     std::unique_lock<std::mutex> lock(mutex_);
+    checkAt_ = after(Clock::now(), kConnectionCheckSeconds);
     while (!stopping_) {
-        if (!resting_ && !looking_) {
+        if (!resting_ && !looking_ && paused_) {
             changed_.wait(lock);
+            checkAt_ = after(Clock::now(), kConnectionCheckSeconds);
             continue;
         }
-        Clock::time_point due = resting_ ? restAt_ : lookAt_;
-        if (looking_ && lookAt_ < due) {
-            due = lookAt_;
+        Clock::time_point due = Clock::time_point::max();
+        bool checking = false;
+        if (!paused_) {
+            due = checkAt_;
+            checking = true;
         }
-        if (Clock::now() < due) {
+        if (resting_ && restAt_ <= due) {
+            due = restAt_;
+            checking = false;
+        }
+        if (looking_ && lookAt_ <= due) {
+            due = lookAt_;
+            checking = false;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now < due) {
             changed_.wait_until(lock, due);
             continue;
+        }
+        if (checking) {
+            checkAt_ = after(now, kConnectionCheckSeconds);
+            ALCint connected = ALC_TRUE;
+            alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+            if (connected != ALC_FALSE) {
+                continue;
+            }
         }
         lock.unlock();
         onDeadline_();  // takes the owner's lock, then review takes mutex_

@@ -38,6 +38,9 @@ public:
     // A watched sound is looked at this long after its expected end: the mixer, which works a
     // little ahead of the ear, has passed the end by then.
     static constexpr double kAfterEndSeconds = 0.05;
+    // While the mixer runs, the watcher looks this often whether the device is still there (a
+    // headset pulled out, a sound server gone); a rested mixer writes nothing and cannot lose it.
+    static constexpr double kConnectionCheckSeconds = 1.0;
 
     // What review's measure answers.
     struct Outlook {
@@ -50,8 +53,8 @@ public:
 
     // The device and context stay the caller's and must outlive this object. onDeadline is
     // called on the watcher thread, with the context current to that thread, when the output
-    // is due to rest or a watched sound should have ended; it is expected to take the owner's
-    // lock and call review.
+    // is due to rest, a watched sound should have ended or the device was found gone; it is
+    // expected to take the owner's lock and call review.
     AudioOutputPause(ALCdevice* device, ALCcontext* context, std::function<void()> onDeadline);
     // Stops the watcher; the device is left as it is (closing it stops a running mixer).
     ~AudioOutputPause();
@@ -98,6 +101,7 @@ private:
     Clock::time_point restAt_;
     bool looking_ = false;  // the owner looks for ended watched sounds at lookAt_
     Clock::time_point lookAt_;
+    Clock::time_point checkAt_;  // while the mixer runs: when to look at the device again
     bool stopping_ = false;
     std::thread watcher_;  // only when available()
 };

@@ -77,7 +77,9 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate();
 
-    // The session's interruption report: type 1 began, 0 ended.
+    // The session's interruption report: type 1 began, 0 ended. Observed from the start; the
+    // sound engine posts it on the frames' thread when the output device goes away (before it
+    // closes the device, so the channels let go first) and when one opens again.
     void handleInterruption(bool hasUserInfo, int type);
     void audioSessionInterrupted();
     // False when the session could not be activated again; the manager then stays

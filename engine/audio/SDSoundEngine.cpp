@@ -15,7 +15,9 @@
 #include "engine/audio/SDAsynchBufferLoader.h"
 #include "engine/audio/SDSoundSource.h"
 #include "engine/audio/SDUtilities.h"
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/Scheduler.h"
 
 namespace engine {
 namespace audio {
@@ -26,6 +28,11 @@ constexpr int32_t kBufferEmpty = 0;
 constexpr int32_t kBufferReady = 1;
 constexpr int32_t kBufferFailed = 2;
 constexpr float kGainProbe = 0.7f;  // read back to learn whether source gains can be queried
+const char* const kReopenKey = "SDSoundEngine.reopen";
+
+// Set on the engine's own threads (the asynchronous loader, the output's watcher): they never
+// close or open the device, which the frames' thread does.
+thread_local bool tOnEngineThread = false;
 
 std::mutex& mixerRateMutex()
 {
@@ -145,6 +152,7 @@ SDSoundEngine::SDSoundEngine() : native_(new Native())
 
 SDSoundEngine::~SDSoundEngine()
 {
+    unscheduleReopening();
     for (std::thread& thread : loaderThreads_) {
         if (thread.joinable()) {
             thread.join();
@@ -205,7 +213,9 @@ bool SDSoundEngine::initOpenAL()
         native_->device = alcOpenDevice(nullptr);
     }
     if (native_->device == nullptr) {
-        log("SDSoundEngine::initOpenAL: no audio device; sounds stay silent");
+        if (!outputLost_) {  // a lost output is tried again and again
+            log("SDSoundEngine::initOpenAL: no audio device; sounds stay silent");
+        }
         return false;
     }
     if (!openedAhead) {
@@ -223,6 +233,7 @@ bool SDSoundEngine::initOpenAL()
     {
         std::lock_guard<std::mutex> lock(engineMutex_);
         generateBuffers(0, buffers_.size());
+        refillBuffersLocked();
     }
     generateSources();
     alGetError();
@@ -231,11 +242,24 @@ bool SDSoundEngine::initOpenAL()
         return false;
     }
 
-    SourceGroup group;
-    for (int i = 0; i < sourceTotal_; ++i) {
-        group.sourceStatuses.push_back(i << 1);
+    {
+        // A device opened again keeps the groups, and the reserved sources in them, when it
+        // has the sources for them.
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        bool keepGroups = !sourceGroups_.empty();
+        for (const SourceGroup& kept : sourceGroups_) {
+            for (int32_t status : kept.sourceStatuses) {
+                keepGroups = keepGroups && alSourceIndex(status) < sourceTotal_;
+            }
+        }
+        if (!keepGroups) {
+            SourceGroup group;
+            for (int i = 0; i < sourceTotal_; ++i) {
+                group.sourceStatuses.push_back(i << 1);
+            }
+            sourceGroups_.assign(1, group);
+        }
     }
-    sourceGroups_.assign(1, group);
     // A bring-up after a failed one keeps the gain and mute set meanwhile.
     alListenerf(AL_GAIN, mute_ ? 0.0f : preMuteGain_);
 
@@ -263,13 +287,20 @@ void SDSoundEngine::shutDownOpenAL()
     native_->output.reset();  // its watcher measures the sources deleted below
     if (native_->context != nullptr) {
         alcMakeContextCurrent(native_->context);
+        if (functioning_ && !mute_) {
+            alGetListenerf(AL_GAIN, &preMuteGain_);  // for a device opened again
+        }
         for (SourceRecord& source : sources_) {
             if (source.usable) {
                 alSourceStop(source.sourceId);
                 alSourcei(source.sourceId, AL_BUFFER, 0);
                 alDeleteSources(1, &source.sourceId);
                 lastErrorCode_ = alGetError();
-                source = SourceRecord();
+                // A reserved source keeps its end listener for a device opened again.
+                source.usable = false;
+                source.sourceId = 0;
+                source.attachedBufferId = 0;
+                source.reportEnd = false;
             }
         }
         std::lock_guard<std::mutex> lock(engineMutex_);
@@ -288,7 +319,6 @@ void SDSoundEngine::shutDownOpenAL()
         alcCloseDevice(native_->device);
         native_->device = nullptr;
     }
-    sourceGroups_.clear();
     sourceTotal_ = 0;
     functioning_ = false;
 }
@@ -300,8 +330,9 @@ bool SDSoundEngine::generateBuffers(size_t first, size_t end)
         alGetError();
         ALuint name = 0;
         alGenBuffers(1, &name);
-        BufferRecord& record = buffers_[i];
-        record = BufferRecord();
+        BufferRecord& record = buffers_[i];  // what refills it stays
+        record.bufferId = 0;
+        record.bufferState = kBufferEmpty;
         if (alGetError() != AL_NO_ERROR) {
             record.bufferState = kBufferFailed;
             allMade = false;
@@ -333,24 +364,47 @@ void SDSoundEngine::generateSources()
     }
 }
 
+// The buffer keeps its file, which refills it on a device opened again.
 bool SDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
 {
     AudioData data;
     if (!readOpenALAudioData(SDUtilities::fullPathFromRelativePath(filePath), data)) {
         return loadBufferFromData(soundId, nullptr, 0, 0, 0);
     }
-    return loadBufferFromData(soundId, data.bytes.data(), data.format,
-                              static_cast<int>(data.bytes.size()), data.frequency);
-}
-
-bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int format, int size,
-                                       int freq)
-{
-    if (!functioning_) {
+    keepOutput();
+    if (!functioning_ && !outputLost_) {
         lazyInitOpenAL();  // takes the engine's lock itself
     }
     std::lock_guard<std::mutex> lock(engineMutex_);
-    if (soundId < 0 || !functioning_) {
+    if (!functioning_ || !fillBufferLocked(soundId, data.bytes.data(), data.format,
+                                           static_cast<int>(data.bytes.size()), data.frequency)) {
+        return false;
+    }
+    buffers_[static_cast<size_t>(soundId)].refillPath = filePath;
+    return true;
+}
+
+// The buffer keeps a copy of the data, which refills it on a device opened again.
+bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int format, int size,
+                                       int freq)
+{
+    keepOutput();
+    if (!functioning_ && !outputLost_) {
+        lazyInitOpenAL();  // takes the engine's lock itself
+    }
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    if (!functioning_ || !fillBufferLocked(soundId, soundData, format, size, freq)) {
+        return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(soundData);
+    buffers_[static_cast<size_t>(soundId)].refillData.assign(bytes, bytes + size);
+    return true;
+}
+
+bool SDSoundEngine::fillBufferLocked(int soundId, const void* soundData, int format, int size,
+                                     int freq)
+{
+    if (soundId < 0) {
         return false;
     }
     if (static_cast<size_t>(soundId) >= buffers_.size()) {
@@ -365,14 +419,17 @@ bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int f
             return false;
         }
     }
-    BufferRecord& record = buffers_[static_cast<size_t>(soundId)];
     if (soundData == nullptr || size <= 0) {
-        record.bufferState = kBufferFailed;
+        buffers_[static_cast<size_t>(soundId)].bufferState = kBufferFailed;
         return false;
     }
-    if (record.bufferState != kBufferEmpty && !unloadBufferLocked(soundId)) {
+    if (buffers_[static_cast<size_t>(soundId)].bufferState != kBufferEmpty &&
+        !unloadBufferLocked(soundId)) {
         return false;
     }
+    BufferRecord& record = buffers_[static_cast<size_t>(soundId)];
+    record.refillPath.clear();
+    record.refillData.clear();
     alGetError();
     alBufferData(record.bufferId, format, soundData, size, freq);
     int error = alGetError();
@@ -390,11 +447,37 @@ bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int f
     return true;
 }
 
+void SDSoundEngine::refillBuffersLocked()
+{
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+        BufferRecord& record = buffers_[i];
+        const int soundId = static_cast<int>(i);
+        if (!record.refillPath.empty()) {
+            const std::string path = record.refillPath;
+            AudioData data;
+            if (readOpenALAudioData(SDUtilities::fullPathFromRelativePath(path), data) &&
+                fillBufferLocked(soundId, data.bytes.data(), data.format,
+                                 static_cast<int>(data.bytes.size()), data.frequency)) {
+                record.refillPath = path;
+            } else {
+                log("SDSoundEngine: %s could not be loaded again", path.c_str());
+            }
+        } else if (!record.refillData.empty()) {
+            const std::vector<uint8_t> data = std::move(record.refillData);
+            if (fillBufferLocked(soundId, data.data(), record.format,
+                                 static_cast<int>(data.size()), record.frequencyInHz)) {
+                record.refillData = data;
+            }
+        }
+    }
+}
+
 void SDSoundEngine::loadBuffersAsynchronously(const std::vector<SDBufferLoadRequest>& requests)
 {
     std::lock_guard<std::mutex> lock(asynchMutex_);
     asynchLoadProgress_ = 0.0f;
     loaderThreads_.emplace_back([this, requests]() {
+        tOnEngineThread = true;
         SDAsynchBufferLoader loader(requests, this);
         loader.main();
     });
@@ -523,6 +606,7 @@ uint32_t SDSoundEngine::sourceIndexForSourceGroup(int sourceGroupId)
 uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan,
                                   float gain, bool loop)
 {
+    keepOutput();
     if (!enabled_ || !functioning_) {
         return kSDPlayRefused;
     }
@@ -571,6 +655,7 @@ uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
 
 std::shared_ptr<SDSoundSource> SDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId)
 {
+    keepOutput();
     if (!functioning_) {
         return nullptr;
     }
@@ -952,6 +1037,7 @@ bool SDSoundEngine::isSourcePaused(uint32_t sourceName) const
 
 int SDSoundEngine::playSource(uint32_t sourceName)
 {
+    keepOutput();
     int error = AL_NO_ERROR;
     {
         std::lock_guard<std::mutex> lock(engineMutex_);
@@ -1063,6 +1149,16 @@ void SDSoundEngine::reviewOutputLocked()
 
 void SDSoundEngine::reportEnds()
 {
+    tOnEngineThread = true;  // the output's watcher
+    if (!deviceConnected()) {
+        // The device stopped every sound when it went: none of them came to its end.
+        if (!lossReported_.exchange(true)) {
+            performOnFramesThreadIfRunning(lifeline_.guard([this] { keepOutput(); }));
+        }
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        reviewOutputLocked();
+        return;
+    }
     std::lock_guard<std::recursive_mutex> reporting(endReportMutex_);
     std::vector<std::function<void()>> ended;
     {
@@ -1136,6 +1232,90 @@ void SDSoundEngine::outlookLocked(double& untilQuiet, double& untilWatchedEnd) c
         if (source.reportEnd) {
             untilWatchedEnd = std::min(untilWatchedEnd, remaining);
         }
+    }
+}
+
+bool SDSoundEngine::deviceConnected() const
+{
+    if (native_->device == nullptr) {
+        return false;
+    }
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(native_->device, ALC_CONNECTED, 1, &connected);
+    return connected != ALC_FALSE;
+}
+
+void SDSoundEngine::keepOutput()
+{
+    if (tOnEngineThread) {
+        return;
+    }
+    if (functioning_ && !outputLost_ && !deviceConnected()) {
+        closeLostOutput();
+    }
+    if (outputLost_ && !functioning_ &&
+        std::chrono::steady_clock::now() - lastReopenAttempt_ >=
+            std::chrono::duration<double>(kReopenAttemptSeconds)) {
+        reopenOutput();
+    }
+}
+
+// The interruption's listeners let go of what plays while the device is still there; the
+// audio manager gives up the current context.
+void SDSoundEngine::closeLostOutput()
+{
+    log("SDSoundEngine: the output device is gone; sound comes back with a device");
+    outputLost_ = true;  // a listener's play meanwhile neither closes nor opens anything
+    AudioNotificationCenter::post(kSDNAudioSessionInterruption, kInterruptionBegan);
+    {
+        std::lock_guard<std::mutex> lock(bringUpMutex_);
+        shutDownOpenAL();
+    }
+    lossReported_ = false;
+    lastReopenAttempt_ = std::chrono::steady_clock::time_point();
+    scheduleReopening();
+}
+
+bool SDSoundEngine::reopenOutput()
+{
+    lastReopenAttempt_ = std::chrono::steady_clock::now();
+    if (!lazyInitOpenAL()) {
+        return false;
+    }
+    outputLost_ = false;
+    unscheduleReopening();
+    log("SDSoundEngine: an output device is back");
+    AudioNotificationCenter::post(kSDNAudioSessionInterruption, kInterruptionEnded);
+    return true;
+}
+
+// Without a director nothing ticks: the next play or load tries again.
+void SDSoundEngine::scheduleReopening()
+{
+    Director* director = Director::getInstanceIfExists();
+    Scheduler* scheduler = director != nullptr ? director->getScheduler() : nullptr;
+    if (scheduler == nullptr || reopenScheduler_ != nullptr) {
+        return;
+    }
+    reopenScheduler_ = scheduler;
+    reopenScheduler_->retain();
+    const float every = static_cast<float>(kReopenSeconds);
+    reopenScheduler_->schedule(
+        [this](float) {
+            if (outputLost_ && !functioning_) {
+                reopenOutput();
+            }
+        },
+        this, every,
+                               Scheduler::kRepeatForever, every, false, kReopenKey);
+}
+
+void SDSoundEngine::unscheduleReopening()
+{
+    if (reopenScheduler_ != nullptr) {
+        reopenScheduler_->unschedule(kReopenKey, this);
+        reopenScheduler_->release();
+        reopenScheduler_ = nullptr;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
+class Scheduler;
 namespace audio {
 
 class SDSoundSource;
@@ -120,6 +123,25 @@ public:
     static void releaseCurrentContext();
     bool restoreContext();
 
+    // The output device going away and coming back (a headset pulled out and plugged in, the
+    // sound server restarting) is the audio session's interruption on this desktop. The engine
+    // finds the device gone on the output's watcher (while the mixer runs) or at the next play
+    // or load, and then, on the frames' thread: posts the interruption's beginning
+    // (kSDNAudioSessionInterruption, kInterruptionBegan) so that its listeners let go of what
+    // plays, closes the device, and tries to open one again, at once, at plays and loads, and
+    // every kReopenSeconds on the director's scheduler. Once one opens it brings back the
+    // context, the sources (same indices and groups, reserved ones still reserved), the
+    // buffers (refilled from their files, or from a copy of the data given to
+    // loadBufferFromData), the gain and mute, and posts the interruption's end
+    // (kInterruptionEnded). Sounds cut off by the loss stay stopped.
+    static constexpr double kReopenSeconds = 2.0;
+    // Whether the device went away and none has been opened since.
+    bool outputLost() const { return outputLost_; }
+    // On the frames' thread: finds out whether the device went away, and tries to open one
+    // again when it did (at most every kReopenAttemptSeconds). Plays and loads call it.
+    void keepOutput();
+    static constexpr double kReopenAttemptSeconds = 0.5;
+
     // Whether the device's mixer is stopped now because nothing has played for a few seconds
     // (false where OpenAL cannot pause the device: the mixer then always runs). The next sound
     // starts it again.
@@ -139,6 +161,9 @@ private:
         int32_t format = 0;
         int32_t sizeInBytes = 0;
         int32_t frequencyInHz = 0;
+        // What refills the buffer on a new device: its file, or else a copy of its data.
+        std::string refillPath;
+        std::vector<uint8_t> refillData;
     };
     struct SourceRecord {
         bool usable = false;
@@ -163,6 +188,15 @@ private:
     bool initOpenAL();
     void shutDownOpenAL();
     bool generateBuffers(size_t first, size_t end);  // under engineMutex_
+    // Under engineMutex_: the record's OpenAL buffer takes the data (see loadBufferFromData).
+    bool fillBufferLocked(int soundId, const void* soundData, int format, int size, int freq);
+    void refillBuffersLocked();  // a new device's buffers take what the old ones held
+    bool deviceConnected() const;
+    void closeLostOutput();  // frames' thread
+    bool reopenOutput();     // frames' thread
+    void scheduleReopening();
+    void unscheduleReopening();
+    uint32_t sourceNameAt(int sourceIndex) const { return sources_[sourceIndex].sourceId; }
     void generateSources();
 
     bool validGroup(int sourceGroupId) const;
@@ -233,6 +267,13 @@ private:
     std::atomic<float> asynchLoadProgress_{0.0f};
     bool getGainWorks_ = false;
     int sourceTotal_ = 0;
+    // The device went away: closed, and not yet opened again. Read by the loader's thread,
+    // which leaves opening it again to the frames' thread.
+    std::atomic<bool> outputLost_{false};
+    std::atomic<bool> lossReported_{false};  // the watcher has sent the loss on
+    std::chrono::steady_clock::time_point lastReopenAttempt_;
+    Scheduler* reopenScheduler_ = nullptr;  // retained while reopening is scheduled on it
+    AudioLifeline lifeline_;  // guards what the watcher sends to the frames' thread
 };
 
 }  // namespace audio

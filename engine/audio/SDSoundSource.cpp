@@ -8,9 +8,15 @@ namespace engine {
 namespace audio {
 
 SDSoundSource::SDSoundSource(uint32_t sourceId, int sourceIndex, SDSoundEngine* engine)
-    : sourceId_(sourceId), sourceIndex_(sourceIndex), engine_(engine)
+    : sourceIndex_(sourceIndex), engine_(engine)
 {
-    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Gain, preMuteGain_);
+    lastError_ = engine_->getSourceParam(sourceId, SDSoundEngine::SourceParam::Gain, preMuteGain_);
+}
+
+// A device opened again after the old one went away may name the source otherwise.
+uint32_t SDSoundSource::sourceId() const
+{
+    return engine_->sourceNameAt(sourceIndex_);
 }
 
 SDSoundSource::~SDSoundSource()
@@ -20,13 +26,13 @@ SDSoundSource::~SDSoundSource()
 
 void SDSoundSource::setPitch(float pitch)
 {
-    lastError_ = engine_->setSourceParam(sourceId_, SDSoundEngine::SourceParam::Pitch, pitch);
+    lastError_ = engine_->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Pitch, pitch);
 }
 
 float SDSoundSource::pitch() const
 {
     float value = 0.0f;
-    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Pitch, value);
+    lastError_ = engine_->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Pitch, value);
     return value;
 }
 
@@ -36,7 +42,7 @@ void SDSoundSource::setGain(float gain)
         preMuteGain_ = gain;
         return;
     }
-    lastError_ = engine_->setSourceParam(sourceId_, SDSoundEngine::SourceParam::Gain, gain);
+    lastError_ = engine_->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Gain, gain);
 }
 
 float SDSoundSource::gain() const
@@ -45,31 +51,31 @@ float SDSoundSource::gain() const
         return preMuteGain_;
     }
     float value = 0.0f;
-    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Gain, value);
+    lastError_ = engine_->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Gain, value);
     return value;
 }
 
 void SDSoundSource::setPan(float pan)
 {
-    lastError_ = engine_->setSourceParam(sourceId_, SDSoundEngine::SourceParam::Pan, pan);
+    lastError_ = engine_->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Pan, pan);
 }
 
 float SDSoundSource::pan() const
 {
     float value = 0.0f;
-    lastError_ = engine_->getSourceParam(sourceId_, SDSoundEngine::SourceParam::Pan, value);
+    lastError_ = engine_->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Pan, value);
     return value;
 }
 
 void SDSoundSource::setLooping(bool looping)
 {
-    lastError_ = engine_->setSourceLooping(sourceId_, looping);
+    lastError_ = engine_->setSourceLooping(sourceId(), looping);
 }
 
 void SDSoundSource::setNumberOfLoops(int64_t loops)
 {
     numberOfLoops_ = loops;
-    lastError_ = engine_->setSourceLoops(sourceId_, soundId_, loops);
+    lastError_ = engine_->setSourceLoops(sourceId(), soundId_, loops);
 }
 
 void SDSoundSource::setEndListener(std::function<void()> listener)
@@ -80,13 +86,13 @@ void SDSoundSource::setEndListener(std::function<void()> listener)
 bool SDSoundSource::looping() const
 {
     bool value = false;
-    lastError_ = engine_->getSourceLooping(sourceId_, value);
+    lastError_ = engine_->getSourceLooping(sourceId(), value);
     return value;
 }
 
 bool SDSoundSource::isPlaying() const
 {
-    return engine_->isSourcePlaying(sourceId_);
+    return engine_->isSourcePlaying(sourceId());
 }
 
 bool SDSoundSource::play()
@@ -94,25 +100,25 @@ bool SDSoundSource::play()
     if (!enabled_) {
         return false;
     }
-    lastError_ = engine_->playSource(sourceId_);
+    lastError_ = engine_->playSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::pause()
 {
-    lastError_ = engine_->pauseSource(sourceId_);
+    lastError_ = engine_->pauseSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::stop()
 {
-    lastError_ = engine_->stopSource(sourceId_);
+    lastError_ = engine_->stopSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::rewind()
 {
-    lastError_ = engine_->rewindSource(sourceId_);
+    lastError_ = engine_->rewindSource(sourceId());
     return lastError_ == 0;
 }
 

@@ -53,13 +53,12 @@ public:
     void setEnabled(bool enabled) override;
 
     int lastError() const { return lastError_; }
-    uint32_t sourceId() const { return sourceId_; }
+    uint32_t sourceId() const;
 
 private:
     friend class SDSoundEngine;
 
     mutable int lastError_ = 0;
-    uint32_t sourceId_ = 0;
     int sourceIndex_ = 0;
     SDSoundEngine* engine_ = nullptr;  // weak: the engine outlives its sources
     int soundId_ = -1;

@@ -23,6 +23,7 @@
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/ToolMadeAudio.h"
+#include "tests/audio/WaveCapture.h"
 #include "tests/audio/WaveBuilder.h"
 
 // What the sound engine really mixes, as OpenAL Soft's wave output writes it: 16-bit mono at
@@ -39,9 +40,7 @@ using engine::audio::SDLongAudioSource;
 using engine::audio::SDLongAudioSourceDelegate;
 using engine::audio::SDSoundEngine;
 
-constexpr int kRate = 44100;
-constexpr int16_t kLoud = 1000;      // a mixed frame beyond this is heard
-constexpr int kQuietGap = 64;        // frames of quiet that end a heard stretch
+constexpr int kRate = audiotest::kCaptureRate;
 constexpr int kLengthSlack = 64;     // frames a heard sound may differ from its buffer
 
 std::string fifo()
@@ -55,77 +54,10 @@ const bool kWaveOutput =
     audiotest::useWaveOutput(
         fifo(), "channels=mono\nsample-type=int16\nfrequency=" + std::to_string(kRate) + "\n");
 
-// Reads the FIFO from the moment OpenAL opens it until OpenAL closes it.
-class Capture {
-public:
-    Capture()
-        : reader_([this] {
-              std::ifstream in(fifo(), std::ios::binary);
-              bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-          })
-    {
-    }
-    ~Capture() { finish(); }
-
-    // What was written; call once the engine is gone (its device closed).
-    const std::vector<uint8_t>& finish()
-    {
-        if (reader_.joinable()) {
-            // Ends the reader's wait for a writer that never came.
-            int fd = open(fifo().c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                close(fd);
-            }
-            reader_.join();
-        }
-        return bytes_;
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-    std::thread reader_;
-};
-
-// A square wave, loud in every frame, of the given length.
-std::vector<int16_t> tone(double seconds)
-{
-    std::vector<int16_t> frames(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < frames.size(); ++i) {
-        frames[i] = (i / 50) % 2 == 0 ? 12000 : -12000;
-    }
-    return frames;
-}
-
-struct Stretch {
-    size_t start = 0;   // frame
-    size_t length = 0;  // frames from the first loud frame to the last
-};
-
-// The heard stretches of a mono 16-bit capture, apart where kQuietGap frames are quiet.
-std::vector<Stretch> heard(const std::vector<uint8_t>& capture)
-{
-    AudioData data;
-    EXPECT_TRUE(engine::audio::parseWaveAudioData(capture.data(), capture.size(), data));
-    EXPECT_EQ(data.format, engine::audio::kFormatMono16);
-    EXPECT_EQ(data.frequency, kRate);
-    std::vector<Stretch> stretches;
-    const size_t frames = data.bytes.size() / 2;
-    size_t quiet = kQuietGap;
-    for (size_t i = 0; i < frames; ++i) {
-        const int16_t sample =
-            static_cast<int16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
-        if (std::abs(sample) <= kLoud) {
-            ++quiet;
-            continue;
-        }
-        if (quiet >= static_cast<size_t>(kQuietGap)) {
-            stretches.push_back({i, 0});
-        }
-        stretches.back().length = i - stretches.back().start + 1;
-        quiet = 0;
-    }
-    return stretches;
-}
+using Capture = audiotest::FifoCapture;
+using audiotest::Stretch;
+using audiotest::heard;
+using audiotest::tone;
 
 class WaveOutput : public ::testing::Test {
 protected:
@@ -183,7 +115,7 @@ protected:
         return stretches[1].start - (stretches[0].start + stretches[0].length);
     }
 
-    Capture capture_;  // reading before the engine opens the device
+    Capture capture_{fifo()};  // reading before the engine opens the device
     std::unique_ptr<SDSoundEngine> engine_;
 };
 

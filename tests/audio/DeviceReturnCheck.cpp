@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <AL/alc.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioData.h"
+#include "engine/audio/AudioNotifications.h"
+#include "engine/audio/SDAudioManager.h"
+#include "engine/audio/SDBufferManager.h"
+#include "engine/audio/SDSoundEngine.h"
+#include "tests/audio/OutputWait.h"
+#include "tests/audio/WaveBuilder.h"
+#include "tests/audio/WaveCapture.h"
+#include "tests/support/DirectorFixture.h"
+#include "tests/support/LogCapture.h"
+
+// The output device going away and coming back, on OpenAL Soft's wave output: it writes to a
+// link that first leads to a FIFO. The test's reader of that FIFO stops reading, so OpenAL's
+// next write fails and it reports the device lost, as when a sound server goes away; the link
+// meanwhile leads nowhere, so no device can be opened, until it leads to a second FIFO with a
+// reader: the device is back, and what plays then is read there.
+
+namespace {
+
+using engine::audio::AudioNotificationCenter;
+using engine::audio::SDAudioManager;
+using engine::audio::SDBufferManager;
+using engine::audio::SDSoundEngine;
+
+std::string outputPath(const char* name)
+{
+    return audiotest::waveOutputFolder() + "/" + name;
+}
+
+void pointOutputAt(const char* name)
+{
+    unlink(outputPath("output.wav").c_str());
+    ASSERT_EQ(symlink(outputPath(name).c_str(), outputPath("output.wav").c_str()), 0);
+}
+
+// Runs before main and so before OpenAL reads its configuration. OpenAL writes from a thread of
+// its own; a write to a FIFO nobody reads must fail, not end the program.
+const bool kLosableOutput =
+    signal(SIGPIPE, SIG_IGN) != SIG_ERR && mkfifo(outputPath("first").c_str(), 0600) == 0 &&
+    mkfifo(outputPath("second").c_str(), 0600) == 0 &&
+    symlink(outputPath("first").c_str(), outputPath("output.wav").c_str()) == 0 &&
+    audiotest::useWaveOutput(outputPath("output.wav"),
+                             "channels=mono\nsample-type=int16\nfrequency=" +
+                                 std::to_string(audiotest::kCaptureRate) + "\n");
+
+// Half a second of output, then the first reader goes and no device can be opened.
+constexpr size_t kFirstOutputBytes = audiotest::kCaptureRate;
+
+// Calls step until done answers true, at most ten seconds long (a fault fails the test instead
+// of hanging it); returns done().
+bool until(const std::function<bool()>& done, const std::function<void()>& step)
+{
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// What the session's interruption notice brought, and whether the engine still had its device
+// when the beginning was told.
+struct Interruptions {
+    explicit Interruptions(SDSoundEngine* engine)
+    {
+        AudioNotificationCenter::addObserver(
+            engine::audio::kSDNAudioSessionInterruption, this,
+            AudioNotificationCenter::InfoHandler([this, engine](int type) {
+                types.push_back(type);
+                deviceWhenTold.push_back(engine->functioning());
+            }));
+    }
+    ~Interruptions() { AudioNotificationCenter::removeObserver(this); }
+    std::vector<int> types;
+    std::vector<bool> deviceWhenTold;
+};
+
+class DeviceReturn : public testsupport::DirectorFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kLosableOutput);
+        DirectorFixture::SetUp();
+        tone_ = files_.write("tone.wav", toneWave(0.25));
+        hum_ = files_.write("hum.wav", toneWave(1.0));
+    }
+    void TearDown() override
+    {
+        SDAudioManager::end();
+        DirectorFixture::TearDown();
+    }
+
+    static std::vector<uint8_t> toneWave(double seconds)
+    {
+        const std::vector<int16_t> frames = audiotest::tone(seconds);
+        audiotest::WaveShape shape;
+        shape.frequency = audiotest::kCaptureRate;
+        shape.frames = static_cast<uint32_t>(frames.size());
+        std::vector<uint8_t> wave = audiotest::buildWave(shape);
+        const size_t data = wave.size() - frames.size() * 2;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            wave[data + 2 * i] = static_cast<uint8_t>(frames[i]);
+            wave[data + 2 * i + 1] = static_cast<uint8_t>(frames[i] >> 8);
+        }
+        return wave;
+    }
+
+    audiotest::TempDir files_;
+    std::string tone_;
+    std::string hum_;
+};
+
+// A player whose sound server goes away and comes back hears the game again without
+// restarting it: the audio manager is told on the frames' thread while the engine still has
+// its device, the engine opens a device again on its own once one can be opened, with the
+// buffers, the gain and the groups it had, and the output still comes to rest in silence.
+TEST_F(DeviceReturn, ALostOutputComesBackAndIsHeardAgain)
+{
+    audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+                                 [] { pointOutputAt("absent/output.wav"); });
+    pointOutputAt("first");
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    SDSoundEngine* engine = manager->soundEngine();
+    ASSERT_TRUE(engine->functioning());
+    Interruptions told(engine);
+    testsupport::LogCapture capture;
+    SDBufferManager* buffers = manager->bufferManager();
+    const int hum = buffers->bufferForFile(hum_, true);
+    const int tone = buffers->bufferForFile(tone_, true);
+    ASSERT_GE(hum, 0);
+    ASSERT_GE(tone, 0);
+    engine->setMasterGain(0.5f);
+    ASSERT_TRUE(engine->defineSourceGroups(std::vector<int>{2, 30}));
+    // It hums on until the reader goes.
+    ASSERT_LT(engine->playSound(hum, 1, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
+    first.finish();
+
+    ASSERT_TRUE(until([&] { return manager->interrupted(); }, [&] { frame(); }))
+        << "the loss was found while the hum played";
+    EXPECT_EQ(told.types, std::vector<int>{engine::audio::kInterruptionBegan});
+    EXPECT_EQ(told.deviceWhenTold, std::vector<bool>{true});
+    EXPECT_TRUE(engine->outputLost());
+    EXPECT_FALSE(engine->functioning());
+    EXPECT_EQ(engine->openALContext(), nullptr);
+    EXPECT_EQ(engine->playSound(tone, 0, 1.0f, 0.0f, 1.0f, false), SDSoundEngine::kSDPlayRefused);
+    // The director's scheduler tries again every few seconds of frames; nothing opens yet.
+    for (int i = 0; i < 3; ++i) {
+        frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
+    }
+    EXPECT_TRUE(engine->outputLost());
+
+    audiotest::FifoCapture second(outputPath("second"));
+    pointOutputAt("second");
+    frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
+    ASSERT_FALSE(engine->outputLost()) << "the device opened at the next attempt";
+    EXPECT_EQ(told.types, (std::vector<int>{engine::audio::kInterruptionBegan,
+                                            engine::audio::kInterruptionEnded}));
+    EXPECT_FALSE(manager->interrupted());
+    EXPECT_TRUE(engine->functioning());
+    EXPECT_EQ(engine->openALContext(), alcGetCurrentContext());
+    EXPECT_FLOAT_EQ(engine->masterGain(), 0.5f);
+    EXPECT_EQ(engine->sourceGroupTotal(), 2u);
+    EXPECT_EQ(capture.count("could not be loaded again"), 0);
+    EXPECT_EQ(capture.count("no audio device"), 0) << "the attempts say nothing";
+
+    // The tone's buffer came back with the device; it plays without being loaded again.
+    ASSERT_LT(engine->playSound(tone, 0, 1.0f, 0.0f, 1.0f, false), SDSoundEngine::kSDPlayRefused);
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine));
+    SDAudioManager::end();
+
+    const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
+    ASSERT_EQ(stretches.size(), 1u) << "the tone, and nothing of the hum cut off";
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), audiotest::tone(0.25).size(), 64);
+}
+
+// Without a director nothing runs on the frames' thread by itself: the caller's next play finds
+// the device gone, and a later play opens it again and is heard.
+TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
+{
+    ASSERT_TRUE(kLosableOutput);
+    audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+                                 [] { pointOutputAt("absent/output.wav"); });
+    pointOutputAt("first");
+    auto engine = std::make_unique<SDSoundEngine>();
+    ASSERT_TRUE(engine->functioning());
+    const std::vector<int16_t> hum = audiotest::tone(1.0);
+    const std::vector<int16_t> tone = audiotest::tone(0.25);
+    for (const auto& [soundId, frames] : {std::make_pair(0, &hum), std::make_pair(1, &tone)}) {
+        ASSERT_TRUE(engine->loadBufferFromData(soundId, frames->data(),
+                                               engine::audio::kFormatMono16,
+                                               static_cast<int>(frames->size() * 2),
+                                               audiotest::kCaptureRate));
+    }
+    ASSERT_LT(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
+    first.finish();
+
+    const auto play = [&] { return engine->playSound(1, 0, 1.0f, 0.0f, 1.0f, false); };
+    ASSERT_TRUE(until([&] { return engine->outputLost(); }, [&] { play(); }));
+    EXPECT_EQ(play(), SDSoundEngine::kSDPlayRefused);
+
+    audiotest::FifoCapture second(outputPath("second"));
+    pointOutputAt("second");
+    uint32_t played = SDSoundEngine::kSDPlayRefused;
+    ASSERT_TRUE(until([&] { return played < SDSoundEngine::kSDPlayRefused; },
+                      [&] { played = play(); }));
+    EXPECT_FALSE(engine->outputLost());
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine));
+    engine.reset();
+
+    const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), tone.size(), 64);
+}
+
+}  // namespace
