@@ -189,28 +189,34 @@ bool readConvertedAudioData(const std::string& path, AudioData& out)
     // The stated length only sizes the first allocation, never beyond a few minutes: a header
     // may lie, and compressed formats state an estimate. The reading goes on to the real end.
     const int64_t kMostFramesReserved = int64_t{1} << 23;
-    std::vector<int16_t> samples;
-    samples.reserve(static_cast<size_t>(std::min(reader->frames(), kMostFramesReserved) * channels));
+    // Read straight onto the end of the samples, a block at a time; the last block read (the
+    // one that finds the end) needs room too.
     const int64_t kBlockFrames = 4096;
-    std::vector<int16_t> block(static_cast<size_t>(kBlockFrames * channels));
+    const size_t blockSamples = static_cast<size_t>(kBlockFrames * channels);
+    std::vector<int16_t> samples;
+    samples.reserve(
+        static_cast<size_t>(std::min(reader->frames(), kMostFramesReserved) * channels) +
+        blockSamples);
+    size_t filled = 0;
     for (;;) {
-        int64_t got = reader->read(block.data(), kBlockFrames);
-        if (got < 0) {
-            return false;  // logged by the reader; what was read goes with the vector
-        }
-        if (got == 0) {
-            break;
-        }
         // A sound engine buffer counts its bytes in a signed 32-bit size; a small compressed
         // file can decode to more (hours of silence), which is refused rather than cut.
-        if ((samples.size() + static_cast<size_t>(got * channels)) * sizeof(int16_t) >
-            static_cast<size_t>(INT32_MAX)) {
+        if ((filled + blockSamples) * sizeof(int16_t) > static_cast<size_t>(INT32_MAX)) {
             log("readConvertedAudioData: %s decodes to more than %d bytes", path.c_str(),
                 INT32_MAX);
             return false;
         }
-        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<long>(got * channels));
+        samples.resize(filled + blockSamples);
+        int64_t got = reader->read(samples.data() + filled, kBlockFrames);
+        if (got < 0) {
+            return false;  // logged by the reader; what was read goes with the vector
+        }
+        filled += static_cast<size_t>(got * channels);
+        if (got == 0) {
+            break;
+        }
     }
+    samples.resize(filled);
     if (samples.empty()) {
         log("readConvertedAudioData: no sample frames in %s", path.c_str());
         return false;

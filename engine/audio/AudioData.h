@@ -18,8 +18,8 @@ struct AudioData {
     // Whole frames only: 16-bit samples in the machine's byte order (a wave file's are
     // little-endian, which is that order on every machine this runs on), 8-bit unsigned.
     std::vector<uint8_t> bytes;
-    int format = 0;              // one of the kFormat codes
-    int frequency = 0;           // in Hz
+    int format = 0;     // one of the kFormat codes
+    int frequency = 0;  // in Hz
 };
 
 // Parses a RIFF/WAVE image held in memory: linear PCM, 8 or 16 bits, one or two channels.

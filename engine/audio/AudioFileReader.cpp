@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,10 +19,10 @@ namespace audio {
 // same callbacks, so a memory image exercises every step a file does.
 struct AudioFileSource {
     std::string name;
-    FILE* file = nullptr;             // owned; null for an image
-    const uint8_t* bytes = nullptr;   // the image, not owned
-    sf_count_t size = 0;              // of the file or the image
-    sf_count_t position = 0;          // in the image
+    FILE* file = nullptr;            // owned; null for an image
+    const uint8_t* bytes = nullptr;  // the image, not owned
+    sf_count_t size = 0;             // of the file or the image
+    sf_count_t position = 0;         // in the image
 
     ~AudioFileSource()
     {
@@ -48,9 +48,7 @@ sf_count_t sourceSeek(sf_count_t offset, int whence, void* user)
         }
         return static_cast<sf_count_t>(ftello(source->file));
     }
-    sf_count_t base = whence == SEEK_CUR ? source->position
-                      : whence == SEEK_END ? source->size
-                                           : 0;
+    sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? source->size : 0;
     // Refused before adding, so that a wild offset cannot overflow.
     if (offset < -base || offset > source->size - base) {
         return -1;
@@ -115,14 +113,14 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path)
     // The file's own size bounds every read; a folder or device is refused up front.
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        log("AudioFileReader: no file at %s", path.c_str());
+        log("AudioFileReader::open: no file at %s", path.c_str());
         return nullptr;
     }
     auto source = std::make_unique<AudioFileSource>();
     source->name = path;
     source->file = std::fopen(path.c_str(), "rb");
     if (source->file == nullptr) {
-        log("AudioFileReader: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        log("AudioFileReader::open: cannot open %s: %s", path.c_str(), std::strerror(errno));
         return nullptr;
     }
     source->size = static_cast<sf_count_t>(info.st_size);
@@ -145,7 +143,8 @@ std::unique_ptr<AudioFileReader> AudioFileReader::start(std::unique_ptr<AudioFil
     std::memset(&info, 0, sizeof info);
     SNDFILE* file = sf_open_virtual(&gSourceCallbacks, SFM_READ, &info, source.get());
     if (file == nullptr) {
-        log("AudioFileReader: cannot decode %s: %s", source->name.c_str(), sf_strerror(nullptr));
+        log("AudioFileReader::open: cannot decode %s: %s", source->name.c_str(),
+            sf_strerror(nullptr));
         return nullptr;
     }
     std::unique_ptr<AudioFileReader> reader(new AudioFileReader());
@@ -153,11 +152,12 @@ std::unique_ptr<AudioFileReader> AudioFileReader::start(std::unique_ptr<AudioFil
     reader->file_ = file;
     const char* name = reader->source_->name.c_str();
     if (info.channels < 1 || info.channels > 2) {
-        log("AudioFileReader: %s has %d channels; only 1 or 2 are played", name, info.channels);
+        log("AudioFileReader::open: %s has %d channels; only 1 or 2 are played", name,
+            info.channels);
         return nullptr;
     }
     if (info.samplerate <= 0) {
-        log("AudioFileReader: %s has an invalid sample rate %d", name, info.samplerate);
+        log("AudioFileReader::open: %s has an invalid sample rate %d", name, info.samplerate);
         return nullptr;
     }
     reader->channels_ = info.channels;
@@ -201,7 +201,7 @@ int64_t AudioFileReader::read(int16_t* out, int64_t maxFrames)
         sf_count_t want = static_cast<sf_count_t>(std::min(blockFrames, maxFrames - done));
         sf_count_t got = sf_readf_float(toSndFile(file_), scratch_.data(), want);
         if (got < want && sf_error(toSndFile(file_)) != SF_ERR_NO_ERROR) {
-            log("AudioFileReader: cannot read %s: %s", source_->name.c_str(),
+            log("AudioFileReader::read: cannot read %s: %s", source_->name.c_str(),
                 sf_strerror(toSndFile(file_)));
             return -1;
         }
@@ -221,7 +221,7 @@ int64_t AudioFileReader::read(int16_t* out, int64_t maxFrames)
 bool AudioFileReader::rewind()
 {
     if (sf_seek(toSndFile(file_), 0, SEEK_SET) < 0) {
-        log("AudioFileReader: cannot go back to the start of %s: %s", source_->name.c_str(),
+        log("AudioFileReader::rewind: cannot go back to the start of %s: %s", source_->name.c_str(),
             sf_strerror(toSndFile(file_)));
         return false;
     }

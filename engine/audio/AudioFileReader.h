@@ -47,12 +47,12 @@ private:
     static std::unique_ptr<AudioFileReader> start(std::unique_ptr<AudioFileSource> source);
 
     std::unique_ptr<AudioFileSource> source_;  // the bytes libsndfile reads through
-    void* file_ = nullptr;            // the libsndfile handle, owned
+    void* file_ = nullptr;                     // the libsndfile handle, owned
     int channels_ = 0;
     int frequency_ = 0;
     int64_t frames_ = 0;
     static constexpr int64_t kBlockFrames = 4096;  // decoded per libsndfile call
-    std::vector<float> scratch_;                    // one block, before conversion to 16 bits
+    std::vector<float> scratch_;                   // one block, before conversion to 16 bits
 };
 
 }  // namespace audio

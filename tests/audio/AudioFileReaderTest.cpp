@@ -22,14 +22,15 @@ int largestStep(const std::vector<int16_t>& samples, int channels)
 {
     int largest = 0;
     for (size_t i = static_cast<size_t>(channels); i < samples.size(); ++i) {
-        largest = std::max(largest, std::abs(samples[i] - samples[i - static_cast<size_t>(channels)]));
+        largest =
+            std::max(largest, std::abs(samples[i] - samples[i - static_cast<size_t>(channels)]));
     }
     return largest;
 }
 
 // Every frame of a reader, read in blocks of an odd size so that block edges fall anywhere;
 // false when a read fails.
-bool readAll(AudioFileReader& reader, std::vector<int16_t>& samples)
+bool readToEnd(AudioFileReader& reader, std::vector<int16_t>& samples)
 {
     const int64_t block = 997;
     std::vector<int16_t> buffer(static_cast<size_t>(block * reader.channels()));
@@ -47,7 +48,7 @@ bool readAll(AudioFileReader& reader, std::vector<int16_t>& samples)
     }
 }
 
-struct DecodeCase {
+struct ReaderDecodeCase {
     const char* extension;
     int channels;
     int rate;
@@ -56,7 +57,7 @@ struct DecodeCase {
     double amplitude;        // of the signal, in full scale
 };
 
-const DecodeCase kDecodeCases[] = {
+const ReaderDecodeCase kReaderDecodeCases[] = {
     {"wav", 2, 44100, 44100, 0, 0.5},
     {"wav", 1, 22050, 22050, 0, 0.5},
     {"aiff", 2, 44100, 44100, 0, 0.5},
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(ReaderFiles, DecodesWhatIndependentToolsWroteSampleBySample)
 {
-    for (const DecodeCase& c : kDecodeCases) {
+    for (const ReaderDecodeCase& c : kReaderDecodeCases) {
         std::string name = std::string(c.extension) + "-" + std::to_string(c.channels) + "-" +
                            std::to_string(c.rate) + "-" + std::to_string(c.amplitude);
         SCOPED_TRACE(name);
@@ -99,7 +100,7 @@ TEST_F(ReaderFiles, DecodesWhatIndependentToolsWroteSampleBySample)
         EXPECT_EQ(reader->frequency(), c.fileRate);
         EXPECT_EQ(reader->format(), c.channels == 1 ? kFormatMono16 : kFormatStereo16);
         std::vector<int16_t> samples;
-        ASSERT_TRUE(readAll(*reader, samples));
+        ASSERT_TRUE(readToEnd(*reader, samples));
         EXPECT_TRUE(capture.lines().empty());
         EXPECT_LT(largestStep(samples, c.channels), 8192);
         const double tenth = 0.1 * c.fileRate * c.channels;  // samples in a tenth of a second
@@ -133,7 +134,7 @@ TEST_F(ReaderFiles, DecodesWhatIndependentToolsWroteSampleBySample)
             AudioFileReader::openMemory(bytes.data(), bytes.size(), name);
         ASSERT_NE(fromMemory, nullptr);
         std::vector<int16_t> again;
-        ASSERT_TRUE(readAll(*fromMemory, again));
+        ASSERT_TRUE(readToEnd(*fromMemory, again));
         EXPECT_EQ(again, samples);
     }
 }
@@ -149,7 +150,7 @@ TEST_F(ReaderFiles, RewindStartsTheSameFramesAgain)
         std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(file);
         ASSERT_NE(reader, nullptr);
         std::vector<int16_t> whole;
-        ASSERT_TRUE(readAll(*reader, whole));
+        ASSERT_TRUE(readToEnd(*reader, whole));
         int16_t scratch[20];
         EXPECT_EQ(reader->read(scratch, 10), 0) << "the end stays the end";
         // Twice: from the end, and from part way through.
@@ -158,7 +159,7 @@ TEST_F(ReaderFiles, RewindStartsTheSameFramesAgain)
             ASSERT_EQ(reader->read(part.data(), partWay), partWay == 0 ? 0 : partWay);
             ASSERT_TRUE(reader->rewind());
             std::vector<int16_t> replay;
-            ASSERT_TRUE(readAll(*reader, replay));
+            ASSERT_TRUE(readToEnd(*reader, replay));
             EXPECT_EQ(replay, whole);
             ASSERT_TRUE(reader->rewind());
         }

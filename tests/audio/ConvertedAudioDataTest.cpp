@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -31,13 +30,13 @@ std::vector<int16_t> samplesOf(const AudioData& data)
     return samples;
 }
 
-std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size)
+std::vector<uint8_t> firstBytes(std::vector<uint8_t> bytes, size_t size)
 {
     bytes.resize(std::min(size, bytes.size()));
     return bytes;
 }
 
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
@@ -92,7 +91,7 @@ TEST_F(ConvertedAudio, EachContainerIsReadWholeAtItsOwnRateAndChannels)
         int rate;
         double minimumDecibels;  // 0: sample for sample
     } cases[] = {
-        {"aiff", 1, 22050, 0}, {"caf", 2, 44100, 0}, {"flac", 2, 44100, 0},
+        {"aiff", 1, 22050, 0}, {"caf", 2, 44100, 0},  {"flac", 2, 44100, 0},
         {"ogg", 2, 44100, 20}, {"mp3", 1, 44100, 20}, {"opus", 1, 48000, 20},
     };
     for (const Case& c : cases) {
@@ -143,12 +142,12 @@ TEST_F(ConvertedAudio, DamagedOrUnplayableFilesAreRefusedWithOneLine)
         {"three.flac", {}, "3 channels"},
         {"three.caf", {}, "3 channels"},
         // Cut inside the sample frames: the decoder loses its sync part way through.
-        {"half.flac", cut(flac, flac.size() / 2), "cannot read"},
-        {"head.flac", cut(flac, 200), "cannot read"},
-        {"half.ogg", cut(ogg, ogg.size() / 2), "cannot decode"},
-        {"head.ogg", cut(ogg, 100), "cannot decode"},
-        {"half.opus", cut(opus, opus.size() / 2), "cannot decode"},
-        {"half.caf", cut(caf, caf.size() / 2), "cannot decode"},
+        {"half.flac", firstBytes(flac, flac.size() / 2), "cannot read"},
+        {"head.flac", firstBytes(flac, 200), "cannot read"},
+        {"half.ogg", firstBytes(ogg, ogg.size() / 2), "cannot decode"},
+        {"head.ogg", firstBytes(ogg, 100), "cannot decode"},
+        {"half.opus", firstBytes(opus, opus.size() / 2), "cannot decode"},
+        {"half.caf", firstBytes(caf, caf.size() / 2), "cannot decode"},
         {"garbage.ogg", garbage, "cannot decode"},
         {"garbage.mp3", garbage, "cannot decode"},
         {"garbage.flac", garbage, "cannot decode"},
@@ -161,7 +160,7 @@ TEST_F(ConvertedAudio, DamagedOrUnplayableFilesAreRefusedWithOneLine)
         const std::string path = dir_->file(c.name);
         struct stat info;
         if (!c.bytes.empty() || (c.name == "empty.ogg")) {
-            writeFile(path, c.bytes);
+            writeBytes(path, c.bytes);
         } else if (c.name != "missing.mp3") {
             ASSERT_EQ(stat(path.c_str(), &info), 0);
         }
@@ -191,7 +190,7 @@ TEST_F(ConvertedAudio, AFileCutInsideItsFramesGivesTheFramesPresent)
         ASSERT_TRUE(readOpenALAudioData(whole, all));
         const std::vector<uint8_t> bytes = audiotest::fileBytes(whole);
         const std::string half = dir_->file(std::string("cut.") + extension);
-        writeFile(half, cut(bytes, bytes.size() / 2));
+        writeBytes(half, firstBytes(bytes, bytes.size() / 2));
         AudioData part;
         ASSERT_TRUE(readOpenALAudioData(half, part));
         EXPECT_GT(part.bytes.size(), all.bytes.size() / 3);
