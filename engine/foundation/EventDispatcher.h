@@ -125,6 +125,12 @@ private:
     void onUpdateListeners(const EventListener::ListenerID& listenerID);
     void cleanToRemovedListeners();
     bool isQueuedForRemoval(EventListener* listener) const;
+    // Registered, and not by an addition that waits for the dispatch to end.
+    bool isListening(EventListener* listener) const;
+    // Listening, enabled and not paused.
+    bool isOfferable(EventListener* listener) const;
+    // Takes the listener out of the lists it is in (at the end of the dispatch, during one).
+    void removeListenerFromLists(EventListener* listener);
 
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> listenerMap_;  // owned
     std::unordered_map<EventListener::ListenerID, uint32_t> priorityDirtyFlagMap_;

@@ -45,11 +45,6 @@ private:
     int& depth_;
 };
 
-bool isOfferable(const EventListener* listener)
-{
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
-}
-
 std::ptrdiff_t countNegative(const std::vector<EventListener*>& fixedListeners)
 {
     std::ptrdiff_t count = 0;
@@ -186,9 +181,9 @@ void EventDispatcher::forceAddEventListener(EventListener* listener)
         setDirty(listenerID, SCENE_GRAPH_PRIORITY);
         Node* node = listener->getAssociatedNode();
         associateNodeAndEventListener(node, listener);
-        if (!node->isRunning()) {
-            listener->setPaused(true);
-        }
+        // Follows its new node: one taken from a node that had left the tree (and paused it)
+        // and added to a running node hears events again.
+        listener->setPaused(!node->isRunning());
     } else {
         setDirty(listenerID, FIXED_PRIORITY);
     }
@@ -223,12 +218,42 @@ bool EventDispatcher::isQueuedForRemoval(EventListener* listener) const
            toRemovedListeners_.end();
 }
 
+bool EventDispatcher::isListening(EventListener* listener) const
+{
+    // A listener removed and added back in this dispatch is registered again, but its entry
+    // in the lists stands for the removed registration; the new one waits for the dispatch to
+    // end.
+    return listener->isRegistered() && !isQueuedForRemoval(listener);
+}
+
+bool EventDispatcher::isOfferable(EventListener* listener) const
+{
+    return listener->isEnabled() && !listener->isPaused() && isListening(listener);
+}
+
 void EventDispatcher::removeEventListener(EventListener* listener)
 {
-    if (listener == nullptr || isQueuedForRemoval(listener)) {
+    if (listener == nullptr) {
         return;
     }
+    // Removed already in this dispatch: its list entry goes at the end, and what is left to
+    // take away is an addition made since, waiting in the queue.
+    if (!isQueuedForRemoval(listener)) {
+        removeListenerFromLists(listener);
+    }
+    if (!listener->isRegistered()) {
+        return;
+    }
+    auto queued = std::find(toAddedListeners_.begin(), toAddedListeners_.end(), listener);
+    if (queued != toAddedListeners_.end()) {
+        toAddedListeners_.erase(queued);
+        listener->setRegistered(false);
+        listener->release();
+    }
+}
 
+void EventDispatcher::removeListenerFromLists(EventListener* listener)
+{
     bool isFound = false;
     auto removeListenerInVector = [&](std::vector<EventListener*>& listeners) {
         for (auto entry = listeners.begin(); entry != listeners.end(); ++entry) {
@@ -277,13 +302,6 @@ void EventDispatcher::removeEventListener(EventListener* listener)
             listener->release();
             return;
         }
-    }
-
-    auto queued = std::find(toAddedListeners_.begin(), toAddedListeners_.end(), listener);
-    if (queued != toAddedListeners_.end()) {
-        toAddedListeners_.erase(queued);
-        listener->setRegistered(false);
-        listener->release();
     }
 }
 
@@ -380,13 +398,18 @@ void EventDispatcher::removeCustomEventListeners(const std::string& customEventN
 void EventDispatcher::removeAllEventListeners()
 {
     bool cleanMap = true;
-    std::vector<EventListener::ListenerID> ids;
-    ids.reserve(listenerMap_.size());
+    std::set<EventListener::ListenerID> ids;
     for (const auto& entry : listenerMap_) {
         if (internalCustomListenerIDs_.count(entry.first) != 0) {
             cleanMap = false;
         } else {
-            ids.push_back(entry.first);
+            ids.insert(entry.first);
+        }
+    }
+    // Those added during a dispatch too, also under ids that have no lists yet.
+    for (EventListener* listener : toAddedListeners_) {
+        if (internalCustomListenerIDs_.count(listener->getListenerID()) == 0) {
+            ids.insert(listener->getListenerID());
         }
     }
     for (const EventListener::ListenerID& id : ids) {
@@ -759,7 +782,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
             bool isSwallowed = false;
             auto onTouchEvent = [&](EventListener* baseListener) {
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(baseListener);
-                if (!listener->isRegistered()) {
+                if (!isListening(listener)) {
                     return false;
                 }
                 RefHold hold(listener->getAssociatedNode());
@@ -774,7 +797,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                         // A listener that went away inside its callback does not keep the
                         // touch; one that was paused or disabled there hears its end as a
                         // cancel.
-                        if (isClaimed && listener->isRegistered()) {
+                        if (isClaimed && isListening(listener)) {
                             (isOfferable(listener) ? claimed
                                                    : listener->getInterruptedTouches())
                                 .push_back(touch);
@@ -806,7 +829,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                     updateListeners(event);
                     return true;
                 }
-                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
+                if (isClaimed && isListening(listener) && listener->isSwallowTouches()) {
                     if (isNeedsMutableSet && cursor < mutableTouches.size()) {
                         mutableTouches.erase(mutableTouches.begin() +
                                              static_cast<std::ptrdiff_t>(cursor));
@@ -830,7 +853,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
     if (allAtOnceListeners != nullptr && !mutableTouches.empty()) {
         auto onTouchesEvent = [&](EventListener* baseListener) {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(baseListener);
-            if (!listener->isRegistered()) {
+            if (!isListening(listener)) {
                 return false;
             }
             RefHold hold(listener->getAssociatedNode());
@@ -958,6 +981,12 @@ void EventDispatcher::updateListeners(Event* event)
         }
     }
 
+    // Removals first: a listener removed and added back in the dispatch leaves its old entry,
+    // which must go before the new one joins the lists (maybe the other list of its id).
+    if (!toRemovedListeners_.empty()) {
+        cleanToRemovedListeners();
+    }
+
     if (!toAddedListeners_.empty()) {
         // A copy: adding may not run callbacks, but the queue must be empty afterwards.
         std::vector<EventListener*> toAdd;
@@ -965,10 +994,6 @@ void EventDispatcher::updateListeners(Event* event)
         for (EventListener* listener : toAdd) {
             forceAddEventListener(listener);
         }
-    }
-
-    if (!toRemovedListeners_.empty()) {
-        cleanToRemovedListeners();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/EventListenerCustom.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
@@ -644,6 +646,169 @@ TEST_F(EventDispatcherTest, ANodeItsOwnListenerRemovesLivesUntilTheCallbackRetur
         }
         EXPECT_TRUE(aliveInCallback);
         EXPECT_TRUE(freed);
+    }
+}
+
+// ---- a listener removed and added back within one dispatch
+
+// The kinds of listener a caller removes and adds back: how to make one that counts what it
+// hears, and how to send it an event.
+struct HeardKind {
+    const char* name;
+    std::function<EventListener*(std::function<void()>)> make;
+    std::function<void(EventDispatcherTest&)> send;
+};
+
+// How a caller takes the listener away.
+enum class Removal { Listener, Target, ListenerID, All, NodeGone };
+
+struct RegistrationCase {
+    // The listener's registration before the dispatch ('F' fixed priority, 'S' scene graph),
+    // then, inside it: '-' removed, 'F' or 'S' added back so.
+    const char* before;
+    const char* during;
+};
+
+// Whatever the caller does inside a dispatch, the listener ends up as the caller last left
+// it: not hearing anything after a last removal (its owner may have freed what it uses), and
+// hearing each later event once after a last addition. Nothing it does is heard in that
+// dispatch.
+TEST_F(EventDispatcherTest, AListenerEndsTheDispatchAsItsCallerLastLeftIt)
+{
+    const HeardKind kinds[] = {
+        {"custom",
+         [](std::function<void()> heard) {
+             return EventListenerCustom::create("heard", [heard](EventCustom*) { heard(); });
+         },
+         [](EventDispatcherTest& test) { test.dispatcher->dispatchCustomEvent("heard"); }},
+        {"touch",
+         [](std::function<void()> heard) {
+             auto* listener = EventListenerTouchOneByOne::create();
+             listener->onTouchBegan = [heard](Touch*, Event*) {
+                 heard();
+                 return false;
+             };
+             return listener;
+         },
+         [](EventDispatcherTest& test) { test.began(); }},
+        {"keyboard",
+         [](std::function<void()> heard) {
+             auto* listener = EventListenerKeyboard::create();
+             listener->onKeyPressed = [heard](EventKeyboard::KeyCode, Event*) { heard(); };
+             return listener;
+         },
+         [](EventDispatcherTest& test) {
+             EventKeyboard event(EventKeyboard::KeyCode::KEY_SPACE, true);
+             test.dispatcher->dispatchEvent(&event);
+         }},
+    };
+    const RegistrationCase registrations[] = {
+        {"S", "-S-"}, {"S", "-S"}, {"S", "-S-S"}, {"S", "-F"}, {"S", "-F-"},
+        {"F", "-F-"}, {"F", "-F"}, {"F", "-F-F"}, {"F", "-S"}, {"F", "-S-"},
+    };
+    const struct {
+        const char* name;
+        Removal removal;
+    } removals[] = {
+        {"removeEventListener", Removal::Listener},
+        {"removeEventListenersForTarget", Removal::Target},
+        {"removeEventListenersForListenerID", Removal::ListenerID},
+        {"removeAllEventListeners", Removal::All},
+        {"the node's destructor", Removal::NodeGone},
+    };
+
+    for (const HeardKind& kind : kinds) {
+        for (const RegistrationCase& registration : registrations) {
+            for (const auto& way : removals) {
+                const std::string steps = std::string(registration.before) + registration.during;
+                const bool byNode = way.removal == Removal::Target || way.removal == Removal::NodeGone;
+                // Taken away through its node only while it is bound to one.
+                bool boundAtEachRemoval = true;
+                for (size_t i = 1; i < steps.size(); ++i) {
+                    boundAtEachRemoval &= steps[i] != '-' || steps[i - 1] == 'S';
+                }
+                if (byNode && !boundAtEachRemoval) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(kind.name) + ", " + steps + ", by " + way.name);
+
+                int heard = 0;
+                EventListener* listener = kind.make([&heard] { ++heard; });
+                listener->retain();
+                const unsigned int unregistered = listener->getReferenceCount();
+                Node* node = nullptr;
+                bool nodeFreed = false;
+                // Each scene-graph registration binds it to a fresh node, held by the scene alone.
+                auto add = [&](char how) {
+                    if (how == 'F') {
+                        dispatcher->addEventListenerWithFixedPriority(listener, 1);
+                        return;
+                    }
+                    node = new WatchedNode(&nodeFreed);
+                    node->init();
+                    scene->addChild(node);
+                    node->release();
+                    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+                };
+                auto remove = [&] {
+                    switch (way.removal) {
+                    case Removal::Listener:
+                        dispatcher->removeEventListener(listener);
+                        break;
+                    case Removal::Target:
+                        dispatcher->removeEventListenersForTarget(node);
+                        break;
+                    case Removal::ListenerID:
+                        if (listener->getType() == EventListener::Type::CUSTOM) {
+                            dispatcher->removeCustomEventListeners("heard");
+                        } else {
+                            dispatcher->removeEventListenersForListenerID(listener->getListenerID());
+                        }
+                        break;
+                    case Removal::All:
+                        dispatcher->removeAllEventListeners();
+                        break;
+                    case Removal::NodeGone:
+                        node->removeFromParent();
+                        break;
+                    }
+                };
+                add(registration.before[0]);
+                // The caller: heard before the listener in the same dispatch.
+                bool edited = false;
+                EventListener* caller = kind.make([&] {
+                    if (edited) {
+                        return;
+                    }
+                    edited = true;
+                    for (const char* step = registration.during; *step != '\0'; ++step) {
+                        if (*step == '-') {
+                            remove();
+                        } else {
+                            add(*step);
+                        }
+                    }
+                });
+                dispatcher->addEventListenerWithFixedPriority(caller, -1);
+
+                kind.send(*this);
+                EXPECT_TRUE(edited);
+                EXPECT_EQ(heard, 0) << "nothing done in the dispatch is heard in it";
+
+                const bool added = steps.back() != '-';
+                heard = 0;
+                kind.send(*this);
+                EXPECT_EQ(heard, added ? 1 : 0);
+                EXPECT_EQ(listener->isRegistered(), added);
+                EXPECT_EQ(listener->getReferenceCount(), unregistered + (added ? 1 : 0));
+
+                dispatcher->removeEventListener(listener);
+                dispatcher->removeEventListener(caller);
+                EXPECT_EQ(listener->getReferenceCount(), unregistered);
+                listener->release();
+                scene->removeAllChildren();
+            }
+        }
     }
 }
 
