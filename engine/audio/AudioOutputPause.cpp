@@ -6,32 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio/ThreadContext.h"
 #include "engine/foundation/Log.h"
 
 namespace engine {
 namespace audio {
 
 namespace {
-
-// The calling thread's own OpenAL context for a while: measuring must see this device's
-// sources whatever context is current process-wide (none while the audio session is
-// interrupted, another engine's in a test).
-class ThreadContext {
-public:
-    ThreadContext(PFNALCSETTHREADCONTEXTPROC set, PFNALCGETTHREADCONTEXTPROC get,
-                  ALCcontext* context)
-        : set_(set), previous_(get())
-    {
-        set_(context);
-    }
-    ~ThreadContext() { set_(previous_); }
-    ThreadContext(const ThreadContext&) = delete;
-    ThreadContext& operator=(const ThreadContext&) = delete;
-
-private:
-    PFNALCSETTHREADCONTEXTPROC set_;
-    ALCcontext* previous_;
-};
 
 // The pauses whose watcher runs. A program may end without destroying its sound engine; its
 // watcher must then be stopped before OpenAL's own clean-up at exit, which runs after every
@@ -65,20 +46,15 @@ AudioOutputPause::AudioOutputPause(ALCdevice* device, ALCcontext* context,
     : device_(device), context_(context), onDeadline_(std::move(onDeadline))
 {
     if (device_ == nullptr || context_ == nullptr ||
-        alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") != ALC_TRUE ||
-        alcIsExtensionPresent(device_, "ALC_EXT_thread_local_context") != ALC_TRUE) {
+        alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") != ALC_TRUE) {
         return;
     }
     pause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
         alcGetProcAddress(device_, "alcDevicePauseSOFT"));
     resume_ = reinterpret_cast<LPALCDEVICERESUMESOFT>(
         alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
-    setThreadContext_ = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
-        alcGetProcAddress(device_, "alcSetThreadContext"));
-    getThreadContext_ = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(
-        alcGetProcAddress(device_, "alcGetThreadContext"));
-    if (pause_ != nullptr && resume_ != nullptr && setThreadContext_ != nullptr &&
-        getThreadContext_ != nullptr) {
+    threadContext_ = ThreadContext::Functions::of(device_);
+    if (pause_ != nullptr && resume_ != nullptr && threadContext_.available()) {
         try {
             watcher_ = std::thread([this] { watch(); });
             std::lock_guard<std::mutex> lock(watchers().mutex);
@@ -173,7 +149,7 @@ void AudioOutputPause::review(const Measure& measure)
     }
     Outlook outlook;
     {
-        ThreadContext own(setThreadContext_, getThreadContext_, context_);
+        ThreadContext own(threadContext_, context_);
         outlook = measure();
     }
     {
@@ -215,7 +191,7 @@ void AudioOutputPause::review(const Measure& measure)
 void AudioOutputPause::watch()
 {
     // This thread only ever measures this device's sources.
-    setThreadContext_(context_);
+    threadContext_.set(context_);
     std::unique_lock<std::mutex> lock(mutex_);
     checkAt_ = after(Clock::now(), kConnectionCheckSeconds);
     while (!stopping_) {
@@ -264,7 +240,7 @@ void AudioOutputPause::watch()
         }
     }
     lock.unlock();
-    setThreadContext_(nullptr);
+    threadContext_.set(nullptr);
 }
 
 }  // namespace audio

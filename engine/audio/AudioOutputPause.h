@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/audio/ThreadContext.h"
+
 namespace engine {
 namespace audio {
 
@@ -91,8 +93,7 @@ private:
     std::function<void()> onDeadline_;
     LPALCDEVICEPAUSESOFT pause_ = nullptr;  // null: the device cannot be paused
     LPALCDEVICERESUMESOFT resume_ = nullptr;
-    PFNALCSETTHREADCONTEXTPROC setThreadContext_ = nullptr;
-    PFNALCGETTHREADCONTEXTPROC getThreadContext_ = nullptr;
+    ThreadContext::Functions threadContext_;
 
     mutable std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;

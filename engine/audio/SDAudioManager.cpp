@@ -118,8 +118,7 @@ SDAudioManager::SDAudioManager(int mode) : mode_(mode)
     soundEngine_.reset(new SDSoundEngine());
     bufferManager_.reset(new SDBufferManager(soundEngine_.get()));
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        audioSourceChannels_.emplace_back(
-            new SDLongAudioSource(soundEngine_.get(), bufferManager_.get()));
+        audioSourceChannels_.emplace_back(new SDLongAudioSource(soundEngine_.get()));
     }
     backgroundMusic_ = audioSourceChannels_[kBackgroundMusicChannel].get();
     backgroundMusic_->setBackgroundMusic(true);

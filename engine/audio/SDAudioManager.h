@@ -14,10 +14,12 @@ class SDBufferManager;
 class SDSoundEngine;
 
 // The process-wide owner of the audio set-up: the session category, the sound engine and two
-// long-audio channels (channel 0 is the background music). Runs on the thread that runs the
-// frames, except the class operations, which are serialised by one lock. The session's
-// interruptions and the notice of a sound started without a context reach it on that thread
-// (through the director's scheduler; see performOnFramesThread).
+// long-audio channels (channel 0 is the background music), each a player of its own beside the
+// effects. Runs on the thread that runs the frames, except the class operations, which are
+// serialised by one lock. The session's interruptions, the notice of a sound started without a
+// context and the background music's end reach it on that thread (through the director's
+// scheduler; see performOnFramesThread); its completion listener may play the next track, or
+// end the manager.
 class SDAudioManager : public SDLongAudioSourceDelegate {
 public:
     enum Mode { kModeSoloAmbient = 1, kModeAmbient = 2, kModePlayback = 3, kModePlayAndRecord = 4 };
@@ -47,7 +49,7 @@ public:
     bool isDeviceMuted() const;
 
     SDSoundEngine* soundEngine() const { return soundEngine_.get(); }
-    // The one buffer manager of the sound engine, shared by the channels and the effects so
+    // The one buffer manager of the sound engine, shared by everything that plays effects so
     // that buffer ids are handed out once.
     SDBufferManager* bufferManager() const { return bufferManager_.get(); }
     SDLongAudioSource* backgroundMusic() const { return backgroundMusic_; }

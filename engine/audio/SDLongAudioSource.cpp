@@ -1,53 +1,29 @@
 #include "engine/audio/SDLongAudioSource.h"
 
-#include "engine/audio/SDBufferManager.h"
+#include "engine/audio/LongAudioPlayer.h"
 #include "engine/audio/SDSoundEngine.h"
-#include "engine/audio/SDSoundSource.h"
 #include "engine/audio/SDUtilities.h"
 
 namespace engine {
 namespace audio {
 
-SDLongAudioSource::SDLongAudioSource(SDSoundEngine* engine, SDBufferManager* buffers)
-    : engine_(engine), buffers_(buffers)
-{
-}
+SDLongAudioSource::SDLongAudioSource(SDSoundEngine* engine) : engine_(engine) {}
 
-SDLongAudioSource::~SDLongAudioSource()
-{
-    releasePlayer();
-}
-
-void SDLongAudioSource::releasePlayer()
-{
-    if (player_) {
-        player_->stop();
-        player_.reset();
-    }
-    if (!audioSourceFilePath_.empty()) {
-        buffers_->releaseBufferForFile(SDUtilities::fullPathFromRelativePath(audioSourceFilePath_));
-    }
-}
+SDLongAudioSource::~SDLongAudioSource() = default;
 
 void SDLongAudioSource::load(const std::string& path)
 {
     if (state_ == 1 && path == audioSourceFilePath_) {
         if (player_) {
-            player_->pause();
-            player_->rewind();
+            player_->stop();
         }
         paused_ = true;
         stopped_ = false;
     } else {
-        releasePlayer();
+        player_.reset();
         audioSourceFilePath_ = path;
-        int soundId = buffers_->bufferForFile(SDUtilities::fullPathFromRelativePath(path), true);
-        if (soundId != -1) {
-            player_ = engine_->soundSourceForSound(soundId, 0);
-        }
-        if (player_) {
-            player_->setEndListener([this] { audioPlayerDidFinishPlaying(); });
-        }
+        player_ = LongAudioPlayer::open(engine_, SDUtilities::fullPathFromRelativePath(path),
+                                        [this] { playerDidFinish(); });
         if (player_ && delegate_ != nullptr) {
             delegate_->sdAudioSourceFileDidChange(this);
         }
@@ -91,7 +67,7 @@ bool SDLongAudioSource::pause()
 bool SDLongAudioSource::rewind()
 {
     paused_ = false;
-    bool played = player_ && player_->rewind() && player_->play();
+    bool played = player_ && player_->stop() && player_->play();
     stopped_ = false;
     return played;
 }
@@ -136,8 +112,7 @@ void SDLongAudioSource::setEnabled(bool enabled)
     }
     enabled_ = enabled;
     if (!enabled && player_) {
-        player_->pause();
-        player_->rewind();
+        player_->stop();
         paused_ = true;
         stopped_ = false;
     }
@@ -151,7 +126,11 @@ void SDLongAudioSource::setNumberOfLoops(int64_t loops)
     }
 }
 
-// On the watcher's thread; the player's release waits for it.
+void SDLongAudioSource::playerDidFinish()
+{
+    performOnFramesThreadIfRunning(lifeline_.guard([this] { audioPlayerDidFinishPlaying(); }));
+}
+
 void SDLongAudioSource::audioPlayerDidFinishPlaying()
 {
     if (delegate_ != nullptr) {
@@ -162,19 +141,19 @@ void SDLongAudioSource::audioPlayerDidFinishPlaying()
 void SDLongAudioSource::audioPlayerBeginInterruption()
 {
     interruptedWhilePlaying_ = isPlaying();
-    if (interruptedWhilePlaying_) {
-        player_->pause();
+    if (player_) {
+        player_->releaseDevice();
     }
 }
 
 void SDLongAudioSource::audioPlayerEndInterruption(bool willPlayBackgroundMusic)
 {
-    if (!interruptedWhilePlaying_) {
-        return;
-    }
+    const bool playAgain = interruptedWhilePlaying_ && (!backgroundMusic_ || willPlayBackgroundMusic);
     interruptedWhilePlaying_ = false;
-    if (player_ && (!backgroundMusic_ || willPlayBackgroundMusic)) {
-        player_->play();
+    if (playAgain) {
+        }
+    if (player_) {
+        player_->restoreDevice(playAgain);
     }
 }
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
 namespace audio {
 
-class SDBufferManager;
+class LongAudioPlayer;
 class SDLongAudioSource;
 class SDSoundEngine;
-class SDSoundSource;
 
 class SDLongAudioSourceDelegate {
 public:
@@ -21,16 +21,21 @@ public:
     virtual void sdAudioSourceFileDidChange(SDLongAudioSource*) {}
 };
 
-// A channel for a music-length file: one wave file held in an engine buffer and played on a
-// source it keeps reserved (its player). A file that cannot be opened leaves the channel without
-// a player; every call then does nothing and isPlaying answers false.
+// A channel for a music-length file of any format the file reader decodes (WAV, Ogg Vorbis,
+// MP3, FLAC ...), streamed by a player of its own (LongAudioPlayer) on the sound engine's
+// device: nothing done to the effects (their volume, stopping, pausing or resuming them all,
+// source groups) reaches it. A file that cannot be opened leaves the channel without a player;
+// every call then does nothing and isPlaying answers false. Main thread only.
 //
-// The end of playback is reported to the delegate on the sound engine's watcher thread, once
-// per start that plays to the end (a stop reports nothing); a delegate that touches anything
-// of the main thread hands the report over to it.
+// The end of playback (after the loops) is reported to the delegate on the thread that runs the
+// frames, at the end of a tick of the running director's scheduler (performOnFramesThread),
+// once per start that plays to the end; a stop reports nothing, nor a start that failed.
+// Without a director there is no frame loop to report on, and the end is not reported. A
+// report whose channel is gone by then is dropped; the delegate may load, play or delete the
+// channel, or end the audio manager, from inside it.
 class SDLongAudioSource : public SDAudioInterruptProtocol, public SDAudioTransportProtocol {
 public:
-    SDLongAudioSource(SDSoundEngine* engine, SDBufferManager* buffers);
+    explicit SDLongAudioSource(SDSoundEngine* engine);
     ~SDLongAudioSource() override;
 
     // Loading the loaded file again leaves it paused at its start.
@@ -64,20 +69,23 @@ public:
     bool hasPlayer() const { return player_ != nullptr; }
     int state() const { return state_; }
 
-    // The audio session's interruption, as the player meets it: a playing player is paused
-    // when it begins; when it ends, such a player plays again, unless the channel is the
+    // The audio session's interruption, as the player meets it: when it begins (before the
+    // engine's device closes) the player remembers whether it played and where and gives back
+    // everything it held on the device; when it ends (the engine's device open again) it is made
+    // again there, and one that played plays on from its place, unless the channel is the
     // background music and the manager does not play background music.
     void audioPlayerBeginInterruption();
     void audioPlayerEndInterruption(bool willPlayBackgroundMusic);
 
 private:
-    void releasePlayer();
     void applyVolume();
+    // On the player's thread: hands the report to the frames' thread.
+    void playerDidFinish();
     void audioPlayerDidFinishPlaying();
 
-    SDSoundEngine* engine_;                  // weak: the audio manager owns both
-    SDBufferManager* buffers_;               // weak: likewise
-    std::shared_ptr<SDSoundSource> player_;  // owned; null without a loaded file
+    SDSoundEngine* engine_;  // weak: the audio manager owns both
+    AudioLifeline lifeline_;  // reports queued for the frames' thread reach a living channel only
+    std::unique_ptr<LongAudioPlayer> player_;  // owned; null without a loaded file
     std::string audioSourceFilePath_;
     int64_t numberOfLoops_ = 0;
     float volume_ = 1.0f;

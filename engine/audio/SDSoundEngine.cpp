@@ -1152,9 +1152,7 @@ void SDSoundEngine::reportEnds()
     tOnEngineThread = true;  // the output's watcher
     if (!deviceConnected()) {
         // The device stopped every sound when it went: none of them came to its end.
-        if (!lossReported_.exchange(true)) {
-            performOnFramesThreadIfRunning(lifeline_.guard([this] { keepOutput(); }));
-        }
+        noticeOutputLost();
         std::lock_guard<std::mutex> lock(engineMutex_);
         reviewOutputLocked();
         return;
@@ -1187,7 +1185,8 @@ void SDSoundEngine::reportEnds()
 // sample offset counts from the start of the queue.
 void SDSoundEngine::outlookLocked(double& untilQuiet, double& untilWatchedEnd) const
 {
-    untilQuiet = AudioOutputPause::kNothingPlays;
+    untilQuiet = devicePlayers_.empty() ? AudioOutputPause::kNothingPlays
+                                         : AudioOutputPause::kPlaysOn;
     untilWatchedEnd = AudioOutputPause::kPlaysOn;
     for (const SourceRecord& source : sources_) {
         if (!source.usable) {
@@ -1317,6 +1316,36 @@ void SDSoundEngine::unscheduleReopening()
         reopenScheduler_->release();
         reopenScheduler_ = nullptr;
     }
+}
+
+void SDSoundEngine::noticeOutputLost()
+{
+    if (!lossReported_.exchange(true)) {
+        performOnFramesThreadIfRunning(lifeline_.guard([this] { keepOutput(); }));
+    }
+}
+
+ALCdevice* SDSoundEngine::openALDevice() const
+{
+    return functioning_ ? native_->device : nullptr;
+}
+
+void SDSoundEngine::setDevicePlayerPlaying(const void* player, bool playing)
+{
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    auto found = std::find(devicePlayers_.begin(), devicePlayers_.end(), player);
+    if (playing == (found != devicePlayers_.end())) {
+        return;
+    }
+    if (playing) {
+        devicePlayers_.push_back(player);
+        if (native_->output) {
+            native_->output->wake();
+        }
+    } else {
+        devicePlayers_.erase(found);
+    }
+    reviewOutputLocked();
 }
 
 bool SDSoundEngine::outputPaused() const

@@ -142,6 +142,18 @@ public:
     void keepOutput();
     static constexpr double kReopenAttemptSeconds = 0.5;
 
+    // The engine's audio device; null while the engine is not functioning. Players of their own
+    // (the long-audio channels) open contexts of their own on it.
+    ALCdevice* openALDevice() const;
+    // Such a player tells whether it plays: while one does, the device's mixer runs (started
+    // again at once if it rested); once none does, it comes to rest as after the last sound.
+    void setDevicePlayerPlaying(const void* player, bool playing);
+    // Whether the device is still there. Such a player, whose sounds the engine does not
+    // watch, finds the device gone itself and tells the engine (from any thread), which then
+    // handles the loss on the frames' thread as when it finds it itself.
+    bool deviceConnected() const;
+    void noticeOutputLost();
+
     // Whether the device's mixer is stopped now because nothing has played for a few seconds
     // (false where OpenAL cannot pause the device: the mixer then always runs). The next sound
     // starts it again.
@@ -191,7 +203,6 @@ private:
     // Under engineMutex_: the record's OpenAL buffer takes the data (see loadBufferFromData).
     bool fillBufferLocked(int soundId, const void* soundData, int format, int size, int freq);
     void refillBuffersLocked();  // a new device's buffers take what the old ones held
-    bool deviceConnected() const;
     void closeLostOutput();  // frames' thread
     bool reopenOutput();     // frames' thread
     void scheduleReopening();
@@ -247,6 +258,7 @@ private:
     std::vector<BufferRecord> buffers_;  // guarded by engineMutex_
     std::vector<SourceRecord> sources_ = std::vector<SourceRecord>(kMaxSources);
     std::vector<SourceGroup> sourceGroups_;
+    std::vector<const void*> devicePlayers_;  // playing; guarded by engineMutex_
     float preMuteGain_ = 1.0f;
     // The engine's lock: serialises loads; guards buffers_, the sources' attachments and end
     // reports, and starting and stopping sources against the output's review.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/AudioSession.h"
@@ -18,6 +19,7 @@
 #include "tests/audio/WaveBuilder.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Waiting.h"
 
 using namespace engine::audio;
 
@@ -36,10 +38,12 @@ public:
     bool refuse = false;
 };
 
-class AudioManager : public ::testing::Test {
+// With a director, whose scheduler brings the music's end reports to this (the main) thread.
+class AudioManager : public testsupport::DirectorFixture {
 protected:
     void SetUp() override
     {
+        DirectorFixture::SetUp();
         audiotest::WaveShape shape;
         shape.frames = 8000;
         music_ = dir_.write("music.wav", audiotest::buildWave(shape));
@@ -49,6 +53,15 @@ protected:
     {
         SDAudioManager::end();
         AudioSession::setShared(nullptr);
+        DirectorFixture::TearDown();
+    }
+
+    // Ticks the scheduler until done holds (bounded); whether it does.
+    template <class Predicate>
+    bool tickUntil(Predicate done)
+    {
+        return testsupport::tickUntil(*director->getScheduler(), done,
+                                      std::chrono::milliseconds(1));
     }
 
     SDAudioManager* managerWithMode(int mode)
@@ -202,79 +215,108 @@ TEST_F(AudioManager, TheEndOfAnInterruptionPlaysTheInterruptedChannelsAgain)
     }
 }
 
-// The background music's end reaches the completion listener once per play to the end; a stop
-// reports nothing. The report comes on the engine's watcher thread.
-TEST_F(AudioManager, TheMusicsEndReachesTheCompletionListenerOnce)
+// The background music's end reaches the completion listener once per play to the end, on the
+// main thread, from a tick of the scheduler: not before one. A stop reports nothing, nor a start
+// that fails.
+TEST_F(AudioManager, TheMusicsEndReachesTheCompletionListenerOnceOnTheMainThread)
 {
     struct Listener {
-        std::mutex mutex;
-        std::condition_variable reported;
         int reports = 0;
+        bool onMainThread = true;
+        std::thread::id mainThread = std::this_thread::get_id();
     } listener;
     SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
     manager->setBackgroundMusicCompletionListener(&listener, [](void* target) {
         auto* l = static_cast<Listener*>(target);
-        std::lock_guard<std::mutex> lock(l->mutex);
         ++l->reports;
-        l->reported.notify_all();
+        l->onMainThread = l->onMainThread && std::this_thread::get_id() == l->mainThread;
     });
-    const auto reports = [&] {
-        std::lock_guard<std::mutex> lock(listener.mutex);
-        return listener.reports;
-    };
 
     manager->playBackgroundMusic(music_, false);
     ASSERT_TRUE(manager->isBackgroundMusicPlaying());
-    {
-        std::unique_lock<std::mutex> lock(listener.mutex);
-        ASSERT_TRUE(listener.reported.wait_for(lock, std::chrono::seconds(10),
-                                               [&] { return listener.reports > 0; }));
+    for (int i = 0; i < 1000 && manager->isBackgroundMusicPlaying(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
-    // Once the output rests, the watcher has looked at the sources for the last time.
-    ASSERT_TRUE(audiotest::waitForOutputRest(*manager->soundEngine()));
-    EXPECT_EQ(reports(), 1);
+    ASSERT_FALSE(manager->isBackgroundMusicPlaying());
+    EXPECT_EQ(listener.reports, 0) << "reported before the scheduler ran";
+    ASSERT_TRUE(tickUntil([&] { return listener.reports > 0; }));
+    EXPECT_TRUE(listener.onMainThread);
 
     manager->playBackgroundMusic(music_, false);
     manager->stopBackgroundMusic();
+    manager->backgroundMusic()->setEnabled(false);
+    EXPECT_FALSE(manager->backgroundMusic()->play());
+    // Once the output rests, nothing plays or is left to report.
     ASSERT_TRUE(audiotest::waitForOutputRest(*manager->soundEngine()));
-    EXPECT_EQ(reports(), 1);
+    for (int i = 0; i < 10; ++i) {
+        director->getScheduler()->update(0.0f);
+    }
+    EXPECT_EQ(listener.reports, 1);
 }
 
-// The listener that loads and plays the next file in its own long source, or releases the
-// source, does so from inside the report: the report neither waits on itself nor reaches the
-// released source.
-TEST_F(AudioManager, AnEndListenerMayReloadOrReleaseItsOwnSource)
+// The listener that loads and plays the next file in its own long source, or deletes the
+// source, or ends the whole manager, does so from inside the report.
+TEST_F(AudioManager, AnEndListenerMayReloadReleaseOrEndItAll)
 {
     struct Delegate : SDLongAudioSourceDelegate {
         void sdAudioSourceDidFinishPlaying(SDLongAudioSource* source) override
         {
-            std::lock_guard<std::mutex> lock(mutex);
             if (++reports == 1) {
                 source->load(next);
                 source->play();
             } else {
                 delete source;
             }
-            reported.notify_all();
         }
         std::string next;
-        std::mutex mutex;
-        std::condition_variable reported;
         int reports = 0;
     } delegate;
     audiotest::WaveShape shape;
     shape.frames = shape.frequency / 10;
     delegate.next = dir_.write("next.wav", audiotest::buildWave(shape));
-    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeAmbient);
-    auto* source = new SDLongAudioSource(manager->soundEngine(), manager->bufferManager());
+    const std::string first = dir_.write("first.wav", audiotest::buildWave(shape));
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+    auto* source = new SDLongAudioSource(manager->soundEngine());
     source->setDelegate(&delegate);
-    source->load(dir_.write("first.wav", audiotest::buildWave(shape)));
+    source->load(first);
     ASSERT_TRUE(source->play());
+    EXPECT_TRUE(tickUntil([&] { return delegate.reports == 2; }));
 
-    std::unique_lock<std::mutex> lock(delegate.mutex);
-    EXPECT_TRUE(delegate.reported.wait_for(lock, std::chrono::seconds(10),
-                                           [&] { return delegate.reports == 2; }));
+    static bool ended = false;
+    manager->setBackgroundMusicCompletionListener(nullptr, [](void*) {
+        SDAudioManager::end();
+        ended = true;
+    });
+    manager->playBackgroundMusic(first, false);
+    ASSERT_TRUE(tickUntil([&] { return ended; }));
+    EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
+}
+
+// The effects' controls, as the game's facade forwards them, leave the music playing, and
+// resuming every effect does not start music that was paused.
+TEST_F(AudioManager, TheEffectsControlsLeaveTheMusicAlone)
+{
+    struct Case {
+        const char* name;
+        void (*action)(SDSoundEngine&);
+    } cases[] = {
+        {"stop all", [](SDSoundEngine& e) { e.stopAllSounds(); }},
+        {"pause all", [](SDSoundEngine& e) { e.pauseAllSounds(); }},
+        {"group silenced", [](SDSoundEngine& e) { e.setSourceGroupEnabled(0, true); }},
+        {"disabled", [](SDSoundEngine& e) { e.setEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+        manager->playBackgroundMusic(music_, true);
+        c.action(*manager->soundEngine());
+        EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+        manager->pauseBackgroundMusic();
+        manager->soundEngine()->resumeAllSounds();
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+        EXPECT_TRUE(manager->backgroundMusic()->paused());
+        SDAudioManager::end();
+    }
 }
 
 TEST_F(AudioManager, MuteAndEnableReachEngineAndChannels)

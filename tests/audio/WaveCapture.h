@@ -83,30 +83,44 @@ struct Stretch {
     size_t length = 0;  // frames from the first loud frame to the last
 };
 
-// The heard stretches of a mono 16-bit capture, apart where kQuietGap frames are quiet.
-inline std::vector<Stretch> heard(const std::vector<uint8_t>& capture)
+// The frames of a mono 16-bit capture.
+inline std::vector<int16_t> samplesOf(const std::vector<uint8_t>& capture)
 {
     engine::audio::AudioData data;
     EXPECT_TRUE(engine::audio::parseWaveAudioData(capture.data(), capture.size(), data));
     EXPECT_EQ(data.format, engine::audio::kFormatMono16);
     EXPECT_EQ(data.frequency, kCaptureRate);
+    std::vector<int16_t> samples(data.bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<int16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
+    }
+    return samples;
+}
+
+// The heard stretches of mixed frames, apart where quietGap frames are quiet.
+inline std::vector<Stretch> heard(const std::vector<int16_t>& samples,
+                                  size_t quietGap = kQuietGap)
+{
     std::vector<Stretch> stretches;
-    const size_t frames = data.bytes.size() / 2;
-    size_t quiet = kQuietGap;
-    for (size_t i = 0; i < frames; ++i) {
-        const int16_t sample =
-            static_cast<int16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
-        if (std::abs(sample) <= kLoud) {
+    size_t quiet = quietGap;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) <= kLoud) {
             ++quiet;
             continue;
         }
-        if (quiet >= static_cast<size_t>(kQuietGap)) {
+        if (quiet >= quietGap) {
             stretches.push_back({i, 0});
         }
         stretches.back().length = i - stretches.back().start + 1;
         quiet = 0;
     }
     return stretches;
+}
+
+// The heard stretches of a mono 16-bit capture, apart where kQuietGap frames are quiet.
+inline std::vector<Stretch> heard(const std::vector<uint8_t>& capture)
+{
+    return heard(samplesOf(capture));
 }
 
 }  // namespace audiotest

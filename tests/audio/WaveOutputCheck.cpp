@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,13 +19,14 @@
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioOutputPause.h"
-#include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/ToolMadeAudio.h"
 #include "tests/audio/WaveCapture.h"
 #include "tests/audio/WaveBuilder.h"
+#include "tests/support/DirectorFixture.h"
+#include "tests/support/Waiting.h"
 
 // What the sound engine really mixes, as OpenAL Soft's wave output writes it: 16-bit mono at
 // 44.1 kHz into a FIFO that the test reads while the engine plays. OpenAL Soft's wave writer,
@@ -35,13 +37,15 @@ namespace {
 
 using engine::audio::AudioData;
 using engine::audio::AudioOutputPause;
-using engine::audio::SDBufferManager;
 using engine::audio::SDLongAudioSource;
 using engine::audio::SDLongAudioSourceDelegate;
 using engine::audio::SDSoundEngine;
 
 constexpr int kRate = audiotest::kCaptureRate;
 constexpr int kLengthSlack = 64;     // frames a heard sound may differ from its buffer
+// Frames of quiet that end a heard stretch of music: a sine whose gain OpenAL ramps down has
+// longer quiet stretches about its zero crossings.
+constexpr size_t kMusicQuietGap = 512;
 
 std::string fifo()
 {
@@ -57,6 +61,7 @@ const bool kWaveOutput =
 using Capture = audiotest::FifoCapture;
 using audiotest::Stretch;
 using audiotest::heard;
+using audiotest::samplesOf;
 using audiotest::tone;
 
 class WaveOutput : public ::testing::Test {
@@ -166,23 +171,200 @@ TEST_F(WaveOutput, ASoundStartedAsTheOutputComesToRestPlaysWhole)
     }
 }
 
-// A long source told to loop twice plays its file three times, back to back, and reports the
-// end once, after the third.
-TEST_F(WaveOutput, ALoopCountOfTwoIsHeardThreeTimesAndItsEndReportedOnce)
-{
-    struct Delegate : SDLongAudioSourceDelegate {
-        void sdAudioSourceDidFinishPlaying(SDLongAudioSource* source) override
+// Music on a long-audio channel of an engine of its own, as it is mixed, with a director whose
+// scheduler carries the channel's end report to this (the main) thread.
+class MusicHeard : public testsupport::DirectorFixture, public SDLongAudioSourceDelegate {
+protected:
+    void SetUp() override
+    {
+        DirectorFixture::SetUp();
+        ASSERT_TRUE(kWaveOutput);
+        ASSERT_TRUE(audiotest::makeSignal(music_, 1, kRate, kMusicSeconds, 0.5))
+            << "sox writes the music";
+    }
+
+    void sdAudioSourceDidFinishPlaying(SDLongAudioSource* source) override
+    {
+        ++reports_;
+        reportedOnMainThread_ = reportedOnMainThread_ && std::this_thread::get_id() == mainThread_;
+        playingAtReport_ = playingAtReport_ || source->isPlaying();
+    }
+
+    // Plays the file on a channel, runs `during` a quarter of a second in, then lets it play
+    // to its end (reported through the scheduler) and answers what was mixed.
+    std::vector<int16_t> hear(const std::string& path,
+                              const std::function<void(SDSoundEngine&, SDLongAudioSource&)>& during,
+                              int64_t loops = 0)
+    {
+        Capture capture(fifo());
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++reports;
-            playingAtReport = source->isPlaying();
-            reported.notify_all();
+            SDSoundEngine engine;
+            EXPECT_TRUE(engine.functioning());
+            SDLongAudioSource channel(&engine);
+            channel.setDelegate(this);
+            channel.load(path);
+            channel.setNumberOfLoops(loops);
+            EXPECT_TRUE(channel.play());
+            EXPECT_TRUE(channel.isPlaying());
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            during(engine, channel);
+            EXPECT_TRUE(testsupport::tickUntil(
+                *director->getScheduler(), [this] { return reports_ > 0; },
+                std::chrono::milliseconds(1)))
+                << "the end is reported";
+            EXPECT_FALSE(channel.isPlaying());
         }
-        std::mutex mutex;
-        std::condition_variable reported;
-        int reports = 0;
-        bool playingAtReport = true;
-    } delegate;
+        return samplesOf(capture.finish());
+    }
+
+    std::vector<int16_t> hearMusic(
+        const std::function<void(SDSoundEngine&, SDLongAudioSource&)>& during)
+    {
+        return hear(music_, during);
+    }
+
+    static constexpr double kMusicSeconds = 1.0;
+    static constexpr size_t kMusicFrames = static_cast<size_t>(kMusicSeconds * kRate);
+    static constexpr size_t kQuarter = kRate / 4;
+
+    audiotest::TempDir files_;
+    std::string music_ = files_.path + "/music.wav";
+    const std::thread::id mainThread_ = std::this_thread::get_id();
+    int reports_ = 0;
+    bool reportedOnMainThread_ = true;
+    bool playingAtReport_ = false;
+};
+
+// The loudest frame of a stretch's first or last fifth.
+int16_t peak(const std::vector<int16_t>& samples, const Stretch& stretch, bool last)
+{
+    const size_t part = stretch.length / 5;
+    const size_t from = last ? stretch.start + stretch.length - part : stretch.start;
+    int16_t loudest = 0;
+    for (size_t i = from; i < from + part; ++i) {
+        loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(samples[i])));
+    }
+    return loudest;
+}
+
+// What the effects are told reaches none of the music: it plays on, whole and as loud.
+TEST_F(MusicHeard, NothingDoneToTheEffectsReachesTheMusic)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SDSoundEngine&)> action;
+    } cases[] = {
+        {"stop all sounds", [](SDSoundEngine& e) { e.stopAllSounds(); }},
+        {"pause all sounds", [](SDSoundEngine& e) { e.pauseAllSounds(); }},
+        {"effects volume 0", [](SDSoundEngine& e) { e.setMasterGain(0.0f); }},
+        {"engine muted", [](SDSoundEngine& e) { e.setMute(true); }},
+        {"engine disabled", [](SDSoundEngine& e) { e.setEnabled(false); }},
+        {"group silenced", [](SDSoundEngine& e) { e.setSourceGroupEnabled(0, true); }},
+        {"group stopped", [](SDSoundEngine& e) { e.stopSourceGroup(0); }},
+        {"groups defined", [](SDSoundEngine& e) { EXPECT_TRUE(e.defineSourceGroups({2, 30})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports_ = 0;
+        const std::vector<int16_t> samples =
+            hearMusic([&](SDSoundEngine& engine, SDLongAudioSource& channel) {
+                c.action(engine);
+                EXPECT_TRUE(channel.isPlaying());
+            });
+        const std::vector<Stretch> stretches = heard(samples, kMusicQuietGap);
+        ASSERT_EQ(stretches.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(stretches[0].length), kMusicFrames, kLengthSlack);
+        EXPECT_GT(peak(samples, stretches[0], true), peak(samples, stretches[0], false) * 0.9);
+        EXPECT_EQ(reports_, 1);
+    }
+}
+
+// Paused, or its device gone while the session is interrupted, the music is silent (resuming
+// every effect does not start it) and then plays on from where it was: all of it is heard,
+// once, in two parts with the silence between.
+TEST_F(MusicHeard, PausedOrInterruptedMusicPlaysOnFromWhereItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SDSoundEngine&, SDLongAudioSource&)> stop;
+        std::function<void(SDLongAudioSource&)> start;
+    } cases[] = {
+        {"paused, then all effects resumed",
+         [](SDSoundEngine& e, SDLongAudioSource& c) {
+             c.pause();
+             e.resumeAllSounds();
+         },
+         [](SDLongAudioSource& c) { c.resume(); }},
+        {"interrupted", [](SDSoundEngine&, SDLongAudioSource& c) { c.audioPlayerBeginInterruption(); },
+         [](SDLongAudioSource& c) { c.audioPlayerEndInterruption(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports_ = 0;
+        const std::vector<int16_t> samples =
+            hearMusic([&](SDSoundEngine& engine, SDLongAudioSource& channel) {
+                c.stop(engine, channel);
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                EXPECT_FALSE(channel.isPlaying());
+                c.start(channel);
+                EXPECT_TRUE(channel.isPlaying());
+            });
+        const std::vector<Stretch> stretches = heard(samples, kMusicQuietGap);
+        ASSERT_EQ(stretches.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(stretches[0].length + stretches[1].length), kMusicFrames,
+                    2 * kLengthSlack);
+        EXPECT_GT(stretches[1].start - (stretches[0].start + stretches[0].length), kQuarter / 2)
+            << "silent while paused";
+        EXPECT_EQ(reports_, 1);
+    }
+}
+
+// Muted, the music goes on unheard; its volume scales it; rewound, it starts again from the
+// start, so the whole file follows the quarter second already heard.
+TEST_F(MusicHeard, MuteVolumeAndRewindAreHeard)
+{
+    std::vector<int16_t> samples =
+        hearMusic([](SDSoundEngine&, SDLongAudioSource& channel) {
+            channel.setMute(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            EXPECT_TRUE(channel.isPlaying());
+            channel.setMute(false);
+        });
+    std::vector<Stretch> stretches = heard(samples, kMusicQuietGap);
+    ASSERT_EQ(stretches.size(), 2u) << "muted";
+    EXPECT_NEAR(static_cast<double>(stretches[1].start + stretches[1].length - stretches[0].start),
+                kMusicFrames, 2 * kLengthSlack)
+        << "the music went on while muted";
+    EXPECT_LT(stretches[0].length + stretches[1].length, kMusicFrames - kQuarter / 2);
+
+    reports_ = 0;
+    samples = hearMusic([](SDSoundEngine&, SDLongAudioSource& channel) { channel.setVolume(0.25f); });
+    stretches = heard(samples, kMusicQuietGap);
+    ASSERT_EQ(stretches.size(), 1u) << "volume";
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), kMusicFrames, kLengthSlack);
+    const double ratio = static_cast<double>(peak(samples, stretches[0], true)) /
+                         peak(samples, stretches[0], false);
+    EXPECT_NEAR(ratio, 0.25, 0.03);
+
+    reports_ = 0;
+    samples = hearMusic([](SDSoundEngine&, SDLongAudioSource& channel) {
+        EXPECT_TRUE(channel.rewind());
+    });
+    stretches = heard(samples, kMusicQuietGap);
+    ASSERT_FALSE(stretches.empty()) << "rewound";
+    size_t total = 0;
+    for (const Stretch& stretch : stretches) {
+        total += stretch.length;
+    }
+    EXPECT_GT(total, kMusicFrames + kQuarter / 2);
+    EXPECT_LT(total, 2 * kMusicFrames);
+    EXPECT_EQ(reports_, 1);
+}
+
+// A channel told to loop twice plays its file three times, back to back, and reports the end
+// once, after the third, on the main thread.
+TEST_F(MusicHeard, ALoopCountOfTwoIsHeardThreeTimesAndItsEndReportedOnce)
+{
     // A tone, then as much quiet: each play is heard apart.
     const std::vector<int16_t> sound = tone(0.1);
     std::vector<int16_t> frames(sound);
@@ -192,26 +374,10 @@ TEST_F(WaveOutput, ALoopCountOfTwoIsHeardThreeTimesAndItsEndReportedOnce)
     shape.frames = static_cast<uint32_t>(frames.size());
     std::vector<uint8_t> image = audiotest::buildWave(shape);
     std::memcpy(image.data() + image.size() - frames.size() * 2, frames.data(), frames.size() * 2);
-    audiotest::TempDir files;
-    const std::string path = files.write("loops.wav", image);
-    {
-        SDBufferManager buffers(engine_.get());
-        SDLongAudioSource source(engine_.get(), &buffers);
-        source.setDelegate(&delegate);
-        source.load(path);
-        source.setNumberOfLoops(2);
-        ASSERT_TRUE(source.play());
-        {
-            std::unique_lock<std::mutex> lock(delegate.mutex);
-            ASSERT_TRUE(delegate.reported.wait_for(lock, std::chrono::seconds(10),
-                                                   [&] { return delegate.reports > 0; }));
-        }
-        ASSERT_TRUE(audiotest::waitForOutputRest(*engine_));
-    }
-    EXPECT_EQ(delegate.reports, 1);
-    EXPECT_FALSE(delegate.playingAtReport);
+    const std::string path = files_.write("loops.wav", image);
 
-    const std::vector<Stretch> stretches = heard(captured());
+    const std::vector<Stretch> stretches =
+        heard(hear(path, [](SDSoundEngine&, SDLongAudioSource&) {}, 2));
     ASSERT_EQ(stretches.size(), 3u);
     for (size_t i = 0; i < stretches.size(); ++i) {
         EXPECT_NEAR(static_cast<double>(stretches[i].length), sound.size(), kLengthSlack);
@@ -219,6 +385,29 @@ TEST_F(WaveOutput, ALoopCountOfTwoIsHeardThreeTimesAndItsEndReportedOnce)
             EXPECT_NEAR(static_cast<double>(stretches[i].start - stretches[i - 1].start),
                         frames.size(), kLengthSlack);
         }
+    }
+    for (int i = 0; i < 10; ++i) {
+        director->getScheduler()->update(0.0f);
+    }
+    EXPECT_EQ(reports_, 1);
+    EXPECT_TRUE(reportedOnMainThread_);
+    EXPECT_FALSE(playingAtReport_);
+}
+
+// Music written by sox (Ogg Vorbis) and by lame (MP3) plays on the channel, all of it.
+TEST_F(MusicHeard, OggAndMp3MadeByTheirToolsPlay)
+{
+    for (const char* extension : {"ogg", "mp3"}) {
+        SCOPED_TRACE(extension);
+        reports_ = 0;
+        const std::string path = files_.path + "/music." + extension;
+        ASSERT_TRUE(audiotest::encode(music_, path));
+        const std::vector<Stretch> stretches =
+            heard(hear(path, [](SDSoundEngine&, SDLongAudioSource&) {}), kMusicQuietGap);
+        ASSERT_EQ(stretches.size(), 1u);
+        // The encoders pad the start and end with some silence.
+        EXPECT_NEAR(static_cast<double>(stretches[0].length), kMusicFrames, 2048);
+        EXPECT_EQ(reports_, 1);
     }
 }
 
