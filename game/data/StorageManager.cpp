@@ -16,13 +16,22 @@ constexpr const char* kNoCloudMessage =
     "Sorry, Your device is currently not iCloud supported. Please check your iCloud account "
     "in your device Settings.";
 
-// Takes the stored callback out of its slot now, when its operation ends, so that a later
-// operation's callback stored before the answer is delivered never hears this one's result.
 StorageManager::Callback take(StorageManager::Callback* slot)
 {
     StorageManager::Callback callback = std::move(*slot);
     *slot = nullptr;
     return callback;
+}
+
+// A request made while the same operation runs starts none: the later caller takes the
+// running one's answer, and the caller it replaces hears at once that it will not get it.
+void replace(StorageManager::Callback* slot, StorageManager::Callback callback)
+{
+    StorageManager::Callback earlier = take(slot);
+    *slot = std::move(callback);
+    if (earlier) {
+        performInMainThread([earlier] { earlier(static_cast<int>(StorageResult::kBusy)); });
+    }
 }
 
 }  // namespace
@@ -46,6 +55,8 @@ void StorageManager::reset()
     manager->saveCallback_ = nullptr;
     manager->loadCallback_ = nullptr;
     manager->statisticsLoaded_ = false;
+    manager->loadRunning_ = false;
+    manager->saveRunning_ = false;
 }
 
 void StorageManager::loadStatistics(Callback callback)
@@ -59,29 +70,22 @@ void StorageManager::loadStatistics(Callback callback)
         });
         return;
     }
-    if (loadCallback_) {
-        // One load at a time: the caller that came second hears so at once.
-        performInMainThread([callback] {
-            if (callback) {
-                callback(static_cast<int>(StorageResult::kBusy));
-            }
-        });
+    if (loadRunning_) {
+        replace(&loadCallback_, std::move(callback));
         return;
     }
+    loadRunning_ = true;
     loadCallback_ = std::move(callback);
     requestLoad();
 }
 
 void StorageManager::saveStatistics(int /*unused*/, Callback callback)
 {
-    if (saveCallback_ || StorageManager_ios::getInstance()->isSaveInProgress()) {
-        performInMainThread([callback] {
-            if (callback) {
-                callback(static_cast<int>(StorageResult::kBusy));
-            }
-        });
+    if (saveRunning_) {
+        replace(&saveCallback_, std::move(callback));
         return;
     }
+    saveRunning_ = true;
     saveCallback_ = std::move(callback);
     requestSave();
 }
@@ -130,6 +134,9 @@ void StorageManager::callbackSaveStatistics(int result)
             config->userDefaults->save();
         }
     }
+    // The answer goes to the callback stored when the operation ended; a request after that
+    // starts an operation of its own, which covers what changed since.
+    saveRunning_ = false;
     performInMainThread([callback = take(&saveCallback_), result] {
         if (callback) {
             callback(result);
@@ -139,6 +146,7 @@ void StorageManager::callbackSaveStatistics(int result)
 
 void StorageManager::callbackLoadStatistics(int result)
 {
+    loadRunning_ = false;
     performInMainThread([this, callback = take(&loadCallback_), result] {
         statisticsLoaded_ = result == static_cast<int>(StorageResult::kSuccess);
         if (callback) {

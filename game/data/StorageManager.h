@@ -4,8 +4,10 @@
 
 // The game's face of the statistics storage: load, save, delete and the cloud check. Every
 // callback is called exactly once, on the main thread during a frame, with a StorageResult
-// code (0 success, 1 failure, 2 save dropped while another runs, 3 already loaded in this run,
-// 4 damaged file kept aside).
+// code (0 success, 1 failure, 2 replaced by a later caller, 3 already loaded in this run,
+// 4 damaged file kept aside). A load or save asked for while one runs starts nothing: its
+// callback takes the running one's place and hears its answer, and the callback it replaces
+// hears 2 at once.
 class StorageManager {
 public:
     using Callback = std::function<void(int)>;
@@ -35,5 +37,8 @@ private:
     Callback saveCallback_;
     Callback loadCallback_;
     bool statisticsLoaded_ = false;
+    // From the request until the operation ends.
+    bool loadRunning_ = false;
+    bool saveRunning_ = false;
     bool initialised_ = false;
 };

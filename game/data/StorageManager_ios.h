@@ -13,7 +13,8 @@ class iCloudStorage;
 enum class StorageResult : int {
     kSuccess = 0,
     kFailure = 1,
-    // A save asked for while another runs is dropped.
+    // A save asked for while another runs is dropped; a caller of the storage manager whose
+    // callback a later caller replaced while its load or save ran.
     kBusy = 2,
     // A load asked for after one succeeded in this run.
     kAlreadyLoaded = 3,

@@ -244,18 +244,38 @@ TEST_F(Storage, SaveMergesWithWhatIsStored)
     EXPECT_TRUE(log.contains("Last game data saved: " + stamp));
 }
 
-TEST_F(Storage, ASaveWhileOneRunsIsDroppedWithAnAnswer)
+// A load or save asked for while the same operation runs starts none: the later caller hears
+// the running one's answer, the caller it replaced hears at once that it will not. Whatever
+// the first caller was, only one operation reads the stored file (the storage's worker does
+// its tasks in order, so once a later save is over every earlier read has logged).
+TEST_F(Storage, ARequestWhileOneRunsHearsThatOnesAnswer)
 {
     StorageManager* manager = StorageManager::getInstance();
-    std::vector<int> results;
-    manager->saveStatistics(0, [&](int r) { results.push_back(r); });
-    manager->saveStatistics(0, [&](int r) { results.push_back(r); });
-    EXPECT_TRUE(runUntil([&] { return results.size() == 2; }));
-    EXPECT_EQ((std::vector<int>{static_cast<int>(StorageResult::kBusy),
-                                static_cast<int>(StorageResult::kSuccess)}),
-              results);
-    // Once it is done, the next save runs.
-    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    const std::function<void(StorageManager::Callback)> operations[] = {
+        [manager](StorageManager::Callback cb) { manager->loadStatistics(std::move(cb)); },
+        [manager](StorageManager::Callback cb) { manager->saveStatistics(0, std::move(cb)); },
+    };
+    const char* const names[] = {"load", "save"};
+    for (int op = 0; op < 2; ++op) {
+        for (bool firstListens : {true, false}) {
+            SCOPED_TRACE(std::string(names[op]) + (firstListens ? ", first caller listens"
+                                                               : ", first caller does not"));
+            StorageManager::reset();
+            settle();
+            log.clear();
+            int first = -1;
+            int second = -1;
+            operations[op](firstListens ? StorageManager::Callback([&](int r) { first = r; })
+                                        : StorageManager::Callback());
+            operations[op]([&](int r) { second = r; });
+            EXPECT_TRUE(runUntil([&] { return second != -1; }));
+            EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), second);
+            EXPECT_EQ(firstListens ? static_cast<int>(StorageResult::kBusy) : -1, first);
+            // Once it is done, the next save runs.
+            EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+            EXPECT_EQ(2, log.count("File loaded at")) << "one operation, then the save";
+        }
+    }
 }
 
 TEST_F(Storage, ConflictingVersionsAreAllMergedThenRemoved)

@@ -3,10 +3,19 @@
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
 #include "game/data/StorageManager.h"
+#include "game/data/StorageManager_ios.h"
 #include "game/screens/MenuIndex.h"
+#include "game/ui/MenuLayer.h"
 #include "tests/screens/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace engine;
 
@@ -41,6 +50,66 @@ TEST_F(CloudStatistics, LoadAnsweringAfterTheMenusAreGoneTouchesNothing)
         advance(0.1f);
     }
     SUCCEED();
+}
+
+// The pack list entered while a statistics load runs (the play screen's own, or one another
+// screen asked for) starts no load of its own and redraws its rows once that load answered.
+TEST_F(CloudStatistics, PackListFollowsALoadThatWasAlreadyRunning)
+{
+    StorageManager* manager = StorageManager::getInstance();
+    StorageManager_ios* bridge = StorageManager_ios::getInstance();
+    // Frames, with time for the storage's worker, until the condition holds.
+    auto runUntil = [this](const std::function<bool()>& done) {
+        for (int turn = 0; turn < 2000 && !done(); ++turn) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    // Each time the list draws its rows: whether the loaded statistics were there.
+    std::vector<bool> rowsDrawn;
+    std::mutex sinkMutex;
+    engine::LogSink previous;
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex);
+        previous = engine::setLogSink([&](const char* text) {
+            {
+                std::lock_guard<std::mutex> held(sinkMutex);
+                if (previous) {
+                    previous(text);
+                }
+            }
+            // Drawn on the main thread, the only one that reads the flag.
+            if (std::strncmp(text, "Pack #0 ", 8) == 0) {
+                rowsDrawn.push_back(manager->isStatisticsLoaded());
+            }
+        });
+    }
+    for (bool firstListens : {false, true}) {
+        SCOPED_TRACE(firstListens ? "another screen's load" : "the play screen's load");
+        openMenus(kScreenMain);
+        ASSERT_TRUE(runUntil([bridge] { return !bridge->isSaveInProgress(); }));
+        StorageManager::reset();
+        logs->clear();
+        rowsDrawn.clear();
+        int first = -1;
+        manager->loadStatistics(firstListens ? StorageManager::Callback([&](int r) { first = r; })
+                                             : StorageManager::Callback());
+        screen(kScreenMain)->switchToMenu(kScreenPackList);
+        ASSERT_EQ(kScreenPackList, shownScreen());
+        ASSERT_FALSE(rowsDrawn.empty());
+        EXPECT_FALSE(rowsDrawn.back());
+        EXPECT_TRUE(runUntil([manager] { return manager->isStatisticsLoaded(); }));
+        EXPECT_TRUE(rowsDrawn.back()) << "the rows were not drawn again after the load";
+        EXPECT_EQ(firstListens ? static_cast<int>(StorageResult::kBusy) : -1, first);
+        // The storage's worker reads in order: once a later save is over, every load that
+        // was started has read the file.
+        int saved = -1;
+        manager->saveStatistics(0, [&saved](int r) { saved = r; });
+        EXPECT_TRUE(runUntil([&saved] { return saved != -1; }));
+        EXPECT_EQ(2, logs->count("File loaded at")) << "one load, then the save";
+    }
+    engine::setLogSink(previous);
 }
 
 }  // namespace
