@@ -9,7 +9,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <new>
 
 
 namespace engine {
@@ -74,8 +76,8 @@ void FontAtlas::startPage(int page, const uint8_t* pageData)
             texture->setAliasTexParameters();
         }
     }
-    // A page that did not reach GL is not kept: its glyphs draw nothing, and no later row
-    // upload goes to a texture without pixels.
+    // A page that did not reach GL is not kept: its glyphs draw nothing until it is tried
+    // again (retryRefusedPages), and no row upload goes to a texture without pixels.
     if (texture->initWithData(pageData, packer_->getPageDataSize(),
                               outline ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8,
                               side, side, Size(float(side), float(side)))) {
@@ -87,10 +89,61 @@ void FontAtlas::startPage(int page, const uint8_t* pageData)
     texture->release();
 }
 
+void FontAtlas::retryRefusedPages()
+{
+    const int current = packer_->getCurrentPage();
+    for (int page = 0; page <= current; ++page) {
+        if (getTexture(page) != nullptr) continue;
+        if (page == current) {
+            // Everything drawn into it so far is still in the packer's buffer.
+            startPage(page, packer_->getPageData());
+        } else {
+            // The packer has moved on and its buffer holds another page: draw the glyphs
+            // placed on this one again, where their definitions say they are.
+            std::unique_ptr<uint8_t[]> pixels(
+                new (std::nothrow) uint8_t[packer_->getPageDataSize()]());
+            if (pixels == nullptr) continue;
+            redrawGlyphs(page, pixels.get());
+            startPage(page, pixels.get());
+        }
+    }
+}
+
+void FontAtlas::redrawGlyphs(int page, uint8_t* pageData)
+{
+    std::u32string letters;
+    for (const auto& entry : letterDefinitions_) {
+        const FontLetterDefinition& d = entry.second;
+        if (d.validDefinition && d.textureID == page && d.width > 0) letters.push_back(entry.first);
+    }
+    std::map<char32_t, uint32_t> codes;
+    glyphCodes(letters, codes);
+    const int edgeHalf = letterEdgeExtend_ / 2;
+    const float scale = TextServices::getContentScaleFactor();
+    for (const auto& entry : codes) {
+        const FontLetterDefinition& d = letterDefinitions_.at(entry.first);
+        long width = 0, height = 0;
+        Rect rect;
+        int advance = 0;
+        std::unique_ptr<uint8_t[]> bitmap =
+            fontFreeType_->getGlyphBitmap(entry.second, width, height, rect, advance);
+        if (bitmap == nullptr || width < 1 || height < 1) continue;
+        const int x = static_cast<int>(std::lround(d.U * scale));
+        const int y = static_cast<int>(std::lround(d.V * scale));
+        fontFreeType_->renderCharAt(pageData, x + edgeHalf, y + edgeHalf, bitmap.get(), width,
+                                    height);
+    }
+}
+
 void FontAtlas::uploadRows(int page, int fromRow, int rows, const uint8_t* pageData)
 {
     Texture2D* texture = getTexture(page);
-    if (texture == nullptr) return;
+    if (texture == nullptr) {
+        // A page GL refused is tried again whole when new glyphs reach it: the buffer holds
+        // every row drawn so far.
+        startPage(page, pageData);
+        return;
+    }
     const int stride = FontAtlasPacker::kPageSize * packer_->getBytesPerPixel();
     texture->updateWithData(pageData + fromRow * stride, 0, fromRow, FontAtlasPacker::kPageSize,
                             rows);
@@ -179,20 +232,26 @@ void FontAtlas::findNewCharacters(const std::u32string& text, std::map<char32_t,
             if (letterDefinitions_.find(c) == letterDefinitions_.end()) fresh.push_back(c);
         }
     }
-    if (fresh.empty()) return;
+    glyphCodes(fresh, codes);
+}
+
+void FontAtlas::glyphCodes(const std::u32string& letters, std::map<char32_t, uint32_t>& codes)
+{
+    if (letters.empty()) return;
     const uint32_t encoding = fontFreeType_->getEncoding();
     if (encoding == FontFreeType::kEncodingUnicode) {
-        for (char32_t c : fresh) codes[c] = c;
+        for (char32_t c : letters) codes[c] = c;
     } else if (encoding == FontFreeType::kEncodingGB2312) {
         std::vector<uint32_t> gb;
-        conversionU32TOGB2312(fresh, gb);
-        for (size_t i = 0; i < fresh.size(); ++i) codes[fresh[i]] = gb[i];
+        conversionU32TOGB2312(letters, gb);
+        for (size_t i = 0; i < letters.size(); ++i) codes[letters[i]] = gb[i];
     }
 }
 
 bool FontAtlas::prepareLetterDefinitions(const std::u32string& text)
 {
     if (fontFreeType_ == nullptr || packer_ == nullptr) return false;
+    retryRefusedPages();
     std::map<char32_t, uint32_t> codes;
     findNewCharacters(text, codes);
     if (codes.empty()) return false;

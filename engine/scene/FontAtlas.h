@@ -80,8 +80,14 @@ public:
 
 private:
     void findNewCharacters(const std::u32string& text, std::map<char32_t, uint32_t>& codes);
+    // The font's glyph codes of the letters, in its encoding.
+    void glyphCodes(const std::u32string& letters, std::map<char32_t, uint32_t>& codes);
     void uploadRows(int page, int fromRow, int rows, const uint8_t* pageData);
     void startPage(int page, const uint8_t* pageData);
+    // Uploads again every page up to the current one that GL refused before.
+    void retryRefusedPages();
+    // Draws the glyphs defined on the page into an empty page buffer.
+    void redrawGlyphs(int page, uint8_t* pageData);
 
     std::map<int, Texture2D*> pages_;  // retained
     std::unordered_map<char32_t, FontLetterDefinition> letterDefinitions_;

@@ -561,7 +561,10 @@ bool Label::alignText()
         batchNode->setPosition(Vec2());
         batchNodes_.pushBack(batchNode);
     }
-    if (batchNodes_.empty()) return true;
+    // A glyph on a page GL has refused so far keeps the content dirty: the next update tries
+    // the page again, so a passing failure does not leave the label blank.
+    const bool pageMissing = lacksGlyphPage();
+    if (batchNodes_.empty()) return !pageMissing;
     if (batchNodes_.size() == 1) {
         batchNodes_.at(0)->reserveAtlasCapacity(static_cast<int64_t>(utf32Text_.size()));
     }
@@ -589,7 +592,21 @@ bool Label::alignText()
     }
     updateLetterSprites();
     updateColor();
-    return true;
+    return !pageMissing;
+}
+
+bool Label::lacksGlyphPage() const
+{
+    // Only TrueType pages are uploaded as glyphs arrive; the other kinds load theirs whole.
+    if (currentLabelType_ != LabelType::TTF) return false;
+    FontLetterDefinition definition;
+    for (char32_t letter : utf32Text_) {
+        if (fontAtlas_->getLetterDefinition(letter, definition) && definition.width > 0 &&
+            definition.textureID >= static_cast<int>(batchNodes_.size())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Label::updateQuads()

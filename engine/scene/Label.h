@@ -165,6 +165,8 @@ protected:
     float updateBMFontScale();
     void computeHorizontalKernings(const std::u32string& text);
     bool updateQuads();
+    // Whether a glyph of the text lies on an atlas page that has no batch node (GL refused it).
+    bool lacksGlyphPage() const;
     void shrinkLabelToContentSize(bool (Label::*predicate)() const);
     bool isVerticalClamp() const { return layout_.isVerticalClamp(); }
     bool isHorizontalClamp() const { return layout_.isHorizontalClamp(); }

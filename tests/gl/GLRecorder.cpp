@@ -26,6 +26,24 @@ void copyName(const std::string& text, GLsizei bufSize, GLsizei* length, GLchar*
     }
 }
 
+// Bytes of one pixel of an uncompressed upload.
+int bytesPerPixel(GLenum format, GLenum type)
+{
+    if (type != GL_UNSIGNED_BYTE) {
+        return 2;  // the packed 16-bit types
+    }
+    switch (format) {
+    case GL_RGBA:
+        return 4;
+    case GL_RGB:
+        return 3;
+    case GL_LUMINANCE_ALPHA:
+        return 2;
+    default:
+        return 1;  // GL_ALPHA, GL_LUMINANCE
+    }
+}
+
 }  // namespace
 
 GLRecorder::GLRecorder() : previous_(engine::setGLApi(this))
@@ -77,6 +95,7 @@ void GLRecorder::setEnabled(GLenum cap, bool on)
 void GLRecorder::activeTexture(GLenum texture)
 {
     record("activeTexture", {texture});
+    activeUnit_ = texture;
 }
 void GLRecorder::attachShader(GLuint program, GLuint shader)
 {
@@ -98,6 +117,9 @@ void GLRecorder::bindFramebuffer(GLenum target, GLuint framebuffer)
 void GLRecorder::bindTexture(GLenum target, GLuint texture)
 {
     record("bindTexture", {target, texture});
+    if (target == GL_TEXTURE_2D) {
+        boundTextures_[activeUnit_] = texture;
+    }
 }
 void GLRecorder::blendFunc(GLenum src, GLenum dst)
 {
@@ -182,6 +204,9 @@ void GLRecorder::deleteShader(GLuint shader)
 void GLRecorder::deleteTextures(GLsizei n, const GLuint* textures)
 {
     record("deleteTextures", {n, textures[0]});
+    for (GLsizei i = 0; i < n; ++i) {
+        texImages.erase(textures[i]);
+    }
 }
 void GLRecorder::depthFunc(GLenum func)
 {
@@ -378,19 +403,51 @@ void GLRecorder::stencilOp(GLenum fail, GLenum zfail, GLenum zpass)
 {
     record("stencilOp", {fail, zfail, zpass});
 }
-void GLRecorder::texImage2D(GLenum, GLint level, GLint internalFormat, GLsizei width,
-                            GLsizei height, GLint, GLenum format, GLenum type, const void*)
+void GLRecorder::texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                            GLsizei height, GLint, GLenum format, GLenum type, const void* data)
 {
     record("texImage2D", {level, internalFormat, width, height, format, type});
+    if (refuseTexImages) {
+        errors.insert(errors.begin(), GL_OUT_OF_MEMORY);
+        return;
+    }
+    if (!keepTexImages || target != GL_TEXTURE_2D || level != 0) {
+        return;
+    }
+    TexImage& image = texImages[boundTextures_[activeUnit_]];
+    image.width = width;
+    image.height = height;
+    image.bytesPerPixel = bytesPerPixel(format, type);
+    image.pixels.assign(static_cast<size_t>(width) * height * image.bytesPerPixel, 0);
+    if (data != nullptr) {
+        std::memcpy(image.pixels.data(), data, image.pixels.size());
+    }
 }
 void GLRecorder::texParameteri(GLenum, GLenum pname, GLint param)
 {
     record("texParameteri", {pname, param});
 }
-void GLRecorder::texSubImage2D(GLenum, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
-                               GLenum format, GLenum type, const void*)
+void GLRecorder::texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width,
+                               GLsizei height, GLenum format, GLenum type, const void* data)
 {
     record("texSubImage2D", {level, x, y, width, height, format, type});
+    auto found = texImages.find(boundTextures_[activeUnit_]);
+    if (target != GL_TEXTURE_2D || level != 0 || data == nullptr || found == texImages.end()) {
+        return;
+    }
+    // Rows are packed as given (the engine sets the unpack alignment to fit them).
+    TexImage& image = found->second;
+    const int bpp = bytesPerPixel(format, type);
+    if (bpp != image.bytesPerPixel || x < 0 || y < 0 || x + width > image.width ||
+        y + height > image.height) {
+        return;
+    }
+    const auto* source = static_cast<const unsigned char*>(data);
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(image.pixels.data() + (static_cast<size_t>(y + row) * image.width + x) * bpp,
+                    source + static_cast<size_t>(row) * width * bpp,
+                    static_cast<size_t>(width) * bpp);
+    }
 }
 void GLRecorder::uniform1i(GLint location, GLint v0)
 {

@@ -42,6 +42,19 @@ public:
     std::vector<GLenum> errors;                     // getError pops from the front
     std::vector<unsigned char> arrayBufferData;     // last data given to GL_ARRAY_BUFFER
     std::vector<unsigned char> elementBufferData;   // last data given to GL_ELEMENT_ARRAY_BUFFER
+    // While set, texImage2D fails as GL does when it runs out of memory: nothing is stored and
+    // the next getError answers GL_OUT_OF_MEMORY.
+    bool refuseTexImages = false;
+    // While set, what each 2D texture holds at level 0 after texImage2D and texSubImage2D is
+    // kept in texImages, by name, until the texture is deleted.
+    bool keepTexImages = false;
+    struct TexImage {
+        int width = 0;
+        int height = 0;
+        int bytesPerPixel = 0;
+        std::vector<unsigned char> pixels;
+    };
+    std::map<GLuint, TexImage> texImages;
 
     void activeTexture(GLenum texture) override;
     void attachShader(GLuint program, GLuint shader) override;
@@ -142,6 +155,8 @@ private:
 
     engine::GLApi* previous_;
     GLuint nextName_ = 1;
+    GLenum activeUnit_ = GL_TEXTURE0;
+    std::map<GLenum, GLuint> boundTextures_;  // GL_TEXTURE_2D, by texture unit
     std::vector<unsigned char> mapped_;
 };
 

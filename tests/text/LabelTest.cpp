@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Director.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Texture2D.h"
@@ -12,6 +16,7 @@
 #include "engine/scene/FontAtlas.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelLetter.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "tests/support/LogCapture.h"
 #include "tests/text/FontTestFixture.h"
@@ -228,23 +233,25 @@ TEST_F(LabelContent, UnderlinesSitUnderEveryLine)
 // rendered into it later are not sent to a texture without pixels.
 TEST_F(LabelContent, PageThatFailsToUploadDrawsNothing)
 {
-    testsupport::LogCapture log;
+    gl.refuseTexImages = true;
     {
         SCOPED_TRACE("the first page");
+        testsupport::LogCapture log;
         Label* label = Label::createWithSystemFont("", "Helvetica", 12);
-        gl.errors = {GL_NO_ERROR, GL_OUT_OF_MEMORY};
         ASSERT_TRUE(label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 20)));
         EXPECT_EQ(label->getFontAtlas()->getNumPages(), 0);
         label->setString("ab");
         label->getContentSize();
         EXPECT_TRUE(label->getBatchNodes().empty());
         EXPECT_EQ(gl.count("texSubImage2D"), 0);
+        EXPECT_GT(log.count("page 0 of LiberationSans-Regular.ttf could not be uploaded"), 0);
     }
     {
         SCOPED_TRACE("a page started by a long text");
+        gl.refuseTexImages = false;
         Label* label = ttfLabel("", 120);
-        gl.clear();
-        gl.errors = {GL_NO_ERROR, GL_OUT_OF_MEMORY};
+        gl.refuseTexImages = true;
+        testsupport::LogCapture log;
         label->setString("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
         label->getContentSize();
         EXPECT_EQ(label->getFontAtlas()->getNumPages(), 1);
@@ -253,8 +260,101 @@ TEST_F(LabelContent, PageThatFailsToUploadDrawsNothing)
         ASSERT_TRUE(label->getFontAtlas()->getLetterDefinition(U'z', z));
         EXPECT_EQ(z.textureID, 1);
         EXPECT_EQ(label->getLetter(51), nullptr);
+        EXPECT_GT(log.count("page 1 of LiberationSans-Regular.ttf could not be uploaded"), 0);
     }
-    EXPECT_EQ(log.count("could not be uploaded"), 2);
+    gl.refuseTexImages = false;
+}
+
+// Ink (non-zero coverage) inside a glyph's cell, as its page holds it in GL.
+int inkOfGlyph(const gltest::GLRecorder& gl, FontAtlas* atlas, char32_t letter)
+{
+    FontLetterDefinition d;
+    if (!atlas->getLetterDefinition(letter, d)) return -1;
+    Texture2D* page = atlas->getTexture(d.textureID);
+    if (page == nullptr) return -1;
+    auto found = gl.texImages.find(page->getName());
+    if (found == gl.texImages.end()) return -1;
+    const gltest::GLRecorder::TexImage& image = found->second;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int x0 = static_cast<int>(d.U * scale);
+    const int y0 = static_cast<int>(d.V * scale);
+    const int x1 = std::min(image.width, static_cast<int>((d.U + d.width) * scale));
+    const int y1 = std::min(image.height, static_cast<int>((d.V + d.height) * scale));
+    int ink = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ink += image.pixels[(static_cast<size_t>(y) * image.width + x) * image.bytesPerPixel] != 0
+                       ? 1
+                       : 0;
+        }
+    }
+    return ink;
+}
+
+struct RefusedPageCase {
+    const char* name;
+    float size;
+    const char* text;    // laid out while GL refuses every page
+    const char* update;  // set once GL accepts them again; null: the label is only drawn
+    size_t pages;
+};
+
+// GL refuses the glyph pages for a while (out of memory), then accepts them again. The pages
+// are uploaded at the label's next update, holding every glyph drawn into them meanwhile, and
+// the text is drawn from them: one passing failure does not leave the font blank.
+TEST_F(LabelContent, RefusedGlyphPagesAreUploadedOnceGLAcceptsThem)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const RefusedPageCase cases[] = {
+        {"nothing but the label's next update", 23, "ab", nullptr, 1},
+        {"the same glyphs again", 21, "ab", "ba", 1},
+        {"a later glyph", 22, "ab", "abc", 1},
+        // The text fills the first page and moves on: its pixels left the page buffer while
+        // GL still refused it.
+        {"a page the text had left", 120, alphabet.c_str(), "zyxwA", 2},
+    };
+    gl.keepTexImages = true;
+    for (const RefusedPageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gl.refuseTexImages = true;
+        Label* label = ttfLabel(c.text, c.size);
+        label->getContentSize();
+        EXPECT_TRUE(label->getBatchNodes().empty());
+        gl.refuseTexImages = false;
+
+        const std::string update = c.update != nullptr ? c.update : c.text;
+        if (c.update != nullptr) label->setString(update);
+        label->getContentSize();
+        FontAtlas* atlas = label->getFontAtlas();
+        ASSERT_EQ(atlas->getNumPages(), static_cast<int>(c.pages));
+        ASSERT_EQ(label->getBatchNodes().size(), c.pages);
+        int64_t quads = 0;
+        for (SpriteBatchNode* batch : label->getBatchNodes()) {
+            quads += batch->getTextureAtlas()->getTotalQuads();
+        }
+        EXPECT_EQ(quads, static_cast<int64_t>(update.size()));
+        for (const std::string& text : {std::string(c.text), update}) {
+            for (char letter : text) {
+                SCOPED_TRACE(letter);
+                EXPECT_GT(inkOfGlyph(gl, atlas, static_cast<char32_t>(letter)), 0);
+            }
+        }
+
+        Scene* scene = Scene::create();
+        scene->addChild(label);
+        runScene(scene);
+        gl.clear();
+        frame();
+        // Six indices a quad; the label is all the scene draws.
+        long long indices = 0;
+        for (const std::string& call : gl.matching("drawElements")) {
+            std::istringstream fields(call.substr(std::string("drawElements").size()));
+            long long mode = 0, count = 0;
+            fields >> mode >> count;
+            indices += count;
+        }
+        EXPECT_EQ(indices, 6 * quads);
+    }
 }
 
 TEST_F(LabelContent, LettersAreReachableOnlyWhenEverythingHolds)
