@@ -133,5 +133,11 @@ std::function<void()> AudioLifeline::guard(std::function<void()> function) const
     };
 }
 
+std::function<bool()> AudioLifeline::pulse() const
+{
+    std::weak_ptr<int> alive = token_;
+    return [alive] { return !alive.expired(); };
+}
+
 }  // namespace audio
 }  // namespace engine

@@ -55,6 +55,9 @@ bool performOnFramesThreadIfRunning(std::function<void()> function);
 class AudioLifeline {
 public:
     std::function<void()> guard(std::function<void()> function) const;
+    // Answers, when called later, whether the lifeline still lives: for an object that calls
+    // out to listeners who may end it.
+    std::function<bool()> pulse() const;
 
 private:
     std::shared_ptr<int> token_ = std::make_shared<int>(0);

@@ -1249,8 +1249,11 @@ void SDSoundEngine::keepOutput()
     if (tOnEngineThread) {
         return;
     }
-    if (functioning_ && !outputLost_ && !deviceConnected()) {
-        closeLostOutput();
+    // Closing happens on the frames' thread outside any call into the engine, since the
+    // interruption's listeners may do anything there, ending the engine included: at the end
+    // of the tick, or, without a director, at once.
+    if (functioning_ && !outputLost_ && !deviceConnected() && !lossReported_.exchange(true)) {
+        performOnFramesThread(lifeline_.guard([this] { closeLostOutput(); }));
     }
     if (outputLost_ && !functioning_ &&
         std::chrono::steady_clock::now() - lastReopenAttempt_ >=
@@ -1263,18 +1266,26 @@ void SDSoundEngine::keepOutput()
 // audio manager gives up the current context.
 void SDSoundEngine::closeLostOutput()
 {
+    lossReported_ = false;  // a later loss is reported again
+    if (outputLost_ || !functioning_) {
+        return;
+    }
     log("SDSoundEngine: the output device is gone; sound comes back with a device");
     outputLost_ = true;  // a listener's play meanwhile neither closes nor opens anything
+    const std::function<bool()> alive = lifeline_.pulse();
     AudioNotificationCenter::post(kSDNAudioSessionInterruption, kInterruptionBegan);
+    if (!alive()) {
+        return;  // a listener ended the engine, and with it the device
+    }
     {
         std::lock_guard<std::mutex> lock(bringUpMutex_);
         shutDownOpenAL();
     }
-    lossReported_ = false;
-    lastReopenAttempt_ = std::chrono::steady_clock::time_point();
     scheduleReopening();
+    reopenOutput();  // another device may be there already: the speakers once a headset goes
 }
 
+// The end of the interruption reaches the listeners after the call that opened the device.
 bool SDSoundEngine::reopenOutput()
 {
     lastReopenAttempt_ = std::chrono::steady_clock::now();
@@ -1284,7 +1295,7 @@ bool SDSoundEngine::reopenOutput()
     outputLost_ = false;
     unscheduleReopening();
     log("SDSoundEngine: an output device is back");
-    AudioNotificationCenter::post(kSDNAudioSessionInterruption, kInterruptionEnded);
+    AudioNotificationCenter::postOnFramesThread(kSDNAudioSessionInterruption, kInterruptionEnded);
     return true;
 }
 
@@ -1318,10 +1329,12 @@ void SDSoundEngine::unscheduleReopening()
     }
 }
 
+// Without a director the loss is left to the next play or load on the frames' thread.
 void SDSoundEngine::noticeOutputLost()
 {
-    if (!lossReported_.exchange(true)) {
-        performOnFramesThreadIfRunning(lifeline_.guard([this] { keepOutput(); }));
+    if (!lossReported_.exchange(true) &&
+        !performOnFramesThreadIfRunning(lifeline_.guard([this] { closeLostOutput(); }))) {
+        lossReported_ = false;
     }
 }
 

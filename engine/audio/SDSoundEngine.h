@@ -137,8 +137,10 @@ public:
     static constexpr double kReopenSeconds = 2.0;
     // Whether the device went away and none has been opened since.
     bool outputLost() const { return outputLost_; }
-    // On the frames' thread: finds out whether the device went away, and tries to open one
-    // again when it did (at most every kReopenAttemptSeconds). Plays and loads call it.
+    // On the frames' thread: finds out whether the device went away (it is then closed on that
+    // thread, outside this call: at the end of the tick, or at once without a director), and
+    // tries to open one again while it is lost (at most every kReopenAttemptSeconds). Plays
+    // and loads call it.
     void keepOutput();
     static constexpr double kReopenAttemptSeconds = 0.5;
 

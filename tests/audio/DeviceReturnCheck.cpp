@@ -166,6 +166,7 @@ TEST_F(DeviceReturn, ALostOutputComesBackAndIsHeardAgain)
     pointOutputAt("second");
     frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
     ASSERT_FALSE(engine->outputLost()) << "the device opened at the next attempt";
+    frame();  // the end of the interruption is told after the call that opened the device
     EXPECT_EQ(told.types, (std::vector<int>{engine::audio::kInterruptionBegan,
                                             engine::audio::kInterruptionEnded}));
     EXPECT_FALSE(manager->interrupted());
@@ -184,6 +185,34 @@ TEST_F(DeviceReturn, ALostOutputComesBackAndIsHeardAgain)
     const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
     ASSERT_EQ(stretches.size(), 1u) << "the tone, and nothing of the hum cut off";
     EXPECT_NEAR(static_cast<double>(stretches[0].length), audiotest::tone(0.25).size(), 64);
+}
+
+// A listener told of the loss may end the audio, engine and all, from inside the notice.
+TEST_F(DeviceReturn, AListenerOfTheLossMayEndTheAudio)
+{
+    audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+                                 [] { pointOutputAt("absent/output.wav"); });
+    pointOutputAt("first");
+    SDSoundEngine* engine = SDAudioManager::sharedManager()->soundEngine();
+    int told = 0;
+    AudioNotificationCenter::addObserver(engine::audio::kSDNAudioSessionInterruption, &told,
+                                         [&told] {
+                                             ++told;
+                                             SDAudioManager::end();
+                                         });
+    const std::vector<int16_t> hum = audiotest::tone(1.0);
+    ASSERT_TRUE(engine->loadBufferFromData(0, hum.data(), engine::audio::kFormatMono16,
+                                           static_cast<int>(hum.size() * 2),
+                                           audiotest::kCaptureRate));
+    ASSERT_LT(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
+    first.finish();
+    EXPECT_TRUE(until([&] { return told > 0; }, [&] { frame(); }));
+    for (int i = 0; i < 3; ++i) {
+        frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
+    }
+    AudioNotificationCenter::removeObserver(&told);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
 }
 
 // Without a director nothing runs on the frames' thread by itself: the caller's next play finds
