@@ -1,5 +1,6 @@
 #include "engine/network/Downloader.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/DownloaderImpl.h"
 
@@ -77,8 +78,7 @@ int64_t Downloader::onProgress(const DownloadTask& task, int64_t bytesReceived,
     // Copies run, here and in onFinish: a callback that deletes the downloader deletes the
     // member it was called from, and with it what the callback holds, while it still runs.
     if (onTaskProgress) {
-        const auto callback = onTaskProgress;
-        callback(task, bytesReceived, totalBytesReceived, totalBytesExpected);
+        callCopy(onTaskProgress, task, bytesReceived, totalBytesReceived, totalBytesExpected);
     }
     return 0;
 }
@@ -87,8 +87,7 @@ void Downloader::onFinish(const DownloadTask& task, int errorCode, int errorCode
                           const std::string& errorStr, std::vector<unsigned char>& data)
 {
     if (onTaskFinish) {
-        const auto callback = onTaskFinish;
-        callback(task, errorCode, errorCodeInternal, errorStr, data);
+        callCopy(onTaskFinish, task, errorCode, errorCodeInternal, errorStr, data);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
@@ -304,13 +305,15 @@ void HttpClient::dispatchResponseCallbacks()
         response->setResponseHeader(std::move(outcome.header));
         response->setResponseData(std::move(outcome.data));
         response->setErrorBuffer(outcome.error);
-        // A copy runs: the callback may replace or clear itself on its request (letting go of
-        // what it holds), which would free the function while it runs.
-        const HttpRequestCallback callback = request->getCallback();
-        if (callback) {
-            callback(this, response);
+        // The callback may replace or clear itself on its request, letting go of what it holds:
+        // a copy runs, and a target is held until its member function returns.
+        if (request->getCallback()) {
+            callCopy(request->getCallback(), this, response);
         } else if (request->getTarget() != nullptr && request->getSelector() != nullptr) {
-            (request->getTarget()->*request->getSelector())(this, response);
+            Ref* target = request->getTarget();
+            const SEL_HttpResponse selector = request->getSelector();
+            RefHold hold(target);
+            (target->*selector)(this, response);
         }
         response->release();
     }

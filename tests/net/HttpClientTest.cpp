@@ -228,6 +228,43 @@ TEST_F(Http, ACallbackMayClearItselfOnItsRequest)
     EXPECT_TRUE(gHttpHeldByCallback.expired());  // let go once it returned
 }
 
+// Outside the target, so reading them does not read the target itself.
+bool gTargetFreed = false;
+bool gTargetAliveAfterClearing = false;
+int gTargetClearingCalls = 0;
+
+// A target whose member callback lets go of it on its request.
+class ClearingTarget : public Ref {
+public:
+    ~ClearingTarget() override { gTargetFreed = true; }
+    void onResponse(HttpClient*, HttpResponse* response)
+    {
+        response->getHttpRequest()->setResponseCallback(nullptr, nullptr);
+        gTargetAliveAfterClearing = !gTargetFreed;
+        ++calls;  // the rest of the member function still uses the target
+        gTargetClearingCalls = calls;
+    }
+    int calls = 0;
+};
+
+// The same for a target held by its request alone: it lives until its member callback returns.
+TEST_F(Http, ATargetMayClearItselfOnItsRequest)
+{
+    nettest::TestServer server;
+    auto* target = new ClearingTarget();
+    auto* request = new HttpRequest();
+    request->setUrl(server.url("/hello"));
+    request->setResponseCallback(target,
+                                 static_cast<SEL_HttpResponse>(&ClearingTarget::onResponse));
+    target->release();
+    client_->send(request);
+    request->release();
+    turnUntil([] { return gTargetClearingCalls != 0; });
+    EXPECT_EQ(gTargetClearingCalls, 1);
+    EXPECT_TRUE(gTargetAliveAfterClearing);
+    EXPECT_TRUE(gTargetFreed);  // let go once it returned
+}
+
 TEST_F(Http, CookiesFromAServerAreSentBackAndSaved)
 {
     nettest::TestServer server;
