@@ -2,11 +2,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 
 namespace engine {
@@ -316,7 +318,8 @@ bool HttpAsynConnection::onData(const char* bytes, size_t size)
 {
     ++getDataTime_;
     if (sink_) {
-        return sink_(bytes, size);
+        // A copy runs: the sink may replace itself on its connection.
+        return callCopy(sink_, bytes, size);
     }
     responseData_.insert(responseData_.end(), bytes, bytes + size);
     return true;
@@ -324,6 +327,10 @@ bool HttpAsynConnection::onData(const char* bytes, size_t size)
 
 struct HttpAsynConnection::Group::Native {
     CURLM* multi = nullptr;
+    // Inside curl_multi_perform, whose callbacks (a transfer's data reaching its owner) may
+    // start more transfers: the library refuses to take them from there.
+    bool performing = false;
+    std::vector<HttpAsynConnection*> waiting;  // weak: joined once the perform returns
 };
 
 HttpAsynConnection::Group::Group() : native_(new Native())
@@ -341,6 +348,16 @@ HttpAsynConnection::Group::~Group()
 
 bool HttpAsynConnection::Group::add(HttpAsynConnection* connection)
 {
+    if (native_->performing && native_->multi != nullptr &&
+        connection->native_->easy != nullptr) {
+        native_->waiting.push_back(connection);
+        return true;
+    }
+    return join(connection);
+}
+
+bool HttpAsynConnection::Group::join(HttpAsynConnection* connection)
+{
     if (native_->multi == nullptr || connection->native_->easy == nullptr ||
         curl_multi_add_handle(native_->multi, connection->native_->easy) != CURLM_OK) {
         connection->finish_ = true;
@@ -355,6 +372,11 @@ bool HttpAsynConnection::Group::add(HttpAsynConnection* connection)
 
 void HttpAsynConnection::Group::remove(HttpAsynConnection* connection)
 {
+    auto waiting = std::find(native_->waiting.begin(), native_->waiting.end(), connection);
+    if (waiting != native_->waiting.end()) {
+        native_->waiting.erase(waiting);
+        return;
+    }
     if (native_->multi != nullptr && connection->native_->easy != nullptr) {
         curl_multi_remove_handle(native_->multi, connection->native_->easy);
     }
@@ -366,7 +388,22 @@ void HttpAsynConnection::Group::perform(const std::function<void(HttpAsynConnect
         return;
     }
     int running = 0;
+    native_->performing = true;
     curl_multi_perform(native_->multi, &running);
+    native_->performing = false;
+    // Those added meanwhile join now and move from the next perform on; one that cannot join
+    // is finished, failed, like those below.
+    std::vector<HttpAsynConnection*> waiting;
+    waiting.swap(native_->waiting);
+    std::vector<HttpAsynConnection*> refused;
+    for (HttpAsynConnection* connection : waiting) {
+        if (!join(connection)) {
+            refused.push_back(connection);
+        }
+    }
+    for (HttpAsynConnection* connection : refused) {
+        onFinished(connection);
+    }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(native_->multi, &queued)) {
         if (message->msg != CURLMSG_DONE) {

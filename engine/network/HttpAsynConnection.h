@@ -72,7 +72,9 @@ public:
         Group(const Group&) = delete;
         Group& operator=(const Group&) = delete;
 
-        // False (with connError set) when the connection cannot join.
+        // False (with connError set) when the connection cannot join. Added from a callback of
+        // perform, it joins once the library's perform returns; if it cannot, perform hands it
+        // to onFinished with connError set.
         bool add(HttpAsynConnection* connection);
         // Removes a running connection without finishing it.
         void remove(HttpAsynConnection* connection);
@@ -84,6 +86,7 @@ public:
 
     private:
         struct Native;
+        bool join(HttpAsynConnection* connection);
         std::unique_ptr<Native> native_;  // owned
     };
 

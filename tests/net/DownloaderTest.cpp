@@ -331,6 +331,68 @@ TEST_F(Downloads, DeletedFromItsOwnCallback)
     }
 }
 
+// "Fetch the next file when this one is under way, or done": a task made inside another's
+// progress or finish callback (while the library is moving transfers) starts and ends like any
+// other.
+TEST_F(Downloads, ATaskMadeInAnotherTasksCallbackRunsToItsEnd)
+{
+    nettest::TestServer server;
+    for (const DropCase& c : kDropCases) {
+        SCOPED_TRACE(c.name);
+        makeDownloader(2);
+        finished_.clear();
+        bool madeSecond = false;
+        auto makeSecond = [&] {
+            if (madeSecond) {
+                return;
+            }
+            madeSecond = true;
+            if (c.fileTask) {
+                downloader_->createDownloadFileTask(server.url("/file"),
+                                                    std::string(c.name) + "/second", "second");
+            } else {
+                downloader_->createDownloadDataTask(server.url("/file"), "second");
+            }
+        };
+        if (c.onProgress) {
+            downloader_->onTaskProgress = [&](const DownloadTask& task, int64_t, int64_t,
+                                              int64_t) {
+                if (task.taskIdentifier == "first") {
+                    makeSecond();
+                }
+            };
+        } else {
+            auto record = downloader_->onTaskFinish;
+            downloader_->onTaskFinish = [&, record](const DownloadTask& task, int code,
+                                                    int internalCode, const std::string& text,
+                                                    const std::vector<unsigned char>& data) {
+                record(task, code, internalCode, text, data);
+                if (task.taskIdentifier == "first") {
+                    makeSecond();
+                }
+            };
+        }
+        if (c.fileTask) {
+            downloader_->createDownloadFileTask(server.url("/file"),
+                                                std::string(c.name) + "/first", "first");
+        } else {
+            downloader_->createDownloadDataTask(server.url("/file"), "first");
+        }
+        waitForFinishes(2);
+        EXPECT_TRUE(madeSecond);
+        for (const Finish& f : finished_) {
+            SCOPED_TRACE(f.id);
+            EXPECT_EQ(f.errorCode, kDownloadErrorNone) << f.errorStr;
+            const std::string content =
+                c.fileTask ? readFile(dir_ + "/Documents/" + c.name + "/" + f.id)
+                           : std::string(f.data.begin(), f.data.end());
+            EXPECT_TRUE(content == nettest::TestServer::fileContent())
+                << content.size() << " bytes";
+        }
+        EXPECT_EQ(downloader_->runningCount(), 0);
+    }
+}
+
 TEST(DownloadTaskWrapper, CopiesWholeChunksThatFit)
 {
     DownloadTaskWrapper wrapper(std::make_shared<DownloadTask>());
