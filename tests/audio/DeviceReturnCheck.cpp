@@ -16,6 +16,7 @@
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
+#include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
@@ -185,6 +186,46 @@ TEST_F(DeviceReturn, ALostOutputComesBackAndIsHeardAgain)
     const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
     ASSERT_EQ(stretches.size(), 1u) << "the tone, and nothing of the hum cut off";
     EXPECT_NEAR(static_cast<double>(stretches[0].length), audiotest::tone(0.25).size(), 64);
+}
+
+// The music that played when the device went plays again when it comes back, on the new
+// device; the background music only where the manager plays background music.
+TEST_F(DeviceReturn, TheMusicThatPlayedPlaysAgain)
+{
+    struct Case {
+        int mode;
+        int channel;
+        bool playsAgain;
+    } cases[] = {
+        {SDAudioManager::kModeAmbient, 1, true},
+        {SDAudioManager::kModeSoloAmbient, SDAudioManager::kBackgroundMusicChannel, true},
+        {SDAudioManager::kModeAmbient, SDAudioManager::kBackgroundMusicChannel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " channel " << c.channel);
+        audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+                                     [] { pointOutputAt("absent/output.wav"); });
+        pointOutputAt("first");
+        SDAudioManager::configure(c.mode);
+        SDAudioManager* manager = SDAudioManager::sharedManager();
+        SDSoundEngine* engine = manager->soundEngine();
+        engine::audio::SDLongAudioSource* music = manager->audioSourceLoad(hum_, c.channel);
+        music->setNumberOfLoops(-1);
+        ASSERT_TRUE(music->play());
+        first.finish();
+        ASSERT_TRUE(until([&] { return manager->interrupted(); }, [&] { frame(); }));
+
+        // A second of the new device's output, music or silence, is read.
+        audiotest::FifoCapture second(outputPath("second"), 2 * kFirstOutputBytes);
+        pointOutputAt("second");
+        frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
+        frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
+        ASSERT_FALSE(manager->interrupted());
+        EXPECT_EQ(music->isPlaying(), c.playsAgain);
+        const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
+        EXPECT_EQ(!stretches.empty(), c.playsAgain);
+        SDAudioManager::end();
+    }
 }
 
 // A listener told of the loss may end the audio, engine and all, from inside the notice.
