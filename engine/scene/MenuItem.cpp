@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/scene/Label.h"
@@ -64,8 +65,10 @@ bool MenuItem::initWithCallback(const Callback& callback)
 
 void MenuItem::activate()
 {
+    // A copy runs: the callback may give its own item another one (a Start item that
+    // becomes a Stop item).
     if (enabled_ && callback_) {
-        callback_(this);
+        callCopy(callback_, this);
     }
 }
 

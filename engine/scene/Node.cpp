@@ -7,6 +7,7 @@
 #include <regex>
 #include <vector>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Log.h"
@@ -768,8 +769,10 @@ void Node::onEnter()
         ScriptEngineManager::sendNodeEventToScript(this, ScriptEngineManager::kNodeOnEnter)) {
         return;
     }
+    // The callbacks run as copies: one may clear or replace itself (a callback for the first
+    // entry only).
     if (onEnterCallback) {
-        onEnterCallback();
+        callCopy(onEnterCallback);
     }
     if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) {
         componentContainer_->onEnter();
@@ -794,7 +797,7 @@ void Node::onEnterTransitionDidFinish()
         return;
     }
     if (onEnterTransitionDidFinishCallback) {
-        onEnterTransitionDidFinishCallback();
+        callCopy(onEnterTransitionDidFinishCallback);
     }
     transitionFinished_ = true;
     const Vector<Node*> snapshot = children_;
@@ -815,7 +818,7 @@ void Node::onExitTransitionDidStart()
         return;
     }
     if (onExitTransitionDidStartCallback) {
-        onExitTransitionDidStartCallback();
+        callCopy(onExitTransitionDidStartCallback);
     }
     const Vector<Node*> snapshot = children_;
     for (Node* child : snapshot) {
@@ -834,7 +837,7 @@ void Node::onExit()
         return;
     }
     if (onExitCallback) {
-        onExitCallback();
+        callCopy(onExitCallback);
     }
     if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) {
         componentContainer_->onExit();

@@ -1,5 +1,6 @@
 #include "engine/widgets/Layout.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/platform/GLView.h"
@@ -811,7 +812,8 @@ Widget* Layout::passFocusToChildWidget(FocusDirection direction, Widget* current
     }
     Widget* focused = getCurrentFocusedWidget();
     findProperSearchingFunctor(direction, focused);
-    const std::ptrdiff_t index = onPassFocusToChild ? onPassFocusToChild(direction, focused) : 0;
+    const std::ptrdiff_t index =
+        onPassFocusToChild ? callCopy(onPassFocusToChild, direction, focused) : 0;
     const Vector<Node*>& children = getChildren();
     if (index < 0 || index >= children.size()) {
         return this;

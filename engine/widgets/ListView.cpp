@@ -1,5 +1,6 @@
 #include "engine/widgets/ListView.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/widgets/LayoutParameter.h"
 
@@ -658,11 +659,12 @@ void ListView::selectedItemEvent(TouchEventType event)
     if (listViewEventTarget_ != nullptr && listViewEventSelector_ != nullptr) {
         (listViewEventTarget_->*listViewEventSelector_)(this, type);
     }
+    // The callbacks run as copies: each may set the list's listener again while it runs.
     if (listViewEventCallback_) {
-        listViewEventCallback_(this, type);
+        callCopy(listViewEventCallback_, this, type);
     }
     if (engineEventCallback_) {
-        engineEventCallback_(this, static_cast<int>(type));
+        callCopy(engineEventCallback_, this, static_cast<int>(type));
     }
     release();
 }

@@ -1,5 +1,6 @@
 #include "engine/widgets/UIWebViewWrapper.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 
 #include <new>
@@ -94,13 +95,15 @@ std::string UIWebViewWrapper::schemeOf(const std::string& url)
 bool UIWebViewWrapper::shouldStartLoadWithRequest(const std::string& url)
 {
     if (!jsScheme_.empty() && schemeOf(url) == jsScheme_) {
+        // The callbacks here and below run as copies: one may set the wrapper's callbacks
+        // again, its own among them, while it runs.
         if (onJsCallback_) {
-            onJsCallback_(url);
+            callCopy(onJsCallback_, url);
         }
         return false;
     }
     if (shouldStartLoading_ && !url.empty()) {
-        return shouldStartLoading_(url);
+        return callCopy(shouldStartLoading_, url);
     }
     return true;
 }
@@ -108,14 +111,14 @@ bool UIWebViewWrapper::shouldStartLoadWithRequest(const std::string& url)
 void UIWebViewWrapper::webViewDidFinishLoad(const std::string& url)
 {
     if (didFinishLoading_) {
-        didFinishLoading_(url);
+        callCopy(didFinishLoading_, url);
     }
 }
 
 void UIWebViewWrapper::didFailLoadWithError(const std::string& failingUrl)
 {
     if (didFailLoading_ && !failingUrl.empty()) {
-        didFailLoading_(failingUrl);
+        callCopy(didFailLoading_, failingUrl);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/widgets/Widget.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventFocus.h"
@@ -517,14 +518,16 @@ void Widget::sendTouchEvent(TouchEventType event)
     if (event == TouchEventType::ENDED && focusEnabled_ && focusedWidget_ != this) {
         requestFocus();
     }
+    // The callbacks run as copies: each may set the widget's callbacks again, its own among
+    // them, while it runs.
     if (touchEventCallback_) {
-        touchEventCallback_(this, event);
+        callCopy(touchEventCallback_, this, event);
     }
     if (touchEventTarget_ != nullptr && touchEventSelector_ != nullptr) {
         (touchEventTarget_->*touchEventSelector_)(this, event);
     }
     if (event == TouchEventType::ENDED && clickEventListener_) {
-        clickEventListener_(this);
+        callCopy(clickEventListener_, this);
     }
     release();
 }
@@ -611,10 +614,10 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         return;
     }
     if (widgetGetFocus != nullptr && widgetGetFocus->onFocusChanged) {
-        widgetGetFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
+        callCopy(widgetGetFocus->onFocusChanged, widgetLoseFocus, widgetGetFocus);
     }
     if (widgetLoseFocus != nullptr && widgetLoseFocus->onFocusChanged) {
-        widgetLoseFocus->onFocusChanged(widgetLoseFocus, widgetGetFocus);
+        callCopy(widgetLoseFocus->onFocusChanged, widgetLoseFocus, widgetGetFocus);
     }
     EventFocus event(widgetLoseFocus, widgetGetFocus);
     getEventDispatcher()->dispatchEvent(&event);
@@ -632,7 +635,7 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
     // The user's navigation is asked exactly once per search.
     if (onNextFocusedWidget) {
-        Widget* next = onNextFocusedWidget(direction);
+        Widget* next = callCopy(onNextFocusedWidget, direction);
         if (next != nullptr) {
             dispatchFocusEvent(this, next);
             return next;

@@ -700,11 +700,12 @@ void ScrollView::dispatchEvent(ScrollviewEventType oldType, EventType type)
         scrollEventSelector_ != nullptr) {
         (scrollEventTarget_->*scrollEventSelector_)(this, oldType);
     }
+    // The callbacks run as copies: each may set the view's listener again while it runs.
     if (eventCallback_) {
-        eventCallback_(this, type);
+        callCopy(eventCallback_, this, type);
     }
     if (engineEventCallback_) {
-        engineEventCallback_(this, static_cast<int>(type));
+        callCopy(engineEventCallback_, this, static_cast<int>(type));
     }
     release();
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "tests/actions/ActionTestSupport.h"
+#include "tests/support/SelfReplacing.h"
 
 using namespace engine;
 
@@ -177,6 +178,35 @@ TEST_F(MenuTest, CallbackMayRemoveItsItemAndItsMenu)
     EXPECT_EQ(activated, std::vector<std::string>{"a"});
     EXPECT_FALSE(goneDuringCallback);
     EXPECT_TRUE(itemGone);
+}
+
+// A Start item that becomes a Stop item: its callback gives the item the next callback, then
+// reads what it captured, on each tap.
+TEST_F(MenuTest, ACallbackMayReplaceItselfOnItsItem)
+{
+    MenuItemToggle* toggle = MenuItemToggle::createWithCallback(nullptr, item("on", Vec2()),
+                                                                item("off", Vec2()), nullptr);
+    toggle->setPosition(Vec2(0, 100));  // x 110..210, y 320..360 (view y 120..160)
+    menu->addChild(toggle);
+    const struct {
+        const char* name;
+        MenuItem* item;
+        float x;
+        float y;  // in the view
+    } cases[] = {{"sprite item", a, 100, 240}, {"toggle", toggle, 160, 140}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        MenuItem* target = c.item;
+        target->setCallback(testsupport::startStop<MenuItem::Callback>(
+            [target](MenuItem::Callback next) { target->setCallback(next); }, &heard));
+        for (int tap = 0; tap < 3; ++tap) {
+            send(EventTouch::EventCode::BEGAN, c.x, c.y);
+            send(EventTouch::EventCode::ENDED, c.x, c.y);
+        }
+        EXPECT_EQ(heard, testsupport::startStopRuns(3));
+    }
+    EXPECT_TRUE(activated.empty());
 }
 
 TEST_F(MenuTest, RemovingTheSelectedItemForgetsIt)

@@ -14,6 +14,7 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SelfReplacing.h"
 
 using namespace engine;
 using scenetest::TracingNode;
@@ -201,6 +202,37 @@ TEST_F(NodeTest, LifecycleOrderIncludingChildrenAddedToARunningParent)
         "A:exit",      "P:cleanup",   "A:cleanup",
     };
     EXPECT_EQ(trace, expected);
+}
+
+// A node's enter and exit callbacks may set themselves again (or clear themselves, for the
+// first entry only) while they run, and read what they captured afterwards.
+TEST_F(NodeTest, LifecycleCallbacksMayReplaceThemselves)
+{
+    using Callback = std::function<void()>;
+    const struct {
+        const char* name;
+        Callback Node::*member;
+    } cases[] = {{"enter", &Node::onEnterCallback},
+                 {"entering transition finished", &Node::onEnterTransitionDidFinishCallback},
+                 {"exiting transition started", &Node::onExitTransitionDidStartCallback},
+                 {"exit", &Node::onExitCallback}};
+    Scene* scene = Scene::create();
+    runScene(scene);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        Node* node = Node::create();
+        node->retain();
+        const auto member = c.member;
+        node->*member = testsupport::startStop<Callback>(
+            [node, member](Callback next) { node->*member = next; }, &heard);
+        for (int round = 0; round < 3; ++round) {
+            scene->addChild(node);
+            scene->removeChild(node, false);
+        }
+        EXPECT_EQ(heard, testsupport::startStopRuns(3));
+        node->release();
+    }
 }
 
 TEST_F(NodeTest, RemoveAllChildrenSurvivesExitHandlersThatEditTheList)

@@ -4,6 +4,7 @@
 #include "engine/widgets/TextEditBox.h"
 #include "engine/widgets/UIWebViewWrapper.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SelfReplacing.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,66 @@ TEST_F(EditBox, SecureEntryFollowsTheFlagAcrossFields)
     EXPECT_EQ(field->text(), "abc");
     EXPECT_EQ(field->textInput()->eb_textColor().g, 2);
     EXPECT_TRUE(field->textInput()->eb_secureTextEntry());
+}
+
+// Each navigation callback may set itself again while it runs and read what it captured
+// afterwards.
+TEST(WebViewWrapper, NavigationCallbacksMayReplaceThemselves)
+{
+    using Wrapper = ui::UIWebViewWrapper;
+    enum class Kind { ShouldStart, Finished, Failed, Script };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"should start", Kind::ShouldStart},
+                 {"finished", Kind::Finished},
+                 {"failed", Kind::Failed},
+                 {"script", Kind::Script}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* wrapper = Wrapper::newWebViewWrapper();
+        wrapper->retain();
+        wrapper->setJavascriptInterfaceScheme("myapp");
+        std::vector<std::string> heard;
+        switch (c.kind) {
+            case Kind::ShouldStart:
+                wrapper->setShouldStartLoading(testsupport::startStop<Wrapper::ShouldStartLoading>(
+                    [wrapper](Wrapper::ShouldStartLoading next) {
+                        wrapper->setShouldStartLoading(next);
+                    },
+                    &heard));
+                break;
+            case Kind::Finished:
+            case Kind::Failed:
+            case Kind::Script: {
+                using Setter = void (Wrapper::*)(const Wrapper::UrlCallback&);
+                const Setter set = c.kind == Kind::Finished ? &Wrapper::setDidFinishLoading
+                                   : c.kind == Kind::Failed ? &Wrapper::setDidFailLoading
+                                                            : &Wrapper::setOnJsCallback;
+                (wrapper->*set)(testsupport::startStop<Wrapper::UrlCallback>(
+                    [wrapper, set](Wrapper::UrlCallback next) { (wrapper->*set)(next); }, &heard));
+                break;
+            }
+        }
+        for (int visit = 0; visit < 3; ++visit) {
+            switch (c.kind) {
+                case Kind::ShouldStart:
+                    wrapper->shouldStartLoadWithRequest("https://example.org/");
+                    break;
+                case Kind::Finished:
+                    wrapper->webViewDidFinishLoad("https://example.org/");
+                    break;
+                case Kind::Failed:
+                    wrapper->didFailLoadWithError("https://example.org/");
+                    break;
+                case Kind::Script:
+                    wrapper->shouldStartLoadWithRequest("myapp://ping");
+                    break;
+            }
+        }
+        EXPECT_EQ(heard, testsupport::startStopRuns(3));
+        wrapper->release();
+    }
 }
 
 TEST(WebViewWrapper, ScriptSchemeGoesToTheCallbackAndNeverLoads)

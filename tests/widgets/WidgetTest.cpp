@@ -1,6 +1,9 @@
 #include "engine/widgets/Widget.h"
 
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/WidgetScrollView.h"
+#include "tests/support/SelfReplacing.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 
 using namespace engine;
 using engine::ui::Layout;
+using engine::ui::ListView;
 using engine::ui::Widget;
 using widgettest::Finger;
 
@@ -225,6 +229,111 @@ TEST_F(WidgetTouch, FlippingKeepsTheGivenScale)
     EXPECT_TRUE(widget->isFlippedX());
     widget->setFlippedX(false);
     EXPECT_FLOAT_EQ(widget->getScaleX(), 2.0f);
+}
+
+// A widget's callbacks may set themselves again while they run (a Start button that becomes a
+// Stop button) and read what they captured afterwards: click and touch listeners, the scroll
+// view's event listener, the list view's selection listener and the focus callbacks.
+TEST_F(WidgetTouch, ACallbackMayReplaceItselfWhileItRuns)
+{
+    // The widget scroll view; the table's scroll view has the same name.
+    using ScrollView = engine::ui::ScrollView;
+    enum class Kind { Click, Touch, ScrollEvent, ListSelection, FocusChanged, NextFocus };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"click listener", Kind::Click},
+                 {"touch listener", Kind::Touch},
+                 {"scroll view event listener", Kind::ScrollEvent},
+                 {"list view selection listener", Kind::ListSelection},
+                 {"focus change callback", Kind::FocusChanged},
+                 {"next focus callback", Kind::NextFocus}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        Widget* widget = nullptr;
+        Widget* other = Widget::create();
+        scene->addChild(other);
+        if (c.kind == Kind::Click || c.kind == Kind::Touch) {
+            widget = makeButton(scene, 100.0f, 100.0f);
+            if (c.kind == Kind::Click) {
+                widget->addClickEventListener(testsupport::startStop<Widget::ClickCallback>(
+                    [widget](Widget::ClickCallback next) { widget->addClickEventListener(next); },
+                    &heard));
+            } else {
+                widget->addTouchEventListener(testsupport::startStop<Widget::TouchEventCallback>(
+                    [widget](Widget::TouchEventCallback next) {
+                        widget->addTouchEventListener(next);
+                    },
+                    &heard));
+            }
+        } else if (c.kind == Kind::ScrollEvent) {
+            auto* view = ScrollView::create();
+            view->setContentSize(Size(100.0f, 100.0f));
+            view->setInnerContainerSize(Size(100.0f, 400.0f));
+            view->addEventListener(testsupport::startStop<ScrollView::ScrollViewCallback>(
+                [view](ScrollView::ScrollViewCallback next) { view->addEventListener(next); },
+                &heard));
+            scene->addChild(view);
+            widget = view;
+        } else if (c.kind == Kind::ListSelection) {
+            auto* list = ListView::create();
+            list->setContentSize(Size(100.0f, 100.0f));
+            list->setPosition(Vec2(50.0f, 50.0f));
+            Widget* item = Widget::create();
+            item->setTouchEnabled(true);
+            item->setContentSize(Size(100.0f, 50.0f));
+            list->pushBackCustomItem(item);
+            list->addEventListener(testsupport::startStop<ListView::ListViewCallback>(
+                [list](ListView::ListViewCallback next) { list->addEventListener(next); }, &heard));
+            scene->addChild(list);
+            widget = list;
+        } else {
+            widget = Widget::create();
+            widget->setFocusEnabled(true);
+            other->setFocusEnabled(true);
+            scene->addChild(widget);
+            if (c.kind == Kind::FocusChanged) {
+                using FocusChanged = std::function<void(Widget*, Widget*)>;
+                widget->onFocusChanged = testsupport::startStop<FocusChanged>(
+                    [widget](FocusChanged next) { widget->onFocusChanged = next; }, &heard);
+            } else {
+                using NextFocus = std::function<Widget*(Widget::FocusDirection)>;
+                widget->onNextFocusedWidget = testsupport::startStop<NextFocus>(
+                    [widget](NextFocus next) { widget->onNextFocusedWidget = next; }, &heard);
+            }
+        }
+        frame();
+
+        for (int round = 0; round < 3; ++round) {
+            switch (c.kind) {
+                case Kind::Click:
+                case Kind::Touch:
+                case Kind::ListSelection: {
+                    Finger finger(1);
+                    finger.down(100.0f, 125.0f);
+                    finger.up();
+                    break;
+                }
+                case Kind::ScrollEvent:
+                    static_cast<ScrollView*>(widget)->jumpToPercentVertical(round % 2 == 0 ? 100.0f
+                                                                                           : 0.0f);
+                    break;
+                case Kind::FocusChanged:
+                    widget->requestFocus();
+                    other->requestFocus();
+                    break;
+                case Kind::NextFocus:
+                    widget->findNextFocusedWidget(Widget::FocusDirection::RIGHT, widget);
+                    break;
+            }
+        }
+        EXPECT_GE(heard.size(), 3u);
+        EXPECT_EQ(heard, testsupport::startStopRuns(heard.size()));
+        widget->removeFromParent();
+        other->removeFromParent();
+        frame();
+    }
 }
 
 }  // namespace
