@@ -1,5 +1,6 @@
 #include "engine/foundation/EventListener.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/EventAcceleration.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventKeyboard.h"
@@ -196,14 +197,16 @@ EventListenerKeyboard* EventListenerKeyboard::create()
 
 bool EventListenerKeyboard::init()
 {
+    // The public callbacks here and below run as copies: one may set the listener's callbacks
+    // again, its own among them, while it runs.
     auto forward = [this](Event* event) {
         auto* keyboardEvent = static_cast<EventKeyboard*>(event);
         if (keyboardEvent->isPressed()) {
             if (onKeyPressed) {
-                onKeyPressed(keyboardEvent->getKeyCode(), event);
+                callCopy(onKeyPressed, keyboardEvent->getKeyCode(), event);
             }
         } else if (onKeyReleased) {
-            onKeyReleased(keyboardEvent->getKeyCode(), event);
+            callCopy(onKeyReleased, keyboardEvent->getKeyCode(), event);
         }
     };
     return EventListener::init(Type::KEYBOARD, LISTENER_ID, forward);
@@ -253,7 +256,7 @@ bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Eve
         // Checked at every call too: the public callback can be emptied after creation.
         if (onAccelerationEvent) {
             auto* accelerationEvent = static_cast<EventAcceleration*>(event);
-            onAccelerationEvent(accelerationEvent->getAcceleration(), event);
+            callCopy(onAccelerationEvent, accelerationEvent->getAcceleration(), event);
         }
     };
     if (!EventListener::init(Type::ACCELERATION, LISTENER_ID, forward)) {
@@ -297,7 +300,7 @@ bool EventListenerCustom::init(const std::string& eventName,
     onCustomEvent = callback;
     auto forward = [this](Event* event) {
         if (onCustomEvent) {
-            onCustomEvent(static_cast<EventCustom*>(event));
+            callCopy(onCustomEvent, static_cast<EventCustom*>(event));
         }
     };
     return EventListener::init(Type::CUSTOM, eventName, forward);

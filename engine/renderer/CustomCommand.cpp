@@ -1,5 +1,7 @@
 #include "engine/renderer/CustomCommand.h"
 
+#include "engine/foundation/CallbackGuards.h"
+
 namespace engine {
 
 CustomCommand::CustomCommand()
@@ -15,7 +17,7 @@ void CustomCommand::init(float globalZOrder)
 void CustomCommand::execute()
 {
     if (func) {
-        func();
+        callCopy(func);  // a copy: the function may set the command's next one
     }
 }
 

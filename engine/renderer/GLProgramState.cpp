@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
@@ -83,8 +84,9 @@ void UniformValue::apply()
     }
     const GLint location = uniform_->location;
     if (kind_ == Kind::CALLBACK) {
+        // A copy runs, here and for attributes: the callback may give its value another one.
         if (callback_) {
-            callback_(program_, uniform_);
+            callCopy(callback_, program_, uniform_);
         }
         return;
     }
@@ -220,7 +222,7 @@ void VertexAttribValue::apply()
     }
     if (useCallback_) {
         if (callback_) {
-            callback_(attrib_);
+            callCopy(callback_, attrib_);
         }
         return;
     }

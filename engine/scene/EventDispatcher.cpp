@@ -792,8 +792,10 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                 std::vector<Touch*>& claimed = listener->getClaimedTouches();
                 const EventTouch::EventCode code = event->getEventCode();
                 if (code == EventTouch::EventCode::BEGAN) {
+                    // The listener's callbacks run as copies: one may set the listener's
+                    // callbacks again, its own among them, while it runs.
                     if (listener->onTouchBegan) {
-                        isClaimed = listener->onTouchBegan(touch, event);
+                        isClaimed = callCopy(listener->onTouchBegan, touch, event);
                         // A listener that went away inside its callback does not keep the
                         // touch; one that was paused or disabled there hears its end as a
                         // cancel.
@@ -809,7 +811,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                         isClaimed = true;
                         if (code == EventTouch::EventCode::MOVED) {
                             if (listener->onTouchMoved) {
-                                listener->onTouchMoved(touch, event);
+                                callCopy(listener->onTouchMoved, touch, event);
                             }
                         } else {
                             // Let go first: a callback that pauses its own listener (opening
@@ -819,7 +821,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                                                        ? listener->onTouchEnded
                                                        : listener->onTouchCancelled;
                             if (callback) {
-                                callback(touch, event);
+                                callCopy(callback, touch, event);
                             }
                         }
                     }
@@ -874,7 +876,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                 break;
             }
             if (callback != nullptr && *callback) {
-                (*callback)(mutableTouches, event);
+                callCopy(*callback, mutableTouches, event);
             }
             if (event->isStopped()) {
                 updateListeners(event);
@@ -918,7 +920,7 @@ bool EventDispatcher::cancelClaimsOfEndingTouches(EventTouch* event, bool alsoLi
             RefHold hold(listener->getAssociatedNode());
             cancel.setCurrentTarget(listener->getAssociatedNode());
             if (listener->onTouchCancelled) {
-                listener->onTouchCancelled(touch, &cancel);
+                callCopy(listener->onTouchCancelled, touch, &cancel);
             }
         }
     }

@@ -1,9 +1,11 @@
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/EventAcceleration.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
-#include "engine/foundation/EventListenerKeyboard.h"
+#include "engine/foundation/EventListenerAcceleration.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/PoolManager.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SelfReplacing.h"
 
 #include <gtest/gtest.h>
 
@@ -809,6 +812,111 @@ TEST_F(EventDispatcherTest, AListenerEndsTheDispatchAsItsCallerLastLeftIt)
                 scene->removeAllChildren();
             }
         }
+    }
+}
+
+// Gives a listener's callback member a startStop callback that sets that member again.
+template <class Listener, class Callback>
+void startStopOn(Listener* listener, Callback Listener::*member, std::vector<std::string>* heard)
+{
+    listener->*member = testsupport::startStop<Callback>(
+        [listener, member](Callback next) { listener->*member = next; }, heard);
+}
+
+// A listener's callback may set the listener's callbacks again, its own among them, while it
+// runs, and read what it captured afterwards.
+TEST_F(EventDispatcherTest, AListenerCallbackMayReplaceItself)
+{
+    enum class Kind { OneByOne, AllAtOnce, Keyboard, Custom, Acceleration };
+    enum class Phase { Began, Moved, Ended, Cancelled, Interrupted };
+    using OneByOne = EventListenerTouchOneByOne;
+    using AllAtOnce = EventListenerTouchAllAtOnce;
+    const struct {
+        const char* name;
+        Kind kind;
+        Phase phase;
+    } cases[] = {
+        {"touch began", Kind::OneByOne, Phase::Began},
+        {"touch moved", Kind::OneByOne, Phase::Moved},
+        {"touch ended", Kind::OneByOne, Phase::Ended},
+        {"touch cancelled", Kind::OneByOne, Phase::Cancelled},
+        {"touch of a paused listener ends", Kind::OneByOne, Phase::Interrupted},
+        {"touches began", Kind::AllAtOnce, Phase::Began},
+        {"touches moved", Kind::AllAtOnce, Phase::Moved},
+        {"touches ended", Kind::AllAtOnce, Phase::Ended},
+        {"touches cancelled", Kind::AllAtOnce, Phase::Cancelled},
+        {"key pressed", Kind::Keyboard, Phase::Began},
+        {"key released", Kind::Keyboard, Phase::Ended},
+        {"custom event", Kind::Custom, Phase::Began},
+        {"acceleration", Kind::Acceleration, Phase::Began},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        Node* node = addNode(scene, 0);
+        EventListener* listener = nullptr;
+        if (c.kind == Kind::OneByOne) {
+            auto* touches = recorder("r", true);
+            // By phase; a touch its paused listener held ends as a cancel.
+            std::function<void(Touch*, Event*)> OneByOne::*const members[] = {
+                nullptr, &OneByOne::onTouchMoved, &OneByOne::onTouchEnded,
+                &OneByOne::onTouchCancelled, &OneByOne::onTouchCancelled};
+            if (c.phase == Phase::Began) {
+                startStopOn(touches, &OneByOne::onTouchBegan, &heard);
+            } else {
+                startStopOn(touches, members[static_cast<int>(c.phase)], &heard);
+            }
+            listener = touches;
+        } else if (c.kind == Kind::AllAtOnce) {
+            auto* touches = AllAtOnce::create();
+            std::function<void(const std::vector<Touch*>&, Event*)> AllAtOnce::*const members[] = {
+                &AllAtOnce::onTouchesBegan, &AllAtOnce::onTouchesMoved, &AllAtOnce::onTouchesEnded,
+                &AllAtOnce::onTouchesCancelled};
+            startStopOn(touches, members[static_cast<int>(c.phase)], &heard);
+            listener = touches;
+        } else if (c.kind == Kind::Keyboard) {
+            auto* keys = EventListenerKeyboard::create();
+            startStopOn(keys,
+                        c.phase == Phase::Began ? &EventListenerKeyboard::onKeyPressed
+                                                : &EventListenerKeyboard::onKeyReleased,
+                        &heard);
+            listener = keys;
+        } else if (c.kind == Kind::Custom) {
+            auto* custom = EventListenerCustom::create("again", [](EventCustom*) {});
+            startStopOn(custom, &EventListenerCustom::onCustomEvent, &heard);
+            listener = custom;
+        } else {
+            auto* motion = EventListenerAcceleration::create([](Acceleration*, Event*) {});
+            startStopOn(motion, &EventListenerAcceleration::onAccelerationEvent, &heard);
+            listener = motion;
+        }
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+
+        for (int round = 0; round < 3; ++round) {
+            if (c.kind == Kind::Keyboard) {
+                EventKeyboard key(EventKeyboard::KeyCode::KEY_SPACE, c.phase == Phase::Began);
+                dispatcher->dispatchEvent(&key);
+            } else if (c.kind == Kind::Custom) {
+                dispatcher->dispatchCustomEvent("again");
+            } else if (c.kind == Kind::Acceleration) {
+                EventAcceleration motion{Acceleration()};
+                dispatcher->dispatchEvent(&motion);
+            } else {
+                dispatchTouches(EventTouch::EventCode::BEGAN, {touch});
+                if (c.phase == Phase::Moved) {
+                    dispatchTouches(EventTouch::EventCode::MOVED, {touch});
+                }
+                if (c.phase == Phase::Interrupted) {
+                    node->pause();
+                }
+                dispatchTouches(c.phase == Phase::Cancelled ? EventTouch::EventCode::CANCELLED
+                                                            : EventTouch::EventCode::ENDED,
+                                {touch});
+                node->resume();
+            }
+        }
+        EXPECT_EQ(heard, testsupport::startStopRuns(3));
+        node->removeFromParent();
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -7,6 +11,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SelfReplacing.h"
 
 using namespace engine;
 using gltest::RecorderTest;
@@ -192,4 +197,44 @@ TEST_F(GLProgramTest, StatesAreSharedPerProgramAndEtc1KeysFollowTheTexture)
     EXPECT_TRUE(color->hasPremultipliedAlpha());
     alpha->release();
     color->release();
+}
+
+// A uniform's or an attribute's callback may give its value another callback while it runs,
+// and read what it captured afterwards.
+TEST_F(GLProgramTest, ValueCallbacksMayReplaceThemselves)
+{
+    using UniformCallback = std::function<void(GLProgram*, GLProgram::Uniform*)>;
+    using AttribCallback = std::function<void(GLProgram::VertexAttrib*)>;
+    const char* const cases[] = {"uniform", "attribute"};
+    for (const char* kind : cases) {
+        SCOPED_TRACE(kind);
+        const bool uniform = std::string(kind) == "uniform";
+        gl.uniformLocations = {{"u_tint", 3}};
+        gl.activeAttribs = {{"a_weight", 1, GL_FLOAT}};
+        GLProgram* program = linkedProgram({{"u_tint", 1, GL_FLOAT_VEC4}});
+        ASSERT_NE(program, nullptr);
+        GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program);
+        ASSERT_NE(state, nullptr);
+        std::vector<std::string> heard;
+        if (uniform) {
+            UniformValue* value = state->getUniformValue("u_tint");
+            ASSERT_NE(value, nullptr);
+            value->setCallback(testsupport::startStop<UniformCallback>(
+                [value](UniformCallback next) { value->setCallback(next); }, &heard));
+        } else {
+            VertexAttribValue* value = state->getVertexAttribValue("a_weight");
+            ASSERT_NE(value, nullptr);
+            value->setCallback(testsupport::startStop<AttribCallback>(
+                [value](AttribCallback next) { value->setCallback(next); }, &heard));
+        }
+        for (int draw = 0; draw < 3; ++draw) {
+            if (uniform) {
+                state->applyUniforms();
+            } else {
+                state->applyAttributes();
+            }
+        }
+        EXPECT_EQ(heard, testsupport::startStopRuns(3));
+        gl.activeAttribs.clear();
+    }
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/renderer/CustomCommand.h"
@@ -15,6 +16,7 @@
 #include "engine/renderer/TrianglesCommand.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SelfReplacing.h"
 
 using namespace engine;
 
@@ -116,6 +118,23 @@ TEST_F(RendererTest, CommandQueuedWhileRenderingRunsInTheSameFrame)
     renderer.addCommand(&first);
     renderer.render();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// A custom command's function may set the command's next function while it runs, and read
+// what it captured afterwards.
+TEST_F(RendererTest, ACustomCommandsFunctionMayReplaceItself)
+{
+    using Function = std::function<void()>;
+    std::vector<std::string> heard;
+    CustomCommand command;
+    command.init(0);
+    command.func = testsupport::startStop<Function>(
+        [&command](Function next) { command.func = next; }, &heard);
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer.addCommand(&command);
+        renderer.render();
+    }
+    EXPECT_EQ(heard, testsupport::startStopRuns(3));
 }
 
 TEST_F(RendererTest, CustomCommandDrawsTheQueuedSpritesFirst)

@@ -6,6 +6,7 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/FakeGLView.h"
+#include "tests/support/SelfReplacing.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -282,6 +284,56 @@ TEST_F(DriverFixture, WorkDueWithinAFrameKeepsTheRegularPace)
         EXPECT_NEAR(1.0 / 60, dt, 1e-6);
     }
     EXPECT_EQ(0, idleCalls);
+}
+
+// The frame, work and idle functions may each set the caller's functions again while they
+// run, and read what they captured afterwards.
+TEST_F(DriverFixture, ItsFunctionsMayReplaceThemselves)
+{
+    using Frame = DirectorCaller::FrameFunction;
+    using Work = DirectorCaller::WorkFunction;
+    using Idle = DirectorCaller::IdleFunction;
+    const char* const cases[] = {"frame", "work", "idle"};
+    for (const std::string kind : cases) {
+        SCOPED_TRACE(kind);
+        DirectorCaller::destroy();
+        caller = DirectorCaller::sharedDirectorCaller();
+        caller->setHost(&host);
+        caller->setAnimationInterval(1.0 / 60);
+        caller->initLastDisplayTime();
+        dts.clear();
+        std::vector<std::string> heard;
+        int frames = 0;
+        caller->setFrameFunction([&](float) {
+            if (++frames == 4) {
+                caller->quit();
+            }
+        });
+        if (kind == "frame") {
+            caller->setFrameFunction(testsupport::startStop<Frame>(
+                [&](Frame next) {
+                    caller->setFrameFunction(next);
+                    if (++frames == 3) {
+                        caller->quit();
+                    }
+                },
+                &heard));
+        } else if (kind == "work") {
+            caller->setWorkFunctions(
+                testsupport::startStop<Work>(
+                    [&](Work next) { caller->setWorkFunctions(next, nullptr); }, &heard),
+                nullptr);
+        } else {
+            const Work restLong = [] { return 2.0; };
+            auto install = [this, restLong](Idle next) {
+                caller->setWorkFunctions(restLong, next);
+            };
+            caller->setWorkFunctions(restLong, testsupport::startStop<Idle>(install, &heard));
+        }
+        caller->run();
+        EXPECT_GE(heard.size(), 3u);
+        EXPECT_EQ(heard, testsupport::startStopRuns(heard.size()));
+    }
 }
 
 TEST_F(DriverFixture, WakeUpReachesTheHostFromAnyThread)

@@ -1,5 +1,7 @@
 #include "engine/platform/linux/DirectorCaller.h"
 
+#include "engine/foundation/CallbackGuards.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -132,8 +134,9 @@ void DirectorCaller::doCaller(double timestamp)
     }
     const double dt = timestamp - lastDisplayTime_;
     lastDisplayTime_ = timestamp;
+    // The functions run as copies: one may set the caller's functions again while it runs.
     if (frame_) {
-        frame_(static_cast<float>(dt));
+        callCopy(frame_, static_cast<float>(dt));
     }
 }
 
@@ -164,7 +167,7 @@ void DirectorCaller::runFrames()
         }
         const double current = host_->now();
         double due = nextFrameTime_;
-        const double untilWork = untilWork_ ? untilWork_() : 0.0;
+        const double untilWork = untilWork_ ? callCopy(untilWork_) : 0.0;
         const bool idle = untilWork > 0.0 && lastDisplayTime_ + untilWork > nextFrameTime_;
         if (idle) {
             due = lastDisplayTime_ + untilWork;  // infinity: only an event ends the sleep
@@ -182,7 +185,7 @@ void DirectorCaller::runFrames()
             const double skipped = current - nextFrameTime_;
             if (skipped > 0.0) {
                 if (idle_) {
-                    idle_(skipped);
+                    callCopy(idle_, skipped);
                 }
                 lastDisplayTime_ += skipped;
             }

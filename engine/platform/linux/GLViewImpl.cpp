@@ -1,5 +1,6 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
@@ -84,7 +85,7 @@ void GLViewImpl::swapBuffers()
         return;
     }
     if (beforePresent_) {
-        beforePresent_();
+        callCopy(beforePresent_);  // a copy: the hook may set another one
     }
     eaglView_->swapBuffers();
 }
