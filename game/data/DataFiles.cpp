@@ -151,6 +151,7 @@ ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* b
     }
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        setUnreadable(path, false);  // nothing left there to keep
         return ReadResult::kMissing;
     }
     engine::log("Data file %s is there but cannot be read (%s): it is left as it is",

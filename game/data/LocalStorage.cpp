@@ -3,14 +3,13 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "game/data/DataFiles.h"
 #include "game/data/StorageSecure.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -94,21 +93,17 @@ std::string LocalStorage::keepAside(const std::string& path, const char* why)
 StoredFile LocalStorage::readStored(const std::string& path)
 {
     StoredFile file;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    std::vector<unsigned char> bytes;
+    switch (datafiles::readPlayerFile(path, &bytes)) {
+    case datafiles::ReadResult::kMissing:
         return file;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        engine::log("LocalStorage: %s is not a file", path.c_str());
+    case datafiles::ReadResult::kUnreadable:
+        // It may hold what other devices saved: neither taken for an empty one nor replaced.
+        file.status = StoredFile::Status::kUnreadable;
         return file;
+    case datafiles::ReadResult::kRead:
+        break;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return file;
-    }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    in.close();
     if (bytes.empty()) {
         return file;
     }
@@ -130,7 +125,8 @@ bool LocalStorage::writeStored(const std::string& path, const engine::Data& plai
     if (stored.isNull()) {
         return false;
     }
-    return engine::FileUtils::getInstance()->writeDataToFile(stored, path);
+    return datafiles::writeFileAtomically(path, stored.getBytes(),
+                                          static_cast<size_t>(stored.getSize()));
 }
 
 StoredFile LocalStorage::loadFileAtURL(const std::string& path)

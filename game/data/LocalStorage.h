@@ -16,7 +16,9 @@ public:
 
 // What reading a stored file found.
 struct StoredFile {
-    enum class Status { kFound, kMissing, kCorrupt };
+    // kUnreadable: something has the name but cannot be read; it is not written over in this
+    // run (datafiles::readPlayerFile).
+    enum class Status { kFound, kMissing, kCorrupt, kUnreadable };
     Status status = Status::kMissing;
     engine::Data data;     // the plain bytes when found
     std::string keptAside;  // where a corrupt file was moved, when it was

@@ -115,6 +115,14 @@ void StorageManager_ios::loadStatisticsWithBlock(ResultBlock completion)
             }
             return;
         }
+        if (file.status == StoredFile::Status::kUnreadable) {
+            // What other devices saved is not there to merge: the game's state alone would
+            // count as loaded and keep it out for the rest of the run.
+            if (completion) {
+                completion(StorageResult::kFailure);
+            }
+            return;
+        }
         const engine::Data merged = neoMergeStatisticsWithCurrentData(neoStatisticToData(),
                                                                       file.data);
         const bool applied = !merged.isNull() && neoDataToStatistic(merged);
@@ -145,6 +153,9 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
         // A damaged file was moved aside by the read; the save goes on with the game's state.
         if (deletions != deletions_) {
             file.data = engine::Data();  // read before a delete: the old progress
+        } else if (file.status == StoredFile::Status::kUnreadable) {
+            finish(StorageResult::kFailure);  // never written over: see readStored
+            return;
         }
         const engine::Data merged =
             neoMergeStatisticsWithCurrentData(neoStatisticToData(), file.data);

@@ -4,6 +4,7 @@
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "game/data/AppGlobals.h"
+#include "game/data/DataFiles.h"
 #include "game/data/NotificationManager.h"
 #include "game/data/RetentionManager.h"
 #include "game/data/RewardManager.h"
@@ -35,6 +36,7 @@ void StartupFixture::resetServices()
     StorageManager::reset();
     StorageManager_ios::destroyInstance();
     RemoteConfigManager_ios::reset();
+    datafiles::resetWriteFailures();
 }
 
 void StartupFixture::SetUp()

@@ -1,6 +1,7 @@
 #include "engine/platform/PlatformFolders.h"
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
+#include "game/data/DataFiles.h"
 #include "game/data/Pack.h"
 #include "game/data/PlayMode.h"
 #include "game/data/RetentionManager.h"
@@ -275,6 +276,55 @@ TEST_F(Storage, ARequestWhileOneRunsHearsThatOnesAnswer)
             EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
             EXPECT_EQ(2, log.count("File loaded at")) << "one operation, then the save";
         }
+    }
+}
+
+// A stored statistics file that is there but cannot be read holds what other devices saved:
+// the load applies nothing, the save does not write over it, the player is told progress is
+// not saved, and once it reads again the next run gets its records.
+TEST_F(Storage, AnUnreadableStoredFileIsNeverWrittenOver)
+{
+    const std::string vault = data.path() + "/vault/";
+    struct WayCase {
+        const char* what;
+        std::function<void()> spoil, mend;
+    };
+    const WayCase ways[] = {
+        {"its storage is gone",
+         [&] { std::filesystem::rename(vault, data.path() + "/away"); },
+         [&] { std::filesystem::rename(data.path() + "/away", vault); }},
+        {"reading it fails with an I/O error",
+         [&] {
+             std::filesystem::rename(vault + kStored, vault + "kept");
+             std::filesystem::create_symlink("/proc/self/mem", vault + kStored);
+         },
+         [&] {
+             std::filesystem::remove(vault + kStored);
+             std::filesystem::rename(vault + "kept", vault + kStored);
+         }},
+    };
+    for (const WayCase& way : ways) {
+        SCOPED_TRACE(way.what);
+        StorageManager::reset();
+        std::filesystem::remove_all(vault);
+        std::filesystem::create_directory(vault);
+        const int puzzle = 4 + static_cast<int>(&way - ways);
+        const int moves = AppGlobals::getInstance()->getMinimumMoves(puzzle, 2, false) + 3;
+        storeInCloud(vault + kStored, kRelax, 2, puzzle, moves);
+        std::filesystem::remove(cloudFile());
+        std::filesystem::create_symlink(vault + kStored, cloudFile());
+        way.spoil();
+        datafiles::resetWriteFailures();
+        EXPECT_EQ(static_cast<int>(StorageResult::kFailure), load());
+        EXPECT_FALSE(StorageManager::getInstance()->isStatisticsLoaded());
+        EXPECT_EQ(static_cast<int>(StorageResult::kFailure), save());
+        EXPECT_TRUE(std::filesystem::is_symlink(cloudFile()));
+        EXPECT_EQ(cloudDocuments(), datafiles::takeUnsavableFolder());
+
+        way.mend();
+        startOn(data.path());
+        EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        EXPECT_EQ(moves, AppGlobals::getInstance()->getPuzzleRecord(puzzle, 2, kRelax));
     }
 }
 
