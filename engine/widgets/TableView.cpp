@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Touch.h"
 
@@ -63,6 +64,8 @@ void TableView::setVerticalFillOrder(int order)
 
 void TableView::reloadData()
 {
+    // The delegate hears of each cell recycled and may drop the table meanwhile.
+    RefHold hold(this);
     oldDirection_ = -1;
     for (TableViewCell* cell : cellsUsed_) {
         freeCell(cell);
@@ -264,6 +267,9 @@ void TableView::freeCell(TableViewCell* cell)
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 {
+    // Cells are recycled and made as the table goes on, and the delegate, told of each
+    // recycled cell, may drop the table: from an animated scroll's report nothing else holds it.
+    RefHold hold(this);
     const long count = cellCount();
     if (count == 0) {
         return;

@@ -392,6 +392,10 @@ public:
         close("unhighlight", table);
     }
     void scrollViewDidScroll(ScrollView* view) override { close("scroll", view); }
+    void tableCellWillRecycle(TableView* table, TableViewCell*) override
+    {
+        close("recycle", table);
+    }
 
     int closed = 0;
     bool armed = true;
@@ -434,21 +438,24 @@ TEST_F(TableViewTest, ADelegateMayDropTheTableFromItsOwnTouch)
 }
 
 // The table also scrolls by itself, from the scheduler, where nothing else holds it: after a
-// flick and in an animated offset change. A delegate may drop it there too, and where a new
-// animated offset ends the one before.
+// flick and in an animated offset change. A delegate may drop it there too, as the table
+// scrolls or recycles a cell, and where a new animated offset ends the one before.
 TEST_F(TableViewTest, ADelegateMayDropTheTableWhileItScrollsByItself)
 {
     enum class Kind { Flick, Animation, NewAnimation };
     const struct {
         const char* name;
         Kind kind;
-    } cases[] = {{"slowing after a flick", Kind::Flick},
-                 {"an animated offset", Kind::Animation},
-                 {"a new animated offset ends the one before", Kind::NewAnimation}};
+        const char* when;  // the delegate call that drops the table
+    } cases[] = {{"slowing after a flick", Kind::Flick, "scroll"},
+                 {"a cell recycled while slowing after a flick", Kind::Flick, "recycle"},
+                 {"an animated offset", Kind::Animation, "scroll"},
+                 {"a cell recycled in an animated offset", Kind::Animation, "recycle"},
+                 {"a new animated offset ends the one before", Kind::NewAnimation, "scroll"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestSource source(10, 50);
-        ClosingDelegate closing("scroll");
+        ClosingDelegate closing(c.when);
         closing.armed = false;
         const auto childrenBefore = scene->getChildrenCount();
         TableView* table = makeTable(&source, TableView::TOP_DOWN);
