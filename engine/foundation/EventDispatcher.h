@@ -129,8 +129,9 @@ private:
     bool isListening(EventListener* listener) const;
     // Listening, enabled and not paused.
     bool isOfferable(EventListener* listener) const;
-    // Takes the listener out of the lists it is in (at the end of the dispatch, during one).
-    void removeListenerFromLists(EventListener* listener);
+    // Takes the listener out of the lists it is in (at the end of the dispatch, during one);
+    // false when it is in none. When true, the listener may have been freed.
+    bool removeListenerFromLists(EventListener* listener);
 
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> listenerMap_;  // owned
     std::unordered_map<EventListener::ListenerID, uint32_t> priorityDirtyFlagMap_;

@@ -237,11 +237,9 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         return;
     }
     // Removed already in this dispatch: its list entry goes at the end, and what is left to
-    // take away is an addition made since, waiting in the queue.
-    if (!isQueuedForRemoval(listener)) {
-        removeListenerFromLists(listener);
-    }
-    if (!listener->isRegistered()) {
+    // take away is an addition made since, waiting in the queue. Found in a list, the listener
+    // may be gone already: the lists held its last reference.
+    if (!isQueuedForRemoval(listener) && removeListenerFromLists(listener)) {
         return;
     }
     auto queued = std::find(toAddedListeners_.begin(), toAddedListeners_.end(), listener);
@@ -252,7 +250,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
     }
 }
 
-void EventDispatcher::removeListenerFromLists(EventListener* listener)
+bool EventDispatcher::removeListenerFromLists(EventListener* listener)
 {
     bool isFound = false;
     auto removeListenerInVector = [&](std::vector<EventListener*>& listeners) {
@@ -300,9 +298,10 @@ void EventDispatcher::removeListenerFromLists(EventListener* listener)
         }
         if (isFound) {
             listener->release();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive)
