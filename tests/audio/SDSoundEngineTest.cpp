@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -291,6 +293,59 @@ TEST_F(SoundEngine, TheOutputCountsDownToRestWheneverNothingPlays)
         EXPECT_FALSE(engine_.outputPaused()) << "after: " << step.what;
     }
     EXPECT_TRUE(audiotest::waitForOutputRest(engine_));
+}
+
+// A reserved source may be let go on another thread (an end listener dropping its source, on
+// the output's watcher) while the frames' thread reserves sources and arranges the groups anew:
+// the lock marks stay where they belong and no group is read while it is replaced.
+TEST_F(SoundEngine, SourcesReleasedOnAnotherThreadWhileGroupsChange)
+{
+    std::vector<std::shared_ptr<SDSoundSource>> handedOver;
+    std::mutex handOver;
+    std::condition_variable released;
+    bool done = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(handOver);
+        while (!done || !handedOver.empty()) {
+            released.wait(lock, [&] { return done || !handedOver.empty(); });
+            std::vector<std::shared_ptr<SDSoundSource>> dropping;
+            dropping.swap(handedOver);
+            lock.unlock();
+            dropping.clear();
+            lock.lock();
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::shared_ptr<SDSoundSource>> reserved;
+        for (int i = 0; i < 4; ++i) {
+            reserved.push_back(engine_.soundSourceForSound(0, 0));
+        }
+        {
+            std::lock_guard<std::mutex> lock(handOver);
+            for (auto& source : reserved) {
+                handedOver.push_back(std::move(source));
+            }
+        }
+        released.notify_one();
+        engine_.defineSourceGroups(std::vector<int>{1 + round % 4, 28});
+    }
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        done = true;
+    }
+    released.notify_one();
+    releaser.join();
+    // Every source can be reserved again.
+    ASSERT_TRUE(engine_.defineSourceGroups(std::vector<int>{SDSoundEngine::kMaxSources}));
+    std::set<uint32_t> names;
+    std::vector<std::shared_ptr<SDSoundSource>> all;
+    for (int i = 0; i < SDSoundEngine::kMaxSources; ++i) {
+        all.push_back(engine_.soundSourceForSound(0, 0));
+        ASSERT_NE(all.back(), nullptr);
+        names.insert(all.back()->sourceId());
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(SDSoundEngine::kMaxSources));
+    EXPECT_EQ(engine_.soundSourceForSound(0, 0), nullptr);
 }
 
 // The notice of a sound started without a context comes after the engine's lock is given back:
