@@ -460,7 +460,8 @@ void SDSoundEngine::refillBuffersLocked()
                                  static_cast<int>(data.bytes.size()), data.frequency)) {
                 record.refillPath = path;
             } else {
-                log("SDSoundEngine: %s could not be loaded again", path.c_str());
+                log("SDSoundEngine::refillBuffersLocked: %s could not be loaded again",
+                    path.c_str());
             }
         } else if (!record.refillData.empty()) {
             const std::vector<uint8_t> data = std::move(record.refillData);
@@ -1270,7 +1271,7 @@ void SDSoundEngine::closeLostOutput()
     if (outputLost_ || !functioning_) {
         return;
     }
-    log("SDSoundEngine: the output device is gone; sound comes back with a device");
+    log("SDSoundEngine::closeLostOutput: the output device is gone; sound comes back with one");
     outputLost_ = true;  // a listener's play meanwhile neither closes nor opens anything
     const std::function<bool()> alive = lifeline_.pulse();
     AudioNotificationCenter::post(kSDNAudioSessionInterruption, kInterruptionBegan);
@@ -1316,8 +1317,7 @@ void SDSoundEngine::scheduleReopening()
                 reopenOutput();
             }
         },
-        this, every,
-                               Scheduler::kRepeatForever, every, false, kReopenKey);
+        this, every, Scheduler::kRepeatForever, every, false, kReopenKey);
 }
 
 void SDSoundEngine::unscheduleReopening()
