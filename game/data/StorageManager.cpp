@@ -16,6 +16,8 @@ constexpr const char* kNoCloudMessage =
     "Sorry, Your device is currently not iCloud supported. Please check your iCloud account "
     "in your device Settings.";
 
+// Takes the stored callback out of its slot now, when its operation ends, so that a later
+// operation's callback stored before the answer is delivered never hears this one's result.
 StorageManager::Callback take(StorageManager::Callback* slot)
 {
     StorageManager::Callback callback = std::move(*slot);
