@@ -230,6 +230,27 @@ TEST(GameProgram, TellsOnceWhenProgressCannotBeSaved)
     EXPECT_TRUE(std::filesystem::is_regular_file(data + "/Documents"));
 }
 
+// A player file that is there but cannot be read (here its link leads to storage that is
+// gone) is not started over: the game plays on, tells the player that progress is not saved,
+// and the link is still there afterwards.
+TEST(GameProgram, TellsWhenAPlayerFileCannotBeRead)
+{
+    testsupport::TempDir dir;
+    const std::string documents = dir.file("data") + "/Documents/";
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_symlink(dir.file("gone/profiles.ncfg"), documents + "profiles.ncfg");
+    const std::string script = dir.file("steps.txt");
+    std::ofstream(script) << "wait 60\nexpect-log Told the player\nwait 5\n";
+    const std::string output = dir.file("output.txt");
+    const int status = runGame({"--headless", "--verbose", "--script", script, "--bundle",
+                                PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", dir.file("data")},
+                               dir.file("events.jsonl"), output);
+    const std::string log = contentOf(output);
+    EXPECT_EQ(0, status) << log;
+    EXPECT_NE(std::string::npos, log.find("Told the player that progress cannot be saved")) << log;
+    EXPECT_TRUE(std::filesystem::is_symlink(documents + "profiles.ncfg"));
+}
+
 // Quitting while the splash still fades to the menus: the menus finish entering as the scenes
 // are torn down, and what they made goes before the context, so the program ends cleanly.
 TEST(GameProgram, EndsCleanlyDuringTheFadeToTheMenus)
