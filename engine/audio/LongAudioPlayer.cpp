@@ -199,6 +199,7 @@ bool LongAudioPlayer::startLocked()
     if (queue_.empty()) {
         return false;  // nothing to play: an empty file
     }
+    placeLocked(lastFrame_, lastLoopsLeft_);
     setPlayingLocked(true);  // the device runs before the first samples are due
     alGetError();
     alSourcePlay(source_);
@@ -229,6 +230,8 @@ bool LongAudioPlayer::serviceLocked()
         }
         return false;
     }
+    // Where the ear is, for when the device goes: a source it stopped no longer tells.
+    placeLocked(lastFrame_, lastLoopsLeft_);
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0 && !queue_.empty(); --processed) {
@@ -399,7 +402,10 @@ void LongAudioPlayer::releaseDevice()
     stateBeforeRelease_ = state_;
     releasedFrame_ = readFrame_;
     releasedLoopsLeft_ = loopsLeft_;
-    if (context_ != nullptr) {
+    if (context_ != nullptr && !engine_->deviceConnected()) {
+        releasedFrame_ = lastFrame_;
+        releasedLoopsLeft_ = lastLoopsLeft_;
+    } else if (context_ != nullptr) {
         ThreadContext own(threadContext_, context_);
         placeLocked(releasedFrame_, releasedLoopsLeft_);
     }

@@ -126,6 +126,8 @@ private:
     float gain_ = 1.0f;
     bool engineToldPlaying_ = false;
     bool lossNoticed_ = false;  // the device was found gone and the engine told
+    int64_t lastFrame_ = 0;      // the place at the last refill, while the device was there
+    int64_t lastLoopsLeft_ = 0;
     bool stopping_ = false;
     std::thread thread_;  // made at the first play
 };

@@ -32,7 +32,9 @@ struct SDBufferLoadRequest {
 // an audio device it stays silent: plays are refused and loads fail, nothing crashes, and each
 // later load tries once to bring the device up.
 // Called from the thread that runs the frames, from the asynchronous loader's thread (loads) and
-// from the output watcher's thread (end reports of reserved sources, which may release them).
+// from the output watcher's thread (end reports of reserved sources, which may release them),
+// and from the long-audio players' threads (setDevicePlayerPlaying, deviceConnected,
+// noticeOutputLost).
 // The engine's lock serialises buffer loads and the buffer table, choosing, reserving,
 // releasing, attaching, starting and stopping sources, the source groups, and the output's
 // review. The notice of a sound started without a context (kSDNBadAlContext) reaches its

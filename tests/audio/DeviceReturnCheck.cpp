@@ -256,6 +256,47 @@ TEST_F(DeviceReturn, AListenerOfTheLossMayEndTheAudio)
     EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
 }
 
+// Music playing alone when the sound server goes (the music's own player finds the loss too, should
+// the engine's watcher not be looking): once a device is back the channel plays on from about
+// where it was, not from its start, to its end, which is reported once.
+TEST_F(DeviceReturn, MusicPlayingWhenTheOutputGoesPlaysOnWhenItIsBack)
+{
+    // A second of output, then the device goes, a second into two seconds of music.
+    audiotest::FifoCapture first(outputPath("first"), 2 * kFirstOutputBytes,
+                                 [] { pointOutputAt("absent/output.wav"); });
+    pointOutputAt("first");
+    SDAudioManager::configure(SDAudioManager::kModeSoloAmbient);
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    SDSoundEngine* engine = manager->soundEngine();
+    ASSERT_TRUE(engine->functioning());
+    static int ends = 0;
+    ends = 0;
+    manager->setBackgroundMusicCompletionListener(nullptr, [](void*) { ++ends; });
+    manager->playBackgroundMusic(files_.write("music.wav", toneWave(2.0)), false);
+    ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+    first.finish();
+
+    ASSERT_TRUE(until([&] { return manager->interrupted(); }, [&] { frame(); }))
+        << "the loss was found while the music played";
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+
+    audiotest::FifoCapture second(outputPath("second"));
+    pointOutputAt("second");
+    ASSERT_TRUE(until([&] { return !engine->outputLost(); },
+                      [&] { frame(static_cast<float>(SDSoundEngine::kReopenSeconds)); }));
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    ASSERT_TRUE(until([&] { return ends > 0; }, [&] { frame(); }));
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine)) << "the output rests after the music";
+    SDAudioManager::end();
+    EXPECT_EQ(ends, 1);
+
+    const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
+    ASSERT_EQ(stretches.size(), 1u);
+    const double music = static_cast<double>(audiotest::tone(2.0).size());
+    EXPECT_GT(static_cast<double>(stretches[0].length), 0.1 * music) << "the rest of it";
+    EXPECT_LT(static_cast<double>(stretches[0].length), 0.9 * music) << "not from its start";
+}
+
 // Without a director nothing runs on the frames' thread by itself: the caller's next play finds
 // the device gone, and a later play opens it again and is heard.
 TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
