@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/audio/AudioNotifications.h"
+#include "engine/audio/AudioOutputPause.h"
 #include "engine/audio/AudioSession.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDLongAudioSource.h"
@@ -290,6 +291,37 @@ TEST_F(AudioManager, AnEndListenerMayReloadReleaseOrEndItAll)
     manager->playBackgroundMusic(first, false);
     ASSERT_TRUE(tickUntil([&] { return ended; }));
     EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
+}
+
+// Music keeps the output running, however long it plays; paused or stopped, it lets the output
+// rest after the usual seconds of silence, and the next play wakes it.
+TEST_F(AudioManager, MusicKeepsTheOutputRunningAndPausedOrStoppedLetsItRest)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+    SDSoundEngine* engine = manager->soundEngine();
+    const auto playsOn = [engine] {
+        return engine->outputSecondsUntilRest() == AudioOutputPause::kPlaysOn;
+    };
+    struct Case {
+        const char* name;
+        void (SDAudioManager::*halt)();
+        void (SDAudioManager::*start)();
+    } cases[] = {
+        {"paused", &SDAudioManager::pauseBackgroundMusic, &SDAudioManager::resumeBackgroundMusic},
+        {"stopped", &SDAudioManager::stopBackgroundMusic, &SDAudioManager::rewindBackgroundMusic},
+    };
+    manager->playBackgroundMusic(music_, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+        EXPECT_TRUE(playsOn());
+        (manager->*c.halt)();
+        EXPECT_LE(engine->outputSecondsUntilRest(), AudioOutputPause::kRestAfterSeconds);
+        ASSERT_TRUE(audiotest::waitForOutputRest(*engine));
+        (manager->*c.start)();
+        EXPECT_FALSE(engine->outputPaused());
+        EXPECT_TRUE(playsOn());
+    }
 }
 
 // The effects' controls, as the game's facade forwards them, leave the music playing, and
