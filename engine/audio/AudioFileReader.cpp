@@ -228,5 +228,15 @@ bool AudioFileReader::rewind()
     return true;
 }
 
+bool AudioFileReader::seek(int64_t frame)
+{
+    if (frame < 0 || sf_seek(toSndFile(file_), frame, SEEK_SET) < 0) {
+        log("AudioFileReader::seek: cannot go to frame %lld of %s: %s",
+            static_cast<long long>(frame), source_->name.c_str(), sf_strerror(toSndFile(file_)));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace audio
 }  // namespace engine

@@ -41,6 +41,9 @@ public:
     int64_t read(int16_t* out, int64_t maxFrames);
     // Back to the first frame; false (logged) when the file can't seek.
     bool rewind();
+    // To the given frame from the start; false (logged) when the file can't seek there, and
+    // the place is then unchanged.
+    bool seek(int64_t frame);
 
 private:
     AudioFileReader();

@@ -424,10 +424,15 @@ bool LongAudioPlayer::restoreDevice(bool playAgain)
     if (state_ == State::Ended) {
         return false;
     }
-    // The reader only rewinds: the place is found again by reading up to it.
-    reader_->rewind();
-    readFrame_ = 0;
+    // Seeking puts a long track back in place at once; a file that can't seek there is read
+    // up to it from the start.
     fileEnded_ = false;
+    if (releasedFrame_ > 0 && reader_->seek(releasedFrame_)) {
+        readFrame_ = releasedFrame_;
+    } else {
+        reader_->rewind();
+        readFrame_ = 0;
+    }
     const int channels = reader_->channels();
     const int64_t capacity = static_cast<int64_t>(block_.size()) / channels;
     while (readFrame_ < releasedFrame_) {

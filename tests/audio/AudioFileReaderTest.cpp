@@ -163,6 +163,16 @@ TEST_F(ReaderFiles, RewindStartsTheSameFramesAgain)
             EXPECT_EQ(replay, whole);
             ASSERT_TRUE(reader->rewind());
         }
+        // A seek lands on the frame it names, whatever was read before, and past the end
+        // reads nothing.
+        for (int64_t frame : {int64_t{12345}, int64_t{1}, int64_t{40000}}) {
+            SCOPED_TRACE(frame);
+            ASSERT_TRUE(reader->seek(frame));
+            std::vector<int16_t> rest;
+            ASSERT_TRUE(readToEnd(*reader, rest));
+            EXPECT_EQ(rest, std::vector<int16_t>(whole.begin() + frame * 2, whole.end()));
+        }
+        EXPECT_FALSE(reader->seek(-1));
     }
 }
 
