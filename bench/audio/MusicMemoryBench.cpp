@@ -7,7 +7,7 @@
 // Soft 1.19 makes room for 256 voices in each) are measured beside it.
 #include "bench/support/ProcessFigures.h"
 #include "bench/support/ScratchFolder.h"
-#include "engine/audio/AudioFileReader.h"
+#include "engine/audio/AudioData.h"
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "tests/audio/ToolMadeAudio.h"
@@ -24,11 +24,12 @@
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using engine::audio::AudioFileReader;
+using engine::audio::AudioData;
+using engine::audio::audioDurationInSeconds;
+using engine::audio::readConvertedAudioData;
 using engine::audio::SDLongAudioSource;
 using engine::audio::SDSoundEngine;
 
@@ -93,22 +94,16 @@ void BM_MusicHeldWhole(benchmark::State& state)
     SDSoundEngine engine;
     for (auto _ : state) {
         const double before = residentMb();
-        std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(track());
-        if (!reader) {
-            state.SkipWithError("the track does not open");
+        // The engine's own whole decode, as a channel that held its file in one buffer used.
+        AudioData whole;
+        if (!readConvertedAudioData(track(), whole)) {
+            state.SkipWithError("the track does not decode");
             return;
-        }
-        std::vector<int16_t> samples;
-        samples.reserve(static_cast<size_t>(reader->frames() * reader->channels()));
-        std::vector<int16_t> block(4096 * static_cast<size_t>(reader->channels()));
-        int64_t got = 0;
-        while ((got = reader->read(block.data(), 4096)) > 0) {
-            samples.insert(samples.end(), block.begin(),
-                           block.begin() + got * reader->channels());
         }
         state.counters["resident_mb"] = residentMb() - before;
         state.counters["seconds"] =
-            static_cast<double>(samples.size()) / reader->channels() / reader->frequency();
+            audioDurationInSeconds(whole.format, static_cast<int64_t>(whole.bytes.size()),
+                                   whole.frequency);
     }
 }
 BENCHMARK(BM_MusicHeldWhole)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -296,6 +296,11 @@ bool LongAudioPlayer::play()
     if (state_ == State::Released) {
         return false;
     }
+    return wakeAndStartLocked(state_ == State::Ended);
+}
+
+bool LongAudioPlayer::wakeAndStartLocked(bool fromTheStart)
+{
     // Woken first: a context made on a resting device would reset the device.
     setPlayingLocked(true);
     if (!makeObjectsLocked()) {
@@ -303,7 +308,7 @@ bool LongAudioPlayer::play()
         return false;
     }
     ThreadContext own(threadContext_, context_);
-    if (state_ == State::Ended) {
+    if (fromTheStart) {
         rewindFileLocked();
     }
     if (!startLocked()) {
@@ -447,17 +452,7 @@ bool LongAudioPlayer::restoreDevice(bool playAgain)
     if (stateBeforeRelease_ != State::Playing || !playAgain) {
         return false;
     }
-    setPlayingLocked(true);
-    if (!makeObjectsLocked()) {
-        setPlayingLocked(false);
-        return false;
-    }
-    ThreadContext own(threadContext_, context_);
-    if (!startLocked()) {
-        setPlayingLocked(false);
-        return false;
-    }
-    return true;
+    return wakeAndStartLocked(false);
 }
 
 void LongAudioPlayer::run()

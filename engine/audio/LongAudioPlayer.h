@@ -93,6 +93,8 @@ private:
     void rewindFileLocked();
     bool fillLocked(unsigned int buffer);  // false: nothing left to queue
     bool startLocked();
+    // Wakes the device, makes the OpenAL objects and starts; fromTheStart rewinds the file first.
+    bool wakeAndStartLocked(bool fromTheStart);
     // Refills played buffers; true when the file has played to its end.
     bool serviceLocked();
     // Where the ear is: the file's frame and the plays still to come.

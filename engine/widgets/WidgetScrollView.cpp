@@ -694,7 +694,7 @@ void ScrollView::addEventListenerScrollView(Ref* target, ScrollViewEventSelector
 
 void ScrollView::dispatchEvent(ScrollviewEventType oldType, EventType type)
 {
-    retain();
+    RefHold hold(this);
     // The container's moves go only to the two callbacks.
     if (type != EventType::CONTAINER_MOVED && scrollEventTarget_ != nullptr &&
         scrollEventSelector_ != nullptr) {
@@ -707,7 +707,6 @@ void ScrollView::dispatchEvent(ScrollviewEventType oldType, EventType type)
     if (engineEventCallback_) {
         callCopy(engineEventCallback_, this, static_cast<int>(type));
     }
-    release();
 }
 
 void ScrollView::processScrollEvent(int moveDirection, bool bounce)

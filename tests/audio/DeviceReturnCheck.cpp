@@ -208,7 +208,6 @@ TEST_F(DeviceReturn, TheMusicThatPlayedPlaysAgain)
         pointOutputAt("first");
         SDAudioManager::configure(c.mode);
         SDAudioManager* manager = SDAudioManager::sharedManager();
-        SDSoundEngine* engine = manager->soundEngine();
         engine::audio::SDLongAudioSource* music = manager->audioSourceLoad(hum_, c.channel);
         music->setNumberOfLoops(-1);
         ASSERT_TRUE(music->play());
