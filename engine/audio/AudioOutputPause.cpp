@@ -155,10 +155,6 @@ void AudioOutputPause::review(const Measure& measure)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const Clock::time_point now = Clock::now();
-        looking_ = outlook.untilWatchedEnd < kPlaysOn;
-        if (looking_) {
-            lookAt_ = after(now, std::max(0.0, outlook.untilWatchedEnd) + kAfterEndSeconds);
-        }
         if (outlook.untilQuiet >= 0.0) {
             resting_ = outlook.untilQuiet < kPlaysOn;
             if (resting_) {
@@ -195,7 +191,7 @@ void AudioOutputPause::watch()
     std::unique_lock<std::mutex> lock(mutex_);
     checkAt_ = after(Clock::now(), kConnectionCheckSeconds);
     while (!stopping_) {
-        if (!resting_ && !looking_ && paused_) {
+        if (!resting_ && paused_) {
             changed_.wait(lock);
             checkAt_ = after(Clock::now(), kConnectionCheckSeconds);
             continue;
@@ -208,10 +204,6 @@ void AudioOutputPause::watch()
         }
         if (resting_ && restAt_ <= due) {
             due = restAt_;
-            checking = false;
-        }
-        if (looking_ && lookAt_ <= due) {
-            due = lookAt_;
             checking = false;
         }
         const Clock::time_point now = Clock::now();
@@ -230,13 +222,10 @@ void AudioOutputPause::watch()
         lock.unlock();
         onDeadline_();  // takes the owner's lock, then review takes mutex_
         lock.lock();
-        // The review has moved every deadline that fell due past now; one left standing
-        // would be looked at again and again.
+        // The review has moved the rest past now if it still stands; one left standing would
+        // be looked at again and again.
         if (resting_ && restAt_ <= due) {
             resting_ = false;
-        }
-        if (looking_ && lookAt_ <= due) {
-            looking_ = false;
         }
     }
     lock.unlock();

@@ -23,10 +23,10 @@ namespace audio {
 // after a short pause late.
 //
 // Its owner tells it what plays: wake() before a source starts, review() after anything that
-// changes what plays. One watcher thread sleeps until the output is due to rest, or until a
-// watched sound should have ended, and then asks its owner to review again; nothing polls. Where
-// the device lacks the extensions (pausing the device, a context of the calling thread's own)
-// every call does nothing, the mixer runs as it always did and no watched end is looked for.
+// changes what plays. One watcher thread sleeps until the output is due to rest, and then asks
+// its owner to review again; nothing polls. Where the device lacks the extensions (pausing the
+// device, a context of the calling thread's own) every call does nothing and the mixer runs as
+// it always did.
 //
 // wake, review and the watcher's call of onDeadline must be serialised by the owner (one lock
 // held around each, and taken by onDeadline): that keeps "the output has rested long enough" and
@@ -37,9 +37,6 @@ public:
     static constexpr double kPlaysOn = std::numeric_limits<double>::infinity();  // one loops
     // Seconds of silence after which the mixer stops.
     static constexpr double kRestAfterSeconds = 3.0;
-    // A watched sound is looked at this long after its expected end: the mixer, which works a
-    // little ahead of the ear, has passed the end by then.
-    static constexpr double kAfterEndSeconds = 0.05;
     // While the mixer runs, the watcher looks this often whether the device is still there (a
     // headset pulled out, a sound server gone); a rested mixer writes nothing and cannot lose it.
     static constexpr double kConnectionCheckSeconds = 1.0;
@@ -48,14 +45,12 @@ public:
     struct Outlook {
         // Seconds until every sound now playing has ended, kNothingPlays or kPlaysOn.
         double untilQuiet = kNothingPlays;
-        // Seconds until the first watched sound should have ended (0: one has), or kPlaysOn.
-        double untilWatchedEnd = kPlaysOn;
     };
     using Measure = std::function<Outlook()>;
 
     // The device and context stay the caller's and must outlive this object. onDeadline is
     // called on the watcher thread, with the context current to that thread, when the output
-    // is due to rest, a watched sound should have ended or the device was found gone; it is
+    // is due to rest or the device was found gone; it is
     // expected to take the owner's lock and call review.
     AudioOutputPause(ALCdevice* device, ALCcontext* context, std::function<void()> onDeadline);
     // Stops the watcher; the device is left as it is (closing it stops a running mixer).
@@ -76,8 +71,7 @@ public:
     // After what plays changed: measure runs with the context current to the calling thread
     // (whatever context the thread had is given back afterwards). Nothing plays: the mixer
     // stops once kRestAfterSeconds have passed since the last sound ended or was stopped. A
-    // sound with a known end: the watcher looks again kRestAfterSeconds after it, and at the
-    // end of the first watched sound.
+    // sound with a known end: the watcher looks again kRestAfterSeconds after it.
     void review(const Measure& measure);
 
 private:
@@ -100,8 +94,6 @@ private:
     bool paused_ = false;
     bool resting_ = false;  // the mixer stops at restAt_ unless a sound starts
     Clock::time_point restAt_;
-    bool looking_ = false;  // the owner looks for ended watched sounds at lookAt_
-    Clock::time_point lookAt_;
     Clock::time_point checkAt_;  // while the mixer runs: when to look at the device again
     bool stopping_ = false;
     std::thread watcher_;  // only when available()

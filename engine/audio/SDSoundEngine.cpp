@@ -272,7 +272,7 @@ bool SDSoundEngine::initOpenAL()
     alGetError();
 
     native_->output.reset(
-        new AudioOutputPause(native_->device, native_->context, [this] { reportEnds(); }));
+        new AudioOutputPause(native_->device, native_->context, [this] { outputDeadline(); }));
     {
         std::lock_guard<std::mutex> lock(engineMutex_);
         reviewOutputLocked();  // nothing plays yet
@@ -296,11 +296,9 @@ void SDSoundEngine::shutDownOpenAL()
                 alSourcei(source.sourceId, AL_BUFFER, 0);
                 alDeleteSources(1, &source.sourceId);
                 lastErrorCode_ = alGetError();
-                // A reserved source keeps its end listener for a device opened again.
                 source.usable = false;
                 source.sourceId = 0;
                 source.attachedBufferId = 0;
-                source.reportEnd = false;
             }
         }
         std::lock_guard<std::mutex> lock(engineMutex_);
@@ -501,7 +499,6 @@ bool SDSoundEngine::unloadBufferLocked(int soundId)
             alGetError();
             alSourceStop(source.sourceId);
             alSourcei(source.sourceId, AL_BUFFER, 0);
-            source.reportEnd = false;
             if (alGetError() == AL_NO_ERROR) {
                 source.attachedBufferId = 0;
             }
@@ -715,7 +712,6 @@ bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
         alSourceStop(source.sourceId);
     }
     alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
-    source.reportEnd = false;
     int error = alGetError();
     reviewOutputLocked();
     if (error != AL_NO_ERROR) {
@@ -728,17 +724,7 @@ bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
 
 void SDSoundEngine::soundSourcePreRelease(int sourceIndex)
 {
-    setSourceEndListener(sourceIndex, nullptr);
     lockSource(sourceIndex, false);
-}
-
-void SDSoundEngine::setSourceEndListener(int sourceIndex, std::function<void()> listener)
-{
-    std::lock_guard<std::recursive_mutex> reporting(endReportMutex_);
-    std::lock_guard<std::mutex> lock(engineMutex_);
-    SourceRecord& source = sources_[static_cast<size_t>(sourceIndex)];
-    source.endListener = std::move(listener);
-    source.reportEnd = source.reportEnd && source.endListener;
 }
 
 void SDSoundEngine::stopSound(uint32_t sourceName)
@@ -773,7 +759,6 @@ void SDSoundEngine::stopAllSounds()
     for (SourceRecord& source : sources_) {
         if (source.usable) {
             alSourceStop(source.sourceId);
-            source.reportEnd = false;
         }
     }
     alGetError();
@@ -826,7 +811,6 @@ void SDSoundEngine::stopSourceGroup(int sourceGroupId)
     for (int32_t status : sourceGroups_[static_cast<size_t>(sourceGroupId)].sourceStatuses) {
         SourceRecord& source = sources_[alSourceIndex(status)];
         alSourceStop(source.sourceId);
-        source.reportEnd = false;
     }
     alGetError();
     reviewOutputLocked();
@@ -1055,29 +1039,25 @@ int SDSoundEngine::playSource(uint32_t sourceName)
 
 int SDSoundEngine::pauseSource(uint32_t sourceName)
 {
-    return changeSource(sourceName, alSourcePause, false);
+    return changeSource(sourceName, alSourcePause);
 }
 
 int SDSoundEngine::stopSource(uint32_t sourceName)
 {
-    return changeSource(sourceName, alSourceStop, true);
+    return changeSource(sourceName, alSourceStop);
 }
 
 int SDSoundEngine::rewindSource(uint32_t sourceName)
 {
-    return changeSource(sourceName, alSourceRewind, true);
+    return changeSource(sourceName, alSourceRewind);
 }
 
-int SDSoundEngine::changeSource(uint32_t sourceName, void (*change)(unsigned int),
-                                bool endsPlayback)
+int SDSoundEngine::changeSource(uint32_t sourceName, void (*change)(unsigned int))
 {
     std::lock_guard<std::mutex> lock(engineMutex_);
     alGetError();
     change(sourceName);
     int error = alGetError();
-    if (endsPlayback) {
-        forgetEndLocked(sourceName);
-    }
     reviewOutputLocked();
     return error;
 }
@@ -1115,26 +1095,6 @@ void SDSoundEngine::startSourceLocked(uint32_t sourceName)
         native_->output->wake();
     }
     alSourcePlay(sourceName);
-    if (SourceRecord* source = recordForSource(sourceName)) {
-        source->reportEnd = static_cast<bool>(source->endListener);
-    }
-}
-
-SDSoundEngine::SourceRecord* SDSoundEngine::recordForSource(uint32_t sourceName)
-{
-    for (SourceRecord& source : sources_) {
-        if (source.usable && source.sourceId == sourceName) {
-            return &source;
-        }
-    }
-    return nullptr;
-}
-
-void SDSoundEngine::forgetEndLocked(uint32_t sourceName)
-{
-    if (SourceRecord* source = recordForSource(sourceName)) {
-        source->reportEnd = false;
-    }
 }
 
 void SDSoundEngine::reviewOutputLocked()
@@ -1142,53 +1102,29 @@ void SDSoundEngine::reviewOutputLocked()
     if (native_->output) {
         native_->output->review([this] {
             AudioOutputPause::Outlook outlook;
-            outlookLocked(outlook.untilQuiet, outlook.untilWatchedEnd);
+            outlook.untilQuiet = untilQuietLocked();
             return outlook;
         });
     }
 }
 
-void SDSoundEngine::reportEnds()
+void SDSoundEngine::outputDeadline()
 {
     tOnEngineThread = true;  // the output's watcher
     if (!deviceConnected()) {
-        // The device stopped every sound when it went: none of them came to its end.
         noticeOutputLost();
-        std::lock_guard<std::mutex> lock(engineMutex_);
-        reviewOutputLocked();
-        return;
     }
-    std::lock_guard<std::recursive_mutex> reporting(endReportMutex_);
-    std::vector<std::function<void()>> ended;
-    {
-        std::lock_guard<std::mutex> lock(engineMutex_);
-        for (SourceRecord& source : sources_) {
-            if (!source.reportEnd) {
-                continue;
-            }
-            ALint state = AL_PLAYING;
-            alGetSourcei(source.sourceId, AL_SOURCE_STATE, &state);
-            if (state == AL_STOPPED) {
-                source.reportEnd = false;
-                ended.push_back(source.endListener);
-            }
-        }
-        reviewOutputLocked();
-    }
-    // Outside the engine's lock: a listener may start, stop or release sources.
-    for (const std::function<void()>& listener : ended) {
-        listener();
-    }
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    reviewOutputLocked();
 }
 
 // Reads only this engine's sources and the buffers attached to them, which the engine's lock
 // keeps from being deleted meanwhile. A source may hold its buffer queued several times; the
 // sample offset counts from the start of the queue.
-void SDSoundEngine::outlookLocked(double& untilQuiet, double& untilWatchedEnd) const
+double SDSoundEngine::untilQuietLocked() const
 {
-    untilQuiet = devicePlayers_.empty() ? AudioOutputPause::kNothingPlays
-                                         : AudioOutputPause::kPlaysOn;
-    untilWatchedEnd = AudioOutputPause::kPlaysOn;
+    double untilQuiet = devicePlayers_.empty() ? AudioOutputPause::kNothingPlays
+                                                : AudioOutputPause::kPlaysOn;
     for (const SourceRecord& source : sources_) {
         if (!source.usable) {
             continue;
@@ -1196,9 +1132,6 @@ void SDSoundEngine::outlookLocked(double& untilQuiet, double& untilWatchedEnd) c
         ALint state = AL_STOPPED;
         alGetSourcei(source.sourceId, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING) {
-            if (source.reportEnd && state == AL_STOPPED) {
-                untilWatchedEnd = 0.0;  // ended, not yet reported
-            }
             continue;
         }
         ALint looping = AL_FALSE;
@@ -1229,10 +1162,8 @@ void SDSoundEngine::outlookLocked(double& untilQuiet, double& untilWatchedEnd) c
             }
         }
         untilQuiet = std::max(untilQuiet, remaining);
-        if (source.reportEnd) {
-            untilWatchedEnd = std::min(untilWatchedEnd, remaining);
-        }
     }
+    return untilQuiet;
 }
 
 bool SDSoundEngine::deviceConnected() const

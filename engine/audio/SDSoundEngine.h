@@ -32,8 +32,8 @@ struct SDBufferLoadRequest {
 // an audio device it stays silent: plays are refused and loads fail, nothing crashes, and each
 // later load tries once to bring the device up.
 // Called from the thread that runs the frames, from the asynchronous loader's thread (loads) and
-// from the output watcher's thread (end reports of reserved sources, which may release them),
-// and from the long-audio players' threads (setDevicePlayerPlaying, deviceConnected,
+// from the output watcher's thread (the rest of the output, the device's loss), and from the
+// long-audio players' threads (setDevicePlayerPlaying, deviceConnected,
 // noticeOutputLost).
 // The engine's lock serialises buffer loads and the buffer table, choosing, reserving,
 // releasing, attaching, starting and stopping sources, the source groups, and the output's
@@ -185,10 +185,6 @@ private:
         bool usable = false;
         uint32_t sourceId = 0;
         uint32_t attachedBufferId = 0;  // OpenAL name; 0 when detached
-        // A reserved source's end report: the listener is called on the watcher's thread
-        // when the source, started by the engine, stops by itself.
-        std::function<void()> endListener;
-        bool reportEnd = false;  // started, and neither stopped nor reported since
     };
     struct SourceGroup {
         int32_t nextIndex = 0;
@@ -226,14 +222,10 @@ private:
     // After anything that may have changed what plays: the mixer stops when nothing has
     // played for a while.
     void reviewOutputLocked();
-    // Seconds until every playing sound has ended and until the first reserved source with
-    // an end listener should have (see AudioOutputPause::Outlook).
-    void outlookLocked(double& untilQuiet, double& untilWatchedEnd) const;
-    // On the watcher's thread: reports the reserved sources that ended, then reviews.
-    void reportEnds();
-    SourceRecord* recordForSource(uint32_t sourceName);
-    // An explicit stop or rewind: the source's end is not reported.
-    void forgetEndLocked(uint32_t sourceName);
+    // Seconds until every playing sound has ended (see AudioOutputPause::Outlook).
+    double untilQuietLocked() const;
+    // On the watcher's thread, at the output's deadline: notices a lost device, then reviews.
+    void outputDeadline();
     bool validateBufferIdLocked(int soundId) const;
 
     // Per-source calls for SDSoundSource; each returns the OpenAL error it left (0 for none).
@@ -248,15 +240,11 @@ private:
     int pauseSource(uint32_t sourceName);
     int stopSource(uint32_t sourceName);
     int rewindSource(uint32_t sourceName);
-    // One of OpenAL's stopping calls (stop, pause, rewind) on one source; endsPlayback for
-    // those after which the source's end is not reported.
-    int changeSource(uint32_t sourceName, void (*change)(unsigned int), bool endsPlayback);
+    // One of OpenAL's stopping calls (stop, pause, rewind) on one source.
+    int changeSource(uint32_t sourceName, void (*change)(unsigned int));
     // 0 plays the attached buffer once, n > 0 n + 1 times, -1 for ever. While the source plays
     // or is paused only "for ever" can be switched; the count takes effect at the next start.
     int setSourceLoops(uint32_t sourceName, int soundId, int64_t loops);
-    // Null removes it. Called without the engine's lock; waits for a report under way on
-    // the watcher's thread.
-    void setSourceEndListener(int sourceIndex, std::function<void()> listener);
 
     std::unique_ptr<Native> native_;     // owned
     std::vector<BufferRecord> buffers_;  // guarded by engineMutex_
@@ -264,13 +252,9 @@ private:
     std::vector<SourceGroup> sourceGroups_;
     std::vector<const void*> devicePlayers_;  // playing; guarded by engineMutex_
     float preMuteGain_ = 1.0f;
-    // The engine's lock: serialises loads; guards buffers_, the sources' attachments and end
-    // reports, and starting and stopping sources against the output's review.
+    // The engine's lock: serialises loads; guards buffers_, the sources' attachments, and
+    // starting and stopping sources against the output's review.
     mutable std::mutex engineMutex_;
-    // Held while end reports are delivered and while a listener is removed, so that a listener
-    // is never called after its removal; recursive, so a listener may release its own source.
-    // Taken before engineMutex_, never while holding it.
-    std::recursive_mutex endReportMutex_;
     std::mutex bringUpMutex_;  // one bring-up at a time (the loader's thread loads too)
     std::mutex asynchMutex_;                  // serialises starting asynchronous loads
     std::vector<std::thread> loaderThreads_;  // joined by the destructor

@@ -78,11 +78,6 @@ void SDSoundSource::setNumberOfLoops(int64_t loops)
     lastError_ = engine_->setSourceLoops(sourceId(), soundId_, loops);
 }
 
-void SDSoundSource::setEndListener(std::function<void()> listener)
-{
-    engine_->setSourceEndListener(sourceIndex_, std::move(listener));
-}
-
 bool SDSoundSource::looping() const
 {
     bool value = false;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "engine/audio/SDAudioInterruptProtocol.h"
 
@@ -32,9 +31,6 @@ public:
     // 0 plays the buffer once, n > 0 n + 1 times, -1 for ever. Set while the source plays or
     // is paused, only "for ever" changes at once; a count takes effect at the next start.
     void setNumberOfLoops(int64_t loops);
-    // Called on the sound engine's watcher thread, outside the engine's lock, each time the
-    // source, once started, stops by itself (not when stopped or rewound). Null for none.
-    void setEndListener(std::function<void()> listener);
     bool isPlaying() const;
 
     bool play() override;  // false while disabled
