@@ -169,7 +169,7 @@ public:
 private:
     friend class SDSoundSource;
 
-    struct Native;  // device and context; see SDSoundEngine.cpp
+    struct Native;  // device and context; see SDSoundEngineDevice.cpp
 
     struct BufferRecord {
         uint32_t bufferId = 0;
@@ -196,21 +196,28 @@ private:
 
     enum class SourceParam { Pitch, Gain, Pan };
 
+    // The device's lifetime (SDSoundEngineDevice.cpp).
+    // The calling thread is one of the engine's own (the asynchronous loader, the output's
+    // watcher), which never close or open the device.
+    static void markEngineThread();
     bool lazyInitOpenAL();  // one attempt while not functioning
     bool initOpenAL();
     void shutDownOpenAL();
-    bool generateBuffers(size_t first, size_t end);  // under engineMutex_
-    // Under engineMutex_: the record's OpenAL buffer takes the data (see loadBufferFromData).
-    bool fillBufferLocked(int soundId, const void* soundData, int format, int size, int freq);
+    void generateSources();
     void refillBuffersLocked();  // a new device's buffers take what the old ones held
     void closeLostOutput();  // frames' thread
     bool reopenOutput();     // frames' thread
     void scheduleReopening();
     void unscheduleReopening();
+
+    // Buffers, sources and groups (SDSoundEngine.cpp).
+    bool generateBuffers(size_t first, size_t end);  // under engineMutex_
+    // Under engineMutex_: the record's OpenAL buffer takes the data (see loadBufferFromData).
+    bool fillBufferLocked(int soundId, const void* soundData, int format, int size, int freq);
     uint32_t sourceNameAt(int sourceIndex) const { return sources_[sourceIndex].sourceId; }
-    void generateSources();
 
     bool validGroup(int sourceGroupId) const;
+    void keepOrResetSourceGroupsLocked();  // after a bring-up, under engineMutex_
     uint32_t sourceIndexForSourceGroup(int sourceGroupId);
     void lockSource(int sourceIndex, bool lock);
     void lockSourceLocked(int sourceIndex, bool lock);  // under engineMutex_
