@@ -93,34 +93,29 @@ bool fullMatch(const std::string& name, const std::regex& pattern)
     }
 }
 
-// True when the callback asked to stop.
-bool enumerateAt(const Node* node, const PatternPath& patterns, size_t level,
-                 const std::function<bool(Node*)>& callback)
+// Appends the nodes below node that the patterns from level on match, in list order.
+void matchAt(const Node* node, const PatternPath& patterns, size_t level, Vector<Node*>* matches)
 {
     const bool last = level + 1 == patterns.size();
     for (Node* child : node->getChildren()) {
         if (!fullMatch(child->getName(), patterns[level])) {
             continue;
         }
-        if (last ? callback(child) : enumerateAt(child, patterns, level + 1, callback)) {
-            return true;
+        if (last) {
+            matches->pushBack(child);
+        } else {
+            matchAt(child, patterns, level + 1, matches);
         }
     }
-    return false;
 }
 
-bool enumerateRecursive(const Node* node, const PatternPath& patterns,
-                        const std::function<bool(Node*)>& callback)
+// The same at node and then, depth first, at every node below it.
+void matchRecursive(const Node* node, const PatternPath& patterns, Vector<Node*>* matches)
 {
-    if (enumerateAt(node, patterns, 0, callback)) {
-        return true;
-    }
+    matchAt(node, patterns, 0, matches);
     for (Node* child : node->getChildren()) {
-        if (enumerateRecursive(child, patterns, callback)) {
-            return true;
-        }
+        matchRecursive(child, patterns, matches);
     }
-    return false;
 }
 
 }  // namespace
@@ -582,10 +577,18 @@ void Node::enumerateChildren(const std::string& name,
     if (!compilePath(path, &patterns)) {
         return;
     }
+    // The matches are found first and held: the callback may remove any of them, their
+    // parents or their siblings, or add nodes, and every node that matched is visited once.
+    Vector<Node*> matches;
     if (recursive) {
-        enumerateRecursive(this, patterns, callback);
+        matchRecursive(this, patterns, &matches);
     } else {
-        enumerateAt(this, patterns, 0, callback);
+        matchAt(this, patterns, 0, &matches);
+    }
+    for (Node* match : matches) {
+        if (callback(match)) {
+            return;
+        }
     }
 }
 

@@ -134,6 +134,73 @@ TEST_F(NodeTest, EnumerateChildrenPaths)
     }
 }
 
+// The callback may remove what the walk is about to reach (the match, a sibling, the match's
+// parent, everything) or add more: every node that matched when the walk began is visited
+// once, in order, and nothing added meanwhile.
+TEST_F(NodeTest, EnumerateChildrenVisitsEveryMatchOnceWhateverTheCallbackDoes)
+{
+    // root -> enemy 1, enemy 2, squad 3 -> (enemy 4, enemy 5), enemy 6
+    struct Tree {
+        Node* root;
+        std::vector<Node*> byTag;  // index = tag
+    };
+    const auto makeTree = [] {
+        Tree tree{Node::create(), std::vector<Node*>(7, nullptr)};
+        const auto add = [&tree](Node* parent, int tag, const char* name) {
+            Node* node = Node::create();
+            node->setTag(tag);
+            parent->addChild(node, 0, name);
+            tree.byTag[static_cast<size_t>(tag)] = node;
+            return node;
+        };
+        add(tree.root, 1, "enemy");
+        add(tree.root, 2, "enemy");
+        Node* squad = add(tree.root, 3, "squad");
+        add(squad, 4, "enemy");
+        add(squad, 5, "enemy");
+        add(tree.root, 6, "enemy");
+        return tree;
+    };
+    using Act = std::function<void(Tree&, Node* match)>;
+    const struct {
+        const char* name;
+        std::string path;
+        Act act;
+        std::vector<int> visited;
+    } cases[] = {
+        {"removes the match", "enemy", [](Tree&, Node* n) { n->removeFromParent(); }, {1, 2, 6}},
+        {"removes the match, recursive", "//enemy",
+         [](Tree&, Node* n) { n->removeFromParent(); }, {1, 2, 6, 4, 5}},
+        {"removes the next sibling", "enemy",
+         [](Tree&, Node* n) {
+             const auto& siblings = n->getParent()->getChildren();
+             const std::ptrdiff_t at = siblings.getIndex(n);
+             if (at + 1 < siblings.size()) siblings.at(at + 1)->removeFromParent();
+         },
+         {1, 2, 6}},
+        {"removes every child", "//enemy", [](Tree& t, Node*) { t.root->removeAllChildren(); },
+         {1, 2, 6, 4, 5}},
+        {"removes the match's parent", "squad/enemy",
+         [](Tree&, Node* n) { n->getParent()->removeFromParent(); }, {4, 5}},
+        {"removes the match's parent, parent form", "enemy/..",
+         [](Tree&, Node* n) { n->getParent()->removeFromParent(); }, {4, 5}},
+        {"adds more matches", "//enemy",
+         [](Tree&, Node* n) { n->getParent()->addChild(Node::create(), 0, "enemy"); },
+         {1, 2, 6, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree = makeTree();
+        std::vector<int> visited;
+        tree.root->enumerateChildren(c.path, [&](Node* node) {
+            visited.push_back(node->getTag());
+            if (node->getParent() != nullptr) c.act(tree, node);
+            return false;
+        });
+        EXPECT_EQ(visited, c.visited);
+    }
+}
+
 TEST_F(NodeTest, EnumerateChildrenWithInvalidPatternMatchesNothing)
 {
     Node* root = Node::create();
