@@ -3,6 +3,7 @@
 #include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
@@ -386,6 +387,8 @@ void Director::drawScene()
     }
 
     if (notificationNode_ != nullptr) {
+        // Its drawing may set another notification node, letting go of this one.
+        RefHold hold(notificationNode_);
         notificationNode_->visit(renderer_, Mat4::IDENTITY, 0);
     }
 
@@ -443,28 +446,41 @@ void Director::setNextScene()
 {
     dispatchDirectorEvent(eventBeforeSetNextScene_);
 
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(runningScene_) != nullptr;
-    const bool newIsTransition = dynamic_cast<TransitionScene*>(nextScene_) != nullptr;
+    // One change ends before the next begins. The scenes' hooks below may ask for another
+    // change (a scene that moves on as soon as it has entered, a screen that leaves from its
+    // own exit): that one is pending afresh and happens at the next frame. So the pending
+    // scene is taken first, and the incoming scene is the running one while the outgoing
+    // scene's hooks run, which is what a transition made there leaves from.
+    Scene* outgoing = runningScene_;  // the director's reference, dropped below
+    Scene* incoming = nextScene_;
+    nextScene_ = nullptr;
+    if (incoming == nullptr) {
+        dispatchDirectorEvent(eventAfterSetNextScene_);
+        return;
+    }
+    const bool cleanupOutgoing = sendCleanupToScene_;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(incoming) != nullptr;
+    incoming->retain();
+    runningScene_ = incoming;
 
-    if (!newIsTransition && runningScene_ != nullptr) {
-        runningScene_->onExitTransitionDidStart();
-        runningScene_->onExit();
-        if (sendCleanupToScene_) {
-            runningScene_->cleanup();
+    if (!newIsTransition && outgoing != nullptr) {
+        outgoing->onExitTransitionDidStart();
+        outgoing->onExit();
+        if (cleanupOutgoing) {
+            outgoing->cleanup();
         }
     }
-    if (runningScene_ != nullptr) {
-        runningScene_->release();
+    if (outgoing != nullptr) {
+        outgoing->release();
     }
-    runningScene_ = nextScene_;
-    if (nextScene_ != nullptr) {
-        nextScene_->retain();
-    }
-    nextScene_ = nullptr;
 
-    if (!runningIsTransition && runningScene_ != nullptr) {
-        runningScene_->onEnter();
-        runningScene_->onEnterTransitionDidFinish();
+    // A transition has entered its incoming scene already and lets it finish entering as it
+    // exits; every other scene (also one that replaced a transition before its end) enters
+    // here. A hook that asked for another change meanwhile leaves the incoming scene running
+    // until that change.
+    if (!incoming->isRunning()) {
+        incoming->onEnter();
+        incoming->onEnterTransitionDidFinish();
     }
 
     dispatchDirectorEvent(eventAfterSetNextScene_);
@@ -731,10 +747,12 @@ void Director::reset()
     }
 
     if (notificationNode_ != nullptr) {
-        notificationNode_->onExit();
-        notificationNode_->cleanup();
-        notificationNode_->release();
+        // Taken first: its exit may set another notification node (or none).
+        Node* notification = notificationNode_;
         notificationNode_ = nullptr;
+        notification->onExit();
+        notification->cleanup();
+        notification->release();
     }
 
     scenesStack_.clear();

@@ -91,11 +91,12 @@ void TransitionScene::onExit()
     Scene::onExit();
     getEventDispatcher()->setEnabled(true);
     outScene_->onExit();
-    if (handedOver_) {
+    if (inSceneTakesOver()) {
         inScene_->onEnterTransitionDidFinish();
-    } else {
-        // Ended before the incoming scene took over (the director ended, say): it leaves
-        // with the transition, which alone had entered it.
+    } else if (inScene_->isRunning()) {
+        // Ended before the incoming scene took over (the director ended, or another change
+        // replaced this transition or the scene it handed over): it leaves with the
+        // transition, which alone had entered it.
         inScene_->onExit();
     }
 }
@@ -103,18 +104,26 @@ void TransitionScene::onExit()
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
-    if (handedOver_) {
-        if (isSendCleanupToScene_) {
+    Director* director = Director::getInstance();
+    if (inSceneTakesOver()) {
+        if (handedOver_ ? isSendCleanupToScene_ : director->isSendCleanupToScene()) {
             outScene_->cleanup();
         }
         return;
     }
     // Nobody else will stop the actions and timers of the scenes this transition was still
     // running; a node with a running action is held by the action manager it holds itself.
-    if (Director::getInstance()->isSendCleanupToScene()) {
+    if (director->isSendCleanupToScene()) {
         outScene_->cleanup();
     }
     inScene_->cleanup();
+}
+
+bool TransitionScene::inSceneTakesOver() const
+{
+    // The director makes the scene that replaces this one the running scene before this one
+    // exits.
+    return Director::getInstance()->getRunningScene() == inScene_;
 }
 
 void TransitionScene::finish()
@@ -128,6 +137,11 @@ void TransitionScene::setNewScene(float /*dt*/)
 {
     unschedule(static_cast<SchedulerSelector>(&TransitionScene::setNewScene));
     Director* director = Director::getInstance();
+    if (director->getRunningScene() != this) {
+        // Another change replaced this transition (or made it the outgoing scene of the
+        // next one) before its end: that change decides what runs next.
+        return;
+    }
     isSendCleanupToScene_ = director->isSendCleanupToScene();
     handedOver_ = true;
     director->replaceScene(inScene_);

@@ -41,6 +41,8 @@ protected:
 
 private:
     void setNewScene(float dt);
+    // Whether the incoming scene is the one the director runs as this transition goes.
+    bool inSceneTakesOver() const;
 };
 
 }  // namespace engine
