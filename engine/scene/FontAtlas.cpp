@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -25,7 +26,20 @@ constexpr int kBytesA8 = 1;
 constexpr int kBytesAI88 = 2;
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+FontAtlas::SecondsClock gPageRetryClock = &steadySeconds;
+
 }  // namespace
+
+void FontAtlas::setPageRetryClock(SecondsClock clock)
+{
+    gPageRetryClock = clock != nullptr ? clock : &steadySeconds;
+}
 
 FontAtlas::FontAtlas(Font& font) : font_(&font)
 {
@@ -82,7 +96,9 @@ void FontAtlas::startPage(int page, const uint8_t* pageData)
                               outline ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8,
                               side, side, Size(float(side), float(side)))) {
         addTexture(texture, page);
+        ++pagesUploaded_;
     } else {
+        nextPageRetryAt_ = gPageRetryClock() + kPageRetrySeconds;
         log("FontAtlas::startPage: page %d of %s could not be uploaded", page,
             getFontName().c_str());
     }
@@ -91,7 +107,11 @@ void FontAtlas::startPage(int page, const uint8_t* pageData)
 
 void FontAtlas::retryRefusedPages()
 {
+    if (packer_ == nullptr) return;
     const int current = packer_->getCurrentPage();
+    bool refused = false;
+    for (int page = 0; page <= current && !refused; ++page) refused = getTexture(page) == nullptr;
+    if (!refused || gPageRetryClock() < nextPageRetryAt_) return;
     for (int page = 0; page <= current; ++page) {
         if (getTexture(page) != nullptr) continue;
         if (page == current) {

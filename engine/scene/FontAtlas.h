@@ -63,6 +63,19 @@ public:
     // Renders the characters of text that have no definition yet; true when any were new.
     bool prepareLetterDefinitions(const std::u32string& text);
 
+    // A page GL refused is uploaded again when new glyphs reach it, and otherwise at most
+    // once per kPageRetrySeconds for as long as GL keeps refusing: a label waiting for it
+    // does not send the whole page to GL at every frame.
+    static constexpr double kPageRetrySeconds = 1.0;
+    // Seconds on a steady clock. Tests steer it; null puts the steady clock back.
+    using SecondsClock = double (*)();
+    static void setPageRetryClock(SecondsClock clock);
+    // Uploads again every page up to the current one that GL refused, when the pace allows.
+    void retryRefusedPages();
+    // How many pages have reached GL so far (never goes down): a label laid out while a page
+    // of its glyphs was missing lays itself out again when it changes.
+    uint32_t getPagesUploaded() const { return pagesUploaded_; }
+
     std::string getFontName() const;
     Font* getFont() const { return font_; }
 
@@ -84,8 +97,6 @@ private:
     void glyphCodes(const std::u32string& letters, std::map<char32_t, uint32_t>& codes);
     void uploadRows(int page, int fromRow, int rows, const uint8_t* pageData);
     void startPage(int page, const uint8_t* pageData);
-    // Uploads again every page up to the current one that GL refused before.
-    void retryRefusedPages();
     // Draws the glyphs defined on the page into an empty page buffer.
     void redrawGlyphs(int page, uint8_t* pageData);
 
@@ -100,6 +111,8 @@ private:
     int letterEdgeExtend_ = kLetterEdgeExtend;
     int fontAscender_ = 0;                    // pixels
     bool antialiasEnabled_ = true;
+    uint32_t pagesUploaded_ = 0;
+    double nextPageRetryAt_ = 0;  // seconds on the retry clock
 };
 
 }  // namespace engine

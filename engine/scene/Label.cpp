@@ -388,12 +388,14 @@ float Label::getLineHeight() const
 
 int Label::getStringNumLines()
 {
+    retryGlyphPage();
     if (contentDirty_ || systemFontDirty_) updateContent();
     return layout_.numberOfLines;
 }
 
 const Size& Label::getContentSize() const
 {
+    const_cast<Label*>(this)->retryGlyphPage();
     if (systemFontDirty_ || contentDirty_) const_cast<Label*>(this)->updateContent();
     return Node::getContentSize();
 }
@@ -523,6 +525,7 @@ void Label::updateContent()
         systemFontDirty_ = false;
     }
     releaseTextSprites();
+    awaitingGlyphPage_ = false;
 
     bool updateFinished = true;
     if (fontAtlas_ == nullptr) {
@@ -561,10 +564,11 @@ bool Label::alignText()
         batchNode->setPosition(Vec2());
         batchNodes_.pushBack(batchNode);
     }
-    // A glyph on a page GL has refused so far keeps the content dirty: the next update tries
-    // the page again, so a passing failure does not leave the label blank.
-    const bool pageMissing = lacksGlyphPage();
-    if (batchNodes_.empty()) return !pageMissing;
+    // A glyph on a page GL has refused so far: the label lays itself out again once the page
+    // is there (retryGlyphPage), so a passing failure does not leave it blank.
+    awaitingGlyphPage_ = lacksGlyphPage();
+    pagesUploadedAtLayout_ = fontAtlas_->getPagesUploaded();
+    if (batchNodes_.empty()) return true;
     if (batchNodes_.size() == 1) {
         batchNodes_.at(0)->reserveAtlasCapacity(static_cast<int64_t>(utf32Text_.size()));
     }
@@ -592,7 +596,16 @@ bool Label::alignText()
     }
     updateLetterSprites();
     updateColor();
-    return !pageMissing;
+    return true;
+}
+
+void Label::retryGlyphPage()
+{
+    if (!awaitingGlyphPage_ || contentDirty_ || fontAtlas_ == nullptr) return;
+    // The atlas tries the page at its own pace; only a page that arrived (by this label's try
+    // or another's) is worth a new layout.
+    fontAtlas_->retryRefusedPages();
+    if (fontAtlas_->getPagesUploaded() != pagesUploadedAtLayout_) contentDirty_ = true;
 }
 
 bool Label::lacksGlyphPage() const
@@ -803,6 +816,7 @@ void Label::onResetFontAtlas(FontAtlas* atlas)
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!visible_ || (utf8Text_.empty() && children_.empty())) return;
+    retryGlyphPage();
     if (systemFontDirty_ || contentDirty_) updateContent();
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);

@@ -167,6 +167,9 @@ protected:
     bool updateQuads();
     // Whether a glyph of the text lies on an atlas page that has no batch node (GL refused it).
     bool lacksGlyphPage() const;
+    // Laid out while a page of its glyphs was missing: marks the content dirty once the atlas
+    // has uploaded a page since.
+    void retryGlyphPage();
     void shrinkLabelToContentSize(bool (Label::*predicate)() const);
     bool isVerticalClamp() const { return layout_.isVerticalClamp(); }
     bool isHorizontalClamp() const { return layout_.isHorizontalClamp(); }
@@ -192,6 +195,8 @@ protected:
 
     LabelType currentLabelType_ = LabelType::STRING_TEXTURE;
     bool contentDirty_ = false;
+    bool awaitingGlyphPage_ = false;     // the last layout lacked a refused glyph page
+    uint32_t pagesUploadedAtLayout_ = 0; // the atlas's uploaded pages at that layout
     std::u32string utf32Text_;
     std::string utf8Text_;
     std::string bmFontPath_;

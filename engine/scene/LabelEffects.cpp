@@ -449,6 +449,7 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& definition)
 Sprite* Label::getLetter(int letterIndex)
 {
     if (systemFontDirty_ || currentLabelType_ == LabelType::STRING_TEXTURE) return nullptr;
+    retryGlyphPage();
     if (contentDirty_) updateContent();
     // Every condition must hold: no text sprite, a letter inside the text, with a glyph that
     // was placed in a page.

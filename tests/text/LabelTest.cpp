@@ -291,6 +291,22 @@ int inkOfGlyph(const gltest::GLRecorder& gl, FontAtlas* atlas, char32_t letter)
     return ink;
 }
 
+// The glyph pages' retry clock, steered by the test: it starts at 0 and moves only when told.
+class SteeredPageRetryClock {
+public:
+    SteeredPageRetryClock()
+    {
+        now_ = 0;
+        FontAtlas::setPageRetryClock([] { return now_; });
+    }
+    ~SteeredPageRetryClock() { FontAtlas::setPageRetryClock(nullptr); }
+    void advance(double seconds) { now_ += seconds; }
+
+private:
+    static double now_;
+};
+double SteeredPageRetryClock::now_ = 0;
+
 struct RefusedPageCase {
     const char* name;
     float size;
@@ -314,6 +330,7 @@ TEST_F(LabelContent, RefusedGlyphPagesAreUploadedOnceGLAcceptsThem)
         {"a page the text had left", 120, alphabet.c_str(), "zyxwA", 2},
     };
     gl.keepTexImages = true;
+    SteeredPageRetryClock clock;
     for (const RefusedPageCase& c : cases) {
         SCOPED_TRACE(c.name);
         gl.refuseTexImages = true;
@@ -321,6 +338,7 @@ TEST_F(LabelContent, RefusedGlyphPagesAreUploadedOnceGLAcceptsThem)
         label->getContentSize();
         EXPECT_TRUE(label->getBatchNodes().empty());
         gl.refuseTexImages = false;
+        clock.advance(FontAtlas::kPageRetrySeconds);
 
         const std::string update = c.update != nullptr ? c.update : c.text;
         if (c.update != nullptr) label->setString(update);
@@ -355,6 +373,64 @@ TEST_F(LabelContent, RefusedGlyphPagesAreUploadedOnceGLAcceptsThem)
         }
         EXPECT_EQ(indices, 6 * quads);
     }
+}
+
+// A label that counts its layouts.
+class CountingLabel : public Label {
+public:
+    static CountingLabel* create(const std::string& text, float size)
+    {
+        auto* label = new CountingLabel();
+        label->autorelease();
+        EXPECT_TRUE(label->setTTFConfig(TTFConfig(texttest::kLiberationSans, size)));
+        label->setString(text);
+        return label;
+    }
+    int layouts = 0;
+
+protected:
+    bool alignText() override
+    {
+        ++layouts;
+        return Label::alignText();
+    }
+};
+
+// GL keeps refusing a glyph page (out of memory for a long while): the label on it neither
+// lays itself out again nor sends the page to GL at every frame. The page is tried again once
+// a second, and the label laid out again once, when the page is there.
+TEST_F(LabelContent, APageGLKeepsRefusingIsTriedAgainOnceASecond)
+{
+    SteeredPageRetryClock clock;
+    gl.refuseTexImages = true;
+    CountingLabel* label = CountingLabel::create("ab", 25);
+    Scene* scene = Scene::create();
+    scene->addChild(label);
+    runScene(scene);
+    EXPECT_TRUE(label->getBatchNodes().empty());
+    const int layouts = label->layouts;
+    gl.clear();
+    // Three seconds at four frames a second.
+    for (int i = 0; i < 12; ++i) {
+        frame(0.25f);
+        clock.advance(0.25);
+    }
+    EXPECT_EQ(label->layouts, layouts);
+    EXPECT_EQ(gl.count("texImage2D"), 2);  // at one second and at two
+    EXPECT_TRUE(label->getBatchNodes().empty());
+
+    gl.refuseTexImages = false;
+    gl.clear();
+    frame(0.25f);  // the next try is due at three seconds: now
+    EXPECT_EQ(gl.count("texImage2D"), 1);
+    EXPECT_EQ(label->layouts, layouts + 1);
+    ASSERT_EQ(label->getBatchNodes().size(), 1u);
+    EXPECT_EQ(label->getBatchNodes().at(0)->getTextureAtlas()->getTotalQuads(), 2);
+    frame(0.25f);
+    clock.advance(5.0);
+    frame(0.25f);
+    EXPECT_EQ(label->layouts, layouts + 1);
+    EXPECT_EQ(gl.count("texImage2D"), 1);
 }
 
 TEST_F(LabelContent, LettersAreReachableOnlyWhenEverythingHolds)
