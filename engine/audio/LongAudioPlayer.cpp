@@ -17,7 +17,7 @@ namespace audio {
 
 std::unique_ptr<LongAudioPlayer> LongAudioPlayer::open(SDSoundEngine* engine,
                                                        const std::string& path,
-                                                       std::function<void()> onEnd)
+                                                       EndListener onEnd)
 {
     std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(path);
     if (!reader) {
@@ -28,7 +28,7 @@ std::unique_ptr<LongAudioPlayer> LongAudioPlayer::open(SDSoundEngine* engine,
 }
 
 LongAudioPlayer::LongAudioPlayer(SDSoundEngine* engine, std::unique_ptr<AudioFileReader> reader,
-                                 std::function<void()> onEnd)
+                                 EndListener onEnd)
     : engine_(engine), reader_(std::move(reader)), onEnd_(std::move(onEnd))
 {
     frameBytes_ = reader_->channels() * static_cast<int>(sizeof(int16_t));
@@ -296,6 +296,9 @@ bool LongAudioPlayer::play()
     if (state_ == State::Released) {
         return false;
     }
+    if (state_ == State::Ready || state_ == State::Ended) {
+        ++play_;  // the file starts afresh
+    }
     return wakeAndStartLocked(state_ == State::Ended);
 }
 
@@ -321,6 +324,7 @@ bool LongAudioPlayer::wakeAndStartLocked(bool fromTheStart)
 bool LongAudioPlayer::pause()
 {
     bool ended = false;
+    uint64_t play = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (state_ != State::Playing) {
@@ -330,6 +334,7 @@ bool LongAudioPlayer::pause()
         // A file that has just played out ends rather than pausing on its last buffers, which
         // a later play would otherwise hear again.
         ended = serviceLocked();
+        play = play_;
         if (ended) {
             state_ = State::Ended;
         } else {
@@ -340,7 +345,7 @@ bool LongAudioPlayer::pause()
         setPlayingLocked(false);
     }
     if (ended && onEnd_) {
-        onEnd_();
+        onEnd_(play);
     }
     return true;
 }
@@ -348,6 +353,7 @@ bool LongAudioPlayer::pause()
 bool LongAudioPlayer::stop()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++play_;  // an end not yet reported belongs to the play stopped here
     if (state_ == State::Released) {
         stateBeforeRelease_ = State::Ready;
         releasedFrame_ = 0;
@@ -368,6 +374,12 @@ bool LongAudioPlayer::isPlaying() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return state_ == State::Playing;
+}
+
+uint64_t LongAudioPlayer::currentPlay() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return play_;
 }
 
 void LongAudioPlayer::setGain(float gain)
@@ -482,9 +494,10 @@ void LongAudioPlayer::run()
         }
         state_ = State::Ended;
         setPlayingLocked(false);
+        const uint64_t play = play_;
         lock.unlock();
         if (onEnd_) {
-            onEnd_();
+            onEnd_(play);
         }
         lock.lock();
     }

@@ -39,9 +39,11 @@ public:
     static constexpr double kBufferSeconds = 0.25;
 
     // Null (logged) when the file cannot be opened. onEnd is called on the player's thread when
-    // the file has played to its end after its loops; never for a stop.
+    // the file has played to its end after its loops, with the number of the play that ended
+    // (see play()); never for a stop.
+    using EndListener = std::function<void(uint64_t play)>;
     static std::unique_ptr<LongAudioPlayer> open(SDSoundEngine* engine, const std::string& path,
-                                                 std::function<void()> onEnd);
+                                                 EndListener onEnd);
     ~LongAudioPlayer();
     LongAudioPlayer(const LongAudioPlayer&) = delete;
     LongAudioPlayer& operator=(const LongAudioPlayer&) = delete;
@@ -54,6 +56,10 @@ public:
     // Silent, back at the start: the next play starts the file afresh.
     bool stop();
     bool isPlaying() const;
+    // The number of the current play: it changes at each stop and at each play that starts the
+    // file afresh (not at a play after a pause, nor when the device comes back), so an end
+    // reported for an earlier number belongs to a play the caller has since stopped or replaced.
+    uint64_t currentPlay() const;
 
     void setGain(float gain);
     // 0 plays once, n > 0 n + 1 times, -1 for ever; counted from the next start, and for the
@@ -84,7 +90,7 @@ private:
     };
 
     LongAudioPlayer(SDSoundEngine* engine, std::unique_ptr<AudioFileReader> reader,
-                    std::function<void()> onEnd);
+                    EndListener onEnd);
 
     // Under mutex_, with the player's context current to the calling thread.
     bool makeObjectsLocked();  // the context first, which needs a device
@@ -104,7 +110,7 @@ private:
 
     SDSoundEngine* engine_;  // weak: outlives the player
     std::unique_ptr<AudioFileReader> reader_;
-    std::function<void()> onEnd_;
+    EndListener onEnd_;
     int frameBytes_ = 0;
     int frequency_ = 0;
     int format_ = 0;
@@ -131,6 +137,7 @@ private:
     int64_t lastFrame_ = 0;      // the place at the last refill, while the device was there
     int64_t lastLoopsLeft_ = 0;
     bool stopping_ = false;
+    uint64_t play_ = 0;  // see currentPlay()
     std::thread thread_;  // made at the first play
 };
 

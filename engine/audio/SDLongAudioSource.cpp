@@ -13,6 +13,7 @@ SDLongAudioSource::~SDLongAudioSource() = default;
 
 void SDLongAudioSource::load(const std::string& path)
 {
+    bool fileChanged = false;
     if (state_ == 1 && path == audioSourceFilePath_) {
         if (player_) {
             player_->stop();
@@ -22,15 +23,19 @@ void SDLongAudioSource::load(const std::string& path)
     } else {
         player_.reset();
         audioSourceFilePath_ = path;
-        player_ = LongAudioPlayer::open(engine_, SDUtilities::fullPathFromRelativePath(path),
-                                        [this] { playerDidFinish(); });
-        if (player_ && delegate_ != nullptr) {
-            delegate_->sdAudioSourceFileDidChange(this);
-        }
+        const uint64_t number = ++playerNumber_;
+        player_ = LongAudioPlayer::open(
+            engine_, SDUtilities::fullPathFromRelativePath(path),
+            [this, number](uint64_t play) { playerDidFinish(number, play); });
+        fileChanged = player_ != nullptr;
     }
     applyVolume();
     setNumberOfLoops(numberOfLoops_);
     state_ = 1;
+    // Last: the delegate may load again, or delete the channel.
+    if (fileChanged && delegate_ != nullptr) {
+        delegate_->sdAudioSourceFileDidChange(this);
+    }
 }
 
 void SDLongAudioSource::applyVolume()
@@ -126,13 +131,17 @@ void SDLongAudioSource::setNumberOfLoops(int64_t loops)
     }
 }
 
-void SDLongAudioSource::playerDidFinish()
+void SDLongAudioSource::playerDidFinish(uint64_t player, uint64_t play)
 {
-    performOnFramesThreadIfRunning(lifeline_.guard([this] { audioPlayerDidFinishPlaying(); }));
+    performOnFramesThreadIfRunning(
+        lifeline_.guard([this, player, play] { audioPlayerDidFinishPlaying(player, play); }));
 }
 
-void SDLongAudioSource::audioPlayerDidFinishPlaying()
+void SDLongAudioSource::audioPlayerDidFinishPlaying(uint64_t player, uint64_t play)
 {
+    if (!player_ || player != playerNumber_ || play != player_->currentPlay()) {
+        return;  // the caller stopped or replaced that play meanwhile
+    }
     if (delegate_ != nullptr) {
         delegate_->sdAudioSourceDidFinishPlaying(this);
     }

@@ -31,8 +31,11 @@ public:
 // frames, at the end of a tick of the running director's scheduler (performOnFramesThread),
 // once per start that plays to the end; a stop reports nothing, nor a start that failed.
 // Without a director there is no frame loop to report on, and the end is not reported. A
-// report whose channel is gone by then is dropped; the delegate may load, play or delete the
-// channel, or end the audio manager, from inside it.
+// report belongs to the play that ended: one whose channel is gone by then is dropped, and so is
+// one whose play the caller has since stopped or replaced (a stop, a load of another file, a
+// play that starts the file afresh), even in the same tick. The delegate may load, play or
+// delete the channel, or end the audio manager, from inside it. The delegate is told of a new
+// file (sdAudioSourceFileDidChange) once the load is over, and may do the same there.
 class SDLongAudioSource : public SDAudioInterruptProtocol, public SDAudioTransportProtocol {
 public:
     explicit SDLongAudioSource(SDSoundEngine* engine);
@@ -79,13 +82,14 @@ public:
 
 private:
     void applyVolume();
-    // On the player's thread: hands the report to the frames' thread.
-    void playerDidFinish();
-    void audioPlayerDidFinishPlaying();
+    // On the player's thread: hands the report of the player's play to the frames' thread.
+    void playerDidFinish(uint64_t player, uint64_t play);
+    void audioPlayerDidFinishPlaying(uint64_t player, uint64_t play);
 
     SDSoundEngine* engine_;  // weak: the audio manager owns both
     AudioLifeline lifeline_;  // reports queued for the frames' thread reach a living channel only
     std::unique_ptr<LongAudioPlayer> player_;  // owned; null without a loaded file
+    uint64_t playerNumber_ = 0;  // counts the players made, to tell their reports apart
     std::string audioSourceFilePath_;
     int64_t numberOfLoops_ = 0;
     float volume_ = 1.0f;

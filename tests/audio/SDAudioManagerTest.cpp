@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -253,6 +254,54 @@ TEST_F(AudioManager, TheMusicsEndReachesTheCompletionListenerOnceOnTheMainThread
         director->getScheduler()->update(0.0f);
     }
     EXPECT_EQ(listener.reports, 1);
+}
+
+// An end report belongs to the play that ended. A caller who, in the tick in which the music
+// ended, stops it or starts a track afresh hears nothing of the play it left (a playlist would
+// skip the track that just began), and the new track's end in its turn; a caller who does
+// nothing, or only pauses the ended music, hears the end once.
+TEST_F(AudioManager, AnEndReportBelongsToThePlayThatEnded)
+{
+    audiotest::WaveShape shape;
+    shape.frames = shape.frequency / 10;
+    const std::string first = dir_.write("first.wav", audiotest::buildWave(shape));
+    const std::string next = dir_.write("next.wav", audiotest::buildWave(shape));
+    struct Case {
+        const char* name;
+        std::function<void(SDAudioManager&)> act;
+        int reports;  // once every play is over
+    } cases[] = {
+        {"nothing", [](SDAudioManager&) {}, 1},
+        {"paused", [](SDAudioManager& m) { m.pauseBackgroundMusic(); }, 1},
+        {"stopped", [](SDAudioManager& m) { m.stopBackgroundMusic(); }, 0},
+        {"next track", [&](SDAudioManager& m) { m.playBackgroundMusic(next, false); }, 1},
+        {"same track", [&](SDAudioManager& m) { m.playBackgroundMusic(first, false); }, 1},
+        {"rewound", [](SDAudioManager& m) { m.rewindBackgroundMusic(); }, 1},
+    };
+    static int reports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+        reports = 0;
+        manager->setBackgroundMusicCompletionListener(nullptr, [](void*) { ++reports; });
+        manager->playBackgroundMusic(first, false);
+        ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+        for (int i = 0; i < 1000 && manager->isBackgroundMusicPlaying(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(manager->isBackgroundMusicPlaying());
+        c.act(*manager);
+        // Once the output rests, every play is over and its end on its way.
+        for (int i = 0; i < 1000 && manager->isBackgroundMusicPlaying(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(audiotest::waitForOutputRest(*manager->soundEngine()));
+        for (int i = 0; i < 10; ++i) {
+            director->getScheduler()->update(0.0f);
+        }
+        EXPECT_EQ(reports, c.reports);
+        SDAudioManager::end();
+    }
 }
 
 // The listener that loads and plays the next file in its own long source, or deletes the
