@@ -57,6 +57,13 @@ SDAudioManager* SDAudioManager::sharedManager()
     return state.instance;
 }
 
+SDAudioManager* SDAudioManager::sharedManagerIfExists()
+{
+    ClassState& state = classState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return state.instance;
+}
+
 std::unique_ptr<SDAudioManager> SDAudioManager::alloc(int mode)
 {
     ClassState& state = classState();

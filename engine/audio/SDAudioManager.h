@@ -29,6 +29,8 @@ public:
     static constexpr int kBackgroundMusicChannel = 0;
 
     static SDAudioManager* sharedManager();
+    // The shared manager when one exists now (made and not ended), else null; makes none.
+    static SDAudioManager* sharedManagerIfExists();
     static int sharedManagerState();
     static void configure(int mode);
     // Creates the manager on a thread of its own; the next sharedManager or end waits for it.

@@ -6,6 +6,7 @@
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace audio {
@@ -56,122 +57,192 @@ void SimpleAudioEngineImpl::end()
 }
 
 SimpleAudioEngineImpl::SimpleAudioEngineImpl()
-    : audioManager_(SDAudioManager::sharedManager()),
-      soundEngine_(audioManager_->soundEngine()),
-      bufferManager_(audioManager_->bufferManager())
 {
+    SDAudioManager::sharedManager();
 }
 
 SimpleAudioEngineImpl::~SimpleAudioEngineImpl() = default;
 
+SDAudioManager* SimpleAudioEngineImpl::startedManager(const char* operation)
+{
+    if (SDAudioManager* manager = SDAudioManager::sharedManagerIfExists()) {
+        return manager;
+    }
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    if (manager == nullptr) {
+        log("SimpleAudioEngine::%s: the audio manager was ended as it was made; nothing done",
+            operation);
+        return nullptr;
+    }
+    // A manager made again under the facade takes the facade's switches.
+    manager->setMute(mute_);
+    manager->setEnabled(enabled_);
+    return manager;
+}
+
+SDAudioManager* SimpleAudioEngineImpl::runningManager(const char* operation) const
+{
+    SDAudioManager* manager = SDAudioManager::sharedManagerIfExists();
+    if (manager == nullptr) {
+        log("SimpleAudioEngine::%s: the audio manager has been ended; nothing done", operation);
+    }
+    return manager;
+}
+
+SDSoundEngine* SimpleAudioEngineImpl::soundEngine() const
+{
+    SDAudioManager* manager = SDAudioManager::sharedManagerIfExists();
+    return manager != nullptr ? manager->soundEngine() : nullptr;
+}
+
 void SimpleAudioEngineImpl::preloadBackgroundMusic(const std::string& filePath)
 {
-    audioManager_->preloadBackgroundMusic(filePath);
+    if (SDAudioManager* manager = startedManager("preloadBackgroundMusic")) {
+        manager->preloadBackgroundMusic(filePath);
+    }
 }
 
 void SimpleAudioEngineImpl::playBackgroundMusic(const std::string& filePath, bool loop)
 {
-    audioManager_->playBackgroundMusic(filePath, loop);
+    if (SDAudioManager* manager = startedManager("playBackgroundMusic")) {
+        manager->playBackgroundMusic(filePath, loop);
+    }
 }
 
 void SimpleAudioEngineImpl::stopBackgroundMusic()
 {
-    audioManager_->stopBackgroundMusic();
+    if (SDAudioManager* manager = runningManager("stopBackgroundMusic")) {
+        manager->stopBackgroundMusic();
+    }
 }
 
 void SimpleAudioEngineImpl::pauseBackgroundMusic()
 {
-    audioManager_->pauseBackgroundMusic();
+    if (SDAudioManager* manager = runningManager("pauseBackgroundMusic")) {
+        manager->pauseBackgroundMusic();
+    }
 }
 
 void SimpleAudioEngineImpl::resumeBackgroundMusic()
 {
-    audioManager_->resumeBackgroundMusic();
+    if (SDAudioManager* manager = runningManager("resumeBackgroundMusic")) {
+        manager->resumeBackgroundMusic();
+    }
 }
 
 void SimpleAudioEngineImpl::rewindBackgroundMusic()
 {
-    audioManager_->rewindBackgroundMusic();
+    if (SDAudioManager* manager = runningManager("rewindBackgroundMusic")) {
+        manager->rewindBackgroundMusic();
+    }
 }
 
 bool SimpleAudioEngineImpl::isBackgroundMusicPlaying() const
 {
-    return audioManager_->isBackgroundMusicPlaying();
+    SDAudioManager* manager = runningManager("isBackgroundMusicPlaying");
+    return manager != nullptr && manager->isBackgroundMusicPlaying();
 }
 
 bool SimpleAudioEngineImpl::willPlayBackgroundMusic() const
 {
-    return audioManager_->willPlayBackgroundMusic();
+    SDAudioManager* manager = runningManager("willPlayBackgroundMusic");
+    return manager != nullptr && manager->willPlayBackgroundMusic();
 }
 
 float SimpleAudioEngineImpl::backgroundMusicVolume() const
 {
-    return audioManager_->backgroundMusic()->volume();
+    SDAudioManager* manager = runningManager("backgroundMusicVolume");
+    return manager != nullptr ? manager->backgroundMusic()->volume() : 0.0f;
 }
 
 void SimpleAudioEngineImpl::setBackgroundMusicVolume(float volume)
 {
-    audioManager_->backgroundMusic()->setVolume(volume);
+    if (SDAudioManager* manager = runningManager("setBackgroundMusicVolume")) {
+        manager->backgroundMusic()->setVolume(volume);
+    }
 }
 
 float SimpleAudioEngineImpl::effectsVolume() const
 {
-    return soundEngine_->masterGain();
+    SDAudioManager* manager = runningManager("effectsVolume");
+    return manager != nullptr ? manager->soundEngine()->masterGain() : 0.0f;
 }
 
 void SimpleAudioEngineImpl::setEffectsVolume(float volume)
 {
-    soundEngine_->setMasterGain(volume);
+    if (SDAudioManager* manager = runningManager("setEffectsVolume")) {
+        manager->soundEngine()->setMasterGain(volume);
+    }
 }
 
 uint32_t SimpleAudioEngineImpl::playEffect(const std::string& filePath, bool loop, float pitch,
                                            float pan, float gain)
 {
-    int soundId = bufferManager_->bufferForFile(filePath, true);
+    SDAudioManager* manager = startedManager("playEffect");
+    if (manager == nullptr) {
+        return SDSoundEngine::kSDPlayRefused;
+    }
+    int soundId = manager->bufferManager()->bufferForFile(filePath, true);
     if (soundId == -1) {
         return SDSoundEngine::kSDPlayRefused;
     }
-    return soundEngine_->playSound(soundId, kEffectsSourceGroup, pitch, pan, gain, loop);
+    return manager->soundEngine()->playSound(soundId, kEffectsSourceGroup, pitch, pan, gain, loop);
 }
 
 void SimpleAudioEngineImpl::stopEffect(uint32_t soundId)
 {
-    soundEngine_->stopSound(soundId);
+    if (SDAudioManager* manager = runningManager("stopEffect")) {
+        manager->soundEngine()->stopSound(soundId);
+    }
 }
 
 void SimpleAudioEngineImpl::pauseEffect(uint32_t soundId)
 {
-    soundEngine_->pauseSound(soundId);
+    if (SDAudioManager* manager = runningManager("pauseEffect")) {
+        manager->soundEngine()->pauseSound(soundId);
+    }
 }
 
 void SimpleAudioEngineImpl::resumeEffect(uint32_t soundId)
 {
-    soundEngine_->resumeSound(soundId);
+    if (SDAudioManager* manager = runningManager("resumeEffect")) {
+        manager->soundEngine()->resumeSound(soundId);
+    }
 }
 
 void SimpleAudioEngineImpl::pauseAllEffects()
 {
-    soundEngine_->pauseAllSounds();
+    if (SDAudioManager* manager = runningManager("pauseAllEffects")) {
+        manager->soundEngine()->pauseAllSounds();
+    }
 }
 
 void SimpleAudioEngineImpl::resumeAllEffects()
 {
-    soundEngine_->resumeAllSounds();
+    if (SDAudioManager* manager = runningManager("resumeAllEffects")) {
+        manager->soundEngine()->resumeAllSounds();
+    }
 }
 
 void SimpleAudioEngineImpl::stopAllEffects()
 {
-    soundEngine_->stopAllSounds();
+    if (SDAudioManager* manager = runningManager("stopAllEffects")) {
+        manager->soundEngine()->stopAllSounds();
+    }
 }
 
 void SimpleAudioEngineImpl::preloadEffect(const std::string& filePath)
 {
-    bufferManager_->bufferForFile(filePath, true);
+    if (SDAudioManager* manager = startedManager("preloadEffect")) {
+        manager->bufferManager()->bufferForFile(filePath, true);
+    }
 }
 
 void SimpleAudioEngineImpl::unloadEffect(const std::string& filePath)
 {
-    bufferManager_->releaseBufferForFile(filePath);
+    if (SDAudioManager* manager = runningManager("unloadEffect")) {
+        manager->bufferManager()->releaseBufferForFile(filePath);
+    }
 }
 
 void SimpleAudioEngineImpl::setMute(bool mute)
@@ -180,7 +251,9 @@ void SimpleAudioEngineImpl::setMute(bool mute)
         return;
     }
     mute_ = mute;
-    audioManager_->setMute(mute);
+    if (SDAudioManager* manager = runningManager("setMute")) {
+        manager->setMute(mute);
+    }
 }
 
 void SimpleAudioEngineImpl::setEnabled(bool enabled)
@@ -189,7 +262,9 @@ void SimpleAudioEngineImpl::setEnabled(bool enabled)
         return;
     }
     enabled_ = enabled;
-    audioManager_->setEnabled(enabled);
+    if (SDAudioManager* manager = runningManager("setEnabled")) {
+        manager->setEnabled(enabled);
+    }
 }
 
 }  // namespace audio

@@ -14,6 +14,12 @@ class SDSoundSource;
 
 // The platform side of the audio facade: drives the audio manager (music, session) and the
 // sound engine with its buffer manager (effects). One instance, made on first use.
+//
+// It keeps no pointer into the audio: a listener the audio calls (the music's end, a notice)
+// may end the audio manager, and every call then works on the manager that exists at that
+// moment. A call that names a file brings a manager up when none exists, as the first one did
+// (with the mute and enabled switches set here); any other call without one does nothing but
+// say so in the log, and the queries answer false or 0.
 class SimpleAudioEngineImpl {
 public:
     static SimpleAudioEngineImpl* sharedEngine();
@@ -53,15 +59,19 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
 
-    SDSoundEngine* soundEngine() const { return soundEngine_; }
+    // The sound engine of the manager that exists now; null when there is none.
+    SDSoundEngine* soundEngine() const;
 
 private:
     SimpleAudioEngineImpl();
     static std::unique_ptr<SimpleAudioEngineImpl> allocLocked();  // under the class lock
 
-    SDAudioManager* audioManager_;    // weak: the manager's class owns it until end
-    SDSoundEngine* soundEngine_;      // weak: owned by the audio manager
-    SDBufferManager* bufferManager_;  // weak: owned by the audio manager
+    // For a call that names a file: the manager that exists, or one brought up now; null
+    // (logged) only when a listener of its making ended it at once.
+    SDAudioManager* startedManager(const char* operation);
+    // For any other call: the manager that exists, or null (logged).
+    SDAudioManager* runningManager(const char* operation) const;
+
     bool mute_ = false;
     bool enabled_ = true;
 };

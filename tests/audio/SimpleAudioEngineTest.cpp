@@ -9,11 +9,13 @@
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
+#include "tests/support/LogCapture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 
 using namespace engine::audio;
 
@@ -158,6 +160,71 @@ TEST_F(AudioFacade, EndLetsTheNextFileOperationStartAfresh)
     EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
     EXPECT_NE(audio->playEffect("click.wav"), SDSoundEngine::kSDPlayRefused);
     EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateInitialised);
+}
+
+// The audio manager may be ended under the facade, by a listener the audio calls (the music's
+// end, a notice): every facade call then works on the manager that exists now, never on the one
+// ended. A call that names a file brings one up again, as the first did, with the switches set
+// on the facade; any other does nothing and says so.
+TEST_F(AudioFacade, EveryCallFollowsTheManagerThatExistsNow)
+{
+    using Call = std::function<void(SimpleAudioEngine*)>;
+    struct Case {
+        const char* name;
+        Call call;
+        bool bringsUp;
+    } cases[] = {
+        {"playEffect",
+         [](SimpleAudioEngine* a) {
+             EXPECT_LT(a->playEffect("click.wav"), SDSoundEngine::kSDPlayRefused);
+         },
+         true},
+        {"preloadEffect", [](SimpleAudioEngine* a) { a->preloadEffect("click.wav"); }, true},
+        {"playBackgroundMusic",
+         [](SimpleAudioEngine* a) { a->playBackgroundMusic("click.wav"); }, true},
+        {"preloadBackgroundMusic",
+         [](SimpleAudioEngine* a) { a->preloadBackgroundMusic("click.wav"); }, true},
+        {"stopBackgroundMusic", [](SimpleAudioEngine* a) { a->stopBackgroundMusic(); }, false},
+        {"pauseBackgroundMusic", [](SimpleAudioEngine* a) { a->pauseBackgroundMusic(); }, false},
+        {"resumeBackgroundMusic", [](SimpleAudioEngine* a) { a->resumeBackgroundMusic(); }, false},
+        {"rewindBackgroundMusic", [](SimpleAudioEngine* a) { a->rewindBackgroundMusic(); }, false},
+        {"willPlayBackgroundMusic",
+         [](SimpleAudioEngine* a) { EXPECT_FALSE(a->willPlayBackgroundMusic()); }, false},
+        {"isBackgroundMusicPlaying",
+         [](SimpleAudioEngine* a) { EXPECT_FALSE(a->isBackgroundMusicPlaying()); }, false},
+        {"backgroundMusicVolume",
+         [](SimpleAudioEngine* a) { EXPECT_EQ(a->getBackgroundMusicVolume(), 0.0f); }, false},
+        {"setBackgroundMusicVolume",
+         [](SimpleAudioEngine* a) { a->setBackgroundMusicVolume(0.5f); }, false},
+        {"effectsVolume",
+         [](SimpleAudioEngine* a) { EXPECT_EQ(a->getEffectsVolume(), 0.0f); }, false},
+        {"setEffectsVolume", [](SimpleAudioEngine* a) { a->setEffectsVolume(0.5f); }, false},
+        {"pauseEffect", [](SimpleAudioEngine* a) { a->pauseEffect(1); }, false},
+        {"pauseAllEffects", [](SimpleAudioEngine* a) { a->pauseAllEffects(); }, false},
+        {"resumeEffect", [](SimpleAudioEngine* a) { a->resumeEffect(1); }, false},
+        {"resumeAllEffects", [](SimpleAudioEngine* a) { a->resumeAllEffects(); }, false},
+        {"stopEffect", [](SimpleAudioEngine* a) { a->stopEffect(1); }, false},
+        {"stopAllEffects", [](SimpleAudioEngine* a) { a->stopAllEffects(); }, false},
+        {"unloadEffect", [](SimpleAudioEngine* a) { a->unloadEffect("click.wav"); }, false},
+    };
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio->preloadEffect("click.wav");
+        ASSERT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateInitialised);
+        SDAudioManager::end();
+        testsupport::LogCapture capture;
+        c.call(audio);
+        EXPECT_EQ(SDAudioManager::sharedManagerState() == SDAudioManager::kStateInitialised,
+                  c.bringsUp);
+        EXPECT_EQ(capture.count("has been ended"), c.bringsUp ? 0 : 1);
+    }
+
+    SimpleAudioEngineImpl::sharedEngine()->setMute(true);
+    SDAudioManager::end();
+    EXPECT_LT(audio->playEffect("click.wav"), SDSoundEngine::kSDPlayRefused);
+    ASSERT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateInitialised);
+    EXPECT_TRUE(SDAudioManager::sharedManager()->mute());
 }
 
 }  // namespace
