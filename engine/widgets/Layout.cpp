@@ -200,8 +200,15 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!visible_) {
         return;
     }
+    // Laying out may tell listeners of a moved container (a list view), and one may take this
+    // layout out of the tree: it then draws nothing, and lives until its visit is over.
+    RefHold hold(this);
+    const Node* const parent = parent_;
     adaptRenderers();
     doLayout();
+    if (parent_ != parent) {
+        return;
+    }
     if (!clippingEnabled_) {
         Widget::visit(renderer, parentTransform, parentFlags);
     } else if (clippingType_ == ClippingType::STENCIL) {
@@ -932,17 +939,21 @@ Widget* Layout::stepFocusedWidget(FocusDirection direction, Widget* current, int
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    // The focus callbacks this search runs may take this layout, or its parent, out of the
+    // tree: the parent is looked up once they have run.
+    RefHold hold(this);
     if (isFocusPassing_ || isFocused()) {
-        auto* parentLayout = dynamic_cast<Layout*>(parent_);
         isFocusPassing_ = false;
         if (passFocusToChild_) {
             Widget* widget = passFocusToChildWidget(direction, current);
+            auto* parentLayout = dynamic_cast<Layout*>(parent_);
             if (isLayout(widget) && parentLayout != nullptr) {
                 parentLayout->isFocusPassing_ = true;
                 return parentLayout->findNextFocusedWidget(direction, this);
             }
             return widget;
         }
+        auto* parentLayout = dynamic_cast<Layout*>(parent_);
         if (parentLayout == nullptr) {
             return this;
         }

@@ -342,6 +342,12 @@ void ListView::doLayout()
     if (!innerLayoutDirty_) {
         return;
     }
+    // Sizing the container moves it, and a listener told of the move may take the list out of
+    // the tree (or lay it out again) while the layout goes on: the list lives until it is over.
+    // Callers that go on after a layout hold the list themselves.
+    RefHold hold(this);
+    // Clean before the listeners run: a change they make asks for the next layout.
+    innerLayoutDirty_ = false;
     for (std::ptrdiff_t i = 0; i < items_.size(); ++i) {
         Widget* item = items_.at(i);
         item->setLocalZOrder(static_cast<int>(i));
@@ -349,7 +355,6 @@ void ListView::doLayout()
     }
     updateInnerContainerSize();
     innerContainer_->forceDoLayout();
-    innerLayoutDirty_ = false;
 }
 
 // ---- positions
@@ -427,6 +432,7 @@ void ListView::jumpToItem(std::ptrdiff_t index, const Vec2& positionRatioInView,
     if (item == nullptr) {
         return;
     }
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     jumpToDestination(calculateItemDestination(positionRatioInView, item, itemAnchorPoint));
 }
@@ -460,66 +466,77 @@ void ListView::setCurSelectedIndex(std::ptrdiff_t index)
 
 void ListView::jumpToBottom()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToBottom();
 }
 
 void ListView::jumpToTop()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToTop();
 }
 
 void ListView::jumpToLeft()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToLeft();
 }
 
 void ListView::jumpToRight()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToRight();
 }
 
 void ListView::jumpToTopLeft()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToTopLeft();
 }
 
 void ListView::jumpToTopRight()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToTopRight();
 }
 
 void ListView::jumpToBottomLeft()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToBottomLeft();
 }
 
 void ListView::jumpToBottomRight()
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToBottomRight();
 }
 
 void ListView::jumpToPercentVertical(float percent)
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToPercentVertical(percent);
 }
 
 void ListView::jumpToPercentHorizontal(float percent)
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToPercentHorizontal(percent);
 }
 
 void ListView::jumpToPercentBothDirection(const Vec2& percent)
 {
+    RefHold hold(this);  // laying out may drop the list (see doLayout)
     doLayout();
     ScrollView::jumpToPercentBothDirection(percent);
 }

@@ -88,12 +88,12 @@ void PageView::doLayout()
     if (!innerLayoutDirty_) {
         return;
     }
+    RefHold hold(this);  // the list's layout may drop the view; the indicator is read after
     ListView::doLayout();
     if (indicator_ != nullptr) {
         currentPageIndex_ = centerPageIndex();
         indicator_->indicate(static_cast<long>(currentPageIndex_));
     }
-    innerLayoutDirty_ = false;
 }
 
 void PageView::moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack)
@@ -156,6 +156,7 @@ void PageView::setCurrentPageIndex(std::ptrdiff_t index)
 
 void PageView::scrollToItem(std::ptrdiff_t index)
 {
+    RefHold hold(this);  // laying out may drop the view before the scroll starts
     if (innerLayoutDirty_) {
         forceDoLayout();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
@@ -64,18 +65,25 @@ void TableView::setVerticalFillOrder(int order)
 
 void TableView::reloadData()
 {
-    // The delegate hears of each cell recycled and may drop the table meanwhile.
+    // The delegate hears of each cell recycled and may drop the table meanwhile, or reload it
+    // again: the cells leave the used list before it is told, and a reload made meanwhile
+    // has done the rest of this one's work once the old cells are all freed.
     RefHold hold(this);
+    const unsigned reload = ++reloads_;
     oldDirection_ = -1;
-    for (TableViewCell* cell : cellsUsed_) {
+    Vector<TableViewCell*> used;
+    used.swap(cellsUsed_);
+    indices_.clear();
+    for (TableViewCell* cell : used) {
         freeCell(cell);
     }
-    indices_.clear();
-    cellsUsed_.clear();
+    if (reloads_ != reload) {
+        return;
+    }
 
     updateCellPositions();
     updateContentSize();
-    if (cellCount() > 0) {
+    if (reloads_ == reload && cellCount() > 0) {
         scrollViewDidScroll(this);
     }
 }
@@ -93,24 +101,44 @@ TableViewCell* TableView::cellAtIndex(long idx) const
     return nullptr;
 }
 
-void TableView::updateCellAtIndex(long idx)
+bool TableView::isMeasuredRow(long idx)
 {
     if (idx < 0) {
-        return;
+        return false;
     }
     const long count = cellCount();
     // Rows beyond the last measured one have no position until the next reload.
     const long measured = static_cast<long>(cellPositions_.size()) - 1;
-    if (count == 0 || idx >= count || idx >= measured) {
+    return count > 0 && idx < count && idx < measured;
+}
+
+void TableView::updateCellAtIndex(long idx)
+{
+    if (!isMeasuredRow(idx)) {
         return;
     }
+    // The delegate told of the old cell and the data source asked for the new one may drop the
+    // table, or reload it (a row count that changed while cells were being made).
+    RefHold hold(this);
+    const unsigned reload = reloads_;
     TableViewCell* cell = cellAtIndex(idx);
     if (cell != nullptr) {
         recycleCell(cell);
     }
+    if (reloads_ != reload) {
+        return;
+    }
     cell = dataSource_->tableCellAtIndex(this, idx);
     if (cell == nullptr) {
         log("TableView::updateCellAtIndex: the data source gave no cell for index %ld", idx);
+        return;
+    }
+    if (reloads_ != reload || !isMeasuredRow(idx) || indices_.count(idx) != 0) {
+        // A reload made meanwhile placed its own cells, and the row may be gone: this cell,
+        // never shown, waits in the free queue.
+        if (!cellsFreed_.contains(cell) && !cellsUsed_.contains(cell)) {
+            queueFreeCell(cell);
+        }
         return;
     }
     placeCell(idx, cell);
@@ -132,23 +160,27 @@ TableViewCell* TableView::dequeueCell()
 void TableView::updateCellPositions()
 {
     const long count = cellCount();
-    cellPositions_.resize(static_cast<std::size_t>(std::max(count, 0L) + 1), 0.0f);
-    if (count < 1) {
-        return;
-    }
+    // Measured apart and kept whole at the end: the data source, asked for each size, may
+    // reload the table meanwhile.
+    std::vector<float> positions(static_cast<std::size_t>(std::max(count, 0L) + 1), 0.0f);
     float sum = 0.0f;
     for (long i = 0; i < count; ++i) {
-        cellPositions_[static_cast<std::size_t>(i)] = sum;
+        positions[static_cast<std::size_t>(i)] = sum;
         const Size size = dataSource_->tableCellSizeForIndex(this, i);
         sum += isHorizontal() ? size.width : size.height;
     }
-    cellPositions_[static_cast<std::size_t>(count)] = sum;
+    if (count > 0) {
+        positions[static_cast<std::size_t>(count)] = sum;
+    }
+    cellPositions_ = std::move(positions);
 }
 
 void TableView::updateContentSize()
 {
     Size size;
-    const long count = cellCount();
+    // The rows measured: a count that changed since waits for the next reload.
+    const long count =
+        std::min(cellCount(), static_cast<long>(cellPositions_.size()) - 1);
     if (count > 0) {
         const float total = cellPositions_[static_cast<std::size_t>(count)];
         size = isHorizontal() ? Size(total, viewSize_.height) : Size(viewSize_.width, total);
@@ -242,7 +274,14 @@ void TableView::recycleCell(TableViewCell* cell)
     // Held across the moves between the lists and the container.
     cell->retain();
     const long idx = cell->getIdx();
+    const unsigned reload = reloads_;
     freeCell(cell);
+    if (reloads_ != reload) {
+        // The delegate reloaded the table, which freed this cell with the others, and may
+        // have placed it again since.
+        cell->release();
+        return;
+    }
     cellsUsed_.eraseObject(cell);
     usedCellsDirty_ = true;
     indices_.erase(idx);
@@ -251,6 +290,7 @@ void TableView::recycleCell(TableViewCell* cell)
 
 void TableView::freeCell(TableViewCell* cell)
 {
+    const unsigned reload = reloads_;
     // A freed cell is handed to another row: a finger resting on it must not tap that row.
     if (cell == touchedCell_) {
         unhighlightTouchedCell();
@@ -258,6 +298,14 @@ void TableView::freeCell(TableViewCell* cell)
     if (tableViewDelegate_ != nullptr) {
         tableViewDelegate_->tableCellWillRecycle(this, cell);
     }
+    if (reloads_ != reload && (cellsFreed_.contains(cell) || cellsUsed_.contains(cell))) {
+        return;  // a reload made meanwhile freed this cell with the others, or placed it again
+    }
+    queueFreeCell(cell);
+}
+
+void TableView::queueFreeCell(TableViewCell* cell)
+{
     cellsFreed_.pushBack(cell);
     cell->reset();
     if (cell->getParent() == container_) {
@@ -269,7 +317,10 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 {
     // Cells are recycled and made as the table goes on, and the delegate, told of each
     // recycled cell, may drop the table: from an animated scroll's report nothing else holds it.
+    // It and the data source may also reload the table, whose own pass then has done this one's
+    // work: this one stops.
     RefHold hold(this);
+    const unsigned reload = reloads_;
     const long count = cellCount();
     if (count == 0) {
         return;
@@ -299,6 +350,9 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 
     while (!cellsUsed_.empty() && cellsUsed_.front()->getIdx() < startIdx) {
         recycleCell(cellsUsed_.front());
+        if (reloads_ != reload) {
+            return;
+        }
     }
     const long maxIdx = std::max(count - 1, 0L);
     while (!cellsUsed_.empty()) {
@@ -307,10 +361,16 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
             break;
         }
         recycleCell(cellsUsed_.back());
+        if (reloads_ != reload) {
+            return;
+        }
     }
     for (long i = startIdx; i <= endIdx; ++i) {
         if (indices_.count(i) == 0) {
             updateCellAtIndex(i);
+            if (reloads_ != reload) {
+                return;
+            }
         }
     }
 

@@ -91,6 +91,8 @@ protected:
     ~TableView() override;
 
     long cellCount();
+    // A row the data source still has and whose position is measured.
+    bool isMeasuredRow(long idx);
     bool isHorizontal() const { return direction_ == HORIZONTAL; }
     Vec2 cellOriginForIndex(long idx);
     long searchCellIndex(Vec2 point) const;
@@ -100,6 +102,8 @@ protected:
     // Moves a used cell into the free queue and out of the container; the caller then takes
     // it off the used list and the index set.
     void freeCell(TableViewCell* cell);
+    // Puts a cell no row uses at the end of the free queue, out of the container.
+    void queueFreeCell(TableViewCell* cell);
     // Tells the delegate the touched cell is no longer highlighted and forgets it.
     void unhighlightTouchedCell();
 
@@ -113,6 +117,7 @@ protected:
     TableViewDelegate* tableViewDelegate_ = nullptr;  // weak: the delegate outlives the table
     int oldDirection_ = -1;  // the direction of the last offset reset; -1 none
     bool usedCellsDirty_ = false;
+    unsigned reloads_ = 0;  // counts reloads, so a call-out that reloaded is seen after it
 };
 
 }  // namespace extension

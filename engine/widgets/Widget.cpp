@@ -370,7 +370,10 @@ void Widget::onSizeChanged()
     if (usingLayoutComponent_) {
         return;
     }
-    for (Node* child : getChildren()) {
+    // A child's own size hook may take it, or a sibling, out of this widget meanwhile: the walk
+    // holds the children it started with.
+    const Vector<Node*> children = getChildren();
+    for (Node* child : children) {
         if (auto* widget = dynamic_cast<Widget*>(child)) {
             widget->updateSizeAndPosition();
         }
@@ -613,6 +616,15 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
     if (widgetGetFocus == widgetLoseFocus) {
         return;
     }
+    // Either widget's callback may take this widget or the other out of the tree (a popup that
+    // closes when focus leaves it): all three live until the move is told. The widget gaining
+    // focus lives to the end of the frame, so the focus search that chose it may answer it.
+    RefHold holdThis(this);
+    RefHold holdLosing(widgetLoseFocus);
+    if (widgetGetFocus != nullptr) {
+        widgetGetFocus->retain();
+        widgetGetFocus->autorelease();
+    }
     if (widgetGetFocus != nullptr && widgetGetFocus->onFocusChanged) {
         callCopy(widgetGetFocus->onFocusChanged, widgetLoseFocus, widgetGetFocus);
     }
@@ -633,7 +645,9 @@ void Widget::requestFocus()
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
-    // The user's navigation is asked exactly once per search.
+    // The user's navigation is asked exactly once per search. It and the focus callbacks may
+    // take this widget out of the tree while the search goes on.
+    RefHold hold(this);
     if (onNextFocusedWidget) {
         Widget* next = callCopy(onNextFocusedWidget, direction);
         if (next != nullptr) {

@@ -225,6 +225,8 @@ void ScrollView::onSizeChanged()
 
 void ScrollView::setInnerContainerSize(const Size& size)
 {
+    // Placing the container tells listeners of its move; one may take the view out of the tree.
+    RefHold hold(this);
     const Size inner(std::max(size.width, contentSize_.width),
                      std::max(size.height, contentSize_.height));
     innerContainer_->setContentSize(inner);

@@ -1,0 +1,659 @@
+// Every place the widgets call out to caller code, tried as a hostile caller would: each row
+// calls an API that calls out, and the caller's code, inside that call, drops the object (or
+// its parent, or a sibling), or re-enters the API. The widgets must go on without touching
+// freed memory (the program runs under AddressSanitizer in the sanitizer build) and end the
+// call with a state that matches what the caller left.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/Layout.h"
+#include "engine/widgets/ListView.h"
+#include "engine/widgets/PageView.h"
+#include "engine/widgets/TableView.h"
+#include "engine/widgets/Widget.h"
+#include "engine/widgets/WidgetScrollView.h"
+#include "tests/widgets/WidgetTestSupport.h"
+
+namespace hostilewidgets {
+
+using namespace engine;
+using engine::extension::TableView;
+using engine::extension::TableViewCell;
+using engine::extension::TableViewDelegate;
+using engine::ui::Layout;
+using engine::ui::ListView;
+using engine::ui::PageView;
+using engine::ui::Widget;
+using widgettest::Finger;
+using WidgetScroll = engine::ui::ScrollView;
+using Direction = Widget::FocusDirection;
+
+// What a row may use of the running director: the scene, which is the only holder of what a
+// row adds to it once a frame has passed, and the frames.
+struct Stage {
+    Scene* scene;
+    std::function<void(int)> frames;
+    std::ptrdiff_t before;  // the scene's own children (its camera)
+
+    // What the row added to the scene and is still there.
+    std::ptrdiff_t added() const { return scene->getChildrenCount() - before; }
+};
+
+struct Row {
+    const char* name;  // a test name
+    void (*act)(Stage&);
+};
+
+// ---- focus
+
+// Widgets in the scene (a row of a horizontal layout when asked), the first one focused.
+std::vector<Widget*> focusRow(Stage& stage, int count, Layout* row = nullptr)
+{
+    std::vector<Widget*> widgets;
+    for (int i = 0; i < count; ++i) {
+        Widget* widget = Widget::create();
+        widget->setName("w" + std::to_string(i));
+        if (row != nullptr) {
+            row->addChild(widget);
+        } else {
+            stage.scene->addChild(widget);
+        }
+        widgets.push_back(widget);
+    }
+    if (row != nullptr) {
+        stage.scene->addChild(row);
+    }
+    stage.frames(1);
+    widgets[0]->requestFocus();
+    return widgets;
+}
+
+// The focus handler every widget starts with, called from a callback that also drops one.
+void moveFocusFlags(Widget* lost, Widget* gained)
+{
+    lost->setFocused(false);
+    gained->setFocused(true);
+}
+
+void focusLosingDropsGaining(Stage& stage)
+{
+    auto w = focusRow(stage, 2);
+    Widget* gaining = w[1];
+    w[0]->onFocusChanged = [gaining](Widget*, Widget* gained) {
+        if (gained == gaining) {
+            gaining->removeFromParent();  // a popup that closes as focus moves
+        }
+    };
+    gaining->requestFocus();
+    EXPECT_FALSE(w[0]->isFocused());
+    stage.frames(1);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);  // the dropped widget let it go
+}
+
+void focusGainingDropsLosing(Stage& stage)
+{
+    auto w = focusRow(stage, 2);
+    Widget* losing = w[0];
+    Widget* gaining = w[1];
+    gaining->onFocusChanged = [losing](Widget*, Widget*) { losing->removeFromParent(); };
+    gaining->requestFocus();
+    EXPECT_TRUE(gaining->isFocused());
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), gaining);
+}
+
+void focusLosingDropsItself(Stage& stage)
+{
+    auto w = focusRow(stage, 2);
+    Widget* losing = w[0];
+    losing->onFocusChanged = [losing](Widget* lost, Widget* gained) {
+        moveFocusFlags(lost, gained);
+        losing->removeFromParent();
+    };
+    w[1]->requestFocus();
+    EXPECT_TRUE(w[1]->isFocused());
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), w[1]);
+}
+
+void focusGainingDropsItself(Stage& stage)
+{
+    auto w = focusRow(stage, 2);
+    Widget* gaining = w[1];
+    gaining->onFocusChanged = [gaining](Widget*, Widget*) { gaining->removeFromParent(); };
+    gaining->requestFocus();
+    stage.frames(1);
+    EXPECT_NE(Widget::getCurrentFocusedWidget(), gaining);
+}
+
+void focusNavigationDropsTheAskingWidget(Stage& stage)
+{
+    auto w = focusRow(stage, 2);
+    Widget* asking = w[0];
+    Widget* next = w[1];
+    asking->onNextFocusedWidget = [asking, next](Direction) {
+        asking->removeFromParent();
+        return next;
+    };
+    EXPECT_EQ(asking->findNextFocusedWidget(Direction::RIGHT, asking), next);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), next);
+}
+
+void focusStepAlongARowDropsTheGainingWidget(Stage& stage)
+{
+    Layout* row = Layout::create();
+    row->setLayoutType(Layout::Type::HORIZONTAL);
+    auto w = focusRow(stage, 3, row);
+    Widget* gaining = w[1];
+    w[0]->onFocusChanged = [gaining](Widget*, Widget* gained) {
+        if (gained == gaining) {
+            gaining->removeFromParent();
+        }
+    };
+    Widget* answer = w[0]->findNextFocusedWidget(Direction::RIGHT, w[0]);
+    EXPECT_EQ(answer, gaining);
+    EXPECT_EQ(answer->getParent(), nullptr);  // the answer lives to the end of the frame
+    EXPECT_EQ(row->getChildrenCount(), 2);
+}
+
+void focusPassedIntoALayoutDropsTheGainingChild(Stage& stage)
+{
+    // [w0, inner [w1, w2]]: moving right from w0 hands focus into the inner layout, whose
+    // nearest child w1 gains it, and w0's callback drops w1 as it does.
+    Layout* outer = Layout::create();
+    outer->setLayoutType(Layout::Type::HORIZONTAL);
+    Widget* first = Widget::create();
+    outer->addChild(first);
+    Layout* inner = Layout::create();
+    inner->setLayoutType(Layout::Type::HORIZONTAL);
+    outer->addChild(inner);
+    Widget* gaining = Widget::create();
+    inner->addChild(gaining);
+    inner->addChild(Widget::create());
+    stage.scene->addChild(outer);
+    stage.frames(1);
+    first->requestFocus();
+    first->onFocusChanged = [gaining](Widget*, Widget* gained) {
+        if (gained == gaining) {
+            gaining->removeFromParent();
+        }
+    };
+    EXPECT_EQ(first->findNextFocusedWidget(Direction::RIGHT, first), gaining);
+    EXPECT_EQ(inner->getChildrenCount(), 1);
+}
+
+void focusTapDropsTheTappedWidget(Stage& stage)
+{
+    auto w = focusRow(stage, 2);
+    Widget* tapped = w[1];
+    tapped->setContentSize(Size(100.0f, 100.0f));
+    tapped->setPosition(Vec2(100.0f, 100.0f));
+    tapped->setTouchEnabled(true);
+    tapped->onFocusChanged = [tapped](Widget* lost, Widget* gained) {
+        moveFocusFlags(lost, gained);
+        tapped->removeFromParent();
+    };
+    Finger finger(1);
+    finger.down(100.0f, 100.0f);
+    finger.up();
+    EXPECT_EQ(stage.added(), 1);
+}
+
+// ---- touches and sizes
+
+void clickDropsTheButton(Stage& stage)
+{
+    Widget* button = Widget::create();
+    button->setContentSize(Size(100.0f, 100.0f));
+    button->setPosition(Vec2(100.0f, 100.0f));
+    button->setTouchEnabled(true);
+    int clicks = 0;
+    button->addClickEventListener([button, &clicks](Ref*) {
+        ++clicks;
+        button->removeFromParent();
+    });
+    stage.scene->addChild(button);
+    stage.frames(1);
+    Finger finger(1);
+    finger.down(100.0f, 100.0f);
+    finger.up();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void itemPressDropsItsList(Stage& stage)
+{
+    ListView* list = ListView::create();
+    list->setContentSize(Size(100.0f, 100.0f));
+    Widget* item = Widget::create();
+    item->setTouchEnabled(true);
+    item->setContentSize(Size(100.0f, 50.0f));
+    list->pushBackCustomItem(item);
+    item->addTouchEventListener([list](Ref*, Widget::TouchEventType type) {
+        if (type == Widget::TouchEventType::BEGAN) {
+            list->removeFromParent();
+        }
+    });
+    stage.scene->addChild(list);
+    stage.frames(1);
+    Finger finger(1);
+    finger.down(50.0f, 80.0f);
+    finger.up();
+    EXPECT_EQ(stage.added(), 0);
+}
+
+// Takes itself out of its parent when its size changes, once armed.
+class LeavesOnResize : public Widget {
+public:
+    static LeavesOnResize* create()
+    {
+        auto* widget = new (std::nothrow) LeavesOnResize();
+        widget->init();
+        widget->autorelease();
+        return widget;
+    }
+    bool armed = false;
+
+protected:
+    void onSizeChanged() override
+    {
+        Widget::onSizeChanged();
+        if (armed && getParent() != nullptr) {
+            removeFromParent();
+        }
+    }
+};
+
+void childSizeHookLeavesItsParent(Stage& stage)
+{
+    Widget* parent = Widget::create();
+    parent->setContentSize(Size(100.0f, 100.0f));
+    LeavesOnResize* leaving = LeavesOnResize::create();
+    leaving->ignoreContentAdaptWithSize(false);
+    leaving->setSizeType(Widget::SizeType::PERCENT);
+    leaving->setSizePercent(Vec2(0.5f, 0.5f));
+    parent->addChild(leaving);
+    Widget* sibling = Widget::create();
+    parent->addChild(sibling);
+    stage.scene->addChild(parent);
+    stage.frames(1);
+    leaving->armed = true;
+    parent->setContentSize(Size(200.0f, 200.0f));
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+    EXPECT_EQ(parent->getChildren().at(0), sibling);
+}
+
+// ---- list, page and scroll views: a listener told of the moved container drops the view
+
+// A vertical view of 100 x 100 in the scene, closed by the first container move once armed.
+struct Closing {
+    WidgetScroll* view = nullptr;
+    bool armed = false;
+    int closed = 0;
+
+    void watch(Stage& stage, WidgetScroll* watched)
+    {
+        view = watched;
+        view->setContentSize(Size(100.0f, 100.0f));
+        view->addEventListener([this](Ref*, WidgetScroll::EventType e) {
+            if (armed && e == WidgetScroll::EventType::CONTAINER_MOVED && closed == 0) {
+                ++closed;
+                view->removeFromParent();
+            }
+        });
+        stage.scene->addChild(view);
+        stage.frames(1);  // laid out: the scene is now the view's only holder
+        armed = true;
+    }
+};
+
+void pushItems(ListView* list, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Widget* item = Widget::create();
+        item->setContentSize(Size(100.0f, 50.0f));
+        list->pushBackCustomItem(item);
+    }
+}
+
+template <void (*Then)(ListView*, Stage&)>
+void listLaidOutThen(Stage& stage)
+{
+    Closing closing;
+    ListView* list = ListView::create();
+    closing.watch(stage, list);
+    pushItems(list, 4);
+    Then(list, stage);
+    stage.frames(1);
+    EXPECT_EQ(closing.closed, 1);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void jumpToBottom(ListView* list, Stage&)
+{
+    list->jumpToBottom();
+}
+void jumpToPercent(ListView* list, Stage&)
+{
+    list->jumpToPercentVertical(50.0f);
+}
+void jumpToItem(ListView* list, Stage&)
+{
+    list->jumpToItem(3, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+}
+void forceLayout(ListView* list, Stage&)
+{
+    list->forceDoLayout();
+}
+void drawFrame(ListView*, Stage& stage)
+{
+    stage.frames(1);
+}
+
+template <bool Indicator, void (*Then)(PageView*, Stage&)>
+void pagesLaidOutThen(Stage& stage)
+{
+    Closing closing;
+    PageView* pages = PageView::create();
+    pages->setDirection(WidgetScroll::Direction::VERTICAL);
+    pages->setIndicatorEnabled(Indicator);
+    closing.watch(stage, pages);
+    pages->addPage(Widget::create());
+    pages->addPage(Widget::create());
+    Then(pages, stage);
+    stage.frames(1);
+    EXPECT_EQ(closing.closed, 1);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void scrollToPage(PageView* pages, Stage&)
+{
+    pages->scrollToItem(1);
+}
+void drawPages(PageView*, Stage& stage)
+{
+    stage.frames(1);
+}
+
+void innerSizeDropsTheScrollView(Stage& stage)
+{
+    Closing closing;
+    closing.watch(stage, WidgetScroll::create());
+    closing.view->setInnerContainerSize(Size(100.0f, 300.0f));
+    EXPECT_EQ(closing.closed, 1);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void layoutMoveEmptiesTheList(Stage& stage)
+{
+    ListView* list = ListView::create();
+    list->setContentSize(Size(100.0f, 100.0f));
+    bool armed = false;
+    list->addEventListener([&armed, list](Ref*, WidgetScroll::EventType e) {
+        if (armed && e == WidgetScroll::EventType::CONTAINER_MOVED) {
+            armed = false;
+            list->removeAllItems();
+        }
+    });
+    stage.scene->addChild(list);
+    stage.frames(1);
+    pushItems(list, 4);
+    armed = true;
+    list->jumpToBottom();
+    stage.frames(1);
+    // The layout the listener asked for by emptying the list is done at the next draw.
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_EQ(list->getInnerContainerSize().height, 100.0f);
+}
+
+// ---- the table view's data source and delegate
+
+// Rows of 50 points whose making and recycling can be made hostile.
+class HostileSource : public widgettest::TestSource {
+public:
+    HostileSource() : TestSource(10, 50.0f) {}
+    TableViewCell* tableCellAtIndex(TableView* table, long idx) override
+    {
+        TableViewCell* cell = TestSource::tableCellAtIndex(table, idx);
+        if (onCell) {
+            auto act = onCell;
+            onCell = nullptr;  // once
+            act(table, idx);
+        }
+        return cell;
+    }
+    std::function<void(TableView*, long)> onCell;
+};
+
+class HostileDelegate : public TableViewDelegate {
+public:
+    void tableCellTouched(TableView* table, TableViewCell*) override { fire(touched, table); }
+    void tableCellHighlight(TableView* table, TableViewCell*) override { fire(highlight, table); }
+    void tableCellWillRecycle(TableView* table, TableViewCell*) override
+    {
+        fire(recycle, table);
+    }
+
+    std::function<void(TableView*)> touched;
+    std::function<void(TableView*)> highlight;
+    std::function<void(TableView*)> recycle;
+
+private:
+    static void fire(std::function<void(TableView*)>& act, TableView* table)
+    {
+        if (act) {
+            auto once = act;
+            act = nullptr;
+            once(table);
+        }
+    }
+};
+
+struct TableStage {
+    HostileSource source;
+    HostileDelegate delegate;
+    TableView* table = nullptr;
+
+    // A 100 x 200 top-down table at (50, 100) showing rows 0 to 4, held by the scene only.
+    void make(Stage& stage)
+    {
+        table = TableView::create(&source, Size(100.0f, 200.0f));
+        table->setDelegate(&delegate);
+        table->setPosition(Vec2(50.0f, 100.0f));
+        table->setVerticalFillOrder(TableView::TOP_DOWN);
+        stage.scene->addChild(table);
+        table->reloadData();
+        stage.frames(1);
+    }
+};
+
+void drop(TableView* table)
+{
+    table->removeFromParent();
+}
+
+// The cells in use are one per row of the visible range, each in the container where its row
+// starts; the free cells are out of the container and belong to no row.
+void expectCellsMatchTheData(TableView* table, const std::vector<long>& visible)
+{
+    EXPECT_EQ(widgettest::usedIndices(table), visible);
+    std::set<long> seen;
+    for (TableViewCell* cell : table->getUsedCells()) {
+        EXPECT_TRUE(seen.insert(cell->getIdx()).second) << "two cells for row " << cell->getIdx();
+        EXPECT_EQ(cell->getParent(), table->getContainer());
+        EXPECT_EQ(table->cellAtIndex(cell->getIdx()), cell);
+    }
+    for (TableViewCell* cell : table->getFreeCells()) {
+        EXPECT_EQ(cell->getIdx(), -1);
+        EXPECT_EQ(cell->getParent(), nullptr);
+    }
+}
+
+void updateCellDataSourceDropsTable(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.source.onCell = [](TableView* table, long) { drop(table); };
+    t.table->updateCellAtIndex(2);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void updateCellDelegateDropsTableAsTheOldCellIsRecycled(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.recycle = drop;
+    t.table->updateCellAtIndex(2);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void updateCellDataSourceReloadsWithFewerRows(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.source.onCell = [&t](TableView* table, long) {
+        t.source.extents.resize(3);
+        table->reloadData();
+    };
+    t.table->updateCellAtIndex(4);
+    expectCellsMatchTheData(t.table, {0, 1, 2});
+}
+
+void updateCellDataSourceReloads(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.source.onCell = [](TableView* table, long) { table->reloadData(); };
+    t.table->updateCellAtIndex(4);
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4});
+}
+
+void scrollPassDataSourceReloads(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.source.onCell = [](TableView* table, long) { table->reloadData(); };
+    t.table->setContentOffset(t.table->getContentOffset() + Vec2(0.0f, 175.0f));
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4});  // the reload went back to the top
+}
+
+void scrollPassDelegateReloadsAsACellIsRecycled(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.recycle = [](TableView* table) { table->reloadData(); };
+    t.table->setContentOffset(t.table->getContentOffset() + Vec2(0.0f, 175.0f));
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4});
+}
+
+void scrollPassDataSourceDropsTable(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.source.onCell = [](TableView* table, long) { drop(table); };
+    t.table->setContentOffset(t.table->getContentOffset() + Vec2(0.0f, 175.0f));
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void reloadDelegateReloadsAsACellIsRecycled(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.table->setContentOffset(t.table->getContentOffset() + Vec2(0.0f, 75.0f));
+    t.delegate.recycle = [&t](TableView* table) {
+        t.source.extents.resize(2);
+        table->reloadData();
+    };
+    t.table->reloadData();
+    expectCellsMatchTheData(t.table, {0, 1});
+}
+
+void reloadDelegateDropsTable(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.recycle = drop;
+    t.table->reloadData();
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void highlightDropsTable(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.highlight = drop;
+    Finger finger(1);
+    finger.down(100.0f, 280.0f);
+    finger.move(100.0f, 280.0f - widgettest::kPastThreshold);
+    finger.up();
+    EXPECT_EQ(stage.added(), 0);
+}
+
+void touchedReloads(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.touched = [&t](TableView* table) {
+        t.source.extents.resize(4);
+        table->reloadData();
+    };
+    Finger finger(1);
+    finger.down(100.0f, 280.0f);
+    finger.up();
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3});
+}
+
+const Row kRows[] = {
+    {"RequestFocus_LosingCallbackDropsGainingWidget", focusLosingDropsGaining},
+    {"RequestFocus_GainingCallbackDropsLosingWidget", focusGainingDropsLosing},
+    {"RequestFocus_LosingCallbackDropsItself", focusLosingDropsItself},
+    {"RequestFocus_GainingCallbackDropsItself", focusGainingDropsItself},
+    {"FindNextFocused_NavigationDropsTheAskingWidget", focusNavigationDropsTheAskingWidget},
+    {"FindNextFocused_RowStepDropsTheGainingWidget", focusStepAlongARowDropsTheGainingWidget},
+    {"FindNextFocused_LayoutPassDropsTheGainingChild", focusPassedIntoALayoutDropsTheGainingChild},
+    {"Tap_FocusCallbackDropsTheTappedWidget", focusTapDropsTheTappedWidget},
+    {"Tap_ClickListenerDropsTheButton", clickDropsTheButton},
+    {"Press_ItemTouchListenerDropsItsList", itemPressDropsItsList},
+    {"SetContentSize_ChildSizeHookLeavesTheParent", childSizeHookLeavesItsParent},
+    {"ListPush_JumpToBottom_MoveDropsTheList", listLaidOutThen<jumpToBottom>},
+    {"ListPush_JumpToPercent_MoveDropsTheList", listLaidOutThen<jumpToPercent>},
+    {"ListPush_JumpToItem_MoveDropsTheList", listLaidOutThen<jumpToItem>},
+    {"ListPush_ForceDoLayout_MoveDropsTheList", listLaidOutThen<forceLayout>},
+    {"ListPush_Draw_MoveDropsTheList", listLaidOutThen<drawFrame>},
+    {"PageAdd_ScrollToItem_MoveDropsTheView", pagesLaidOutThen<false, scrollToPage>},
+    {"PageAdd_DrawWithIndicator_MoveDropsTheView", pagesLaidOutThen<true, drawPages>},
+    {"SetInnerContainerSize_MoveDropsTheView", innerSizeDropsTheScrollView},
+    {"ListPush_JumpToBottom_MoveEmptiesTheList", layoutMoveEmptiesTheList},
+    {"UpdateCell_DataSourceDropsTheTable", updateCellDataSourceDropsTable},
+    {"UpdateCell_RecycleDropsTheTable", updateCellDelegateDropsTableAsTheOldCellIsRecycled},
+    {"UpdateCell_DataSourceReloadsWithFewerRows", updateCellDataSourceReloadsWithFewerRows},
+    {"UpdateCell_DataSourceReloads", updateCellDataSourceReloads},
+    {"ScrollPass_DataSourceReloads", scrollPassDataSourceReloads},
+    {"ScrollPass_RecycleReloads", scrollPassDelegateReloadsAsACellIsRecycled},
+    {"ScrollPass_DataSourceDropsTheTable", scrollPassDataSourceDropsTable},
+    {"Reload_RecycleReloadsWithFewerRows", reloadDelegateReloadsAsACellIsRecycled},
+    {"Reload_RecycleDropsTheTable", reloadDelegateDropsTable},
+    {"Touch_HighlightDropsTheTable", highlightDropsTable},
+    {"Touch_TouchedReloadsWithFewerRows", touchedReloads},
+};
+
+class WidgetsHostileCallers : public widgettest::WidgetFixture,
+                              public ::testing::WithParamInterface<Row> {};
+
+TEST_P(WidgetsHostileCallers, TheWidgetGoesOnAndMatchesWhatTheCallerLeft)
+{
+    Stage stage{scene, [this](int count) { frames(count); }, scene->getChildrenCount()};
+    GetParam().act(stage);
+    frames(2);  // whatever the row let go of is freed by now
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WidgetsHostileCallers, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace hostilewidgets
