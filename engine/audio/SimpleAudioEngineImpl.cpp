@@ -245,6 +245,20 @@ void SimpleAudioEngineImpl::unloadEffect(const std::string& filePath)
     }
 }
 
+std::shared_ptr<SDSoundSource> SimpleAudioEngineImpl::soundSourceForFile(
+    const std::string& filePath)
+{
+    SDAudioManager* manager = startedManager("soundSourceForFile");
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    int soundId = manager->bufferManager()->bufferForFile(filePath, true);
+    if (soundId == -1) {
+        return nullptr;
+    }
+    return manager->soundEngine()->soundSourceForSound(soundId, kEffectsSourceGroup);
+}
+
 void SimpleAudioEngineImpl::setMute(bool mute)
 {
     if (mute == mute_) {

@@ -53,6 +53,10 @@ public:
     void stopAllEffects();
     void preloadEffect(const std::string& filePath);
     void unloadEffect(const std::string& filePath);
+    // A source of the effects' group reserved for the file's buffer (loaded when absent), for a
+    // caller that drives the sound itself; null when the file does not load or no source is
+    // free.
+    std::shared_ptr<SDSoundSource> soundSourceForFile(const std::string& filePath);
 
     bool mute() const { return mute_; }
     void setMute(bool mute);

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioOutputPause.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/audio/SDSoundSource.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/SimpleAudioEngineImpl.h"
 #include "engine/platform/FileUtils.h"
@@ -225,6 +226,57 @@ TEST_F(AudioFacade, EveryCallFollowsTheManagerThatExistsNow)
     EXPECT_LT(audio->playEffect("click.wav"), SDSoundEngine::kSDPlayRefused);
     ASSERT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateInitialised);
     EXPECT_TRUE(SDAudioManager::sharedManager()->mute());
+}
+
+// A caller that drives an effect itself asks for a source for the file: the file's buffer is
+// loaded when absent (once), and the source is reserved from the effects' group, so a plain
+// effect never takes it. A file that does not load gives no source, and leaves its id for reuse.
+TEST_F(AudioFacade, ASourceForAFileIsReservedFromTheEffectsGroup)
+{
+    const std::string garbage = bundle_.write("garbage.wav", std::vector<uint8_t>(64, 'x'));
+    SimpleAudioEngine::getInstance()->preloadEffect("click.wav");  // brings the platform side up
+    SimpleAudioEngineImpl* impl = SimpleAudioEngineImpl::sharedEngine();
+    SDSoundEngine* engine = impl->soundEngine();
+    ASSERT_TRUE(engine->functioning());
+    impl->unloadEffect(click_);
+    ASSERT_FALSE(engine->validateBufferId(0));
+    // The effects' group holds one source, the rest another group.
+    ASSERT_TRUE(engine->defineSourceGroups({1, engine->sourceTotal() - 1}));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool given;
+    } cases[] = {
+        {"missing", bundle_.path + "/missing.wav", false},
+        {"not a sound", garbage, false},
+        {"a sound", click_, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture capture;
+        std::shared_ptr<SDSoundSource> source = impl->soundSourceForFile(c.path);
+        EXPECT_EQ(source != nullptr, c.given);
+        if (!c.given) {
+            EXPECT_FALSE(engine->validateBufferId(0)) << "the refused id stays free";
+            EXPECT_FALSE(capture.lines().empty()) << "the refusal is logged";
+            continue;
+        }
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->soundId(), 0) << "the id the refusals left free";
+        EXPECT_TRUE(engine->validateBufferId(0));
+        EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), SDSoundEngine::kSDNoSource)
+            << "the effects' only source is reserved";
+        EXPECT_TRUE(source->play());
+        EXPECT_TRUE(source->isPlaying());
+        // Asked again while the only source is reserved: the same buffer, no source.
+        EXPECT_EQ(impl->soundSourceForFile(c.path), nullptr);
+        EXPECT_FALSE(engine->validateBufferId(1)) << "loaded once";
+        source.reset();
+        std::shared_ptr<SDSoundSource> again = impl->soundSourceForFile(c.path);
+        ASSERT_NE(again, nullptr) << "released with its handle";
+        EXPECT_EQ(again->soundId(), 0);
+    }
 }
 
 }  // namespace
