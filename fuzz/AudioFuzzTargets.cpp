@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioFileReader.h"
+#include "engine/audio/LongAudioPlayer.h"
 #include "engine/foundation/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -29,8 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reader == nullptr) {
         return 0;
     }
-    if (reader->channels() < 1 || reader->channels() > 2 || reader->frequency() <= 0) {
+    if (reader->channels() < 1 || reader->channels() > 2 ||
+        reader->frequency() < engine::audio::kMinSampleRate ||
+        reader->frequency() > engine::audio::kMaxSampleRate) {
         std::abort();
+    }
+    // The music channel's opening: its refill block sized by the file's rate (the smoke run's
+    // allocation limit catches a block that a lying rate makes huge), filled as the player fills
+    // it, then the place taken up again by seeking, as when the output device comes back.
+    using engine::audio::LongAudioPlayer;
+    const int64_t refillFrames = reader->framesIn(LongAudioPlayer::kBufferSeconds);
+    std::vector<int16_t> refill(static_cast<size_t>(refillFrames * reader->channels()));
+    const int64_t filled = reader->read(refill.data(), refillFrames);
+    if (filled > refillFrames) {
+        std::abort();
+    }
+    if (filled > 1 && reader->seek(filled / 2)) {
+        reader->read(refill.data(), refillFrames);
+    }
+    if (!reader->rewind()) {
+        return 0;
     }
     // A small compressed input may decode to hours of sound; a few seconds show the decoder's
     // paths, then it starts again from the top once.
@@ -61,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t frameSize = out.format == engine::audio::kFormatStereo16 ? 4
                                  : out.format == engine::audio::kFormatMono8  ? 1
                                                                               : 2;
-        if (out.bytes.empty() || out.bytes.size() % frameSize != 0 || out.bytes.size() > size) {
+        if (out.bytes.empty() || out.bytes.size() % frameSize != 0 || out.bytes.size() > size ||
+            out.frequency < engine::audio::kMinSampleRate ||
+            out.frequency > engine::audio::kMaxSampleRate) {
             std::abort();
         }
     }

@@ -47,10 +47,10 @@ struct WaveFormat {
     uint16_t bitsPerSample = 0;
 };
 
-bool parseFormatChunk(const uint8_t* chunk, size_t size, WaveFormat& format)
+bool parseFormatChunk(const uint8_t* chunk, size_t size, WaveFormat& format, const char* name)
 {
     if (size < kFmtMinimumSize) {
-        log("readWaveAudioData: format block of %zu bytes is too short", size);
+        log("readWaveAudioData: %s: format block of %zu bytes is too short", name, size);
         return false;
     }
     uint16_t tag = readU16(chunk);
@@ -58,24 +58,27 @@ bool parseFormatChunk(const uint8_t* chunk, size_t size, WaveFormat& format)
         tag = readU16(chunk + kSubFormatOffset);
     }
     if (tag != kWaveFormatPcm) {
-        log("readWaveAudioData: sample encoding %u is not linear PCM", static_cast<unsigned>(tag));
+        log("readWaveAudioData: %s: sample encoding %u is not linear PCM", name,
+            static_cast<unsigned>(tag));
         return false;
     }
     format.channels = readU16(chunk + 2);
     format.frequency = readU32(chunk + 4);
     format.bitsPerSample = readU16(chunk + 14);
     if (format.channels < 1 || format.channels > 2) {
-        log("readWaveAudioData: %u channels are not supported",
+        log("readWaveAudioData: %s: %u channels are not supported", name,
             static_cast<unsigned>(format.channels));
         return false;
     }
     if (format.bitsPerSample != 8 && format.bitsPerSample != 16) {
-        log("readWaveAudioData: %u-bit samples are not supported",
+        log("readWaveAudioData: %s: %u-bit samples are not supported", name,
             static_cast<unsigned>(format.bitsPerSample));
         return false;
     }
-    if (format.frequency == 0 || format.frequency > static_cast<uint32_t>(INT32_MAX)) {
-        log("readWaveAudioData: sample rate %u is invalid", format.frequency);
+    if (format.frequency < static_cast<uint32_t>(kMinSampleRate) ||
+        format.frequency > static_cast<uint32_t>(kMaxSampleRate)) {
+        log("readWaveAudioData: %s: sample rate %u Hz is outside %d to %d", name,
+            format.frequency, kMinSampleRate, kMaxSampleRate);
         return false;
     }
     return true;
@@ -83,18 +86,20 @@ bool parseFormatChunk(const uint8_t* chunk, size_t size, WaveFormat& format)
 
 }  // namespace
 
-bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out)
+bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out,
+                        const std::string& imageName)
 {
+    const char* name = imageName.c_str();
     if (bytes == nullptr || size < kRiffHeaderSize) {
-        log("readWaveAudioData: %zu bytes are too few for a wave file", size);
+        log("readWaveAudioData: %s: %zu bytes are too few for a wave file", name, size);
         return false;
     }
     if (hasId(bytes, "RIFX")) {
-        log("readWaveAudioData: big-endian wave data is not supported");
+        log("readWaveAudioData: %s: big-endian wave data is not supported", name);
         return false;
     }
     if (!hasId(bytes, "RIFF") || !hasId(bytes + 8, "WAVE")) {
-        log("readWaveAudioData: not a RIFF/WAVE file");
+        log("readWaveAudioData: %s: not a RIFF/WAVE file", name);
         return false;
     }
 
@@ -110,16 +115,16 @@ bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out)
         const uint8_t* body = header + kChunkHeaderSize;
         if (hasId(header, "fmt ")) {
             if (chunkSize > available) {
-                log("readWaveAudioData: format block runs past the end of the file");
+                log("readWaveAudioData: %s: format block runs past the end of the file", name);
                 return false;
             }
-            if (!parseFormatChunk(body, chunkSize, format)) {
+            if (!parseFormatChunk(body, chunkSize, format, name)) {
                 return false;
             }
             haveFormat = true;
         } else if (hasId(header, "data")) {
             if (!haveFormat) {
-                log("readWaveAudioData: sample data comes before the format block");
+                log("readWaveAudioData: %s: sample data comes before the format block", name);
                 return false;
             }
             data = body;
@@ -136,14 +141,14 @@ bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out)
         }
     }
     if (!haveFormat || data == nullptr) {
-        log("readWaveAudioData: no %s block", haveFormat ? "data" : "format");
+        log("readWaveAudioData: %s: no %s block", name, haveFormat ? "data" : "format");
         return false;
     }
 
     size_t frameSize = static_cast<size_t>(format.channels) * (format.bitsPerSample / 8);
     dataSize -= dataSize % frameSize;
     if (dataSize == 0) {
-        log("readWaveAudioData: no sample frames");
+        log("readWaveAudioData: %s: no sample frames", name);
         return false;
     }
     out.bytes.assign(data, data + dataSize);
@@ -172,11 +177,7 @@ bool readWaveAudioData(const std::string& path, AudioData& out)
         log("readWaveAudioData: cannot read %s", path.c_str());
         return false;
     }
-    if (!parseWaveAudioData(image.data(), image.size(), out)) {
-        log("readWaveAudioData: refused %s", path.c_str());
-        return false;
-    }
-    return true;
+    return parseWaveAudioData(image.data(), image.size(), out, path);
 }
 
 bool readConvertedAudioData(const std::string& path, AudioData& out)

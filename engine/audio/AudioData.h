@@ -13,6 +13,11 @@ constexpr int kFormatMono16 = 0x1101;
 constexpr int kFormatStereo8 = 0x1102;
 constexpr int kFormatStereo16 = 0x1103;
 
+// The sample rates a sound file may state, in Hz. Outside them a header lies or is damaged: no
+// recording is made there, and what a player sizes by the rate would be unbounded.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 768000;
+
 // Decoded PCM samples, ready for a buffer.
 struct AudioData {
     // Whole frames only: 16-bit samples in the machine's byte order (a wave file's are
@@ -22,12 +27,15 @@ struct AudioData {
     int frequency = 0;  // in Hz
 };
 
-// Parses a RIFF/WAVE image held in memory: linear PCM, 8 or 16 bits, one or two channels.
-// Every chunk length is checked against the bytes present, so a lying header reads no further
-// than the image; a data chunk cut short yields the frames actually present.
-bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out);
+// Parses a RIFF/WAVE image held in memory: linear PCM, 8 or 16 bits, one or two channels, a
+// rate between kMinSampleRate and kMaxSampleRate. Every chunk length is checked against the
+// bytes present, so a lying header reads no further than the image; a data chunk cut short
+// yields the frames actually present. A refusal is one log line naming the image by name.
+bool parseWaveAudioData(const uint8_t* bytes, size_t size, AudioData& out,
+                        const std::string& name = "wave data");
 
-// Reads and parses a wave file; false (after one log line) when it cannot be read or refused.
+// Reads and parses a wave file; false (after one log line naming the file) when it cannot be
+// read or is refused.
 bool readWaveAudioData(const std::string& path, AudioData& out);
 
 // Decodes any file libsndfile reads (AIFF, CAF, FLAC, Ogg Vorbis, Opus, MP3, ...; see

@@ -156,8 +156,25 @@ std::unique_ptr<AudioFileReader> AudioFileReader::start(std::unique_ptr<AudioFil
             info.channels);
         return nullptr;
     }
-    if (info.samplerate <= 0) {
-        log("AudioFileReader::open: %s has an invalid sample rate %d", name, info.samplerate);
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) {
+        log("AudioFileReader::open: %s has a sample rate of %d Hz, outside %d to %d", name,
+            info.samplerate, kMinSampleRate, kMaxSampleRate);
+        return nullptr;
+    }
+    // A file with a header and nothing after it plays nothing; said now rather than silently at
+    // the first play. Taking the first frame also shows the decoder can start.
+    float first[2];
+    if (sf_readf_float(file, first, 1) != 1) {
+        if (sf_error(file) != SF_ERR_NO_ERROR) {
+            log("AudioFileReader::open: cannot read %s: %s", name, sf_strerror(file));
+        } else {
+            log("AudioFileReader::open: no sample frames in %s", name);
+        }
+        return nullptr;
+    }
+    if (sf_seek(file, 0, SEEK_SET) != 0) {
+        log("AudioFileReader::open: cannot go back to the start of %s: %s", name,
+            sf_strerror(file));
         return nullptr;
     }
     reader->channels_ = info.channels;
@@ -184,6 +201,11 @@ int64_t AudioFileReader::frames() const
 int AudioFileReader::format() const
 {
     return channels_ == 1 ? kFormatMono16 : kFormatStereo16;
+}
+
+int64_t AudioFileReader::framesIn(double seconds) const
+{
+    return std::max<int64_t>(1, static_cast<int64_t>(frequency_ * seconds));
 }
 
 int64_t AudioFileReader::read(int16_t* out, int64_t maxFrames)

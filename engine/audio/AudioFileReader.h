@@ -18,7 +18,8 @@ struct AudioFileSource;  // where the bytes come from; AudioFileReader.cpp
 class AudioFileReader {
 public:
     // Null (after one log line naming the file and the reason) when the file can't be opened
-    // or decoded, or has more than 2 channels. A folder or device is refused.
+    // or decoded, has no channel or more than 2, a rate outside kMinSampleRate to
+    // kMaxSampleRate, or not one sample frame. A folder or device is refused.
     static std::unique_ptr<AudioFileReader> open(const std::string& path);
     // The same over an image held in memory, which must outlive the reader; name is what the
     // log lines call it.
@@ -31,10 +32,13 @@ public:
 
     int channels() const;   // 1 or 2
     int frequency() const;  // the file's own rate in Hz
-    // Length in frames as the file states it; an estimate for some compressed formats, so
-    // read() until it returns 0 rather than trusting it.
+    // Length in frames as the file states it (libsndfile holds a plain-sample file's to what
+    // its bytes hold); an estimate for some compressed formats, so read() until it returns 0
+    // rather than trusting it.
     int64_t frames() const;
     int format() const;  // kFormatMono16 or kFormatStereo16
+    // Frames in the given seconds at the file's rate; at least one.
+    int64_t framesIn(double seconds) const;
 
     // Reads up to maxFrames frames into out (channels() samples per frame); returns the frames
     // read, 0 at the end, -1 on a read error (logged once, naming the file).

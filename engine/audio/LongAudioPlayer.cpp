@@ -34,11 +34,8 @@ LongAudioPlayer::LongAudioPlayer(SDSoundEngine* engine, std::unique_ptr<AudioFil
     frameBytes_ = reader_->channels() * static_cast<int>(sizeof(int16_t));
     frequency_ = reader_->frequency();
     format_ = reader_->format();
-    const size_t framesPerBuffer =
-        static_cast<size_t>(frequency_ * kBufferSeconds) > 0
-            ? static_cast<size_t>(frequency_ * kBufferSeconds)
-            : 1;
-    block_.resize(framesPerBuffer * static_cast<size_t>(reader_->channels()));
+    // Bounded: the reader refuses rates no recording has.
+    block_.resize(static_cast<size_t>(reader_->framesIn(kBufferSeconds) * reader_->channels()));
 }
 
 LongAudioPlayer::~LongAudioPlayer()

@@ -38,9 +38,9 @@ public:
     static constexpr int kBufferCount = 4;
     static constexpr double kBufferSeconds = 0.25;
 
-    // Null (logged) when the file cannot be opened. onEnd is called on the player's thread when
-    // the file has played to its end after its loops, with the number of the play that ended
-    // (see play()); never for a stop.
+    // Null (logged) when the file cannot be opened or plays nothing. onEnd is called on the
+    // player's thread when the file has played to its end after its loops, with the number of
+    // the play that ended (see play()); never for a stop.
     using EndListener = std::function<void(uint64_t play)>;
     static std::unique_ptr<LongAudioPlayer> open(SDSoundEngine* engine, const std::string& path,
                                                  EndListener onEnd);
