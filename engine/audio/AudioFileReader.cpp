@@ -23,6 +23,7 @@ struct AudioFileSource {
     const uint8_t* bytes = nullptr;  // the image, not owned
     sf_count_t size = 0;             // of the file or the image
     sf_count_t position = 0;         // in the image
+    struct stat opened = {};         // the file as it was opened
 
     ~AudioFileSource()
     {
@@ -97,6 +98,11 @@ SNDFILE* toSndFile(void* file)
     return static_cast<SNDFILE*>(file);
 }
 
+bool sameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 }  // namespace
 
 AudioFileReader::AudioFileReader() = default;
@@ -119,11 +125,12 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path)
     auto source = std::make_unique<AudioFileSource>();
     source->name = path;
     source->file = std::fopen(path.c_str(), "rb");
-    if (source->file == nullptr) {
+    // What was opened, which the path may no longer name by the time it was.
+    if (source->file == nullptr || fstat(fileno(source->file), &source->opened) != 0) {
         log("AudioFileReader::open: cannot open %s: %s", path.c_str(), std::strerror(errno));
         return nullptr;
     }
-    source->size = static_cast<sf_count_t>(info.st_size);
+    source->size = static_cast<sf_count_t>(source->opened.st_size);
     return start(std::move(source));
 }
 
@@ -206,6 +213,21 @@ int AudioFileReader::format() const
 int64_t AudioFileReader::framesIn(double seconds) const
 {
     return std::max<int64_t>(1, static_cast<int64_t>(frequency_ * seconds));
+}
+
+bool AudioFileReader::changedOnDisk() const
+{
+    if (source_->file == nullptr) {
+        return false;
+    }
+    struct stat now;
+    if (stat(source_->name.c_str(), &now) != 0) {
+        return true;
+    }
+    const struct stat& then = source_->opened;
+    return now.st_dev != then.st_dev || now.st_ino != then.st_ino ||
+           now.st_size != then.st_size || !sameTime(now.st_mtim, then.st_mtim) ||
+           !sameTime(now.st_ctim, then.st_ctim);
 }
 
 int64_t AudioFileReader::read(int16_t* out, int64_t maxFrames)

@@ -39,6 +39,11 @@ public:
     int format() const;  // kFormatMono16 or kFormatStereo16
     // Frames in the given seconds at the file's rate; at least one.
     int64_t framesIn(double seconds) const;
+    // Whether the file at the path opened is no longer the one opened: gone, replaced, or
+    // written since (another device or inode, size, modification or status-change time). A
+    // rewrite of the same size within one tick of the file system's clock goes unseen. False
+    // for an image.
+    bool changedOnDisk() const;
 
     // Reads up to maxFrames frames into out (channels() samples per frame); returns the frames
     // read, 0 at the end, -1 on a read error (logged once, naming the file).

@@ -53,6 +53,11 @@ LongAudioPlayer::~LongAudioPlayer()
     setPlayingLocked(false);
 }
 
+bool LongAudioPlayer::fileChanged() const
+{
+    return reader_->changedOnDisk();
+}
+
 bool LongAudioPlayer::makeObjectsLocked()
 {
     if (context_ != nullptr) {

@@ -61,6 +61,10 @@ public:
     // reported for an earlier number belongs to a play the caller has since stopped or replaced.
     uint64_t currentPlay() const;
 
+    // Whether the file at its path changed since the player opened it (see
+    // AudioFileReader::changedOnDisk); the player reads on from what it opened.
+    bool fileChanged() const;
+
     void setGain(float gain);
     // 0 plays once, n > 0 n + 1 times, -1 for ever; counted from the next start, and for the
     // plays still to come when it plays.

@@ -14,10 +14,10 @@ SDLongAudioSource::~SDLongAudioSource() = default;
 void SDLongAudioSource::load(const std::string& path)
 {
     bool fileChanged = false;
-    if (state_ == 1 && path == audioSourceFilePath_) {
-        if (player_) {
-            player_->stop();
-        }
+    // A name whose file could not be opened is tried again, and one whose file changed on disk
+    // since it was opened is opened afresh: a player keeps reading the bytes it opened.
+    if (state_ == 1 && path == audioSourceFilePath_ && player_ && !player_->fileChanged()) {
+        player_->stop();
         paused_ = true;
         stopped_ = false;
     } else {

@@ -41,7 +41,9 @@ public:
     explicit SDLongAudioSource(SDSoundEngine* engine);
     ~SDLongAudioSource() override;
 
-    // Loading the loaded file again leaves it paused at its start.
+    // Loading the loaded file again leaves it paused at its start. A file that could not be
+    // opened, or that changed on disk since it was (another length or format, say), is opened
+    // afresh, as another file would be.
     void load(const std::string& path);
     bool play() override;
     bool stop() override;

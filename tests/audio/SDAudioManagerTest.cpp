@@ -2,9 +2,14 @@
 
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -18,6 +23,7 @@
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SimpleAudioEngineImpl.h"
 #include "tests/audio/OutputWait.h"
+#include "tests/audio/ToolMadeAudio.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
@@ -135,6 +141,96 @@ TEST_F(AudioManager, LongSourceReloadAndEnableLeaveItSilentAtItsStart)
     EXPECT_FALSE(broken->hasPlayer());
     EXPECT_FALSE(broken->play());
     EXPECT_FALSE(broken->isPlaying());
+}
+
+// Music asked for before its file is there is refused, with a line; once the file is there the
+// same call plays it.
+TEST_F(AudioManager, MusicWhoseFileWasMissingPlaysOnceTheFileIsThere)
+{
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModeSoloAmbient);
+    const std::string later = dir_.path + "/later.wav";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        testsupport::LogCapture capture;
+        manager->playBackgroundMusic(later, true);
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+        EXPECT_EQ(capture.count(later), 1);
+    }
+    audiotest::WaveShape shape;
+    shape.frames = 8000;
+    ASSERT_EQ(dir_.write("later.wav", audiotest::buildWave(shape)), later);
+    testsupport::LogCapture capture;
+    manager->playBackgroundMusic(later, true);
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+// The loaded file named again: kept, paused at its start, while it is as it was opened; opened
+// afresh (as another file is) once it changed on disk, however it changed.
+TEST_F(AudioManager, AFileChangedOnDiskIsOpenedAfreshWhenItsNameIsLoadedAgain)
+{
+    struct Delegate : SDLongAudioSourceDelegate {
+        void sdAudioSourceFileDidChange(SDLongAudioSource*) override { ++opened; }
+        int opened = 0;
+    };
+    audiotest::WaveShape track;
+    track.frames = 8000;
+    audiotest::WaveShape shorter;
+    shorter.frames = 4000;
+    audiotest::WaveShape sameSize = track;
+    sameSize.frequency = 11025;
+    const std::string flac = dir_.path + "/other.flac";
+    ASSERT_TRUE(audiotest::runTool("sox '" + music_ + "' '" + flac + "'"));
+    const auto rewrite = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool openedAfresh;
+    } cases[] = {
+        {"unchanged", [](const std::string&) {}, false},
+        {"rewritten in place, shorter",
+         [&](const std::string& path) { rewrite(path, audiotest::buildWave(shorter)); }, true},
+        {"rewritten in place, another format",
+         [&](const std::string& path) { rewrite(path, audiotest::fileBytes(flac)); }, true},
+        {"replaced by another file",
+         [&](const std::string& path) {
+             const std::string fresh = dir_.write("fresh.wav", audiotest::buildWave(shorter));
+             ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
+         },
+         true},
+        // The same length, written within the same tick of the file system's clock: the
+        // modification time is set as a copying tool would set it.
+        {"rewritten in place, the same size",
+         [&](const std::string& path) {
+             rewrite(path, audiotest::buildWave(sameSize));
+             struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         true},
+    };
+    SDAudioManager* manager = managerWithMode(SDAudioManager::kModePlayback);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.write("track.wav", audiotest::buildWave(track));
+        SDLongAudioSource* channel = manager->audioSourceLoad(path, 1);
+        Delegate delegate;
+        channel->setDelegate(&delegate);
+        channel->load(other_);  // another file between the cases
+        channel->load(path);
+        ASSERT_EQ(delegate.opened, 2);
+        channel->setNumberOfLoops(-1);
+        ASSERT_TRUE(channel->play());
+        c.change(path);
+        channel->load(path);
+        EXPECT_EQ(delegate.opened, c.openedAfresh ? 3 : 2);
+        EXPECT_FALSE(channel->isPlaying());
+        EXPECT_TRUE(channel->play());
+        EXPECT_TRUE(channel->isPlaying());
+        channel->setDelegate(nullptr);
+    }
 }
 
 TEST_F(AudioManager, ResigningPausesAndBecomingActiveResumes)

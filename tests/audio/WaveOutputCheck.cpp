@@ -411,6 +411,40 @@ TEST_F(MusicHeard, OggAndMp3MadeByTheirToolsPlay)
     }
 }
 
+// A track played to its end and then rewritten in place (the same file, now FLAC and four times
+// as long) is heard whole when its name is loaded and played again: not read on through the
+// decoder opened on the old bytes.
+TEST_F(MusicHeard, ATrackRewrittenInPlaceIsHeardAsItIsNow)
+{
+    const std::string track = files_.path + "/track.wav";
+    ASSERT_TRUE(audiotest::makeSignal(track, 1, kRate, 0.25, 0.5));
+    const std::string flac = files_.path + "/longer.flac";
+    ASSERT_TRUE(audiotest::encode(music_, flac));
+    const std::vector<uint8_t> longer = audiotest::fileBytes(flac);
+    Capture capture(fifo());
+    {
+        SDSoundEngine engine;
+        ASSERT_TRUE(engine.functioning());
+        SDLongAudioSource channel(&engine);
+        channel.setDelegate(this);
+        for (int play = 1; play <= 2; ++play) {
+            SCOPED_TRACE(play);
+            channel.load(track);
+            ASSERT_TRUE(channel.play());
+            ASSERT_TRUE(testsupport::tickUntil(
+                *director->getScheduler(), [&] { return reports_ == play; },
+                std::chrono::milliseconds(1)));
+            std::ofstream(track, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(longer.data()),
+                       static_cast<long>(longer.size()));
+        }
+    }
+    const std::vector<Stretch> stretches = heard(samplesOf(capture.finish()), kMusicQuietGap);
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), kQuarter, kLengthSlack);
+    EXPECT_NEAR(static_cast<double>(stretches[1].length), kMusicFrames, kLengthSlack);
+}
+
 // An Ogg Vorbis file, loaded by the engine from its path as an effect is, is heard once and
 // whole: as long as the signal sox encoded.
 TEST_F(WaveOutput, AnOggFileIsHeardForItsWholeLength)
