@@ -328,8 +328,11 @@ void GLProgramState::updateUniformsAndAttributes()
     uniformAttributeValueDirty_ = false;
 }
 
+// The values' callbacks may let go of this state (drop the node that held it, empty the state
+// cache): it is held while its values are applied.
 void GLProgramState::apply(const Mat4& modelView)
 {
+    RefHold hold(this);
     applyGLProgram(modelView);
     applyAttributes(true);
     applyUniforms();
@@ -344,6 +347,7 @@ void GLProgramState::applyGLProgram(const Mat4& modelView)
 
 void GLProgramState::applyAttributes(bool applyAttribFlags)
 {
+    RefHold hold(this);
     updateUniformsAndAttributes();
     if (vertexAttribsFlags_ == 0) {
         return;
@@ -358,6 +362,7 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
 
 void GLProgramState::applyUniforms()
 {
+    RefHold hold(this);
     updateUniformsAndAttributes();
     for (auto& entry : uniforms_) {
         entry.second.apply();

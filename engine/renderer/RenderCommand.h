@@ -23,7 +23,7 @@ public:
     // Visit flag: the command is drawn as 3D (depth-sorted when transparent).
     static constexpr uint32_t FLAGS_RENDER_AS_3D = 8;
 
-    virtual ~RenderCommand() = default;
+    virtual ~RenderCommand();
 
     // Every queued command is initialised once per frame, hence the 2D case inline.
     void init(float globalZOrder, const Mat4& modelView, uint32_t flags)

@@ -33,6 +33,9 @@ constexpr size_t kMaxSpanUploads = 8;
 
 constexpr GLenum kStreamUsage = GL_DYNAMIC_DRAW;
 
+// The renderer whose render is in progress, if any. Main thread only.
+Renderer* gRendering = nullptr;
+
 template <typename T>
 bool sameBytes(const T* a, const T* b, int count)
 {
@@ -96,6 +99,14 @@ void RenderQueue::clear()
 {
     for (auto& bucket : commands_) {
         bucket.clear();
+    }
+}
+
+void RenderQueue::forget(RenderCommand* command)
+{
+    // Left in place as null: the walk in progress goes by index.
+    for (auto& bucket : commands_) {
+        std::replace(bucket.begin(), bucket.end(), command, static_cast<RenderCommand*>(nullptr));
     }
 }
 
@@ -282,7 +293,14 @@ bool Renderer::compareRenderCommand(RenderCommand* a, RenderCommand* b)
 
 void Renderer::render()
 {
+    // Once more from inside: the queues would be sorted under the walk in progress and the
+    // calling command run again, without end.
+    if (isRendering_) {
+        return;
+    }
     isRendering_ = true;
+    Renderer* const outer = gRendering;
+    gRendering = this;
     nextStream_ = 0;
     if (glViewAssigned_) {
         for (RenderQueue& queue : renderGroups_) {
@@ -291,7 +309,36 @@ void Renderer::render()
         visitRenderQueue(renderGroups_[0]);
     }
     clean();
+    gRendering = outer;
     isRendering_ = false;
+}
+
+void Renderer::forgetCommand(RenderCommand* command)
+{
+    if (gRendering != nullptr) {
+        gRendering->dropCommand(command);
+    }
+}
+
+void Renderer::dropCommand(RenderCommand* command)
+{
+    for (RenderQueue& queue : renderGroups_) {
+        queue.forget(command);
+    }
+    for (TriangleBatchToDraw& batch : triBatchesToDraw_) {
+        if (batch.cmd == command) {
+            batch.cmd = nullptr;
+        }
+    }
+    queuedTriangleCommands_.erase(
+        std::remove_if(queuedTriangleCommands_.begin(), queuedTriangleCommands_.end(),
+                       [command](TrianglesCommand* queued) {
+                           return static_cast<RenderCommand*>(queued) == command;
+                       }),
+        queuedTriangleCommands_.end());
+    if (lastBatchedMeshCommand_ == command) {
+        lastBatchedMeshCommand_ = nullptr;
+    }
 }
 
 void Renderer::clean()
@@ -368,7 +415,10 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
             block->setCullFace(bucket.cullFace);
         }
         for (size_t i = 0; i < commands.size(); ++i) {
-            processRenderCommand(commands[i]);
+            // Null: the command went while this render ran.
+            if (commands[i] != nullptr) {
+                processRenderCommand(commands[i]);
+            }
         }
         flush();
     }
@@ -719,6 +769,11 @@ void Renderer::drawBatchedTriangles()
 
     for (int i = 0; i <= batchesTotal; ++i) {
         const TriangleBatchToDraw& batch = triBatchesToDraw_[i];
+        // The command whose material the run draws with went (a uniform's callback dropped
+        // its node): the run is not drawn this frame.
+        if (batch.cmd == nullptr) {
+            continue;
+        }
         batch.cmd->useMaterial();
         gl().drawElements(
             GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <stack>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     ssize_t size() const;
     void sort();
     void clear();
+    // Puts null where the command was queued.
+    void forget(RenderCommand* command);
     void realloc(size_t reserveSize);
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const
     {
@@ -79,6 +82,8 @@ public:
     void popGroup();
     int createRenderQueue();
 
+    // Draws and empties the queues. Called again while it runs (from a command's function), it
+    // does nothing: the render in progress draws what is queued.
     void render();
     void clean();
     void clear();
@@ -107,6 +112,10 @@ public:
 
     // Whether a node of the given size under the transform can be seen by the default camera.
     bool checkVisibility(const Mat4& transform, const Size& size);
+
+    // A command going while a render runs (its node dropped from inside a command's function
+    // or a uniform's callback) is taken out of what that render has still to draw.
+    static void forgetCommand(RenderCommand* command);
 
     static bool compare3DCommand(RenderCommand* a, RenderCommand* b);
     static bool compareRenderCommand(RenderCommand* a, RenderCommand* b);
@@ -151,6 +160,7 @@ private:
     void releaseStreams();
     BatchStream& nextStream();
     void visitRenderQueue(RenderQueue& queue);
+    void dropCommand(RenderCommand* command);
     void processRenderCommand(RenderCommand* command);
     void flush();
     void flushTriangles() { drawBatchedTriangles(); }
@@ -171,7 +181,9 @@ private:
 
     Color4F clearColor_ = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     std::stack<int> commandGroupStack_;
-    std::vector<RenderQueue> renderGroups_;
+    // A deque: a queue made while the queues are walked (a group command made inside a
+    // command's function) leaves the others where they are.
+    std::deque<RenderQueue> renderGroups_;
     MeshCommand* lastBatchedMeshCommand_ = nullptr;          // weak: queued this frame
     std::vector<TrianglesCommand*> queuedTriangleCommands_;  // weak: queued this frame
     std::unique_ptr<V3F_C4B_T2F[]> verts_;                   // owned, VBO_SIZE vertices

@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/Image.h"
@@ -332,6 +333,8 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
     // several milliseconds on each large one, and a batch of them in one frame is a visible
     // stall, where one a frame keeps the frames coming.
     bool uploaded = false;
+    // A callback may let go of the cache (its last reference): it lives until the step ends.
+    RefHold hold(this);
     while (!asyncStructQueue_.empty()) {
         AsyncStruct* request = asyncStructQueue_.front();
         {
@@ -358,6 +361,10 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
         }
         delete request;
         --asyncRefCount_;
+        // Let go by that callback: the rest are dropped unanswered, as when a cache goes.
+        if (getReferenceCount() == 1) {
+            break;
+        }
     }
     if (asyncRefCount_ == 0 && stepScheduled_) {
         if (Scheduler* scheduler = renderHost().getScheduler()) {

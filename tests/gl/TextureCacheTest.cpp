@@ -14,9 +14,11 @@
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/TextureCache.h"
 #include "tests/gl/GLFixture.h"
+#include "tests/gl/TgaFile.h"
 #include "tests/support/LogCapture.h"
 
 using namespace engine;
+using gltest::writeTga;
 
 namespace {
 
@@ -35,23 +37,6 @@ Image* borderImage(int topStart, int topEnd, int leftStart, int leftEnd)
     EXPECT_TRUE(
         image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 10, 10, 8));
     return image;
-}
-
-// Writes an uncompressed side x side 32-bit TGA (side below 65536) and returns its path.
-std::string writeTga(const std::string& name, int side = 2)
-{
-    const std::string path = testing::TempDir() + name;
-    const auto low = static_cast<unsigned char>(side & 0xff);
-    const auto high = static_cast<unsigned char>(side >> 8);
-    const unsigned char header[18] = {0, 0, 2, 0,   0,    0,   0,    0,  0,
-                                      0, 0, 0, low, high, low, high, 32, 8};
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(header), sizeof(header));
-    const std::vector<unsigned char> bgra = {0, 0, 255, 255};
-    for (int i = 0; i < side * side; ++i) {
-        out.write(reinterpret_cast<const char*>(bgra.data()), 4);
-    }
-    return path;
 }
 
 // Writes a 4 x 4 ETC1 file (one block) and returns its path.
