@@ -255,6 +255,42 @@ bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
     return true;
 }
 
+// Marks event handling in progress; the last one out frees a window disposed meanwhile, after
+// everything of it was read.
+class EAGLView::Dispatching {
+public:
+    explicit Dispatching(EAGLView* view) : view_(view) { ++view_->dispatching_; }
+    ~Dispatching()
+    {
+        if (--view_->dispatching_ == 0 && view_->disposed_) {
+            delete view_;
+        }
+    }
+    Dispatching(const Dispatching&) = delete;
+    Dispatching& operator=(const Dispatching&) = delete;
+
+private:
+    EAGLView* view_;
+};
+
+void EAGLView::dispose(std::unique_ptr<EAGLView> view)
+{
+    if (view == nullptr) {
+        return;
+    }
+    view->setInputSink(nullptr);
+    if (view->dispatching_ > 0) {
+        view->disposed_ = true;
+        view.release();  // freed by the handling in progress
+    }
+}
+
+void EAGLView::pumpEvents()
+{
+    Dispatching scope(this);
+    dispatchEvents(false, 0);
+}
+
 void EAGLView::setInputSink(InputSink* sink)
 {
     forwarder_->target = sink;
@@ -283,6 +319,7 @@ double EAGLView::now()
 
 void EAGLView::waitEvents(double seconds)
 {
+    Dispatching scope(this);
     if (virtualClock_) {
         // Virtual time: the wait is over at once, as if it had lasted.
         dispatchEvents(false, 0);
@@ -339,7 +376,8 @@ int EAGLView::dispatchEvents(bool wait, int timeoutMs)
         translator_->translate(event);
         ++handled;
     }
-    while (SDL_PollEvent(&event) != 0) {
+    // A handler that ended the view leaves the rest of the events to nobody.
+    while (!disposed_ && SDL_PollEvent(&event) != 0) {
         translator_->translate(event);
         ++handled;
     }

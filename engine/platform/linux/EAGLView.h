@@ -54,7 +54,10 @@ public:
     void resignFirstResponder();
 
     // Handles the events already queued, without waiting.
-    void pumpEvents() { dispatchEvents(false, 0); }
+    void pumpEvents();
+    // Frees the window. A handler of one of its events may end the view: the window then goes
+    // once it has handed out that event, and no input goes anywhere meanwhile.
+    static void dispose(std::unique_ptr<EAGLView> view);
 
     // The virtual clock (on by default when headless) advances by exactly what is waited,
     // without sleeping; off, time is the steady clock and waits really wait.
@@ -81,6 +84,9 @@ private:
     void waitHeadless(double seconds);
 
     class ForwardingSink;
+    class Dispatching;
+    int dispatching_ = 0;     // depth of event handling in progress
+    bool disposed_ = false;   // dispose came while handling events: freed when that is over
     std::unique_ptr<ForwardingSink> forwarder_;       // owned; stands in until a sink is set
     std::unique_ptr<SdlEventTranslator> translator_;  // owned
     std::unique_ptr<ES2Renderer> renderer_;           // owned; destroyed before the window

@@ -45,7 +45,20 @@ GLViewImpl* GLViewImpl::createWithEAGLView(std::unique_ptr<EAGLView> view)
 
 GLViewImpl::GLViewImpl() = default;
 
-GLViewImpl::~GLViewImpl() = default;
+GLViewImpl::~GLViewImpl()
+{
+    releaseWindow();
+}
+
+void GLViewImpl::releaseWindow()
+{
+    DirectorCaller* caller = DirectorCaller::existingInstance();
+    if (caller != nullptr && eaglView_ != nullptr && caller->getHost() == eaglView_.get()) {
+        caller->setHost(nullptr);
+    }
+    // Ended or let go from inside one of the window's events, the window outlives that event.
+    EAGLView::dispose(std::move(eaglView_));
+}
 
 bool GLViewImpl::initWithEAGLView(std::unique_ptr<EAGLView> view)
 {
@@ -67,15 +80,8 @@ bool GLViewImpl::initWithEAGLView(std::unique_ptr<EAGLView> view)
 
 void GLViewImpl::end()
 {
-    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
-    if (caller != nullptr && caller->getHost() == eaglView_.get()) {
-        caller->setHost(nullptr);
-    }
+    releaseWindow();
     DirectorCaller::destroy();
-    if (eaglView_ != nullptr) {
-        eaglView_->setInputSink(nullptr);
-        eaglView_.reset();
-    }
     // The director gives up its reference itself.
 }
 
@@ -85,7 +91,14 @@ void GLViewImpl::swapBuffers()
         return;
     }
     if (beforePresent_) {
-        callCopy(beforePresent_);  // a copy: the hook may set another one
+        // The hook may set another one (hence a copy), and the input it plays may end this
+        // view or replace it on the director (hence the hold and the second look).
+        RefHold hold(this);
+        callCopy(beforePresent_);
+        if (eaglView_ != nullptr) {
+            eaglView_->swapBuffers();
+        }
+        return;
     }
     eaglView_->swapBuffers();
 }
@@ -181,7 +194,7 @@ void GLViewImpl::enterBackground()
     }
     background_ = true;
     SceneChanges::note();
-    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    DirectorCaller* caller = DirectorCaller::existingInstance();
     if (caller != nullptr) {
         caller->appDidBecomeInactive();
     }
@@ -200,7 +213,8 @@ void GLViewImpl::enterForeground()
     if (Application::getInstance() != nullptr) {
         Application::getInstance()->applicationWillEnterForeground();
     }
-    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    // Never made again here: a handler that ended the view ended the frame driver with it.
+    DirectorCaller* caller = DirectorCaller::existingInstance();
     if (caller != nullptr) {
         caller->appDidBecomeActive();
     }
@@ -222,7 +236,7 @@ void GLViewImpl::closeRequested()
         director->end();
     }
     // The loop must run once more for the director to tear down, even when it was inactive.
-    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    DirectorCaller* caller = DirectorCaller::existingInstance();
     if (caller != nullptr) {
         caller->appDidBecomeActive();
     }

@@ -50,6 +50,9 @@ protected:
     bool initWithEAGLView(std::unique_ptr<EAGLView> view);
 
 private:
+    // Takes the window off the frame driver and frees it.
+    void releaseWindow();
+
     void touchBegan(intptr_t id, float x, float y) override;
     void touchMoved(intptr_t id, float x, float y) override;
     void touchEnded(intptr_t id, float x, float y) override;
