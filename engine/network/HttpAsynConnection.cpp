@@ -384,7 +384,9 @@ void HttpAsynConnection::Group::remove(HttpAsynConnection* connection)
 
 void HttpAsynConnection::Group::perform(const std::function<void(HttpAsynConnection*)>& onFinished)
 {
-    if (native_->multi == nullptr) {
+    // Asked again from one of its own callbacks (a transfer's owner moving the transfers on
+    // as its data arrives), where the library refuses it: the perform in progress goes on.
+    if (native_->multi == nullptr || native_->performing) {
         return;
     }
     int running = 0;

@@ -79,7 +79,8 @@ public:
         // Removes a running connection without finishing it.
         void remove(HttpAsynConnection* connection);
         // Moves every transfer forward as far as it can go now; each connection that finished
-        // is taken out of the group and handed to onFinished.
+        // is taken out of the group and handed to onFinished. From inside one of the
+        // library's callbacks of a perform in progress it does nothing.
         void perform(const std::function<void(HttpAsynConnection*)>& onFinished);
         // Waits up to the given time for network activity.
         void wait(int milliseconds);
