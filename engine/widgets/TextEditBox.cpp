@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
+
 namespace engine {
 namespace ui {
 
@@ -49,21 +51,25 @@ void TextEditBoxImpl::editingDidEnd(const std::string& text, int action, bool re
     if (editBox_ == nullptr) {
         return;
     }
-    editBox_->retain();
-    if (TextEditBoxDelegate* delegate = editBox_->getEditDelegate()) {
-        delegate->editingEndedWithAction(editBox_, action);
-        delegate->editingEnded(editBox_);
-        if (returnPressed) {
-            delegate->returnKeyPressed(editBox_);
+    TextEditBox* const box = editBox_;
+    RefHold hold(box);
+    // The delegate is asked for again before each call: one that closes its screen here lets
+    // go of itself (clears the box's delegate, or sets another) and hears no more.
+    if (TextEditBoxDelegate* delegate = box->getEditDelegate()) {
+        delegate->editingEndedWithAction(box, action);
+    }
+    if (TextEditBoxDelegate* delegate = box->getEditDelegate()) {
+        delegate->editingEnded(box);
+    }
+    if (returnPressed) {
+        if (TextEditBoxDelegate* delegate = box->getEditDelegate()) {
+            delegate->returnKeyPressed(box);
         }
     }
     // A delegate may have dropped the box meanwhile.
-    const bool stillThere = editBox_ != nullptr;
-    TextEditBox* box = editBox_;
-    if (stillThere) {
+    if (editBox_ != nullptr) {
         finishEditing(text);
     }
-    box->release();
 }
 
 void TextEditBoxImpl::editingChanged(const std::string& text)

@@ -147,6 +147,78 @@ TEST_F(EditBox, SecureEntryFollowsTheFlagAcrossFields)
     EXPECT_TRUE(field->textInput()->eb_secureTextEntry());
 }
 
+// A delegate that lets go of itself (closes its screen) from one of the calls at the end of
+// editing: it is freed there, or another takes its place; the box asks again before each call,
+// so a freed delegate hears nothing more and the one in its place hears the rest.
+TEST_F(EditBox, ADelegateMayLetGoOfItselfAsEditingEnds)
+{
+    struct Row {
+        const char* leavesAt;  // the call in which the delegate leaves
+        bool replaced;         // another delegate takes its place; else it is freed
+        std::vector<std::string> heardByLeaving;
+        std::vector<std::string> heardByNext;
+    };
+    const Row rows[] = {
+        {"action", false, {"action 1"}, {}},
+        {"ended", false, {"action 1", "ended"}, {}},
+        {"action", true, {"action 1"}, {"ended", "return"}},
+        {"ended", true, {"action 1", "ended"}, {"return"}},
+    };
+    // Records until it leaves at the given call; then clears the box's delegate (or sets the
+    // next one) and frees itself.
+    class Leaving : public Recorder {
+    public:
+        Leaving(TextEditBox* box, std::string at, TextEditBoxDelegate* next,
+                std::vector<std::string>* heard)
+            : box_(box), at_(std::move(at)), next_(next), heard_(heard)
+        {
+        }
+        void editingEnded(TextEditBox* box) override
+        {
+            Recorder::editingEnded(box);
+            leaveIf("ended");
+        }
+        void editingEndedWithAction(TextEditBox* box, int action) override
+        {
+            Recorder::editingEndedWithAction(box, action);
+            leaveIf("action");
+        }
+        void returnKeyPressed(TextEditBox* box) override
+        {
+            Recorder::returnKeyPressed(box);
+            leaveIf("return");
+        }
+
+    private:
+        void leaveIf(const char* call)
+        {
+            if (at_ != call) {
+                return;
+            }
+            *heard_ = calls;
+            box_->setDelegate(next_);
+            delete this;
+        }
+        TextEditBox* box_;
+        std::string at_;
+        TextEditBoxDelegate* next_;
+        std::vector<std::string>* heard_;
+    };
+    field->setReturnType(UIEditBoxImplIOS_objc::kReturnNext);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.leavesAt << (row.replaced ? ", replaced" : ""));
+        Recorder next;
+        std::vector<std::string> heard;
+        field->openKeyboard();
+        box->setDelegate(new Leaving(box, row.leavesAt, row.replaced ? &next : nullptr, &heard));
+        type("\n");
+        EXPECT_EQ(heard, row.heardByLeaving);
+        EXPECT_EQ(next.calls, row.heardByNext);
+        EXPECT_FALSE(field->textInput()->isFirstResponder());
+        box->setDelegate(&recorder);
+    }
+}
+
 // Each navigation callback may set itself again while it runs and read what it captured
 // afterwards.
 TEST(WebViewWrapper, NavigationCallbacksMayReplaceThemselves)
