@@ -24,6 +24,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "tests/gl/GLFixture.h"
 #include "tests/gl/TgaFile.h"
+#include "tests/support/RowNames.h"
 
 using namespace engine;
 
@@ -282,23 +283,25 @@ const RenderRow kRenderRows[] = {
      }},
 };
 
-class HostileCallers : public gltest::RecorderTest {};
+class HostileCallers : public gltest::RecorderTest,
+                       public testing::WithParamInterface<RenderRow> {};
 
 }  // namespace
 
-TEST_F(HostileCallers, EachCallOutSurvivesWhatItsCallerDoes)
+TEST_P(HostileCallers, CallOutSurvivesWhatItsCallerDoes)
 {
-    for (const RenderRow& row : kRenderRows) {
-        SCOPED_TRACE(row.name);
-        {
-            RenderStage stage(gl);
-            host.setRenderer(&stage.renderer);
-            host.setScheduler(&stage.scheduler);
-            stage.renderer.initGLView();
-            row.run(stage);
-        }
-        host.setRenderer(nullptr);
-        host.setScheduler(nullptr);
-        gltest::releaseRendererState();
+    {
+        RenderStage stage(gl);
+        host.setRenderer(&stage.renderer);
+        host.setScheduler(&stage.scheduler);
+        stage.renderer.initGLView();
+        GetParam().run(stage);
     }
+    host.setRenderer(nullptr);
+    host.setScheduler(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileCallers, testing::ValuesIn(kRenderRows),
+                         [](const testing::TestParamInfo<RenderRow>& info) {
+                             return testsupport::rowName(info.param.name);
+                         });

@@ -21,6 +21,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/RowNames.h"
 
 using namespace engine;
 using namespace engine::network;
@@ -246,13 +247,17 @@ const NetRow kNetRows[] = {
      }},
 };
 
+class NetHostileCallers : public testing::TestWithParam<NetRow> {};
+
 }  // namespace
 
-TEST(NetHostileCallers, EachCallOutSurvivesWhatItsCallerDoes)
+TEST_P(NetHostileCallers, CallOutSurvivesWhatItsCallerDoes)
 {
-    for (const NetRow& row : kNetRows) {
-        SCOPED_TRACE(row.name);
-        NetStage stage;
-        row.run(stage);
-    }
+    NetStage stage;
+    GetParam().run(stage);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, NetHostileCallers, testing::ValuesIn(kNetRows),
+                         [](const testing::TestParamInfo<NetRow>& info) {
+                             return testsupport::rowName(info.param.name);
+                         });

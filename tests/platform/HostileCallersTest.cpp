@@ -18,6 +18,7 @@
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "tests/support/RowNames.h"
 
 using namespace engine;
 
@@ -183,15 +184,19 @@ const PlatformRow kPlatformRows[] = {
      }},
 };
 
+class PlatformHostileCallers : public testing::TestWithParam<PlatformRow> {};
+
 }  // namespace
 
-TEST(PlatformHostileCallers, EachCallOutSurvivesWhatItsCallerDoes)
+TEST_P(PlatformHostileCallers, CallOutSurvivesWhatItsCallerDoes)
 {
     HookedApplication app;
-    for (const PlatformRow& row : kPlatformRows) {
-        SCOPED_TRACE(row.name);
-        ViewStage stage(app);
-        ASSERT_NE(stage.view, nullptr);
-        row.run(stage);
-    }
+    ViewStage stage(app);
+    ASSERT_NE(stage.view, nullptr);
+    GetParam().run(stage);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlatformHostileCallers, testing::ValuesIn(kPlatformRows),
+                         [](const testing::TestParamInfo<PlatformRow>& info) {
+                             return testsupport::rowName(info.param.name);
+                         });
