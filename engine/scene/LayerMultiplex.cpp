@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
@@ -83,9 +84,15 @@ void LayerMultiplex::switchTo(int n)
     if (!isValidIndex(n, "LayerMultiplex::switchTo")) {
         return;
     }
-    removeChild(layers_.at(enabledLayer_), true);
+    // The leaving layer's exit may switch again (that switch then wins) or take this
+    // multiplex out of the tree.
+    RefHold hold(this);
+    Layer* leaving = layers_.at(enabledLayer_);
     enabledLayer_ = static_cast<unsigned int>(n);
-    addChild(layers_.at(n));
+    removeChild(leaving, true);
+    if (enabledLayer_ == static_cast<unsigned int>(n) && layers_.at(n)->getParent() == nullptr) {
+        addChild(layers_.at(n));
+    }
 }
 
 }  // namespace engine

@@ -522,6 +522,9 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
 void Node::enterIfRunning(Node* child)
 {
+    // The child's hooks may take it, or this node, out of the tree.
+    RefHold holdThis(this);
+    RefHold holdChild(child);
     if (running_) {
         child->onEnter();
         if (transitionFinished_) {
@@ -684,19 +687,28 @@ void leaveParent(Node* parent, Node* child, bool doCleanup)
 
 void Node::detachFromList(Vector<Node*>& list, Node* child, bool doCleanup)
 {
-    // Held for the exit calls, which may remove the child themselves.
-    child->retain();
+    // A child whose own exit asks to leave again is leaving already.
+    if (child->leavingParent_) {
+        return;
+    }
+    // Both held for the exit calls, which may remove the child or this node themselves (this
+    // node only while it lives: its destructor removes its protected children too).
+    RefHold holdThis(heldUnlessDestroyed());
+    RefHold holdChild(child);
+    child->leavingParent_ = true;
     leaveParent(this, child, doCleanup);
+    child->leavingParent_ = false;
     const std::ptrdiff_t index = list.getIndex(child);
     if (index != -1 && child->parent_ == nullptr) {
         list.erase(index);
     }
-    child->release();
 }
 
 void Node::detachAllFromList(Vector<Node*>& list, bool doCleanup)
 {
-    // A snapshot: exit handlers may add or remove children while the list is walked.
+    // A snapshot: exit handlers may add or remove children while the list is walked, or
+    // take this node out of the tree.
+    RefHold holdThis(heldUnlessDestroyed());
     const Vector<Node*> snapshot = list;
     for (Node* child : snapshot) {
         if (child->parent_ == this) {
@@ -781,10 +793,7 @@ void Node::onEnter()
         componentContainer_->onEnter();
     }
     transitionFinished_ = false;
-    const Vector<Node*> snapshot = children_;
-    for (Node* child : snapshot) {
-        child->onEnter();
-    }
+    forEachChildIn(children_, &Node::onEnter, Removed::Skip);
     resume();
     running_ = true;
     if (scriptType_ == ScriptEngineManager::kScriptTypeDirect) {
@@ -803,10 +812,7 @@ void Node::onEnterTransitionDidFinish()
         callCopy(onEnterTransitionDidFinishCallback);
     }
     transitionFinished_ = true;
-    const Vector<Node*> snapshot = children_;
-    for (Node* child : snapshot) {
-        child->onEnterTransitionDidFinish();
-    }
+    forEachChildIn(children_, &Node::onEnterTransitionDidFinish, Removed::Skip);
     if (scriptType_ == ScriptEngineManager::kScriptTypeDirect) {
         ScriptEngineManager::sendNodeEventToScriptDirect(
             this, ScriptEngineManager::kNodeOnEnterTransitionDidFinish);
@@ -823,10 +829,7 @@ void Node::onExitTransitionDidStart()
     if (onExitTransitionDidStartCallback) {
         callCopy(onExitTransitionDidStartCallback);
     }
-    const Vector<Node*> snapshot = children_;
-    for (Node* child : snapshot) {
-        child->onExitTransitionDidStart();
-    }
+    forEachChildIn(children_, &Node::onExitTransitionDidStart, Removed::ExitIfRunning);
     if (scriptType_ == ScriptEngineManager::kScriptTypeDirect) {
         ScriptEngineManager::sendNodeEventToScriptDirect(
             this, ScriptEngineManager::kNodeOnExitTransitionDidStart);
@@ -847,10 +850,7 @@ void Node::onExit()
     }
     pause();
     running_ = false;
-    const Vector<Node*> snapshot = children_;
-    for (Node* child : snapshot) {
-        child->onExit();
-    }
+    forEachChildIn(children_, &Node::onExit, Removed::ExitIfRunning);
     if (scriptType_ == ScriptEngineManager::kScriptTypeDirect) {
         ScriptEngineManager::sendNodeEventToScriptDirect(this, ScriptEngineManager::kNodeOnExit);
     }
@@ -869,10 +869,36 @@ void Node::cleanup()
     scheduler_->unscheduleAllForTarget(this);
     updateScheduledByNode_ = false;
     updateScheduledForComponents_ = false;
-    const Vector<Node*> snapshot = children_;
+    forEachChildIn(children_, &Node::cleanup, Removed::Skip);
+}
+
+void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed)
+{
+    // A held snapshot: a hook may add or remove children (itself, a sibling) or take this node
+    // out of the tree. A child a hook took out before its turn is left alone, except that one
+    // still running while this node leaves still leaves: its removal did not exit it, since
+    // this node had stopped running.
+    const Vector<Node*> snapshot = list;
     for (Node* child : snapshot) {
-        child->cleanup();
+        const bool stillHere = child->parent_ == this;
+        const bool leftRunning =
+            removed == Removed::ExitIfRunning && child->parent_ == nullptr && child->running_;
+        if (stillHere || leftRunning) {
+            (child->*hook)();
+        }
     }
+}
+
+Ref* Node::heldUnlessDestroyed()
+{
+    return getReferenceCount() > 0 ? this : nullptr;
+}
+
+void Node::visitChild(Node* child, Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    // Its drawing may take it (or this node) out of the tree.
+    RefHold hold(child);
+    child->visit(renderer, transform, flags);
 }
 
 void Node::pause()
@@ -1448,7 +1474,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             if (child == nullptr || child->getLocalZOrder() >= 0) {
                 break;
             }
-            child->visit(renderer, modelViewTransform_, flags);
+            visitChild(child, renderer, modelViewTransform_, flags);
         }
         if (visibleByCamera) {
             draw(renderer, modelViewTransform_, flags);
@@ -1456,7 +1482,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < children_.size(); ++i) {
             Node* child = children_.at(i);
             if (child != nullptr) {
-                child->visit(renderer, modelViewTransform_, flags);
+                visitChild(child, renderer, modelViewTransform_, flags);
             }
         }
     } else if (visibleByCamera) {

@@ -37,6 +37,11 @@ class Touch;
 // scale turned into a cached local transform; cascading colour and opacity; the enter/exit
 // lifecycle that starts and stops the node's timers, actions and event listeners; and the
 // drawing order that touch priority follows. Main thread only.
+//
+// Every hook (onEnter, onExit, cleanup, draw, visit and the callbacks) may remove the node,
+// its parent or its siblings, or add nodes. So whoever calls a hook holds the node it calls
+// (and itself, when it reads its own members afterwards), and lists are walked over a held
+// snapshot that skips what a hook took out (forEachChildIn, visitChild, RefHold).
 class Node : public Ref {
 public:
     // Bits of the flags word handed down by visit.
@@ -353,6 +358,16 @@ protected:
     // The exit handlers may edit the list meanwhile; children they add stay.
     void detachFromList(Vector<Node*>& list, Node* child, bool doCleanup);
     void detachAllFromList(Vector<Node*>& list, bool doCleanup);
+    // How a lifecycle walk treats a child that a hook took out of the list before its turn.
+    enum class Removed { Skip, ExitIfRunning };
+    // Calls the hook on each node of the list (children or protected children) as it was when
+    // the walk began, held meanwhile.
+    void forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed);
+    // This node to hold through a call out, or null while its destructor runs.
+    Ref* heldUnlessDestroyed();
+    // Visits a child, held while it is visited.
+    static void visitChild(Node* child, Renderer* renderer, const Mat4& transform,
+                           uint32_t flags);
     // Ascending by ordering key: z-order, then arrival.
     static void sortByOrderingKey(Vector<Node*>& nodes);
     // Displayed value = real value x parent value / 255, then updateColor; children untouched.
@@ -401,6 +416,7 @@ protected:
     bool ignoreAnchorPointForPosition_ = false;
     bool reorderChildDirty_ = false;
     bool transitionFinished_ = false;
+    bool leavingParent_ = false;  // its exit calls are running as it is removed
     int scriptType_ = 0;
 
     uint8_t displayedOpacity_ = 255;

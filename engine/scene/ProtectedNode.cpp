@@ -138,10 +138,7 @@ void ProtectedNode::onEnter()
         return;
     }
     Node::onEnter();
-    const Vector<Node*> snapshot = protectedChildren_;
-    for (Node* child : snapshot) {
-        child->onEnter();
-    }
+    forEachChildIn(protectedChildren_, &Node::onEnter, Removed::Skip);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
@@ -150,10 +147,7 @@ void ProtectedNode::onEnterTransitionDidFinish()
         return;
     }
     Node::onEnterTransitionDidFinish();
-    const Vector<Node*> snapshot = protectedChildren_;
-    for (Node* child : snapshot) {
-        child->onEnterTransitionDidFinish();
-    }
+    forEachChildIn(protectedChildren_, &Node::onEnterTransitionDidFinish, Removed::Skip);
 }
 
 void ProtectedNode::onExitTransitionDidStart()
@@ -162,10 +156,7 @@ void ProtectedNode::onExitTransitionDidStart()
         return;
     }
     Node::onExitTransitionDidStart();
-    const Vector<Node*> snapshot = protectedChildren_;
-    for (Node* child : snapshot) {
-        child->onExitTransitionDidStart();
-    }
+    forEachChildIn(protectedChildren_, &Node::onExitTransitionDidStart, Removed::ExitIfRunning);
 }
 
 void ProtectedNode::onExit()
@@ -174,10 +165,7 @@ void ProtectedNode::onExit()
         return;
     }
     Node::onExit();
-    const Vector<Node*> snapshot = protectedChildren_;
-    for (Node* child : snapshot) {
-        child->onExit();
-    }
+    forEachChildIn(protectedChildren_, &Node::onExit, Removed::ExitIfRunning);
 }
 
 void ProtectedNode::cleanup()
@@ -186,10 +174,7 @@ void ProtectedNode::cleanup()
         return;
     }
     Node::cleanup();
-    const Vector<Node*> snapshot = protectedChildren_;
-    for (Node* child : snapshot) {
-        child->cleanup();
-    }
+    forEachChildIn(protectedChildren_, &Node::cleanup, Removed::Skip);
 }
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -220,7 +205,7 @@ void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags)
             if (negativeOnly && child->getLocalZOrder() >= 0) {
                 break;
             }
-            child->visit(renderer, modelViewTransform_, flags);
+            visitChild(child, renderer, modelViewTransform_, flags);
         }
     };
     std::ptrdiff_t i = 0;
