@@ -187,16 +187,17 @@ bool readConvertedAudioData(const std::string& path, AudioData& out)
         return false;  // the reader said why
     }
     const int channels = reader->channels();
-    // The stated length only sizes the first allocation, never beyond a few minutes: a header
-    // may lie, and compressed formats state an estimate. The reading goes on to the real end.
-    const int64_t kMostFramesReserved = int64_t{1} << 23;
+    // The stated length only sizes the first allocation, never beyond a few minutes nor beyond
+    // one frame per byte of the file: a header may lie, and compressed formats state an
+    // estimate. The reading goes on to the real end, growing the samples as they come.
+    const int64_t mostFramesReserved = std::min(int64_t{1} << 23, reader->sizeInBytes());
     // Read straight onto the end of the samples, a block at a time; the last block read (the
     // one that finds the end) needs room too.
     const int64_t kBlockFrames = 4096;
     const size_t blockSamples = static_cast<size_t>(kBlockFrames * channels);
     std::vector<int16_t> samples;
     samples.reserve(
-        static_cast<size_t>(std::min(reader->frames(), kMostFramesReserved) * channels) +
+        static_cast<size_t>(std::min(reader->frames(), mostFramesReserved) * channels) +
         blockSamples);
     size_t filled = 0;
     for (;;) {

@@ -210,6 +210,11 @@ int AudioFileReader::format() const
     return channels_ == 1 ? kFormatMono16 : kFormatStereo16;
 }
 
+int64_t AudioFileReader::sizeInBytes() const
+{
+    return source_->size;
+}
+
 int64_t AudioFileReader::framesIn(double seconds) const
 {
     return std::max<int64_t>(1, static_cast<int64_t>(frequency_ * seconds));

@@ -37,6 +37,7 @@ public:
     // rather than trusting it.
     int64_t frames() const;
     int format() const;  // kFormatMono16 or kFormatStereo16
+    int64_t sizeInBytes() const;  // of the file or image
     // Frames in the given seconds at the file's rate; at least one.
     int64_t framesIn(double seconds) const;
     // Whether the file at the path opened is no longer the one opened: gone, replaced, or
