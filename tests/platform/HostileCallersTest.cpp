@@ -182,6 +182,24 @@ const PlatformRow kPlatformRows[] = {
          EXPECT_EQ(frames, 0);
          EXPECT_EQ(DirectorCaller::existingInstance(), nullptr);
      }},
+    {"frame runs the frame driver again and a later frame ends the view",
+     [](ViewStage& s) {
+         DirectorCaller* caller = DirectorCaller::existingInstance();
+         ASSERT_NE(caller, nullptr);
+         int frames = 0;
+         caller->setFrameFunction([&s, &frames, caller](float) {
+             ++frames;
+             if (frames == 1) {
+                 caller->run();
+             } else if (frames == 3) {
+                 s.view->end();
+             }
+         });
+         caller->startMainLoop();
+         caller->run();
+         EXPECT_EQ(frames, 3);
+         EXPECT_EQ(DirectorCaller::existingInstance(), nullptr);
+     }},
 };
 
 class PlatformHostileCallers : public testing::TestWithParam<PlatformRow> {};

@@ -142,6 +142,11 @@ void DirectorCaller::doCaller(double timestamp)
 
 void DirectorCaller::run()
 {
+    // Asked again from inside a frame or a wait: the loop already runs, and a second one
+    // inside it would free this driver under the first when it ends.
+    if (running_) {
+        return;
+    }
     quitRequested_ = false;
     running_ = true;
     runFrames();

@@ -77,7 +77,8 @@ public:
     // One refresh the interval lets through, at the given time in seconds.
     void doCaller(double timestamp);
 
-    // Waits for events and runs frames when due until quit() is called.
+    // Waits for events and runs frames when due until quit() is called. Called while the loop
+    // runs (from a frame), it returns at once.
     void run();
     void quit() { quitRequested_ = true; }
     bool isQuitRequested() const { return quitRequested_; }
