@@ -1,5 +1,6 @@
 #include "engine/widgets/EBTextInput.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/IMEDispatcher.h"
 #include "engine/platform/Device.h"
@@ -170,6 +171,9 @@ bool EBTextField::becomeFirstResponder()
     if (firstResponder_) {
         return true;
     }
+    // The delegate's answer reaches the edit box's delegate, which may let go of the edit box
+    // and this field with it (a dialog closed as editing begins or ends).
+    RefHold hold(this);
     if (delegate_ != nullptr && !delegate_->textInputShouldBeginEditing()) {
         return false;
     }
@@ -194,6 +198,7 @@ bool EBTextField::resignFirstResponder()
     if (!firstResponder_) {
         return true;
     }
+    RefHold hold(this);  // as in becomeFirstResponder
     if (delegate_ != nullptr && !delegate_->textInputShouldEndEditing()) {
         return false;
     }

@@ -366,6 +366,7 @@ void ScrollView::setZoomScale(float scale)
     container_->setScale(std::max(minScale_, std::min(maxScale_, scale)));
     const Vec2 newCenter = container_->convertToWorldSpace(oldCenter);
     const Vec2 shift = center - newCenter;
+    RefHold hold(this);  // the delegate told of the zoom may drop the view before its move
     if (delegate_ != nullptr) {
         delegate_->scrollViewDidZoom(this);
     }

@@ -429,9 +429,15 @@ void TableView::onTouchEnded(Touch* touch, Event* event)
         if (isVisible() && bounds.containsPoint(touch->getLocation()) &&
             tableViewDelegate_ != nullptr) {
             TableViewCell* cell = touchedCell_;
+            const long idx = cell->getIdx();
             touchedCell_ = nullptr;
             tableViewDelegate_->tableCellUnhighlight(this, cell);
-            tableViewDelegate_->tableCellTouched(this, cell);
+            // The unhighlight may have reloaded the table or let the delegate go: a cell that
+            // no longer shows the touched row taps nothing.
+            if (tableViewDelegate_ != nullptr && cell->getIdx() == idx &&
+                cellsUsed_.contains(cell)) {
+                tableViewDelegate_->tableCellTouched(this, cell);
+            }
         } else {
             // Not a tap: the cell still has to lose its highlight.
             unhighlightTouchedCell();

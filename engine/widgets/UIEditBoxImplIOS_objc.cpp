@@ -1,5 +1,6 @@
 #include "engine/widgets/UIEditBoxImplIOS_objc.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/scene/Scene.h"
@@ -261,6 +262,8 @@ void UIEditBoxImplIOS_objc::openKeyboard()
     if (textInput_ == nullptr) {
         return;
     }
+    // The field's editing reaches the edit box's delegate, which may let go of this object.
+    RefHold hold(this);
     attachFieldToScene();
     textInput_->setHidden(false);
     textInput_->becomeFirstResponder();
@@ -271,6 +274,7 @@ void UIEditBoxImplIOS_objc::closeKeyboard()
     if (textInput_ == nullptr) {
         return;
     }
+    RefHold hold(this);  // as in openKeyboard
     textInput_->resignFirstResponder();
     detachFieldFromScene();
 }

@@ -774,7 +774,14 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!visible_) {
         return;
     }
+    // A subclass's look hook may take the widget out of the tree: it then draws nothing, and
+    // lives until its visit is over.
+    RefHold hold(this);
+    const Node* const parent = parent_;
     adaptRenderers();
+    if (parent_ != parent) {
+        return;
+    }
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 }
 

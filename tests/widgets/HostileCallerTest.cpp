@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -16,6 +17,8 @@
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/PageView.h"
 #include "engine/widgets/TableView.h"
+#include "engine/widgets/TextEditBox.h"
+#include "engine/widgets/UIEditBoxImplIOS_objc.h"
 #include "engine/widgets/Widget.h"
 #include "engine/widgets/WidgetScrollView.h"
 #include "tests/widgets/WidgetTestSupport.h"
@@ -246,16 +249,19 @@ void itemPressDropsItsList(Stage& stage)
     EXPECT_EQ(stage.added(), 0);
 }
 
+// A widget of a class of this file, autoreleased as the engine's own are.
+template <class Subclass>
+Subclass* make()
+{
+    auto* widget = new (std::nothrow) Subclass();
+    widget->init();
+    widget->autorelease();
+    return widget;
+}
+
 // Takes itself out of its parent when its size changes, once armed.
 class LeavesOnResize : public Widget {
 public:
-    static LeavesOnResize* create()
-    {
-        auto* widget = new (std::nothrow) LeavesOnResize();
-        widget->init();
-        widget->autorelease();
-        return widget;
-    }
     bool armed = false;
 
 protected:
@@ -268,11 +274,36 @@ protected:
     }
 };
 
+// Takes itself out of its parent as it refreshes its look for a draw, once armed.
+class LeavesOnDraw : public Widget {
+public:
+    bool armed = false;
+
+protected:
+    void adaptRenderers() override
+    {
+        if (armed && getParent() != nullptr) {
+            removeFromParent();
+        }
+    }
+};
+
+void lookHookLeavesItsParent(Stage& stage)
+{
+    LeavesOnDraw* leaving = make<LeavesOnDraw>();
+    leaving->addChild(Widget::create());
+    stage.scene->addChild(leaving);
+    stage.frames(1);
+    leaving->armed = true;
+    stage.frames(1);
+    EXPECT_EQ(stage.added(), 0);
+}
+
 void childSizeHookLeavesItsParent(Stage& stage)
 {
     Widget* parent = Widget::create();
     parent->setContentSize(Size(100.0f, 100.0f));
-    LeavesOnResize* leaving = LeavesOnResize::create();
+    LeavesOnResize* leaving = make<LeavesOnResize>();
     leaving->ignoreContentAdaptWithSize(false);
     leaving->setSizeType(Widget::SizeType::PERCENT);
     leaving->setSizePercent(Vec2(0.5f, 0.5f));
@@ -431,8 +462,16 @@ public:
 
 class HostileDelegate : public TableViewDelegate {
 public:
-    void tableCellTouched(TableView* table, TableViewCell*) override { fire(touched, table); }
+    void tableCellTouched(TableView* table, TableViewCell* cell) override
+    {
+        taps.push_back(cell->getIdx());
+        fire(touched, table);
+    }
     void tableCellHighlight(TableView* table, TableViewCell*) override { fire(highlight, table); }
+    void tableCellUnhighlight(TableView* table, TableViewCell*) override
+    {
+        fire(unhighlight, table);
+    }
     void tableCellWillRecycle(TableView* table, TableViewCell*) override
     {
         fire(recycle, table);
@@ -440,7 +479,9 @@ public:
 
     std::function<void(TableView*)> touched;
     std::function<void(TableView*)> highlight;
+    std::function<void(TableView*)> unhighlight;
     std::function<void(TableView*)> recycle;
+    std::vector<long> taps;  // the rows tapped
 
 private:
     static void fire(std::function<void(TableView*)>& act, TableView* table)
@@ -468,6 +509,15 @@ struct TableStage {
         stage.scene->addChild(table);
         table->reloadData();
         stage.frames(1);
+    }
+
+    // A delegate's act: the data now has this many rows, and the table is reloaded.
+    std::function<void(TableView*)> reloadWithRows(size_t rows)
+    {
+        return [this, rows](TableView* reloaded) {
+            source.extents.resize(rows);
+            reloaded->reloadData();
+        };
     }
 };
 
@@ -564,10 +614,7 @@ void reloadDelegateReloadsAsACellIsRecycled(Stage& stage)
     TableStage t;
     t.make(stage);
     t.table->setContentOffset(t.table->getContentOffset() + Vec2(0.0f, 75.0f));
-    t.delegate.recycle = [&t](TableView* table) {
-        t.source.extents.resize(2);
-        table->reloadData();
-    };
+    t.delegate.recycle = t.reloadWithRows(2);
     t.table->reloadData();
     expectCellsMatchTheData(t.table, {0, 1});
 }
@@ -597,14 +644,112 @@ void touchedReloads(Stage& stage)
 {
     TableStage t;
     t.make(stage);
-    t.delegate.touched = [&t](TableView* table) {
-        t.source.extents.resize(4);
-        table->reloadData();
-    };
+    t.delegate.touched = t.reloadWithRows(4);
     Finger finger(1);
     finger.down(100.0f, 280.0f);
     finger.up();
     expectCellsMatchTheData(t.table, {0, 1, 2, 3});
+}
+
+void unhighlightReloadsBeforeTheTap(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.unhighlight = t.reloadWithRows(3);
+    Finger finger(1);
+    finger.down(100.0f, 125.0f);  // row 3, which the reload takes away
+    finger.up();
+    for (long row : t.delegate.taps) {
+        EXPECT_GE(row, 0) << "a tap on a cell that shows no row";
+    }
+    expectCellsMatchTheData(t.table, {0, 1, 2});
+}
+
+void unhighlightLetsTheDelegateGo(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.unhighlight = [](TableView* table) { table->setDelegate(nullptr); };
+    Finger finger(1);
+    finger.down(100.0f, 280.0f);
+    finger.up();
+    EXPECT_TRUE(t.delegate.taps.empty());
+}
+
+// Drops the view it hears of as it zooms.
+class ClosingOnZoom : public engine::extension::ScrollViewDelegate {
+public:
+    void scrollViewDidZoom(engine::extension::ScrollView* view) override
+    {
+        ++zooms;
+        view->removeFromParent();
+    }
+    int zooms = 0;
+};
+
+void zoomDropsTheView(Stage& stage)
+{
+    ClosingOnZoom closing;
+    auto* view = engine::extension::ScrollView::create(Size(100.0f, 100.0f));
+    view->setContentSize(Size(200.0f, 200.0f));
+    view->setMinScale(0.5f);
+    view->setMaxScale(2.0f);
+    view->setDelegate(&closing);
+    stage.scene->addChild(view);
+    stage.frames(1);
+    view->setZoomScale(1.5f);
+    EXPECT_EQ(closing.zooms, 1);
+    EXPECT_EQ(stage.added(), 0);
+}
+
+// ---- the edit box
+
+// Lets go of the editor (the platform object that owns the text field) as editing begins or
+// ends, as a dialog closed from those callbacks does.
+class LettingGo : public engine::ui::TextEditBoxDelegate {
+public:
+    void editingBegan(engine::ui::TextEditBox*) override { letGo(began); }
+    void editingEnded(engine::ui::TextEditBox*) override { letGo(ended); }
+
+    engine::ui::UIEditBoxImplIOS_objc* editor = nullptr;  // one reference, until let go
+    bool began = false;
+    bool ended = false;
+
+private:
+    void letGo(bool when)
+    {
+        if (when && editor != nullptr) {
+            editor->release();
+            editor = nullptr;
+        }
+    }
+};
+
+template <bool AsEditingBegins>
+void editorLetGo(Stage& stage)
+{
+    using engine::ui::TextEditBox;
+    using engine::ui::UIEditBoxImplIOS_objc;
+    LettingGo delegate;
+    TextEditBox* box = TextEditBox::create();
+    box->retain();
+    box->setDelegate(&delegate);
+    box->setImpl(std::make_unique<engine::ui::TextEditBoxImpl>(box));
+    UIEditBoxImplIOS_objc* editor =
+        UIEditBoxImplIOS_objc::create(Rect(10.0f, 10.0f, 200.0f, 30.0f), box->getImpl());
+    editor->retain();
+    editor->setInputMode(UIEditBoxImplIOS_objc::kInputModeSingleLine);
+    delegate.editor = editor;
+    stage.frames(1);  // the delegate's reference is now the editor's only one
+    delegate.began = AsEditingBegins;
+    delegate.ended = !AsEditingBegins;
+    editor->openKeyboard();
+    if (!AsEditingBegins) {
+        editor->closeKeyboard();
+    }
+    EXPECT_EQ(delegate.editor, nullptr);
+    EXPECT_EQ(stage.added(), 0);  // the field left the scene with its editor
+    box->release();
 }
 
 const Row kRows[] = {
@@ -619,6 +764,7 @@ const Row kRows[] = {
     {"Tap_ClickListenerDropsTheButton", clickDropsTheButton},
     {"Press_ItemTouchListenerDropsItsList", itemPressDropsItsList},
     {"SetContentSize_ChildSizeHookLeavesTheParent", childSizeHookLeavesItsParent},
+    {"Draw_LookHookLeavesTheParent", lookHookLeavesItsParent},
     {"ListPush_JumpToBottom_MoveDropsTheList", listLaidOutThen<jumpToBottom>},
     {"ListPush_JumpToPercent_MoveDropsTheList", listLaidOutThen<jumpToPercent>},
     {"ListPush_JumpToItem_MoveDropsTheList", listLaidOutThen<jumpToItem>},
@@ -639,6 +785,11 @@ const Row kRows[] = {
     {"Reload_RecycleDropsTheTable", reloadDelegateDropsTable},
     {"Touch_HighlightDropsTheTable", highlightDropsTable},
     {"Touch_TouchedReloadsWithFewerRows", touchedReloads},
+    {"Touch_UnhighlightReloadsBeforeTheTap", unhighlightReloadsBeforeTheTap},
+    {"Touch_UnhighlightLetsTheDelegateGo", unhighlightLetsTheDelegateGo},
+    {"Zoom_DelegateDropsTheView", zoomDropsTheView},
+    {"EditBox_BeganLetsTheEditorGo", editorLetGo<true>},
+    {"EditBox_EndedLetsTheEditorGo", editorLetGo<false>},
 };
 
 class WidgetsHostileCallers : public widgettest::WidgetFixture,
