@@ -176,7 +176,9 @@ bool AppGlobals::copyDatabaseIfNeeded(const std::string& name, const std::string
     if (source.empty() || !files->isFileExist(source)) {
         return false;
     }
-    const bool exists = files->isFileExist(destination);
+    // A link to storage that is gone, or anything else under the name, may stand for the
+    // player's own file: it is never copied over.
+    const bool exists = datafiles::hasEntry(destination);
     if (exists && !(compareSizes && files->getFileSize(source) != files->getFileSize(destination))) {
         return false;
     }
@@ -220,35 +222,75 @@ void AppGlobals::initializeDatabase()
         sqlite3_close(usersDb);
         usersDb = nullptr;
     }
-    if (!openUsersDatabaseChecked(usersPath)) {
-        engine::log("Failed to open users database with message '%s'.",
-                    "the database and its replacement are unusable");
+    std::string failure;
+    if (!openUsersDatabaseChecked(usersPath, &failure)) {
+        engine::log("Failed to open users database with message '%s'.", failure.c_str());
     }
     ensureProfileRow();
     engine::log("Done initializeDatabase()");
 }
 
-bool AppGlobals::openUsersDatabaseChecked(const std::string& path)
+namespace {
+
+// Errors of SQLite that say the bytes are not a sound database. A short read is one of them
+// here, the file having just been read whole: it is shorter than its header says. Any other
+// error (I/O, no permission, locked, out of memory) says nothing about the bytes.
+bool isDamage(int result)
+{
+    const int primary = result & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+           result == SQLITE_IOERR_SHORT_READ;
+}
+
+}  // namespace
+
+bool AppGlobals::openUsersDatabaseChecked(const std::string& path, std::string* failure)
 {
     const char* problem = nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1 && !replaceDamagedUsersDatabase(path, problem)) {
+            *failure = std::string("the database is ") + problem + " and cannot be replaced";
             return false;
         }
         problem = nullptr;
+        // A file that is there but cannot be read may hold everything the player has: it is
+        // left where it is for a later run, this run saves nothing, and the player is told.
+        std::vector<unsigned char> bytes;
+        switch (datafiles::readPlayerFile(path, &bytes)) {
+        case datafiles::ReadResult::kUnreadable:
+            *failure = "the database is there but cannot be read";
+            return false;
+        case datafiles::ReadResult::kMissing:
+            problem = "missing";
+            continue;
+        case datafiles::ReadResult::kRead:
+            break;
+        }
         sqlite3* database = nullptr;
         // Never create: a missing file means the bundle's copy failed, not a new database.
-        if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-            problem = "unreadable";
-            sqlite3_close(database);
-            continue;
+        int result = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
+        std::string verdict;
+        if (result == SQLITE_OK) {
+            SqlStatement check(database, "PRAGMA quick_check");
+            result = check.step();
+            if (const unsigned char* text =
+                    result == SQLITE_ROW ? sqlite3_column_text(check.get(), 0) : nullptr) {
+                verdict = reinterpret_cast<const char*>(text);
+            }
         }
-        SqlStatement check(database, "PRAGMA quick_check");
-        const int result = check.step();
-        const unsigned char* verdict =
-            result == SQLITE_ROW ? sqlite3_column_text(check.get(), 0) : nullptr;
-        if (verdict == nullptr || std::string(reinterpret_cast<const char*>(verdict)) != "ok") {
+        if (result != SQLITE_ROW && database != nullptr) {
+            // The full reason, also when the check did not prepare (it failed on the schema).
+            result = sqlite3_extended_errcode(database);
+        }
+        if (result != SQLITE_ROW && !isDamage(result)) {
+            const std::string why =
+                database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
+            sqlite3_close_v2(database);
+            datafiles::keepUnreadable(path, why);
+            *failure = "the database cannot be read: " + why;
+            return false;
+        }
+        if (verdict != "ok") {
             problem = "corrupt";
         } else if (usersschema::countTables(database) == 0) {
             problem = "not a player database";
@@ -268,15 +310,17 @@ bool AppGlobals::openUsersDatabaseChecked(const std::string& path)
             engine::log("AppGlobals::openUsersDatabaseChecked: the fresh copy is %s too", problem);
         }
     }
+    *failure = std::string("the database and its replacement are ") + problem;
     return false;
 }
 
 bool AppGlobals::replaceDamagedUsersDatabase(const std::string& path, const char* reason)
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (files->isFileExist(path)) {
+    if (datafiles::hasEntry(path)) {
         if (std::string(reason) == "read-only") {
-            // The data is sound: a writable copy of it replaces the file.
+            // The data is sound: a writable copy of it replaces the file. When none can be
+            // made the file stays as it is for a later run (the failed write has the player
+            // told that progress is not saved): sound data is never set aside.
             std::vector<unsigned char> bytes;
             if (datafiles::readWholeFile(path, &bytes) &&
                 datafiles::writeFileAtomically(path, bytes.data(), bytes.size())) {
@@ -284,6 +328,7 @@ bool AppGlobals::replaceDamagedUsersDatabase(const std::string& path, const char
                             path.c_str());
                 return true;
             }
+            return false;
         }
         if (datafiles::moveAside(path, reason).empty()) {
             return false;

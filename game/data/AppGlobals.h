@@ -149,8 +149,10 @@ protected:
     AppGlobals() = default;
 
 private:
-    // Opens users.db read-write without creating it; checks its schema and that it reads.
-    bool openUsersDatabaseChecked(const std::string& path);
+    // Opens users.db read-write without creating it; checks its schema and that it reads. A
+    // damaged file is replaced; one that cannot be read is kept and left closed (false, with
+    // why in *failure), so that nothing of the run is saved over it.
+    bool openUsersDatabaseChecked(const std::string& path, std::string* failure);
     // Moves a damaged users.db aside under a timestamped name and copies the bundle's again.
     bool replaceDamagedUsersDatabase(const std::string& path, const char* reason);
     void ensureProfileRow();

@@ -142,23 +142,40 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes)
     return readFile(path, bytes, &error);
 }
 
+bool hasEntry(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes)
 {
+    bytes->clear();
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // Opening a pipe to read waits for a writer that never comes.
+        keepUnreadable(path, "not a file");
+        return ReadResult::kUnreadable;
+    }
     int error = 0;
     if (readFile(path, bytes, &error)) {
         setUnreadable(path, false);
         return ReadResult::kRead;
     }
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    if (!hasEntry(path)) {
         setUnreadable(path, false);  // nothing left there to keep
         return ReadResult::kMissing;
     }
+    keepUnreadable(path, error != 0 ? std::strerror(error) : "unknown error");
+    return ReadResult::kUnreadable;
+}
+
+void keepUnreadable(const std::string& path, const std::string& why)
+{
     engine::log("Data file %s is there but cannot be read (%s): it is left as it is",
-                path.c_str(), error != 0 ? std::strerror(error) : "unknown error");
+                path.c_str(), why.c_str());
     setUnreadable(path, true);
     noteUnsavable(path, "reading");
-    return ReadResult::kUnreadable;
 }
 
 bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size)

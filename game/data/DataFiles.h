@@ -20,6 +20,10 @@ std::string moveAside(const std::string& path, const char* reason);
 // The whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes);
 
+// Whether anything has the name: a file, a folder, a pipe, or a link (even one that leads
+// nowhere).
+bool hasEntry(const std::string& path);
+
 enum class ReadResult { kRead, kMissing, kUnreadable };
 // Reads one of the player's files. kMissing when nothing has the name. kUnreadable when
 // something has it but cannot be read (no permission, an I/O error, a link to storage that is
@@ -27,6 +31,10 @@ enum class ReadResult { kRead, kMissing, kUnreadable };
 // remembered as unsavable (the player is told progress is not saved) and writeFileAtomically
 // leaves it alone for the rest of the run, unless a later read of it succeeds.
 ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes);
+// What readPlayerFile does with such a file, for a file its owner found unreadable in another
+// way (a database whose reads fail): logged with why, remembered as unsavable, not written
+// over in this run.
+void keepUnreadable(const std::string& path, const std::string& why);
 
 // Temporary file beside path, flushed, renamed over it: the old file stays whole on failure.
 // A failed write is remembered (see takeUnsavableFolder). A file that could not be read in

@@ -2,6 +2,7 @@
 
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
+#include "game/data/DataFiles.h"
 #include "game/data/Pack.h"
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
@@ -10,8 +11,13 @@
 
 #include <sqlite3.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 using gamedatatest::GameDataFixture;
 
@@ -260,4 +266,214 @@ TEST_F(BootTest, ReadOnlyDatabaseIsReplacedByAWritableCopy)
     AppGlobals::getInstance()->shutdown();
     ASSERT_EQ(chmod(writable("users.db").c_str(), 0444), 0);
     EXPECT_EXIT(bootOverReadOnlyDatabase(folder, geteuid() == 0), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// While it lives, the process acts as an ordinary user (only its effective ids change, so
+// root's rights come back afterwards): root reads a file whatever its permissions say.
+class ActAsPlayer {
+public:
+    ActAsPlayer(const std::string& folder, bool act) : act_(act)
+    {
+        if (!act || geteuid() != 0) {
+            return;
+        }
+        const uid_t nobody = 65534;
+        dropped_ = chown(folder.c_str(), nobody, nobody) == 0 && setegid(nobody) == 0 &&
+                   seteuid(nobody) == 0;
+    }
+    ~ActAsPlayer()
+    {
+        if (!dropped_) {
+            return;
+        }
+        if (seteuid(0) != 0 || setegid(0) != 0) {
+            std::abort();  // the rest of the tests would run without their rights
+        }
+        // A change of ids leaves the process's own /proc files closed to it.
+        prctl(PR_SET_DUMPABLE, 1);
+    }
+    ActAsPlayer(const ActAsPlayer&) = delete;
+    ActAsPlayer& operator=(const ActAsPlayer&) = delete;
+
+    bool ok() const { return dropped_ || geteuid() != 0 || !act_; }
+
+private:
+    bool act_;
+    bool dropped_ = false;
+};
+
+struct EntryId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t type = 0;
+    bool operator==(const EntryId& other) const
+    {
+        return device == other.device && inode == other.inode && type == other.type;
+    }
+};
+
+// What the name itself is (a link is not followed): replacing it or moving it changes this.
+EntryId entryAt(const std::string& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+        return EntryId();
+    }
+    return EntryId{info.st_dev, info.st_ino, static_cast<mode_t>(info.st_mode & S_IFMT)};
+}
+
+}  // namespace
+
+// A player database that is there but cannot be read holds the player's progress unseen: the
+// run neither moves it aside nor puts a fresh one in its place, nothing it saves lands on it,
+// the player is told that progress is not saved, and the next start that can read it carries
+// on with everything the player had. The file lives in a vault that users.db links to, as on
+// storage mounted elsewhere; each way below fails for root as well (the permission row acts
+// as an ordinary user for the run).
+TEST_F(BootTest, UnreadableDatabaseIsKeptForALaterRun)
+{
+    const std::string users = writable("users.db");
+    const std::string vault = writable("vault/");
+    const std::string stored = vault + "users.db";
+    auto relink = [&](const std::string& target) {
+        std::filesystem::remove(users);
+        std::filesystem::create_symlink(target, users);
+    };
+    sqlite3* holder = nullptr;  // another program's connection
+    struct Way {
+        const char* what;
+        std::function<void()> spoil, mend;
+        bool asPlayer;
+    };
+    const Way ways[] = {
+        // The file reads, but SQLite cannot: it is busy for as long as the lock is held.
+        {"another program holds it locked",
+         [&] {
+             ASSERT_EQ(sqlite3_open(stored.c_str(), &holder), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         [&] {
+             sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+             sqlite3_close(holder);
+         },
+         false},
+        {"no permission", [&] { chmod(stored.c_str(), 0); }, [&] { chmod(stored.c_str(), 0600); },
+         true},
+        {"its storage is gone",
+         [&] { std::filesystem::rename(vault, writable("away")); },
+         [&] { std::filesystem::rename(writable("away"), vault); }, false},
+        // Reading a process's memory at address 0 answers EIO (and the file has no size).
+        {"reading it fails with an I/O error", [&] { relink("/proc/self/mem"); },
+         [&] { relink(stored); }, false},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(users);
+             std::filesystem::create_directory(users);
+         },
+         [&] { relink(stored); }, false},
+        {"a pipe in its place",
+         [&] {
+             std::filesystem::remove(users);
+             ASSERT_EQ(mkfifo(users.c_str(), 0600), 0);
+         },
+         [&] { relink(stored); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        AppGlobals::getInstance()->shutdown();
+        std::filesystem::remove_all(temp.path());
+        std::filesystem::create_directory(temp.path());
+        datafiles::resetWriteFailures();
+        SecurePrefs::getInstance().reload();
+
+        // A first run: the player's progress goes into the database.
+        boot();
+        AppGlobals* globals = AppGlobals::getInstance();
+        globals->config->music = 0;
+        ASSERT_TRUE(globals->config->save());
+        globals->getCurrentProfile()->setPack(kPackAdvanced);
+        globals->getCurrentProfile()->setPuzzle(4);
+        ASSERT_TRUE(globals->getCurrentProfile()->save());
+        globals->statistics->setValue(Statistics::kMoves, 4321);
+        globals->shutdown();
+        std::filesystem::create_directory(vault);
+        std::filesystem::rename(users, stored);
+        std::filesystem::create_symlink(stored, users);
+        const std::vector<unsigned char> bytes = readFile("vault/users.db");
+
+        way.spoil();
+        const EntryId spoiled = entryAt(users);
+        datafiles::resetWriteFailures();
+        std::string told;
+        {
+            ActAsPlayer player(folder, way.asPlayer);
+            ASSERT_TRUE(player.ok());
+            boot();
+            // What a run saves into the database.
+            globals->config->music = 1;
+            globals->config->save();
+            globals->setLanguage(2);
+            globals->getCurrentProfile()->setPuzzle(9);
+            globals->getCurrentProfile()->save();
+            globals->statistics->setValue(Statistics::kMoves, 1);
+            globals->statistics->increment(Statistics::kPuzzleMaster);
+            told = datafiles::takeUnsavableFolder();
+            globals->shutdown();
+        }
+        EXPECT_EQ(told, folder);
+        EXPECT_TRUE(entryAt(users) == spoiled) << "users.db was replaced or moved";
+        EXPECT_EQ(filesStartingWith("users.db.").size(), 0u);
+
+        way.mend();
+        EXPECT_EQ(readFile("users.db"), bytes) << "the player's database was changed";
+        datafiles::resetWriteFailures();
+        boot();
+        ASSERT_NE(globals->usersDb, nullptr);
+        EXPECT_EQ(globals->config->music, 0);
+        EXPECT_EQ(globals->getCurrentProfile()->getPackOfMode(kPlayModeRelax), kPackAdvanced);
+        EXPECT_EQ(globals->getCurrentProfile()->getPuzzleOfMode(kPlayModeRelax), 4);
+        EXPECT_EQ(globals->statistics->getValue(Statistics::kMoves), 4321);
+        EXPECT_EQ(datafiles::takeUnsavableFolder(), "");
+    }
+}
+
+// A read-only database holds sound data: when no writable copy of it can be made (here the
+// disk takes no file that large), it is kept as it is rather than set aside for a new player,
+// the run saves nothing into it and the player is told; the next run that may write to it
+// carries on with it.
+TEST_F(BootTest, ReadOnlyDatabaseThatCannotBeCopiedIsKept)
+{
+    boot();
+    AppGlobals* globals = AppGlobals::getInstance();
+    globals->config->music = 0;
+    ASSERT_TRUE(globals->config->save());
+    globals->shutdown();
+    const std::vector<unsigned char> bytes = readFile("users.db");
+    ASSERT_GT(bytes.size(), 2048u);
+    ASSERT_EQ(chmod(writable("users.db").c_str(), 0444), 0);
+    datafiles::resetWriteFailures();
+    std::string told;
+    {
+        ActAsPlayer player(folder, true);
+        ASSERT_TRUE(player.ok());
+        gamedatatest::FileSizeLimit limit(2048);
+        boot();
+        globals->config->music = 1;
+        globals->config->save();
+        globals->statistics->setValue(Statistics::kMoves, 1);
+        told = datafiles::takeUnsavableFolder();
+        globals->shutdown();
+    }
+    EXPECT_EQ(told, folder);
+    EXPECT_EQ(filesStartingWith("users.db.").size(), 0u);
+    EXPECT_EQ(readFile("users.db"), bytes);
+
+    ASSERT_EQ(chmod(writable("users.db").c_str(), 0644), 0);
+    datafiles::resetWriteFailures();
+    boot();
+    ASSERT_NE(globals->usersDb, nullptr);
+    EXPECT_EQ(globals->config->music, 0);
 }

@@ -97,6 +97,15 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
              std::filesystem::remove(vault + file);
              std::filesystem::rename(vault + file + ".kept", vault + file);
          }},
+        {"a pipe in its place (opening it to read would wait for a writer)",
+         [&](const std::string& file) {
+             std::filesystem::rename(vault + file, vault + file + ".kept");
+             mkfifo((vault + file).c_str(), 0600);
+         },
+         [&](const std::string& file) {
+             std::filesystem::remove(vault + file);
+             std::filesystem::rename(vault + file + ".kept", vault + file);
+         }},
         {"no permission",
          [&](const std::string& file) { chmod((vault + file).c_str(), 0); },
          [&](const std::string& file) { chmod((vault + file).c_str(), 0600); }},
