@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -110,6 +111,20 @@ int runGame(const std::vector<std::string>& arguments, const std::string& analyt
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the game over the data folder with the script's steps, telling all; what it said.
+std::string runScript(const testsupport::TempDir& dir, const std::string& data,
+                      const std::string& steps)
+{
+    const std::string script = dir.file("steps.txt");
+    std::ofstream(script) << steps;
+    const std::string output = dir.file("output.txt");
+    const int status = runGame({"--headless", "--verbose", "--script", script, "--bundle",
+                                PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
+                               dir.file("events.jsonl"), output);
+    EXPECT_EQ(0, status);
+    return contentOf(output);
+}
+
 }  // namespace
 
 // The whole game as a player starts it, headless: splash, boot and the first screen.
@@ -188,16 +203,7 @@ TEST(GameProgram, TellsOnceWhenProgressCannotBeSaved)
 {
     testsupport::TempDir dir;
     const std::string data = dir.file("data");
-    auto run = [&](const std::string& steps) {
-        const std::string script = dir.file("steps.txt");
-        std::ofstream(script) << steps;
-        const std::string output = dir.file("output.txt");
-        const int status = runGame({"--headless", "--verbose", "--script", script, "--bundle",
-                                    PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
-                                   dir.file("events.jsonl"), output);
-        EXPECT_EQ(0, status);
-        return contentOf(output);
-    };
+    auto run = [&](const std::string& steps) { return runScript(dir, data, steps); };
     // A first run on a sound folder: the player accepts the policy and picks Deutsch.
     const std::string first =
         run("wait 60\nexpect-log POLICYDIALOG\nwait 40\ntap 160 392\nwait 40\n"
@@ -249,6 +255,65 @@ TEST(GameProgram, TellsWhenAPlayerFileCannotBeRead)
     EXPECT_EQ(0, status) << log;
     EXPECT_NE(std::string::npos, log.find("Told the player that progress cannot be saved")) << log;
     EXPECT_TRUE(std::filesystem::is_symlink(documents + "profiles.ncfg"));
+}
+
+// The player database, when it is there but cannot be read (its link leads to storage that is
+// gone), is neither moved aside nor started over: the game plays on, tells the player that
+// progress is not saved, and the next start that finds the storage again carries on with it.
+TEST(GameProgram, KeepsAPlayerDatabaseItCannotReadForTheNextRun)
+{
+    testsupport::TempDir dir;
+    const std::string data = dir.file("data");
+    const std::string documents = data + "/Documents/";
+    auto run = [&](const std::string& steps) { return runScript(dir, data, steps); };
+    auto movesCounted = [&] {
+        sqlite3* database = nullptr;
+        int moves = -1;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2((documents + "users.db").c_str(), &database, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(database, "SELECT value FROM statistics WHERE name='moves.count'",
+                               -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            moves = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(database);
+        return moves;
+    };
+    // A first run makes the player's database; the player has moved blocks 4321 times.
+    run("wait 60\nexpect-log POLICYDIALOG\nwait 40\ntap 160 392\nwait 40\n"
+        "expect-log LogEvent [Main Menu Screen]\n");
+    {
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open((documents + "users.db").c_str(), &database), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(database,
+                               "UPDATE statistics SET value=4321 WHERE name='moves.count'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(database);
+    }
+    std::filesystem::create_directory(dir.file("vault"));
+    std::filesystem::rename(documents + "users.db", dir.file("vault/users.db"));
+    std::filesystem::create_symlink(dir.file("vault/users.db"), documents + "users.db");
+    const std::string bytes = contentOf(dir.file("vault/users.db"));
+    std::filesystem::rename(dir.file("vault"), dir.file("away"));
+
+    const std::string unread = run("wait 60\nexpect-log Told the player\nwait 5\n");
+    EXPECT_NE(std::string::npos, unread.find("Told the player that progress cannot be saved"))
+        << unread;
+    EXPECT_TRUE(std::filesystem::is_symlink(documents + "users.db"));
+    for (const auto& entry : std::filesystem::directory_iterator(documents)) {
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("users.db."))
+            << entry.path();
+    }
+
+    std::filesystem::rename(dir.file("away"), dir.file("vault"));
+    EXPECT_EQ(contentOf(dir.file("vault/users.db")), bytes);
+    const std::string found = run("wait 60\nexpect-log LogEvent [Main Menu Screen]\nwait 5\n");
+    EXPECT_EQ(std::string::npos, found.find("Told the player")) << found;
+    EXPECT_EQ(std::string::npos, found.find("Failed to open users database")) << found;
+    EXPECT_EQ(movesCounted(), 4321);
 }
 
 // Quitting while the splash still fades to the menus: the menus finish entering as the scenes
