@@ -96,7 +96,19 @@ void AudioNotificationCenter::postOnFramesThread(const std::string& name, int in
     performOnFramesThread([name, info] { post(name, info); });
 }
 
+void AudioNotificationCenter::postFromAudioThread(const std::string& name, int info)
+{
+    if (!performOnFramesThreadIfRunning([name, info] { post(name, info); })) {
+        post(name, info);
+    }
+}
+
 namespace {
+
+// Without a director: what calls into the audio on this thread sent to the frames' thread
+// while they were under way (see AudioCallScope).
+thread_local int tCallDepth = 0;
+thread_local std::vector<std::function<void()>> tHeldBack;
 
 Scheduler* framesScheduler()
 {
@@ -108,7 +120,30 @@ Scheduler* framesScheduler()
 
 void performOnFramesThread(std::function<void()> function)
 {
-    if (!performOnFramesThreadIfRunning(function)) {
+    if (performOnFramesThreadIfRunning(function)) {
+        return;
+    }
+    if (tCallDepth > 0) {
+        tHeldBack.push_back(std::move(function));
+    } else {
+        function();
+    }
+}
+
+AudioCallScope::AudioCallScope()
+{
+    ++tCallDepth;
+}
+
+AudioCallScope::~AudioCallScope()
+{
+    if (--tCallDepth > 0 || tHeldBack.empty()) {
+        return;
+    }
+    // What these run sends on runs at once, or is held back by the calls they make.
+    std::vector<std::function<void()>> held;
+    held.swap(tHeldBack);
+    for (const std::function<void()>& function : held) {
         function();
     }
 }

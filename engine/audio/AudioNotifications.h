@@ -34,6 +34,11 @@ public:
     // Posts on the thread that runs the frames (see performOnFramesThread); the observers are
     // looked up there, so an observer removed meanwhile is not called.
     static void postOnFramesThread(const std::string& name, int info = 0);
+    // For the audio's own threads (the asynchronous loader, the manager's initialiser): posts
+    // on the frames' thread while a director runs, where a listener may do whatever a caller
+    // there may; without one, on the calling thread, which then has nothing left to do, so a
+    // listener may end the audio there too.
+    static void postFromAudioThread(const std::string& name, int info = 0);
 };
 
 // Runs the function on the thread that runs the frames: it is queued on the running director's
@@ -48,6 +53,20 @@ void performOnFramesThread(std::function<void()> function);
 // The same, except that without a director the function is dropped (false): a caller on one
 // of the engine's own threads leaves it to the next call on the driving thread to find out.
 bool performOnFramesThreadIfRunning(std::function<void()> function);
+
+// Marks a call into the audio on the calling thread for as long as it lives. Without a director,
+// what such a call sends to the frames' thread (performOnFramesThread: the loss of the output
+// found by a play, the end of the interruption once a load opened a device again) runs when the
+// outermost marked call ends, after the call is done with its objects, so that a listener it
+// reaches may end the audio. Open one first thing in every call that may send something to the
+// frames' thread, and in every call that calls such a call and then goes on with its objects.
+class AudioCallScope {
+public:
+    AudioCallScope();
+    ~AudioCallScope();  // the outermost runs what was held back, in order
+    AudioCallScope(const AudioCallScope&) = delete;
+    AudioCallScope& operator=(const AudioCallScope&) = delete;
+};
 
 // Held by an object that sends work to the frames' thread: guard wraps a function so that it
 // does nothing once the lifeline is gone. Both the guarded function and the lifeline's end must

@@ -30,6 +30,11 @@ AudioSession* AudioSession::shared()
     return sharedSession().get();
 }
 
+std::shared_ptr<AudioSession> AudioSession::sharedHeld()
+{
+    return sharedSession();
+}
+
 void AudioSession::setShared(std::shared_ptr<AudioSession> session)
 {
     sharedSession() = session ? std::move(session) : std::make_shared<AudioSession>();

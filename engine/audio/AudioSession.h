@@ -25,6 +25,9 @@ public:
     bool isActive() const { return active_; }
 
     static AudioSession* shared();
+    // The same, held: a session replaced from inside one of its own calls lives until the
+    // caller's expression is over.
+    static std::shared_ptr<AudioSession> sharedHeld();
     // Null restores the default session.
     static void setShared(std::shared_ptr<AudioSession> session);
 

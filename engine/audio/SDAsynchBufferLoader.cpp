@@ -22,7 +22,8 @@ void SDAsynchBufferLoader::main()
         soundEngine_->setAsynchLoadProgress(progress);
     }
     soundEngine_->setAsynchLoadProgress(1.0f);
-    AudioNotificationCenter::post(kSDNAsynchLoadComplete);
+    // The last thing this thread does: a listener may end the audio, engine and all.
+    AudioNotificationCenter::postFromAudioThread(kSDNAsynchLoadComplete);
 }
 
 }  // namespace audio

@@ -8,7 +8,8 @@ namespace engine {
 namespace audio {
 
 // Loads a list of files into buffers on a thread of its own, reporting progress through the
-// engine and posting kSDNAsynchLoadComplete at the end.
+// engine and posting kSDNAsynchLoadComplete at the end: on the frames' thread while a director
+// runs, else on the loader's own thread (see AudioNotificationCenter::postFromAudioThread).
 class SDAsynchBufferLoader {
 public:
     SDAsynchBufferLoader(std::vector<SDBufferLoadRequest> loadRequests, SDSoundEngine* soundEngine);

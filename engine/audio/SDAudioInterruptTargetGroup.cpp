@@ -16,9 +16,15 @@ void SDAudioInterruptTargetGroup::addAudioInterruptTarget(
     if (!target) {
         return;
     }
+    const std::function<bool()> alive = lifeline_.pulse();
     target->setMute(mute_);
+    if (!alive()) {
+        return;
+    }
     target->setEnabled(enabled_);
-    children_.push_back(std::move(target));
+    if (alive()) {
+        children_.push_back(std::move(target));
+    }
 }
 
 void SDAudioInterruptTargetGroup::removeAudioInterruptTarget(const SDAudioInterruptProtocol* target)
@@ -30,15 +36,28 @@ void SDAudioInterruptTargetGroup::removeAudioInterruptTarget(const SDAudioInterr
                     children_.end());
 }
 
+void SDAudioInterruptTargetGroup::tellMembers(void (SDAudioInterruptProtocol::*set)(bool),
+                                              bool value)
+{
+    const std::function<bool()> alive = lifeline_.pulse();
+    const std::vector<std::shared_ptr<SDAudioInterruptProtocol>> members = children_;
+    for (const auto& member : members) {
+        if (!alive()) {
+            return;
+        }
+        if (std::find(children_.begin(), children_.end(), member) != children_.end()) {
+            ((*member).*set)(value);
+        }
+    }
+}
+
 void SDAudioInterruptTargetGroup::setMute(bool mute)
 {
     if (mute == mute_) {
         return;
     }
     mute_ = mute;
-    for (const auto& child : children_) {
-        child->setMute(mute);
-    }
+    tellMembers(&SDAudioInterruptProtocol::setMute, mute);
 }
 
 void SDAudioInterruptTargetGroup::setEnabled(bool enabled)
@@ -47,9 +66,7 @@ void SDAudioInterruptTargetGroup::setEnabled(bool enabled)
         return;
     }
     enabled_ = enabled;
-    for (const auto& child : children_) {
-        child->setEnabled(enabled);
-    }
+    tellMembers(&SDAudioInterruptProtocol::setEnabled, enabled);
 }
 
 }  // namespace audio

@@ -3,13 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDAudioInterruptProtocol.h"
 
 namespace engine {
 namespace audio {
 
 // Mutes or disables a set of audio objects together; a member added later takes the group's
-// current state.
+// current state. A member may, as it is told, leave the group, add members, or drop the group:
+// the group tells the members it had when it began, held until the end, skipping any that left
+// meanwhile, and stops once it is gone itself.
 class SDAudioInterruptTargetGroup : public SDAudioInterruptProtocol {
 public:
     static constexpr size_t kInitialCapacity = 32;
@@ -26,6 +29,10 @@ public:
     void setEnabled(bool enabled) override;
 
 private:
+    // Tells every member the group had when it began, while it is a member and the group lives.
+    void tellMembers(void (SDAudioInterruptProtocol::*set)(bool), bool value);
+
+    AudioLifeline lifeline_;  // tells a walk whether a member dropped the group
     bool mute_ = false;
     bool enabled_ = true;
     std::vector<std::shared_ptr<SDAudioInterruptProtocol>> children_;

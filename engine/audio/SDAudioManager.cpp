@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/AudioSingleton.h"
@@ -40,18 +41,28 @@ void joinInitialiser(ClassState& state)
     }
 }
 
+// Under the class lock: makes the shared manager when none exists; whether it made one.
+bool makeSharedLocked(ClassState& state)
+{
+    if (state.instance != nullptr) {
+        return false;
+    }
+    if (!state.configured) {
+        state.configuredMode = SDAudioManager::kModeAmbient;
+    }
+    state.instance = SDAudioManager::alloc(state.configuredMode).release();
+    state.state = SDAudioManager::kStateInitialised;
+    return true;
+}
+
 }  // namespace
 
+// A listener of the notice may end the manager at once; the caller then gets null.
 SDAudioManager* SDAudioManager::sharedManager()
 {
     ClassState& state = classState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    if (state.instance == nullptr) {
-        if (!state.configured) {
-            state.configuredMode = kModeAmbient;
-        }
-        state.instance = alloc(state.configuredMode).release();
-        state.state = kStateInitialised;
+    if (makeSharedLocked(state)) {
         AudioNotificationCenter::post(kSDNAudioManagerInitialised);
     }
     return state.instance;
@@ -99,7 +110,17 @@ void SDAudioManager::initAsynchronously(int mode)
     state.state = kStateInitialising;
     configure(mode);
     joinInitialiser(state);
-    state.initialiser = std::thread([]() { sharedManager(); });
+    state.initialiser = std::thread([]() {
+        ClassState& shared = classState();
+        bool made = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(shared.mutex);
+            made = makeSharedLocked(shared);
+        }
+        if (made) {
+            AudioNotificationCenter::postFromAudioThread(kSDNAudioManagerInitialised);
+        }
+    });
 }
 
 void SDAudioManager::end()
@@ -110,13 +131,17 @@ void SDAudioManager::end()
         std::lock_guard<std::recursive_mutex> lock(state.mutex);
         initialiser.swap(state.initialiser);
     }
-    if (initialiser.joinable()) {
+    if (initialiser.get_id() == std::this_thread::get_id()) {
+        initialiser.detach();  // a listener of its notice: the thread has nothing left to do
+    } else if (initialiser.joinable()) {
         initialiser.join();
     }
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    delete state.instance;
-    state.instance = nullptr;
+    // Taken out first: an end or sharedManager from inside the destruction (a session hook, a
+    // listener) finds no manager rather than the one going.
+    SDAudioManager* ending = std::exchange(state.instance, nullptr);
     state.state = kStateNotInitialised;
+    delete ending;
 }
 
 SDAudioManager::SDAudioManager(int mode) : mode_(mode)
@@ -173,28 +198,34 @@ void SDAudioManager::setMode(int mode)
     audioSessionSetCategory(audioSessionCategory_);
 }
 
+// The session is a hook a caller may put in (AudioSession::setShared); it may replace itself or
+// end the manager from inside its calls, so the manager holds it through each and looks at its
+// own pulse after.
 bool SDAudioManager::audioSessionSetCategory(AudioSession::Category category)
 {
-    return AudioSession::shared()->setCategory(category);
+    return AudioSession::sharedHeld()->setCategory(category);
 }
 
 bool SDAudioManager::audioSessionSetActive(bool active)
 {
-    if (!AudioSession::shared()->setActive(active)) {
+    const std::function<bool()> alive = lifeline_.pulse();
+    if (!AudioSession::sharedHeld()->setActive(active)) {
         return false;
     }
-    audioSessionActive_ = active;
+    if (alive()) {
+        audioSessionActive_ = active;
+    }
     return true;
 }
 
 bool SDAudioManager::isOtherAudioPlaying() const
 {
-    return AudioSession::shared()->isOtherAudioPlaying();
+    return AudioSession::sharedHeld()->isOtherAudioPlaying();
 }
 
 bool SDAudioManager::isDeviceMuted() const
 {
-    return AudioSession::shared()->currentRouteName().empty();
+    return AudioSession::sharedHeld()->currentRouteName().empty();
 }
 
 SDLongAudioSource* SDAudioManager::audioSourceForChannel(int channel) const
@@ -310,7 +341,11 @@ void SDAudioManager::setResignBehavior(int behavior, bool autoHandle)
 void SDAudioManager::applicationWillResignActive()
 {
     resigned_ = true;
+    const std::function<bool()> alive = lifeline_.pulse();
     audioSessionSetCategory(AudioSession::Category::Ambient);
+    if (!alive()) {
+        return;
+    }
     if (resignBehavior_ == kResignStop) {
         for (auto& channel : audioSourceChannels_) {
             channel->stop();
@@ -336,7 +371,11 @@ void SDAudioManager::applicationDidBecomeActive()
         return;
     }
     resigned_ = false;
+    const std::function<bool()> alive = lifeline_.pulse();
     setMode(mode_);
+    if (!alive()) {
+        return;
+    }
     if (resignBehavior_ == kResignPause && willPlayBackgroundMusic_) {
         for (auto& channel : audioSourceChannels_) {
             if (channel->systemPaused()) {
@@ -375,7 +414,11 @@ void SDAudioManager::audioSessionInterrupted()
     for (auto& channel : audioSourceChannels_) {
         channel->audioPlayerBeginInterruption();
     }
+    const std::function<bool()> alive = lifeline_.pulse();
     audioSessionSetActive(false);
+    if (!alive()) {
+        return;
+    }
     if (SDSoundEngine::isAnyContextCurrent()) {
         SDSoundEngine::releaseCurrentContext();
     }
@@ -389,9 +432,13 @@ bool SDAudioManager::audioSessionResumed()
     if (!interrupted_) {
         return true;
     }
+    const std::function<bool()> alive = lifeline_.pulse();
     if (!audioSessionSetActive(true)) {
         log("SDAudioManager::audioSessionResumed: the audio session could not be activated");
         return false;
+    }
+    if (!alive()) {
+        return true;
     }
     interrupted_ = false;
     if (!SDSoundEngine::isAnyContextCurrent()) {

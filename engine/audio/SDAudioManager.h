@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/AudioSession.h"
 #include "engine/audio/SDLongAudioSource.h"
 
@@ -28,12 +29,16 @@ public:
     static constexpr int kChannelCount = 2;
     static constexpr int kBackgroundMusicChannel = 0;
 
+    // Posts kSDNAudioManagerInitialised on the calling thread when it makes the manager; null
+    // when a listener of that notice ended it at once.
     static SDAudioManager* sharedManager();
     // The shared manager when one exists now (made and not ended), else null; makes none.
     static SDAudioManager* sharedManagerIfExists();
     static int sharedManagerState();
     static void configure(int mode);
     // Creates the manager on a thread of its own; the next sharedManager or end waits for it.
+    // kSDNAudioManagerInitialised then reaches its listeners on the frames' thread while a
+    // director runs, else on that thread; a listener may end the manager either way.
     static void initAsynchronously(int mode);
     static void end();
     // A manager of its own; while the shared one exists, a second instance is refused (null)
@@ -98,6 +103,7 @@ public:
 private:
     explicit SDAudioManager(int mode);
 
+    AudioLifeline lifeline_;  // tells a call whether a hook it called ended the manager
     std::unique_ptr<SDSoundEngine> soundEngine_;      // owned
     std::unique_ptr<SDBufferManager> bufferManager_;  // owned
     std::vector<std::unique_ptr<SDLongAudioSource>> audioSourceChannels_;

@@ -1,5 +1,6 @@
 #include "engine/audio/SDBufferManager.h"
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDSoundEngine.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ SDBufferManager::SDBufferManager(SDSoundEngine* soundEngine) : soundEngine_(soun
 
 int SDBufferManager::bufferForFile(const std::string& filePath, bool create)
 {
+    const AudioCallScope call;  // a listener told of the output after the load may end all
     auto found = loadedBuffers_.find(filePath);
     if (found != loadedBuffers_.end()) {
         return found->second;

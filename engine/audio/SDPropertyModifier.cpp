@@ -57,8 +57,9 @@ void SDPropertyModifier::modify(float t)
         setTargetProperty(interpolator_.interpolate(t));
         return;
     }
+    const std::function<bool()> alive = lifeline_.pulse();
     setTargetProperty(endValue_);
-    if (stopTargetWhenComplete_) {
+    if (alive() && stopTargetWhenComplete_) {
         stopTarget();
     }
 }

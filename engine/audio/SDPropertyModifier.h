@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/audio/AudioNotifications.h"
+
 namespace engine {
 namespace audio {
 
@@ -32,7 +34,7 @@ public:
     virtual ~SDPropertyModifier() = default;
 
     // Below 1 sets the interpolated value; from 1 on sets the end value and, when asked to,
-    // stops the target.
+    // stops the target. A kind whose setter drops the modifier stops nothing.
     void modify(float t);
 
     float startValue() const { return startValue_; }
@@ -50,6 +52,7 @@ protected:
     virtual void stopTarget() {}
 
 private:
+    AudioLifeline lifeline_;  // tells modify whether the setter dropped the modifier
     SDFloatInterpolator interpolator_;
     float startValue_;
     float endValue_;

@@ -71,6 +71,7 @@ bool SDSoundEngine::generateBuffers(size_t first, size_t end)
 // The buffer keeps its file, which refills it on a device opened again.
 bool SDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
 {
+    const AudioCallScope call;  // what the output's checks find is told after the call
     AudioData data;
     if (!readOpenALAudioData(SDUtilities::fullPathFromRelativePath(filePath), data)) {
         return loadBufferFromData(soundId, nullptr, 0, 0, 0);
@@ -92,6 +93,7 @@ bool SDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
 bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int format, int size,
                                        int freq)
 {
+    const AudioCallScope call;  // what the output's checks find is told after the call
     keepOutput();
     if (!functioning_ && !outputLost_) {
         lazyInitOpenAL();  // takes the engine's lock itself
@@ -284,6 +286,7 @@ uint32_t SDSoundEngine::sourceIndexForSourceGroup(int sourceGroupId)
 uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, float pan,
                                   float gain, bool loop)
 {
+    const AudioCallScope call;  // what the output's checks find is told after the call
     keepOutput();
     if (!enabled_ || !functioning_) {
         return kSDPlayRefused;
@@ -333,6 +336,7 @@ uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
 
 std::shared_ptr<SDSoundSource> SDSoundEngine::soundSourceForSound(int soundId, int sourceGroupId)
 {
+    const AudioCallScope call;  // what the output's checks find is told after the call
     keepOutput();
     if (!functioning_) {
         return nullptr;
@@ -462,6 +466,7 @@ void SDSoundEngine::pauseAllSounds()
 
 void SDSoundEngine::resumeAllSounds()
 {
+    const AudioCallScope call;  // what the output's checks find is told after the call
     if (!functioning_) {
         return;
     }
@@ -695,6 +700,7 @@ bool SDSoundEngine::isSourcePaused(uint32_t sourceName) const
 
 int SDSoundEngine::playSource(uint32_t sourceName)
 {
+    const AudioCallScope call;  // what the output's checks find is told after the call
     keepOutput();
     int error = AL_NO_ERROR;
     {

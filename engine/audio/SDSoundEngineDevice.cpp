@@ -128,8 +128,17 @@ SDSoundEngine::SDSoundEngine() : native_(new Native())
 SDSoundEngine::~SDSoundEngine()
 {
     unscheduleReopening();
-    for (std::thread& thread : loaderThreads_) {
-        if (thread.joinable()) {
+    std::vector<std::thread> loaders;
+    {
+        // A loader whose listener ends the engine may get here before the call that started it
+        // has put it in the list.
+        std::lock_guard<std::mutex> lock(asynchMutex_);
+        loaders.swap(loaderThreads_);
+    }
+    for (std::thread& thread : loaders) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();  // a listener of its notice ended the audio; it reads nothing after
+        } else if (thread.joinable()) {
             thread.join();
         }
     }
@@ -449,7 +458,8 @@ void SDSoundEngine::keepOutput()
     }
     // Closing happens on the frames' thread outside any call into the engine, since the
     // interruption's listeners may do anything there, ending the engine included: at the end
-    // of the tick, or, without a director, at once.
+    // of the tick, or, without a director, once the outermost call into the audio is over
+    // (AudioCallScope).
     if (functioning_ && !outputLost_ && !deviceConnected() && !lossReported_.exchange(true)) {
         performOnFramesThread(lifeline_.guard([this] { closeLostOutput(); }));
     }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/AudioSingleton.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
@@ -178,6 +179,7 @@ void SimpleAudioEngineImpl::setEffectsVolume(float volume)
 uint32_t SimpleAudioEngineImpl::playEffect(const std::string& filePath, bool loop, float pitch,
                                            float pan, float gain)
 {
+    const AudioCallScope call;  // the manager is used across two calls into the audio
     SDAudioManager* manager = startedManager("playEffect");
     if (manager == nullptr) {
         return SDSoundEngine::kSDPlayRefused;
@@ -233,6 +235,7 @@ void SimpleAudioEngineImpl::stopAllEffects()
 
 void SimpleAudioEngineImpl::preloadEffect(const std::string& filePath)
 {
+    const AudioCallScope call;  // the manager is used across two calls into the audio
     if (SDAudioManager* manager = startedManager("preloadEffect")) {
         manager->bufferManager()->bufferForFile(filePath, true);
     }

@@ -296,6 +296,20 @@ TEST_F(DeviceReturn, MusicPlayingWhenTheOutputGoesPlaysOnWhenItIsBack)
     EXPECT_LT(static_cast<double>(stretches[0].length), 0.9 * music) << "not from its start";
 }
 
+// Loads a hum (buffer 0) and the given tone (buffer 1), and starts the hum looping, so that the
+// engine writes to its output until the output's reader goes.
+void humOn(SDSoundEngine& engine, const std::vector<int16_t>& tone)
+{
+    const std::vector<int16_t> hum = audiotest::tone(1.0);
+    for (const auto& [soundId, frames] : {std::make_pair(0, &hum), std::make_pair(1, &tone)}) {
+        ASSERT_TRUE(engine.loadBufferFromData(soundId, frames->data(),
+                                              engine::audio::kFormatMono16,
+                                              static_cast<int>(frames->size() * 2),
+                                              audiotest::kCaptureRate));
+    }
+    ASSERT_LT(engine.playSound(0, 0, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
+}
+
 // Without a director nothing runs on the frames' thread by itself: the caller's next play finds
 // the device gone, and a later play opens it again and is heard.
 TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
@@ -306,15 +320,11 @@ TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
     pointOutputAt("first");
     auto engine = std::make_unique<SDSoundEngine>();
     ASSERT_TRUE(engine->functioning());
-    const std::vector<int16_t> hum = audiotest::tone(1.0);
     const std::vector<int16_t> tone = audiotest::tone(0.25);
-    for (const auto& [soundId, frames] : {std::make_pair(0, &hum), std::make_pair(1, &tone)}) {
-        ASSERT_TRUE(engine->loadBufferFromData(soundId, frames->data(),
-                                               engine::audio::kFormatMono16,
-                                               static_cast<int>(frames->size() * 2),
-                                               audiotest::kCaptureRate));
+    humOn(*engine, tone);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_LT(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
     first.finish();
 
     const auto play = [&] { return engine->playSound(1, 0, 1.0f, 0.0f, 1.0f, false); };
@@ -333,6 +343,81 @@ TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
     const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
     ASSERT_EQ(stretches.size(), 1u);
     EXPECT_NEAR(static_cast<double>(stretches[0].length), tone.size(), 64);
+}
+
+// Without a director, the loss a call finds and the return a call brings about are told after
+// that call, never inside it: a listener that ends the audio there leaves nothing of the call
+// reading what it freed. Each row: the call that finds it, and which end of the interruption
+// the listener ends the audio at.
+TEST(DeviceReturnUndirected, AListenerTheCallsReachMayEndTheAudio)
+{
+    ASSERT_TRUE(kLosableOutput);
+    audiotest::TempDir files;
+    const std::string toneFile = files.write("tone.wav", [] {
+        const std::vector<int16_t> frames = audiotest::tone(0.1);
+        audiotest::WaveShape shape;
+        shape.frequency = audiotest::kCaptureRate;
+        shape.frames = static_cast<uint32_t>(frames.size());
+        return audiotest::buildWave(shape);
+    }());
+    const std::vector<int16_t> tone = audiotest::tone(0.1);
+    using Call = std::function<void(SDAudioManager&)>;
+    const Call play = [](SDAudioManager& m) { m.soundEngine()->playSound(1, 0, 1, 0, 1, false); };
+    const Call loadData = [&tone](SDAudioManager& m) {
+        m.soundEngine()->loadBufferFromData(2, tone.data(), engine::audio::kFormatMono16,
+                                            static_cast<int>(tone.size() * 2),
+                                            audiotest::kCaptureRate);
+    };
+    const Call loadFile = [&toneFile](SDAudioManager& m) {
+        m.bufferManager()->releaseBufferForFile(toneFile);
+        m.bufferManager()->bufferForFile(toneFile, true);
+    };
+    struct Case {
+        const char* name;
+        Call call;
+        int endAt;  // the interruption's beginning or end
+    } cases[] = {
+        {"play, at the loss", play, engine::audio::kInterruptionBegan},
+        {"load from data, at the loss", loadData, engine::audio::kInterruptionBegan},
+        {"load a file, at the loss", loadFile, engine::audio::kInterruptionBegan},
+        {"play, at the return", play, engine::audio::kInterruptionEnded},
+        {"load from data, at the return", loadData, engine::audio::kInterruptionEnded},
+        {"load a file, at the return", loadFile, engine::audio::kInterruptionEnded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+                                     [] { pointOutputAt("absent/output.wav"); });
+        pointOutputAt("first");
+        SDAudioManager* manager = SDAudioManager::sharedManager();
+        SDSoundEngine* engine = manager->soundEngine();
+        ASSERT_TRUE(engine->functioning());
+        humOn(*engine, tone);
+        if (HasFatalFailure()) {
+            return;
+        }
+        first.finish();
+        std::unique_ptr<audiotest::FifoCapture> second;
+        if (c.endAt == engine::audio::kInterruptionEnded) {
+            ASSERT_TRUE(until([&] { return engine->outputLost(); }, [&] { c.call(*manager); }));
+            second = std::make_unique<audiotest::FifoCapture>(outputPath("second"));
+            pointOutputAt("second");
+        }
+        int told = 0;
+        AudioNotificationCenter::addObserver(
+            engine::audio::kSDNAudioSessionInterruption, &told,
+            AudioNotificationCenter::InfoHandler([&told, &c](int type) {
+                if (type == c.endAt) {
+                    ++told;
+                    SDAudioManager::end();
+                }
+            }));
+        EXPECT_TRUE(until([&] { return told > 0; }, [&] { c.call(*manager); }));
+        AudioNotificationCenter::removeObserver(&told);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(SDAudioManager::sharedManagerState(), SDAudioManager::kStateNotInitialised);
+        SDAudioManager::end();
+    }
 }
 
 }  // namespace
