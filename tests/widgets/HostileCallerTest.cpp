@@ -11,6 +11,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/widgets/Layout.h"
@@ -410,6 +411,38 @@ void drawPages(PageView*, Stage& stage)
     stage.frames(1);
 }
 
+// Two lists side by side: the second one's layout, made as it is drawn, tells a listener of
+// its moved container, which closes the first one, drawn already in that frame.
+template <class First>
+void drawnSiblingDropped(Stage& stage)
+{
+    widgettest::TestSource source(10, 50.0f);
+    Node* first = nullptr;
+    if constexpr (std::is_same_v<First, TableView>) {
+        first = TableView::create(&source, Size(100.0f, 100.0f));
+    } else {
+        first = First::create();
+        first->setContentSize(Size(100.0f, 100.0f));
+    }
+    stage.scene->addChild(first, 0);
+    ListView* second = ListView::create();
+    second->setContentSize(Size(100.0f, 100.0f));
+    second->setPosition(Vec2(150.0f, 0.0f));
+    bool armed = false;
+    second->addEventListener([&armed, first](Ref*, WidgetScroll::EventType e) {
+        if (armed && e == WidgetScroll::EventType::CONTAINER_MOVED) {
+            armed = false;
+            first->removeFromParent();
+        }
+    });
+    stage.scene->addChild(second, 1);
+    stage.frames(1);
+    pushItems(second, 4);
+    armed = true;
+    stage.frames(1);
+    EXPECT_EQ(stage.added(), 1);
+}
+
 void innerSizeDropsTheScrollView(Stage& stage)
 {
     Closing closing;
@@ -773,6 +806,9 @@ const Row kRows[] = {
     {"PageAdd_ScrollToItem_MoveDropsTheView", pagesLaidOutThen<false, scrollToPage>},
     {"PageAdd_DrawWithIndicator_MoveDropsTheView", pagesLaidOutThen<true, drawPages>},
     {"SetInnerContainerSize_MoveDropsTheView", innerSizeDropsTheScrollView},
+    {"Draw_ListLayoutDropsADrawnList", drawnSiblingDropped<ListView>},
+    {"Draw_ListLayoutDropsADrawnLayout", drawnSiblingDropped<Layout>},
+    {"Draw_ListLayoutDropsADrawnTable", drawnSiblingDropped<TableView>},
     {"ListPush_JumpToBottom_MoveEmptiesTheList", layoutMoveEmptiesTheList},
     {"UpdateCell_DataSourceDropsTheTable", updateCellDataSourceDropsTable},
     {"UpdateCell_RecycleDropsTheTable", updateCellDelegateDropsTableAsTheOldCellIsRecycled},
