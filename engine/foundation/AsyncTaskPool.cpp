@@ -4,6 +4,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 
+#include <atomic>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -12,25 +13,31 @@ namespace engine {
 
 namespace {
 
-AsyncTaskPool* gInstance = nullptr;
+// Read by tasks on the workers (an asynchronous file operation started from a task) while the
+// main thread may be destroying the pool.
+std::atomic<AsyncTaskPool*> gInstance{nullptr};
 
 }  // namespace
 
 AsyncTaskPool* AsyncTaskPool::getInstance()
 {
-    if (gInstance == nullptr) {
+    AsyncTaskPool* pool = gInstance.load();
+    if (pool == nullptr) {
         Director* director = Director::getInstance();
         if (director == nullptr || director->getScheduler() == nullptr) {
             return nullptr;
         }
-        gInstance = new (std::nothrow) AsyncTaskPool(director->getScheduler());
+        pool = new (std::nothrow) AsyncTaskPool(director->getScheduler());
+        gInstance = pool;
     }
-    return gInstance;
+    return pool;
 }
 
 void AsyncTaskPool::destroyInstance()
 {
-    delete gInstance;
+    // Cleared only once the pool is gone: a task still running while its worker is joined
+    // finds the pool on its way out, which refuses, rather than none, which would make another.
+    delete gInstance.load();
     gInstance = nullptr;
 }
 
@@ -76,6 +83,7 @@ void AsyncTaskPool::stopWorkers()
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
         running_ = false;
+        stopping_ = true;
         for (int i = 0; i < kWorkerCount; ++i) {
             stopping[i] = std::move(threads_[i]);
         }
@@ -104,6 +112,10 @@ bool AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* c
         return false;
     }
     std::lock_guard<std::mutex> lock(workersMutex_);
+    if (stopping_) {
+        log("AsyncTaskPool::enqueue: the pool is being destroyed; task type %d is refused", index);
+        return false;
+    }
     if (!running_) {
         startWorkers();
     }

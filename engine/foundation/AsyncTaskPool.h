@@ -41,9 +41,10 @@ public:
     // Appends the task to its type's queue; the callback gets the argument on the main thread
     // after the task has run. A pool whose workers could not start tries to start them again
     // first, so a passing shortage of threads or memory does not refuse work for the rest of
-    // the run. False when the task is refused (empty, an unknown type, workers that still
-    // cannot start, a stopping worker): then neither the task nor its callback ever runs, and
-    // the caller answers its own caller.
+    // the run; a pool being destroyed never does, since workers started then would go with it,
+    // the work they took unrun. False when the task is refused (empty, an unknown type, workers
+    // that still cannot start, a pool or worker on its way out): then neither the task nor its
+    // callback ever runs, and the caller answers its own caller.
     bool enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
                  const Task& task);
     bool enqueue(TaskType type, const Task& task);
@@ -91,11 +92,14 @@ private:
     void stopWorkers();
 
     Scheduler* scheduler_;  // retained
-    // Guards threads_ and running_: the workers are built again by whichever use finds them
-    // missing. Never held while a worker is joined.
+    // Guards threads_, running_ and stopping_: the workers are built again by whichever use
+    // finds them missing. Never held while a worker is joined.
     mutable std::mutex workersMutex_;
     std::unique_ptr<ThreadTasks> threads_[kWorkerCount];
     bool running_ = false;
+    // Set once the destructor has begun: a task still running (its worker is being joined)
+    // may ask for more work, which is refused rather than handed to new workers.
+    bool stopping_ = false;
 };
 
 }  // namespace engine

@@ -31,8 +31,9 @@ void FileUtils::performOperationOffthread(Action action, std::function<void(Resu
                       work)) {
         return;
     }
-    // Refused (no worker could start): the operation still happens, here, and its answer
-    // still comes from the main loop, so a save is not lost and no caller waits for ever.
+    // Refused (no worker could start, or a task asked while the pool is being destroyed): the
+    // operation still happens, here, and its answer still comes from the main loop, so a save
+    // is not lost and no caller waits for ever.
     log("FileUtils::performOperationOffthread: the task pool refused the operation; it runs on "
         "the calling thread");
     work();

@@ -117,6 +117,38 @@ TEST_F(AsyncTaskPoolTest, ShutdownWaitsForTheRunningTaskAndDropsTheQueue)
     scheduler->update(0.0f);
 }
 
+// A task still running while the pool is destroyed asks it for more work (a solver that saves
+// its result as the director ends). The pool must not start workers again on its way out:
+// whatever they took would be dropped with them, callback and all, though it was accepted.
+// Every type refuses, so the caller knows to take its own way.
+TEST_F(AsyncTaskPoolTest, APoolOnItsWayOutRefusesWork)
+{
+    auto* pool = new AsyncTaskPool(scheduler);
+    std::vector<bool> accepted;
+    std::atomic<int> ran{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> asked{false};
+    pool->enqueue(TaskType::TASK_OTHER, [&] {
+        started = true;
+        // The destructor joins this worker, so the pool lives until the task returns.
+        while (pool->isRunning()) {
+            std::this_thread::yield();
+        }
+        for (TaskType type : {TaskType::TASK_IO, TaskType::TASK_NETWORK, TaskType::TASK_OTHER}) {
+            accepted.push_back(pool->enqueue(type, [&ran] { ++ran; }));
+        }
+        asked = true;
+    });
+    // Taken by its worker first: a task still queued would be dropped with the queue.
+    while (!started) {
+        std::this_thread::yield();
+    }
+    delete pool;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(accepted, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(ran, 0);
+}
+
 TEST_F(AsyncTaskPoolTest, EmptyTaskIsRefused)
 {
     AsyncTaskPool pool(scheduler);

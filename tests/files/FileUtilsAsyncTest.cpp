@@ -5,6 +5,7 @@
 #include "tests/support/ThreadStarts.h"
 #include "tests/support/Waiting.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -141,4 +142,39 @@ TEST_F(AsyncFileTest, OperationsThePoolRefusesStillRunAndAnswer)
     ASSERT_TRUE(tickUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"written", "saved", "exists"}));
     EXPECT_EQ(filestest::readFile(path), "saved");
+}
+
+// A solver's task saves as the director restarts: the pool it asks is being destroyed. Its
+// operations are refused and so take the same way as above: both saves are written, the later
+// one last, and both answers reach the main loop of the restarted director.
+TEST_F(AsyncFileTest, OperationsAskedForWhileThePoolIsDestroyedStillRunAndAnswer)
+{
+    const std::string path = documents_.file("save.txt");
+    const std::string large(8 << 20, 'x');
+    engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
+    std::vector<std::string> seen;
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(pool->enqueue(engine::AsyncTaskPool::TaskType::TASK_OTHER, [&] {
+        started = true;
+        // The pool joins this worker before it goes, so it is there while the task runs.
+        while (pool->isRunning()) {
+            std::this_thread::yield();
+        }
+        engine::FileUtils* layer = engine::FileUtils::getInstance();
+        layer->writeStringToFile(large, path, [&](bool ok) {
+            seen.push_back(ok ? "large written" : "large not written");
+        });
+        layer->writeStringToFile("second", path, [&](bool ok) {
+            seen.push_back(ok ? "second written" : "second not written");
+        });
+    }));
+    // Taken by its worker first: a task still queued would be dropped with the queue.
+    while (!started) {
+        std::this_thread::yield();
+    }
+    director_->restart();
+    director_->mainLoop();
+    ASSERT_TRUE(tickUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"large written", "second written"}));
+    EXPECT_EQ(filestest::readFile(path), "second");
 }
