@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
+
 namespace engine {
 
 namespace {
@@ -85,6 +87,8 @@ CallFunc* CallFunc::reverse() const
 void CallFunc::update(float /*progress*/)
 {
     done_ = true;
+    // The function may stop the action and so let go of it while it runs.
+    RefHold hold(this);
     execute();
 }
 
@@ -92,6 +96,8 @@ void CallFunc::execute()
 {
     if (selector_ != nullptr) {
         if (selectorTarget_ != nullptr) {
+            // The member may give the action another target, releasing itself.
+            RefHold target(selectorTarget_);
             (selectorTarget_->*selector_)();
         }
     } else if (function_) {
@@ -137,6 +143,7 @@ void CallFuncN::execute()
 {
     if (selectorN_ != nullptr) {
         if (selectorTarget_ != nullptr) {
+            RefHold target(selectorTarget_);
             (selectorTarget_->*selectorN_)(target_);
         }
     } else if (functionN_) {

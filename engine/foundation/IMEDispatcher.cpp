@@ -53,32 +53,36 @@ void IMEDispatcher::dispatchDeleteBackward()
     }
 }
 
+void IMEDispatcher::tellDelegates(KeyboardHook hook, IMEKeyboardNotificationInfo& info)
+{
+    // Those there when the news came, each asked again whether it is still there before it is
+    // told: one may remove itself or another, and a removed delegate may be gone already.
+    const std::vector<IMEDelegate*> delegates = delegates_;
+    for (IMEDelegate* delegate : delegates) {
+        if (std::find(delegates_.begin(), delegates_.end(), delegate) != delegates_.end()) {
+            (delegate->*hook)(info);
+        }
+    }
+}
+
 void IMEDispatcher::dispatchKeyboardWillShow(IMEKeyboardNotificationInfo& info)
 {
-    for (IMEDelegate* delegate : std::vector<IMEDelegate*>(delegates_)) {
-        delegate->keyboardWillShow(info);
-    }
+    tellDelegates(&IMEDelegate::keyboardWillShow, info);
 }
 
 void IMEDispatcher::dispatchKeyboardDidShow(IMEKeyboardNotificationInfo& info)
 {
-    for (IMEDelegate* delegate : std::vector<IMEDelegate*>(delegates_)) {
-        delegate->keyboardDidShow(info);
-    }
+    tellDelegates(&IMEDelegate::keyboardDidShow, info);
 }
 
 void IMEDispatcher::dispatchKeyboardWillHide(IMEKeyboardNotificationInfo& info)
 {
-    for (IMEDelegate* delegate : std::vector<IMEDelegate*>(delegates_)) {
-        delegate->keyboardWillHide(info);
-    }
+    tellDelegates(&IMEDelegate::keyboardWillHide, info);
 }
 
 void IMEDispatcher::dispatchKeyboardDidHide(IMEKeyboardNotificationInfo& info)
 {
-    for (IMEDelegate* delegate : std::vector<IMEDelegate*>(delegates_)) {
-        delegate->keyboardDidHide(info);
-    }
+    tellDelegates(&IMEDelegate::keyboardDidHide, info);
 }
 
 }  // namespace engine

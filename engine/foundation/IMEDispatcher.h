@@ -49,7 +49,10 @@ public:
     void dispatchKeyboardDidHide(IMEKeyboardNotificationInfo& info);
 
 private:
+    using KeyboardHook = void (IMEDelegate::*)(IMEKeyboardNotificationInfo&);
+
     IMEDispatcher() = default;
+    void tellDelegates(KeyboardHook hook, IMEKeyboardNotificationInfo& info);
 
     std::vector<IMEDelegate*> delegates_;   // weak: each removes itself
     IMEDelegate* delegateWithIme_ = nullptr;  // weak: one of delegates_

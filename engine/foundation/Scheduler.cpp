@@ -1,5 +1,6 @@
 #include "engine/foundation/Scheduler.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RefArray.h"
 #include "engine/foundation/SceneChanges.h"
@@ -274,8 +275,17 @@ void Scheduler::unscheduleAllForTarget(void* target)
             current->retain();
             current->setAborted();
         }
-        refArrayRemoveAll(entry.timers);
+        // Let go of only once the tables are right: a timer's callback may hold the last
+        // reference to the target, whose destruction unschedules it again and so frees this
+        // very list.
+        std::vector<Ref*> removed(entry.timers->items, entry.timers->items + entry.timers->count);
+        entry.timers->count = 0;
         dropTimerTargetIfEmpty(target);
+        for (Ref* timer : removed) {
+            if (timer != nullptr) {
+                timer->release();
+            }
+        }
     }
     unscheduleUpdate(target);
 }
@@ -407,6 +417,14 @@ void Scheduler::advanceTimers(float dt)
 
 void Scheduler::update(float dt)
 {
+    // A tick inside a tick would run the callback that asked for it again, and on its end
+    // free entries the outer walk still stands on.
+    if (updateTableLocked_) {
+        log("Scheduler::update: called from a callback of the running tick; ignored");
+        return;
+    }
+    // A callback may let go of the last reference to this scheduler.
+    RefHold hold(this);
     updateTableLocked_ = true;
     dt *= timeScale_;
 

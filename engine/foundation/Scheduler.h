@@ -35,7 +35,8 @@ public:
     void setTimeScale(float timeScale) { timeScale_ = timeScale; }
 
     // One tick: per-frame updates (negative, zero, positive priorities), then timers target by
-    // target in first-registration order, then the queued functions, in queue order.
+    // target in first-registration order, then the queued functions, in queue order. Called
+    // from a per-frame or timer callback of the running tick it does nothing.
     void update(float dt);
 
     // Calls the callback every interval seconds (0: every tick), repeat + 1 times or for ever

@@ -18,6 +18,15 @@ void Timer::setupTimerWithInterval(float seconds, uint32_t repeat, float delay)
     repeat_ = repeat;
     runForever_ = repeat == Scheduler::kRepeatForever;
     timesExecuted_ = 0;
+    ++setups_;
+}
+
+bool Timer::fire(float dt)
+{
+    const uint32_t setups = setups_;
+    SceneChanges::note();
+    trigger(dt);
+    return setups_ == setups && !aborted_;
 }
 
 void Timer::update(float dt)
@@ -36,8 +45,9 @@ void Timer::update(float dt)
             return;
         }
         ++timesExecuted_;
-        SceneChanges::note();
-        trigger(delay_);
+        if (!fire(delay_)) {
+            return;
+        }
         elapsed_ -= delay_;
         useDelay_ = false;
         if (isExhausted()) {
@@ -50,8 +60,9 @@ void Timer::update(float dt)
     float step = interval_ > 0.0f ? interval_ : elapsed_;
     while (elapsed_ >= step && !aborted_) {
         ++timesExecuted_;
-        SceneChanges::note();
-        trigger(step);
+        if (!fire(step)) {
+            return;
+        }
         elapsed_ -= step;
         if (isExhausted()) {
             cancel();

@@ -47,6 +47,10 @@ protected:
     explicit Timer(Scheduler* scheduler);
 
     virtual void trigger(float dt) = 0;
+    // Triggers once. False when the callback set this timer up again (scheduled it anew with
+    // the same key or selector), whose new clock then rules, or removed it: either way this
+    // update must not go on with the old state.
+    bool fire(float dt);
     // Removes this timer from its scheduler once it is exhausted.
     virtual void cancel() = 0;
 
@@ -63,6 +67,7 @@ private:
     float delay_ = 0.0f;     // seconds
     float interval_ = 0.0f;  // seconds; 0 fires every tick
     bool aborted_ = false;
+    uint32_t setups_ = 0;  // how often setupTimerWithInterval ran
 };
 
 // A timer that calls a member of its target.
