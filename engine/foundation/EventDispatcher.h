@@ -132,6 +132,8 @@ private:
     // Takes the listener out of the lists it is in (at the end of the dispatch, during one);
     // false when it is in none. When true, the listener may have been freed.
     bool removeListenerFromLists(EventListener* listener);
+    // Drops the one reference each listener given was held by.
+    static void releaseAll(const std::vector<EventListener*>& listeners);
 
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> listenerMap_;  // owned
     std::unordered_map<EventListener::ListenerID, uint32_t> priorityDirtyFlagMap_;

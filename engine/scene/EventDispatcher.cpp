@@ -89,11 +89,22 @@ EventDispatcher::~EventDispatcher()
     // Everything goes, the internal ids too.
     internalCustomListenerIDs_.clear();
     removeAllEventListeners();
-    for (EventListener* listener : toAddedListeners_) {
+    std::vector<EventListener*> waiting;
+    waiting.swap(toAddedListeners_);
+    for (EventListener* listener : waiting) {
         listener->setRegistered(false);
+    }
+    releaseAll(waiting);
+}
+
+void EventDispatcher::releaseAll(const std::vector<EventListener*>& listeners)
+{
+    // Released only once the walk that took them out is over: the last reference to a listener
+    // may hold what frees a node, whose destruction removes that node's listeners from the
+    // very lists and queue being walked.
+    for (EventListener* listener : listeners) {
         listener->release();
     }
-    toAddedListeners_.clear();
 }
 
 // ---- registration
@@ -321,17 +332,19 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
         }
     }
 
+    std::vector<EventListener*> dropped;
     for (auto entry = toAddedListeners_.begin(); entry != toAddedListeners_.end();) {
         EventListener* listener = *entry;
         if (listener->getAssociatedNode() == target) {
             listener->setAssociatedNode(nullptr);
             listener->setRegistered(false);
             entry = toAddedListeners_.erase(entry);
-            listener->release();
+            dropped.push_back(listener);
         } else {
             ++entry;
         }
     }
+    releaseAll(dropped);
 
     if (recursive) {
         const Vector<Node*> children = target->getChildren();
@@ -343,10 +356,11 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::removeEventListenersForListenerID(const EventListener::ListenerID& listenerID)
 {
+    std::vector<EventListener*> dropped;
     auto found = listenerMap_.find(listenerID);
     if (found != listenerMap_.end()) {
         EventListenerVector* listeners = found->second;
-        auto removeAll = [this](std::vector<EventListener*>& list) {
+        auto removeAll = [this, &dropped](std::vector<EventListener*>& list) {
             for (auto entry = list.begin(); entry != list.end();) {
                 EventListener* listener = *entry;
                 const bool wasRegistered = listener->isRegistered();
@@ -357,7 +371,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
                 }
                 if (inDispatch_ == 0) {
                     entry = list.erase(entry);
-                    listener->release();
+                    dropped.push_back(listener);
                 } else {
                     // Queued so that the end of the dispatch releases it even when this id is
                     // not the one being dispatched.
@@ -382,11 +396,12 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
         if (listener->getListenerID() == listenerID) {
             listener->setRegistered(false);
             entry = toAddedListeners_.erase(entry);
-            listener->release();
+            dropped.push_back(listener);
         } else {
             ++entry;
         }
     }
+    releaseAll(dropped);
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& customEventName)
@@ -621,6 +636,8 @@ void EventDispatcher::dispatchEvent(Event* event)
     if (event->getType() != Event::Type::CUSTOM) {
         SceneChanges::note();
     }
+    // A listener may let go of the last reference to this dispatcher.
+    RefHold self(this);
     if (!isEnabled_) {
         // Nothing is delivered, but a touch that ends now ends for its claimers too (a scene
         // transition is running, say), or they would hold it after it is gone.
@@ -679,11 +696,15 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
                                                const ListenerStep& onEvent)
 {
-    // Indexes, not iterators: a nested dispatch may re-sort these lists in place.
-    std::vector<EventListener*>& fixed = listeners->fixedListeners;
-    std::vector<EventListener*>& sceneGraph = listeners->sceneGraphListeners;
+    // Copies: a nested dispatch may re-sort the lists in place, which would have a walk over
+    // them skip one listener and offer another twice. The lists keep their entries (and
+    // references) until the outermost dispatch ends, and each listener is asked again whether
+    // it still listens before it is offered.
+    const std::vector<EventListener*> fixed = listeners->fixedListeners;
+    const std::vector<EventListener*> sceneGraph = listeners->sceneGraphListeners;
+    const std::ptrdiff_t negativeCount = listeners->negativeCount;
     size_t i = 0;
-    for (; i < fixed.size() && static_cast<std::ptrdiff_t>(i) < listeners->negativeCount; ++i) {
+    for (; i < fixed.size() && static_cast<std::ptrdiff_t>(i) < negativeCount; ++i) {
         if (isOfferable(fixed[i]) && onEvent(fixed[i])) {
             return;
         }
@@ -703,9 +724,11 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
                                                     const ListenerStep& onEvent)
 {
-    std::vector<EventListener*>& fixed = listeners->fixedListeners;
+    // A copy, as in dispatchEventToListeners.
+    const std::vector<EventListener*> fixed = listeners->fixedListeners;
+    const std::ptrdiff_t negativeCount = listeners->negativeCount;
     size_t i = 0;
-    for (; i < fixed.size() && static_cast<std::ptrdiff_t>(i) < listeners->negativeCount; ++i) {
+    for (; i < fixed.size() && static_cast<std::ptrdiff_t>(i) < negativeCount; ++i) {
         if (isOfferable(fixed[i]) && onEvent(fixed[i])) {
             return;
         }
