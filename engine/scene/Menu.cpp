@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/foundation/Touch.h"
@@ -117,10 +118,19 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/)
     if (item == selectedItem_) {
         return;
     }
+    // The item left may remove the item under the finger, the menu or both as it is
+    // unselected; a menu that stopped tracking meanwhile (it left the scene) selects nothing
+    // more, and an item no longer in it is not selected.
+    RefHold holdMenu(this);
+    RefHold holdItem(item);
+    const State before = state_;
     if (selectedItem_ != nullptr) {
         selectedItem_->unselected();
     }
-    selectedItem_ = item;
+    if (before == TRACKING && state_ != TRACKING) {
+        return;
+    }
+    selectedItem_ = item != nullptr && item->getParent() == this ? item : nullptr;
     if (selectedItem_ != nullptr) {
         selectedItem_->selected();
     }
@@ -129,29 +139,26 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/)
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/)
 {
     // The callback may remove the item, the menu or both; they stay alive until it returns.
-    retain();
+    RefHold holdMenu(this);
     // The item stays the selected one once the touch is over; only leaving the scene forgets it.
     MenuItem* item = selectedItem_;
     state_ = IDLE;
     selectedWithCamera_ = nullptr;
     if (item != nullptr) {
-        item->retain();
+        RefHold holdItem(item);
         item->unselected();
         item->activate();
-        item->release();
     }
-    release();
 }
 
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/)
 {
-    retain();
+    RefHold holdMenu(this);
     if (selectedItem_ != nullptr) {
         selectedItem_->unselected();
     }
     state_ = IDLE;
     selectedWithCamera_ = nullptr;
-    release();
 }
 
 MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera)

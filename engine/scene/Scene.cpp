@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
@@ -133,10 +134,14 @@ void Scene::stepPhysicsAndNavigation(float deltaTime)
     if (physicsWorld_ != nullptr && physicsWorld_->isAutoStep()) {
         physicsWorld_->update(deltaTime);
     }
+    // A world's step may give the scene another world or none: each is held while it steps,
+    // and the next is read afresh.
     if (physics3DWorld_ != nullptr) {
+        RefHold hold(physics3DWorld_);
         physics3DWorld_->stepSimulate(deltaTime);
     }
     if (navMesh_ != nullptr) {
+        RefHold hold(navMesh_);
         navMesh_->update(deltaTime);
     }
 }
@@ -184,10 +189,15 @@ void Scene::renderWithEyes(Renderer* renderer, const Mat4* eyeTransforms,
 {
     const Mat4& transform = getNodeToParentTransform();
     Camera* passDefaultCamera = nullptr;
-    // A copy: a node may add or remove a camera while the scene is visited.
-    const std::vector<Camera*> cameras = getCameras();
+    // A held copy: a node may add or remove a camera while the scene is visited. A camera
+    // taken out of the scene before its turn is skipped; one taken out during its own pass
+    // ends that pass.
+    Vector<Camera*> cameras;
+    for (Camera* camera : getCameras()) {
+        cameras.pushBack(camera);
+    }
     for (Camera* camera : cameras) {
-        if (!camera->isVisible()) {
+        if (camera->getCameraScene() != this || !camera->isVisible()) {
             continue;
         }
         Camera::setVisitingCamera(camera);
@@ -197,6 +207,7 @@ void Scene::renderWithEyes(Renderer* renderer, const Mat4* eyeTransforms,
         beginCameraPass(camera, eyeTransforms, eyeProjections, count);
         visit(renderer, transform, 0);
         if (navMesh_ != nullptr && navMeshDebugCamera_ == camera) {
+            RefHold hold(navMesh_);
             navMesh_->debugDraw(renderer);
         }
         renderer->render();
@@ -206,6 +217,8 @@ void Scene::renderWithEyes(Renderer* renderer, const Mat4* eyeTransforms,
         Camera* camera =
             physics3DDebugCamera_ != nullptr ? physics3DDebugCamera_ : passDefaultCamera;
         if (camera != nullptr) {
+            RefHold holdCamera(camera);
+            RefHold holdWorld(physics3DWorld_);
             Camera::setVisitingCamera(camera);
             beginCameraPass(camera, eyeTransforms, eyeProjections, count);
             physics3DWorld_->debugDraw(renderer);

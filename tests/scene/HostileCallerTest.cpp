@@ -9,13 +9,21 @@
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventTouch.h"
 #include "engine/foundation/PoolManager.h"
+#include "engine/foundation/Touch.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerMultiplex.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneHooks.h"
 #include "tests/support/DirectorFixture.h"
+#include "tests/support/RowNames.h"
 
 using namespace engine;
 
@@ -100,11 +108,33 @@ public:
     // The children a row added to the scene.
     std::ptrdiff_t added(Scene* scene) const { return scene->getChildrenCount() - ownChildren; }
 
+    // One finger through the event dispatcher, as the window sends it: x and y in the view.
+    // The same touch object from press to lift, as the dispatcher knows a finger by it.
+    void touch(EventTouch::EventCode code, float x, float y = 240.0f)
+    {
+        if (finger == nullptr) {
+            finger = new Touch();
+        }
+        finger->setTouchInfo(0, x, y);
+        EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({finger});
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+    void TearDown() override
+    {
+        DirectorFixture::TearDown();
+        if (finger != nullptr) {
+            finger->release();
+        }
+    }
+
     // Empties the autorelease pool, as the end of a frame does: from here on the tree alone
     // keeps the row's nodes.
     void dropLooseReferences() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
     std::ptrdiff_t ownChildren = 0;
+    Touch* finger = nullptr;
 };
 
 Vector<Layer*> layerList(std::initializer_list<Layer*> layers)
@@ -116,6 +146,132 @@ Vector<Layer*> layerList(std::initializer_list<Layer*> layers)
     return list;
 }
 
+// A menu item that, the first time it is selected or unselected, does what a caller there may
+// do. Its images are 100 x 40 points.
+class ActingItem : public MenuItemSprite {
+public:
+    static ActingItem* create(const Vec2& position)
+    {
+        auto* item = new ActingItem();
+        Node* normal = Node::create();
+        normal->setContentSize(Size(100, 40));
+        Node* pressed = Node::create();
+        pressed->setContentSize(Size(100, 40));
+        item->initWithNormalSprite(normal, pressed, nullptr, nullptr);
+        item->setPosition(position);
+        item->autorelease();
+        return item;
+    }
+
+    void onSelected(std::function<void()> act) { selectAct_ = std::move(act); }
+    void onUnselected(std::function<void()> act) { unselectAct_ = std::move(act); }
+
+    void selected() override
+    {
+        MenuItemSprite::selected();
+        runOnce(selectAct_);
+    }
+    void unselected() override
+    {
+        MenuItemSprite::unselected();
+        runOnce(unselectAct_);
+    }
+
+private:
+    static void runOnce(std::function<void()>& slot)
+    {
+        if (slot) {
+            const std::function<void()> act = std::move(slot);
+            slot = nullptr;
+            act();
+        }
+    }
+
+    std::function<void()> selectAct_;
+    std::function<void()> unselectAct_;
+};
+
+// A menu of two acting items in the running scene, drawn once so that it takes touches, held
+// by the scene alone once the row drops its loose references. The menu's origin is the view's
+// centre (160, 240): item a spans view x 50..150, item b x 170..270, both at the height of y 240.
+struct TwoItemMenu {
+    TwoItemMenu(HostileCallerTest& t, Scene* scene)
+    {
+        a = ActingItem::create(Vec2(-60, 0));
+        b = ActingItem::create(Vec2(60, 0));
+        menu = Menu::create(a, b, nullptr);
+        scene->addChild(menu);
+        t.frame();
+    }
+    Menu* menu;
+    ActingItem* a;
+    ActingItem* b;
+};
+
+// Optional worlds that count their steps and drawings in themselves, as a real world keeps its
+// state, and may do what a caller may do when stepped or drawn.
+class CountingWorld : public Physics3DWorld {
+public:
+    static CountingWorld* create()
+    {
+        auto* world = new CountingWorld();
+        world->autorelease();
+        return world;
+    }
+    void stepSimulate(float) override
+    {
+        if (onStep) {
+            callOnce(onStep);
+        }
+        ++steps;
+    }
+    bool isDebugDrawEnabled() const override { return true; }
+    void debugDraw(Renderer*) override
+    {
+        if (onDraw) {
+            callOnce(onDraw);
+        }
+        ++drawings;
+    }
+
+    std::function<void()> onStep;
+    std::function<void()> onDraw;
+    int steps = 0;
+    int drawings = 0;
+
+private:
+    static void callOnce(std::function<void()>& slot)
+    {
+        const std::function<void()> act = std::move(slot);
+        slot = nullptr;
+        act();
+    }
+};
+
+class CountingNavMesh : public NavMesh {
+public:
+    static CountingNavMesh* create()
+    {
+        auto* mesh = new CountingNavMesh();
+        mesh->autorelease();
+        return mesh;
+    }
+    void update(float) override
+    {
+        if (onUpdate) {
+            const std::function<void()> act = std::move(onUpdate);
+            onUpdate = nullptr;
+            act();
+        }
+        ++updates;
+    }
+    void debugDraw(Renderer*) override { ++drawings; }
+
+    std::function<void()> onUpdate;
+    int updates = 0;
+    int drawings = 0;
+};
+
 struct HostileRow {
     const char* name;
     std::function<void(HostileCallerTest& t)> run;
@@ -124,277 +280,461 @@ struct HostileRow {
 // Every row: an engine call that calls out to a hook, a hook that does what a caller may do
 // there, and what must hold afterwards. Run under ASan, a row whose engine code read a node
 // the hook let go of fails there.
-TEST_F(HostileCallerTest, SceneGraphCallOuts)
+const HostileRow kHostileRows[] = {
+    {"addChild: the child's enter removes the child",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         child->actAt(Hook::Enter, [child] { child->removeFromParent(); });
+         t.dropLooseReferences();
+         scene->addChild(child);
+         EXPECT_EQ(child->getParent(), nullptr);
+         EXPECT_EQ(t.added(scene), 0);
+         child->release();
+     }},
+    {"addChild: the child's enter removes the parent, held only by the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         child->actAt(Hook::Enter, [parent] { parent->removeFromParent(); });
+         child->retain();  // the caller's, while it adds the child
+         t.dropLooseReferences();
+         parent->addChild(child);
+         child->release();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"addChild: the child's finished entry removes the child",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ActingNode* child = ActingNode::create();
+         child->actAt(Hook::Entered, [child] { child->removeFromParent(); });
+         child->retain();  // the caller's, while it adds the child
+         t.dropLooseReferences();
+         scene->addChild(child);
+         child->release();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"removeChild: the child's exit removes the parent, held only by the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         parent->addChild(child);
+         child->actAt(Hook::Exit, [parent] { parent->removeFromParent(); });
+         t.dropLooseReferences();
+         parent->removeChild(child, true);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"removeChild: the child's exit removes the child again",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         scene->addChild(child);
+         child->actAt(Hook::Exit, [child] { child->removeFromParent(); });
+         t.dropLooseReferences();
+         scene->removeChild(child, true);
+         EXPECT_EQ(child->getParent(), nullptr);
+         EXPECT_EQ(child->exits, 1);
+         child->release();
+     }},
+    {"removeAllChildren: a child's exit removes the parent, held only by the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* first = ActingNode::create();
+         parent->addChild(first);
+         parent->addChild(ActingNode::create());
+         first->actAt(Hook::Exit, [parent] { parent->removeFromParent(); });
+         t.dropLooseReferences();
+         parent->removeAllChildren();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"a scene entering: a child's enter removes the sibling after it",
+     [](HostileCallerTest& t) {
+         t.runningScene();
+         Scene* next = Scene::create();
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         second->retain();
+         next->addChild(first);
+         next->addChild(second);
+         first->actAt(Hook::Enter, [second] { second->removeFromParent(); });
+         t.director->replaceScene(next);
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_EQ(second->getParent(), nullptr);
+         EXPECT_FALSE(second->isRunning());
+         EXPECT_EQ(second->enters, second->exits);
+         second->release();
+     }},
+    {"a scene leaving: a child's exit removes the sibling after it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         second->retain();
+         scene->addChild(first);
+         scene->addChild(second);
+         first->actAt(Hook::Exit, [second] { second->removeFromParent(); });
+         t.director->replaceScene(Scene::create());
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_FALSE(second->isRunning());
+         EXPECT_EQ(second->exits, 1);
+         second->release();
+     }},
+    {"a scene leaving: a child's leaving removes the parent from the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         parent->addChild(child);
+         child->actAt(Hook::Leaving, [parent] { parent->removeFromParent(); });
+         t.director->replaceScene(Scene::create());
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_FALSE(child->isRunning());
+         EXPECT_EQ(child->exits, 1);
+         child->release();
+     }},
+    {"cleanup: a child's cleanup removes its sibling and the parent",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         parent->addChild(first);
+         parent->addChild(second);
+         first->actAt(Hook::Cleanup, [parent, second] {
+             second->removeFromParent();
+             parent->removeFromParent();
+         });
+         t.dropLooseReferences();
+         parent->cleanup();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"drawing: a node's draw removes the node",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ActingNode* node = ActingNode::create();
+         scene->addChild(node);
+         scene->addChild(Node::create());
+         node->actAt(Hook::Draw, [node] { node->removeFromParent(); });
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_EQ(t.added(scene), 1);
+     }},
+    {"drawing: a child's draw removes its parent",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         parent->addChild(child);
+         parent->addChild(Node::create());
+         child->actAt(Hook::Draw, [parent] { parent->removeFromParent(); });
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"protected child added: its enter removes the protected node",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ProtectedNode* holder = ProtectedNode::create();
+         scene->addChild(holder);
+         ActingNode* child = ActingNode::create();
+         child->actAt(Hook::Enter, [holder] { holder->removeFromParent(); });
+         child->retain();  // the caller's, while it adds the child
+         t.dropLooseReferences();
+         holder->addProtectedChild(child);
+         child->release();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"protected child removed: its exit removes the protected node",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ProtectedNode* holder = ProtectedNode::create();
+         scene->addChild(holder);
+         ActingNode* child = ActingNode::create();
+         holder->addProtectedChild(child);
+         child->actAt(Hook::Exit, [holder] { holder->removeFromParent(); });
+         t.dropLooseReferences();
+         holder->removeProtectedChild(child, true);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"protected node leaving: its node's exit callback removes it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ProtectedNode* holder = ProtectedNode::create();
+         scene->addChild(holder);
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         holder->addProtectedChild(child);
+         holder->onExitCallback = [holder] { holder->removeFromParent(); };
+         t.director->replaceScene(Scene::create());
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_FALSE(child->isRunning());
+         child->release();
+     }},
+    {"protected node drawn: a protected child's draw removes the protected node",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ProtectedNode* holder = ProtectedNode::create();
+         scene->addChild(holder);
+         ActingNode* child = ActingNode::create();
+         holder->addProtectedChild(child);
+         holder->addProtectedChild(Node::create());
+         child->actAt(Hook::Draw, [holder] { holder->removeFromParent(); });
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"layer multiplex: the leaving layer's exit switches again",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Layer* layers[] = {Layer::create(), Layer::create(), Layer::create()};
+         LayerMultiplex* multiplex =
+             LayerMultiplex::createWithArray(layerList({layers[0], layers[1], layers[2]}));
+         scene->addChild(multiplex);
+         layers[0]->onExitCallback = [multiplex] { multiplex->switchTo(2); };
+         t.dropLooseReferences();
+         multiplex->switchTo(1);
+         ASSERT_EQ(multiplex->getChildrenCount(), 1);
+         EXPECT_EQ(multiplex->getChildren().at(0), layers[2]);
+         EXPECT_TRUE(layers[2]->isRunning());
+         EXPECT_FALSE(layers[1]->isRunning());
+     }},
+    {"layer multiplex: the leaving layer's exit removes the multiplex",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         LayerMultiplex* multiplex =
+             LayerMultiplex::createWithArray(layerList({Layer::create(), Layer::create()}));
+         scene->addChild(multiplex);
+         multiplex->getChildren().at(0)->onExitCallback = [multiplex] {
+             multiplex->removeFromParent();
+         };
+         t.dropLooseReferences();
+         multiplex->switchTo(1);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"an action's callback removes its node's parent, held only by the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         Node* node = Node::create();
+         parent->addChild(node);
+         int after = 0;
+         node->runAction(Sequence::create(
+             CallFunc::create([parent] { parent->removeFromParent(); }), DelayTime::create(0.01f),
+             CallFunc::create([&after] { ++after; }), nullptr));
+         t.dropLooseReferences();
+         t.frame();
+         t.frame();
+         EXPECT_EQ(t.added(scene), 0);
+         EXPECT_EQ(after, 0);  // its node stopped with the parent's cleanup
+     }},
+    {"menu, finger slides on: the item left removes the menu as it is unselected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         Menu* menu = m.menu;
+         m.a->onUnselected([menu] { menu->removeFromParent(); });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         t.touch(EventTouch::EventCode::MOVED, 200);
+         t.touch(EventTouch::EventCode::ENDED, 200);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"menu, finger slides on: the item left removes the item under the finger",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         ActingItem* b = m.b;
+         m.a->onUnselected([b] { b->removeFromParent(); });
+         int activations = 0;
+         b->setCallback([&activations](Ref*) { ++activations; });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         t.touch(EventTouch::EventCode::MOVED, 200);
+         EXPECT_EQ(m.menu->getSelectedItem(), nullptr);
+         t.touch(EventTouch::EventCode::ENDED, 200);
+         EXPECT_EQ(activations, 0);
+         EXPECT_EQ(m.menu->getChildrenCount(), 1);
+         EXPECT_EQ(m.menu->getState(), Menu::IDLE);
+     }},
+    {"menu, finger slides on: the item under the finger removes the menu as it is selected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         Menu* menu = m.menu;
+         m.b->onSelected([menu] { menu->removeFromParent(); });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         t.touch(EventTouch::EventCode::MOVED, 200);
+         t.touch(EventTouch::EventCode::ENDED, 200);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"menu, finger down: the item pressed removes the menu as it is selected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         Menu* menu = m.menu;
+         m.a->onSelected([menu] { menu->removeFromParent(); });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         t.touch(EventTouch::EventCode::MOVED, 200);
+         t.touch(EventTouch::EventCode::ENDED, 200);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"menu, finger lifts: the item removes itself and the menu as it is unselected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         Menu* menu = m.menu;
+         ActingItem* a = m.a;
+         m.a->onUnselected([menu, a] {
+             a->removeFromParent();
+             menu->removeFromParent();
+         });
+         int activations = 0;
+         a->setCallback([&activations](Ref*) { ++activations; });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         t.touch(EventTouch::EventCode::ENDED, 100);
+         EXPECT_EQ(activations, 1);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"menu, touch cancelled: the item removes the menu as it is unselected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         Menu* menu = m.menu;
+         m.a->onUnselected([menu] { menu->removeFromParent(); });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         t.touch(EventTouch::EventCode::CANCELLED, 100);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"menu leaving while tracking: the item removes itself as it is unselected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         ActingItem* a = m.a;
+         m.a->onUnselected([a] { a->removeFromParent(); });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 100);
+         m.menu->removeFromParent();
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"menu toggle pressed: its shown item removes the menu as it is selected",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         TwoItemMenu m(t, scene);
+         ActingItem* on = ActingItem::create(Vec2());
+         MenuItemToggle* toggle =
+             MenuItemToggle::createWithCallback(nullptr, on, ActingItem::create(Vec2()), nullptr);
+         toggle->setPosition(Vec2(0, 100));  // view x 110..210, y 120..160
+         m.menu->addChild(toggle);
+         t.frame();
+         Menu* menu = m.menu;
+         on->onSelected([menu] { menu->removeFromParent(); });
+         t.dropLooseReferences();
+         t.touch(EventTouch::EventCode::BEGAN, 160, 140);
+         t.touch(EventTouch::EventCode::ENDED, 160, 140);
+         EXPECT_EQ(t.added(scene), 0);
+     }},
+    {"cameras: a node drawn under the first camera removes the next camera",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Camera* second = Camera::create();
+         second->setCameraFlag(2);
+         scene->addChild(second);
+         ActingNode* node = ActingNode::create();
+         scene->addChild(node);
+         node->actAt(Hook::Draw, [second] { second->removeFromParent(); });
+         t.dropLooseReferences();
+         t.frame();
+         t.frame();
+         EXPECT_EQ(t.added(scene), 1);
+         EXPECT_EQ(scene->getCameras().size(), 1u);
+     }},
+    {"cameras: a node drawn under a camera removes that camera",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Camera* second = Camera::create();
+         second->setCameraFlag(2);
+         scene->addChild(second);
+         ActingNode* node = ActingNode::create();
+         node->setCameraMask(2);
+         scene->addChild(node);
+         node->actAt(Hook::Draw, [second] { second->removeFromParent(); });
+         t.dropLooseReferences();
+         t.frame();
+         t.frame();
+         EXPECT_EQ(t.added(scene), 1);
+         EXPECT_EQ(scene->getCameras().size(), 1u);
+     }},
+    {"3D world stepped: it takes itself out of the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         CountingWorld* world = CountingWorld::create();
+         scene->setPhysics3DWorld(world, nullptr);
+         world->onStep = [scene] { scene->setPhysics3DWorld(nullptr, nullptr); };
+         t.dropLooseReferences();
+         t.frame();
+         t.frame();
+         EXPECT_EQ(scene->getPhysics3DWorld(), nullptr);
+     }},
+    {"3D world drawn: it takes itself and its debug camera out of the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         CountingWorld* world = CountingWorld::create();
+         scene->setPhysics3DWorld(world, Camera::create());
+         world->onDraw = [scene] { scene->setPhysics3DWorld(nullptr, nullptr); };
+         t.dropLooseReferences();
+         t.frame();
+         t.frame();
+         EXPECT_EQ(scene->getPhysics3DWorld(), nullptr);
+     }},
+    {"navigation mesh stepped: it gives the scene another mesh",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         CountingNavMesh* mesh = CountingNavMesh::create();
+         CountingNavMesh* next = CountingNavMesh::create();
+         next->retain();
+         scene->setNavMesh(mesh, nullptr);
+         mesh->onUpdate = [scene, next] { scene->setNavMesh(next, nullptr); };
+         t.dropLooseReferences();
+         t.frame();
+         t.frame();
+         EXPECT_EQ(scene->getNavMesh(), next);
+         EXPECT_EQ(next->updates, 1);
+         next->release();
+     }},
+};
+
+class SceneHostileCallers : public HostileCallerTest,
+                            public testing::WithParamInterface<HostileRow> {};
+
+TEST_P(SceneHostileCallers, CallOutSurvivesWhatItsCallerDoes)
 {
-    const HostileRow rows[] = {
-        {"addChild: the child's enter removes the child",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ActingNode* child = ActingNode::create();
-             child->retain();
-             child->actAt(Hook::Enter, [child] { child->removeFromParent(); });
-             t.dropLooseReferences();
-             scene->addChild(child);
-             EXPECT_EQ(child->getParent(), nullptr);
-             EXPECT_EQ(t.added(scene), 0);
-             child->release();
-         }},
-        {"addChild: the child's enter removes the parent, held only by the scene",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             ActingNode* child = ActingNode::create();
-             child->actAt(Hook::Enter, [parent] { parent->removeFromParent(); });
-             child->retain();  // the caller's, while it adds the child
-             t.dropLooseReferences();
-             parent->addChild(child);
-             child->release();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"addChild: the child's finished entry removes the child",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ActingNode* child = ActingNode::create();
-             child->actAt(Hook::Entered, [child] { child->removeFromParent(); });
-             child->retain();  // the caller's, while it adds the child
-             t.dropLooseReferences();
-             scene->addChild(child);
-             child->release();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"removeChild: the child's exit removes the parent, held only by the scene",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             ActingNode* child = ActingNode::create();
-             parent->addChild(child);
-             child->actAt(Hook::Exit, [parent] { parent->removeFromParent(); });
-             t.dropLooseReferences();
-             parent->removeChild(child, true);
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"removeChild: the child's exit removes the child again",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ActingNode* child = ActingNode::create();
-             child->retain();
-             scene->addChild(child);
-             child->actAt(Hook::Exit, [child] { child->removeFromParent(); });
-             t.dropLooseReferences();
-             scene->removeChild(child, true);
-             EXPECT_EQ(child->getParent(), nullptr);
-             EXPECT_EQ(child->exits, 1);
-             child->release();
-         }},
-        {"removeAllChildren: a child's exit removes the parent, held only by the scene",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             ActingNode* first = ActingNode::create();
-             parent->addChild(first);
-             parent->addChild(ActingNode::create());
-             first->actAt(Hook::Exit, [parent] { parent->removeFromParent(); });
-             t.dropLooseReferences();
-             parent->removeAllChildren();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"a scene entering: a child's enter removes the sibling after it",
-         [](HostileCallerTest& t) {
-             t.runningScene();
-             Scene* next = Scene::create();
-             ActingNode* first = ActingNode::create();
-             ActingNode* second = ActingNode::create();
-             second->retain();
-             next->addChild(first);
-             next->addChild(second);
-             first->actAt(Hook::Enter, [second] { second->removeFromParent(); });
-             t.director->replaceScene(next);
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_EQ(second->getParent(), nullptr);
-             EXPECT_FALSE(second->isRunning());
-             EXPECT_EQ(second->enters, second->exits);
-             second->release();
-         }},
-        {"a scene leaving: a child's exit removes the sibling after it",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ActingNode* first = ActingNode::create();
-             ActingNode* second = ActingNode::create();
-             second->retain();
-             scene->addChild(first);
-             scene->addChild(second);
-             first->actAt(Hook::Exit, [second] { second->removeFromParent(); });
-             t.director->replaceScene(Scene::create());
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_FALSE(second->isRunning());
-             EXPECT_EQ(second->exits, 1);
-             second->release();
-         }},
-        {"a scene leaving: a child's leaving removes the parent from the scene",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             ActingNode* child = ActingNode::create();
-             child->retain();
-             parent->addChild(child);
-             child->actAt(Hook::Leaving, [parent] { parent->removeFromParent(); });
-             t.director->replaceScene(Scene::create());
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_FALSE(child->isRunning());
-             EXPECT_EQ(child->exits, 1);
-             child->release();
-         }},
-        {"cleanup: a child's cleanup removes its sibling and the parent",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             ActingNode* first = ActingNode::create();
-             ActingNode* second = ActingNode::create();
-             parent->addChild(first);
-             parent->addChild(second);
-             first->actAt(Hook::Cleanup, [parent, second] {
-                 second->removeFromParent();
-                 parent->removeFromParent();
-             });
-             t.dropLooseReferences();
-             parent->cleanup();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"drawing: a node's draw removes the node",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ActingNode* node = ActingNode::create();
-             scene->addChild(node);
-             scene->addChild(Node::create());
-             node->actAt(Hook::Draw, [node] { node->removeFromParent(); });
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_EQ(t.added(scene), 1);
-         }},
-        {"drawing: a child's draw removes its parent",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             ActingNode* child = ActingNode::create();
-             parent->addChild(child);
-             parent->addChild(Node::create());
-             child->actAt(Hook::Draw, [parent] { parent->removeFromParent(); });
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"protected child added: its enter removes the protected node",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ProtectedNode* holder = ProtectedNode::create();
-             scene->addChild(holder);
-             ActingNode* child = ActingNode::create();
-             child->actAt(Hook::Enter, [holder] { holder->removeFromParent(); });
-             child->retain();  // the caller's, while it adds the child
-             t.dropLooseReferences();
-             holder->addProtectedChild(child);
-             child->release();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"protected child removed: its exit removes the protected node",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ProtectedNode* holder = ProtectedNode::create();
-             scene->addChild(holder);
-             ActingNode* child = ActingNode::create();
-             holder->addProtectedChild(child);
-             child->actAt(Hook::Exit, [holder] { holder->removeFromParent(); });
-             t.dropLooseReferences();
-             holder->removeProtectedChild(child, true);
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"protected node leaving: its node's exit callback removes it",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ProtectedNode* holder = ProtectedNode::create();
-             scene->addChild(holder);
-             ActingNode* child = ActingNode::create();
-             child->retain();
-             holder->addProtectedChild(child);
-             holder->onExitCallback = [holder] { holder->removeFromParent(); };
-             t.director->replaceScene(Scene::create());
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_FALSE(child->isRunning());
-             child->release();
-         }},
-        {"protected node drawn: a protected child's draw removes the protected node",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             ProtectedNode* holder = ProtectedNode::create();
-             scene->addChild(holder);
-             ActingNode* child = ActingNode::create();
-             holder->addProtectedChild(child);
-             holder->addProtectedChild(Node::create());
-             child->actAt(Hook::Draw, [holder] { holder->removeFromParent(); });
-             t.dropLooseReferences();
-             t.frame();
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"layer multiplex: the leaving layer's exit switches again",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Layer* layers[] = {Layer::create(), Layer::create(), Layer::create()};
-             LayerMultiplex* multiplex =
-                 LayerMultiplex::createWithArray(layerList({layers[0], layers[1], layers[2]}));
-             scene->addChild(multiplex);
-             layers[0]->onExitCallback = [multiplex] { multiplex->switchTo(2); };
-             t.dropLooseReferences();
-             multiplex->switchTo(1);
-             ASSERT_EQ(multiplex->getChildrenCount(), 1);
-             EXPECT_EQ(multiplex->getChildren().at(0), layers[2]);
-             EXPECT_TRUE(layers[2]->isRunning());
-             EXPECT_FALSE(layers[1]->isRunning());
-         }},
-        {"layer multiplex: the leaving layer's exit removes the multiplex",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             LayerMultiplex* multiplex =
-                 LayerMultiplex::createWithArray(layerList({Layer::create(), Layer::create()}));
-             scene->addChild(multiplex);
-             multiplex->getChildren().at(0)->onExitCallback = [multiplex] {
-                 multiplex->removeFromParent();
-             };
-             t.dropLooseReferences();
-             multiplex->switchTo(1);
-             EXPECT_EQ(t.added(scene), 0);
-         }},
-        {"an action's callback removes its node's parent, held only by the scene",
-         [](HostileCallerTest& t) {
-             Scene* scene = t.runningScene();
-             Node* parent = Node::create();
-             scene->addChild(parent);
-             Node* node = Node::create();
-             parent->addChild(node);
-             int after = 0;
-             node->runAction(Sequence::create(
-                 CallFunc::create([parent] { parent->removeFromParent(); }),
-                 DelayTime::create(0.01f), CallFunc::create([&after] { ++after; }), nullptr));
-             t.dropLooseReferences();
-             t.frame();
-             t.frame();
-             EXPECT_EQ(t.added(scene), 0);
-             EXPECT_EQ(after, 0);  // its node stopped with the parent's cleanup
-         }},
-    };
-    for (const HostileRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        row.run(*this);
-    }
+    GetParam().run(*this);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SceneHostileCallers, testing::ValuesIn(kHostileRows),
+                         [](const testing::TestParamInfo<HostileRow>& info) {
+                             return testsupport::rowName(info.param.name);
+                         });
 
 }  // namespace
