@@ -37,7 +37,9 @@ public:
 
         const std::string& getName() const { return name_; }
         const std::string& getHelp() const { return help_; }
-        const Callback& getCallback() const { return callback_; }
+        // A copy, so that the command run through it may replace itself or its command
+        // (addCommand, addSubCommand under the same name) while it runs.
+        Callback getCallback() const { return callback_; }
 
         // Sends the header, then a tab, the name and the help text of every entry that has a
         // help text, the help texts starting at the fourth tab stop.

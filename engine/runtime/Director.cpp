@@ -684,13 +684,12 @@ void Director::replaceScene(Scene* scene)
     if (scene == nextScene_) {
         return;
     }
-    if (nextScene_ != nullptr) {
-        if (nextScene_->isRunning()) {
-            nextScene_->onExit();
-        }
-        nextScene_->cleanup();
-        nextScene_ = nullptr;
-    }
+    // This change is complete before the scene it discards hears of it: that scene's exit or
+    // cleanup may ask for another change, which then replaces this one as the pending change,
+    // as a change asked for from any scene hook does. The discarded scene, held by the stack
+    // alone until here, lives through its hooks.
+    Scene* discarded = nextScene_;
+    RefHold holdDiscarded(discarded);
     sendCleanupToScene_ = true;
     const std::ptrdiff_t index = scenesStack_.size() - 1;
     if (index >= 0) {
@@ -699,6 +698,12 @@ void Director::replaceScene(Scene* scene)
         scenesStack_.pushBack(scene);
     }
     nextScene_ = scene;
+    if (discarded != nullptr) {
+        if (discarded->isRunning()) {
+            discarded->onExit();
+        }
+        discarded->cleanup();
+    }
 }
 
 void Director::setNotificationNode(Node* node)
