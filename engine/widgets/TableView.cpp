@@ -82,6 +82,9 @@ void TableView::reloadData()
     }
 
     updateCellPositions();
+    if (reloads_ != reload) {
+        return;
+    }
     updateContentSize();
     if (reloads_ == reload && cellCount() > 0) {
         scrollViewDidScroll(this);
@@ -159,9 +162,10 @@ TableViewCell* TableView::dequeueCell()
 
 void TableView::updateCellPositions()
 {
+    const unsigned reload = reloads_;
     const long count = cellCount();
     // Measured apart and kept whole at the end: the data source, asked for each size, may
-    // reload the table meanwhile.
+    // reload the table meanwhile, and that reload's measure is the one kept.
     std::vector<float> positions(static_cast<std::size_t>(std::max(count, 0L) + 1), 0.0f);
     float sum = 0.0f;
     for (long i = 0; i < count; ++i) {
@@ -172,7 +176,9 @@ void TableView::updateCellPositions()
     if (count > 0) {
         positions[static_cast<std::size_t>(count)] = sum;
     }
-    cellPositions_ = std::move(positions);
+    if (reloads_ == reload) {
+        cellPositions_ = std::move(positions);
+    }
 }
 
 void TableView::updateContentSize()

@@ -480,6 +480,15 @@ void layoutMoveEmptiesTheList(Stage& stage)
 class HostileSource : public widgettest::TestSource {
 public:
     HostileSource() : TestSource(10, 50.0f) {}
+    Size tableCellSizeForIndex(TableView* table, long idx) override
+    {
+        if (onSize && idx == onSizeOfRow) {
+            auto act = onSize;
+            onSize = nullptr;  // once
+            act(table, idx);
+        }
+        return TestSource::tableCellSizeForIndex(table, idx);
+    }
     TableViewCell* tableCellAtIndex(TableView* table, long idx) override
     {
         TableViewCell* cell = TestSource::tableCellAtIndex(table, idx);
@@ -491,6 +500,8 @@ public:
         return cell;
     }
     std::function<void(TableView*, long)> onCell;
+    std::function<void(TableView*, long)> onSize;
+    long onSizeOfRow = 0;  // the row whose size onSize is asked with
 };
 
 class HostileDelegate : public TableViewDelegate {
@@ -613,6 +624,26 @@ void updateCellDataSourceReloads(Stage& stage)
     t.source.onCell = [](TableView* table, long) { table->reloadData(); };
     t.table->updateCellAtIndex(4);
     expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4});
+}
+
+void reloadDataSourceReloadsAsItMeasures(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.source.onSizeOfRow = 5;
+    t.source.onSize = [&t](TableView* table, long) {
+        t.source.extents.assign(12, 30.0f);  // more rows, and shorter
+        table->reloadData();
+    };
+    t.table->reloadData();
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4, 5, 6});
+    const float height = 12 * 30.0f;
+    EXPECT_EQ(t.table->getContentSize().height, height);
+    for (TableViewCell* cell : t.table->getUsedCells()) {
+        // Top-down: row i's top edge lies i rows below the container's top.
+        EXPECT_EQ(cell->getPositionY(), height - 30.0f * (cell->getIdx() + 1))
+            << "row " << cell->getIdx();
+    }
 }
 
 void scrollPassDataSourceReloads(Stage& stage)
@@ -814,6 +845,7 @@ const Row kRows[] = {
     {"UpdateCell_RecycleDropsTheTable", updateCellDelegateDropsTableAsTheOldCellIsRecycled},
     {"UpdateCell_DataSourceReloadsWithFewerRows", updateCellDataSourceReloadsWithFewerRows},
     {"UpdateCell_DataSourceReloads", updateCellDataSourceReloads},
+    {"Reload_DataSourceReloadsAsItMeasures", reloadDataSourceReloadsAsItMeasures},
     {"ScrollPass_DataSourceReloads", scrollPassDataSourceReloads},
     {"ScrollPass_RecycleReloads", scrollPassDelegateReloadsAsACellIsRecycled},
     {"ScrollPass_DataSourceDropsTheTable", scrollPassDataSourceDropsTable},
