@@ -203,7 +203,7 @@ TEST_F(DeviceReturn, TheMusicThatPlayedPlaysAgain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " channel " << c.channel);
-        audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+        audiotest::FifoCapture first(outputPath("first"), SIZE_MAX,
                                      [] { pointOutputAt("absent/output.wav"); });
         pointOutputAt("first");
         SDAudioManager::configure(c.mode);
@@ -211,19 +211,25 @@ TEST_F(DeviceReturn, TheMusicThatPlayedPlaysAgain)
         engine::audio::SDLongAudioSource* music = manager->audioSourceLoad(hum_, c.channel);
         music->setNumberOfLoops(-1);
         ASSERT_TRUE(music->play());
+        // The device goes once the music is heard on it.
+        ASSERT_TRUE(until([&] { return first.loudFramesSoFar() > 0; }, [&] { frame(); }));
+        first.goAway();
         first.finish();
         ASSERT_TRUE(until([&] { return manager->interrupted(); }, [&] { frame(); }));
 
-        // A second of the new device's output, music or silence, is read.
-        audiotest::FifoCapture second(outputPath("second"), 2 * kFirstOutputBytes);
+        // The new device's output, music or silence, is read until it closes.
+        audiotest::FifoCapture second(outputPath("second"));
         pointOutputAt("second");
         frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
         frame(static_cast<float>(SDSoundEngine::kReopenSeconds));
         ASSERT_FALSE(manager->interrupted());
         EXPECT_EQ(music->isPlaying(), c.playsAgain);
-        const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
-        EXPECT_EQ(!stretches.empty(), c.playsAgain);
+        if (c.playsAgain) {
+            EXPECT_TRUE(until([&] { return second.loudFramesSoFar() > 0; }, [&] { frame(); }));
+        }
         SDAudioManager::end();
+        second.finish();
+        EXPECT_EQ(second.loudFramesSoFar() > 0, c.playsAgain);
     }
 }
 
@@ -260,8 +266,8 @@ TEST_F(DeviceReturn, AListenerOfTheLossMayEndTheAudio)
 // where it was, not from its start, to its end, which is reported once.
 TEST_F(DeviceReturn, MusicPlayingWhenTheOutputGoesPlaysOnWhenItIsBack)
 {
-    // A second of output, then the device goes, a second into two seconds of music.
-    audiotest::FifoCapture first(outputPath("first"), 2 * kFirstOutputBytes,
+    // The device goes a second into two seconds of music.
+    audiotest::FifoCapture first(outputPath("first"), SIZE_MAX,
                                  [] { pointOutputAt("absent/output.wav"); });
     pointOutputAt("first");
     SDAudioManager::configure(SDAudioManager::kModeSoloAmbient);
@@ -273,6 +279,9 @@ TEST_F(DeviceReturn, MusicPlayingWhenTheOutputGoesPlaysOnWhenItIsBack)
     manager->setBackgroundMusicCompletionListener(nullptr, [](void*) { ++ends; });
     manager->playBackgroundMusic(files_.write("music.wav", toneWave(2.0)), false);
     ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+    ASSERT_TRUE(until([&] { return first.loudFramesSoFar() >= audiotest::tone(1.0).size(); },
+                      [&] { frame(); }));
+    first.goAway();
     first.finish();
 
     ASSERT_TRUE(until([&] { return manager->interrupted(); }, [&] { frame(); }))

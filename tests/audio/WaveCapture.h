@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,12 +39,17 @@ public:
           reader_([this, limit, beforeClosing] {
               std::ifstream in(fifo_, std::ios::binary);
               std::istreambuf_iterator<char> next(in), end;
-              for (; next != end && bytes_.size() < limit; ++next) {
+              for (; next != end && !leave_; ++next) {
+                  std::lock_guard<std::mutex> lock(mutex_);
+                  if (bytes_.size() >= limit) {
+                      break;
+                  }
                   bytes_.push_back(static_cast<uint8_t>(*next));
               }
               if (beforeClosing) {
                   beforeClosing();
               }
+              done_ = true;
           })
     {
     }
@@ -48,14 +57,42 @@ public:
     FifoCapture(const FifoCapture&) = delete;
     FifoCapture& operator=(const FifoCapture&) = delete;
 
+    // The reader goes away at OpenAL's next write, as at its limit: for a test that loses the
+    // device when it is ready for it, not after so many bytes.
+    void goAway() { leave_ = true; }
+
+    // How many frames beyond kLoud have been read so far: for a test waiting for what plays
+    // now to reach the output.
+    size_t loudFramesSoFar() const
+    {
+        static const uint8_t kData[] = {'d', 'a', 't', 'a'};
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto data = std::search(bytes_.begin(), bytes_.end(), kData, kData + 4);
+        size_t loud = 0;
+        if (bytes_.end() - data < 8) {
+            return loud;
+        }
+        for (auto at = data + 8; bytes_.end() - at >= 2; at += 2) {
+            const auto sample = static_cast<int16_t>(at[0] | (at[1] << 8));
+            loud += std::abs(sample) > kLoud ? 1 : 0;
+        }
+        return loud;
+    }
+
     // What was read; call once the reading is over (the device closed, or the limit reached).
     const std::vector<uint8_t>& finish()
     {
         if (reader_.joinable()) {
-            // Ends the reader's wait for a writer that never came.
-            int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                close(fd);
+            // Ends the reader's wait for a writer that never came. Opening the writing end
+            // fails until the reader waits in its own opening, which its thread may not have
+            // reached yet.
+            while (!done_) {
+                int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    close(fd);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             reader_.join();
         }
@@ -64,7 +101,10 @@ public:
 
 private:
     std::string fifo_;
+    mutable std::mutex mutex_;  // the reader adds to bytes_ while loudFramesSoFar counts
     std::vector<uint8_t> bytes_;
+    std::atomic<bool> leave_{false};
+    std::atomic<bool> done_{false};
     std::thread reader_;
 };
 
