@@ -36,10 +36,12 @@ LongAudioPlayer::LongAudioPlayer(SDSoundEngine* engine, std::unique_ptr<AudioFil
     format_ = reader_->format();
     // Bounded: the reader refuses rates no recording has.
     block_.resize(static_cast<size_t>(reader_->framesIn(kBufferSeconds) * reader_->channels()));
+    engine_->attachDevicePlayer(this);
 }
 
 LongAudioPlayer::~LongAudioPlayer()
 {
+    engine_->detachDevicePlayer(this);  // before the player's lock, as the engine takes them
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -289,13 +291,25 @@ void LongAudioPlayer::setPlayingLocked(bool playing)
     }
 }
 
+// Brings the engine up first, as an effect's load does, outside the player's lock: a device
+// found gone or back there is told to every player, this one too. While the device is away the
+// play is remembered for its return, in the place the player is.
 bool LongAudioPlayer::play()
 {
+    const bool device = engine_->prepareOutput();
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ == State::Playing) {
         return true;
     }
+    if (state_ != State::Released && !device && engine_->outputLost()) {
+        releaseDeviceLocked();
+    }
     if (state_ == State::Released) {
+        if (stateBeforeRelease_ == State::Ended) {
+            releasedFrame_ = 0;
+            releasedLoopsLeft_ = numberOfLoops_;
+        }
+        stateBeforeRelease_ = State::Playing;
         return false;
     }
     if (state_ == State::Ready || state_ == State::Ended) {
@@ -329,6 +343,9 @@ bool LongAudioPlayer::pause()
     uint64_t play = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == State::Released && stateBeforeRelease_ == State::Playing) {
+            stateBeforeRelease_ = State::Paused;  // stays paused when the device is back
+        }
         if (state_ != State::Playing) {
             return true;
         }
@@ -415,6 +432,11 @@ void LongAudioPlayer::setNumberOfLoops(int64_t loops)
 void LongAudioPlayer::releaseDevice()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    releaseDeviceLocked();
+}
+
+void LongAudioPlayer::releaseDeviceLocked()
+{
     if (state_ == State::Released) {
         return;
     }

@@ -70,12 +70,15 @@ public:
     // plays still to come when it plays.
     void setNumberOfLoops(int64_t loops);
 
+    // The engine tells every player on its device, whoever made it (see
+    // SDSoundEngine::attachDevicePlayer), and an owner may tell it first.
     // The device is about to go: remembers whether it played and where, and gives back every
-    // OpenAL object it holds on the device. Until restoreDevice nothing plays.
+    // OpenAL object it holds on the device. Until restoreDevice nothing plays; what is asked of
+    // it meanwhile (play, pause, stop) is what holds when the device is back.
     void releaseDevice();
     // The engine's device is back (perhaps another one): the player is made again on it, at
-    // the place remembered; it plays again when it played and playAgain is set. Whether it
-    // plays.
+    // the place remembered; it plays again when it played (or was asked to meanwhile) and
+    // playAgain is set. Whether it plays. Nothing for a player not released.
     bool restoreDevice(bool playAgain);
 
 private:
@@ -99,6 +102,7 @@ private:
     // Under mutex_, with the player's context current to the calling thread.
     bool makeObjectsLocked();  // the context first, which needs a device
     void releaseObjectsLocked();
+    void releaseDeviceLocked();
     void clearQueueLocked();
     void rewindFileLocked();
     bool fillLocked(unsigned int buffer);  // false: nothing left to queue

@@ -450,9 +450,11 @@ bool SDAudioManager::audioSessionResumed()
     return true;
 }
 
+// While the engine's device is away a play fails for want of it, not of a context: only the
+// device's return ends that interruption.
 void SDAudioManager::badAlContextHandler()
 {
-    if (interrupted_ && !SDSoundEngine::isAnyContextCurrent()) {
+    if (interrupted_ && !SDSoundEngine::isAnyContextCurrent() && !soundEngine_->outputLost()) {
         audioSessionResumed();
     }
 }

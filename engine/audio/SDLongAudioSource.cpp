@@ -149,20 +149,17 @@ void SDLongAudioSource::audioPlayerDidFinishPlaying(uint64_t player, uint64_t pl
 
 void SDLongAudioSource::audioPlayerBeginInterruption()
 {
-    interruptedWhilePlaying_ = isPlaying();
     if (player_) {
         player_->releaseDevice();
     }
 }
 
+// The player knows whether it played, or was asked to meanwhile (another file loaded and played
+// while the device was away is a player that was asked to).
 void SDLongAudioSource::audioPlayerEndInterruption(bool willPlayBackgroundMusic)
 {
-    const bool playAgain = interruptedWhilePlaying_ && (!backgroundMusic_ || willPlayBackgroundMusic);
-    interruptedWhilePlaying_ = false;
-    if (playAgain) {
-        }
     if (player_) {
-        player_->restoreDevice(playAgain);
+        player_->restoreDevice(!backgroundMusic_ || willPlayBackgroundMusic);
     }
 }
 

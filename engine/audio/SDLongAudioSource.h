@@ -77,8 +77,10 @@ public:
     // The audio session's interruption, as the player meets it: when it begins (before the
     // engine's device closes) the player remembers whether it played and where and gives back
     // everything it held on the device; when it ends (the engine's device open again) it is made
-    // again there, and one that played plays on from its place, unless the channel is the
-    // background music and the manager does not play background music.
+    // again there, and one that played, or was played meanwhile, plays on from its place, unless
+    // the channel is the background music and the manager does not play background music. A
+    // channel nobody tells (one the caller made) is told by the engine itself, which tells
+    // every player on its device.
     void audioPlayerBeginInterruption();
     void audioPlayerEndInterruption(bool willPlayBackgroundMusic);
 
@@ -102,7 +104,6 @@ private:
     bool paused_ = false;
     bool stopped_ = false;
     bool systemPaused_ = false;
-    bool interruptedWhilePlaying_ = false;
     int state_ = 0;  // 0 nothing loaded, 1 loaded
 };
 

@@ -76,13 +76,14 @@ bool SDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     if (!readOpenALAudioData(SDUtilities::fullPathFromRelativePath(filePath), data)) {
         return loadBufferFromData(soundId, nullptr, 0, 0, 0);
     }
-    keepOutput();
-    if (!functioning_ && !outputLost_) {
-        lazyInitOpenAL();  // takes the engine's lock itself
-    }
+    prepareOutput();  // takes the engine's lock itself
     std::lock_guard<std::mutex> lock(engineMutex_);
-    if (!functioning_ || !fillBufferLocked(soundId, data.bytes.data(), data.format,
-                                           static_cast<int>(data.bytes.size()), data.frequency)) {
+    if (!functioning_) {
+        keepLoadForReturnLocked(soundId, filePath, nullptr, 0, 0, 0);
+        return false;
+    }
+    if (!fillBufferLocked(soundId, data.bytes.data(), data.format,
+                          static_cast<int>(data.bytes.size()), data.frequency)) {
         return false;
     }
     buffers_[static_cast<size_t>(soundId)].refillPath = filePath;
@@ -94,17 +95,50 @@ bool SDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int f
                                        int freq)
 {
     const AudioCallScope call;  // what the output's checks find is told after the call
-    keepOutput();
-    if (!functioning_ && !outputLost_) {
-        lazyInitOpenAL();  // takes the engine's lock itself
-    }
+    prepareOutput();  // takes the engine's lock itself
     std::lock_guard<std::mutex> lock(engineMutex_);
-    if (!functioning_ || !fillBufferLocked(soundId, soundData, format, size, freq)) {
+    if (!functioning_) {
+        keepLoadForReturnLocked(soundId, std::string(), soundData, format, size, freq);
+        return false;
+    }
+    if (!fillBufferLocked(soundId, soundData, format, size, freq)) {
         return false;
     }
     const auto* bytes = static_cast<const uint8_t*>(soundData);
     buffers_[static_cast<size_t>(soundId)].refillData.assign(bytes, bytes + size);
     return true;
+}
+
+// Only a device that was there and went keeps what is loaded meanwhile: without any device
+// the load fails as it always did, and the next load tries to bring the engine up.
+void SDSoundEngine::keepLoadForReturnLocked(int soundId, const std::string& filePath,
+                                            const void* soundData, int format, int size, int freq)
+{
+    if (!outputLost_ || soundId < 0 || (filePath.empty() && (soundData == nullptr || size <= 0))) {
+        return;
+    }
+    if (static_cast<size_t>(soundId) >= buffers_.size()) {
+        size_t newTotal = buffers_.size();
+        while (newTotal <= static_cast<size_t>(soundId)) {
+            newTotal += kBufferGrowth;
+        }
+        buffers_.resize(newTotal);  // given OpenAL buffers with the rest once the device is back
+    }
+    BufferRecord& record = buffers_[static_cast<size_t>(soundId)];
+    record.bufferState = kBufferEmpty;
+    record.refillPath = filePath;
+    record.refillData.clear();
+    if (filePath.empty()) {
+        const auto* bytes = static_cast<const uint8_t*>(soundData);
+        record.refillData.assign(bytes, bytes + size);
+        record.format = format;
+        record.frequencyInHz = freq;
+        log("SDSoundEngine: the output device is away; buffer %d is loaded once one is back",
+            soundId);
+    } else {
+        log("SDSoundEngine: the output device is away; %s is loaded once one is back",
+            filePath.c_str());
+    }
 }
 
 bool SDSoundEngine::fillBufferLocked(int soundId, const void* soundData, int format, int size,
@@ -183,6 +217,7 @@ bool SDSoundEngine::unloadBufferLocked(int soundId)
             alSourcei(source.sourceId, AL_BUFFER, 0);
             if (alGetError() == AL_NO_ERROR) {
                 source.attachedBufferId = 0;
+                source.attachedSoundId = -1;
             }
         }
     }
@@ -323,6 +358,7 @@ uint32_t SDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
         lastErrorCode_ = error;
         if (error == AL_NO_ERROR) {
             source.attachedBufferId = bufferName;
+            source.attachedSoundId = soundId;
             return source.sourceId;
         }
     }
@@ -403,6 +439,7 @@ bool SDSoundEngine::soundSourceAttachToBuffer(int sourceIndex, int soundId)
         return false;
     }
     source.attachedBufferId = bufferName;
+    source.attachedSoundId = soundId;
     return true;
 }
 
@@ -499,6 +536,74 @@ void SDSoundEngine::stopSourceGroup(int sourceGroupId)
     }
     alGetError();
     reviewOutputLocked();
+}
+
+bool SDSoundEngine::sourceReservedLocked(int sourceIndex) const
+{
+    for (const SourceGroup& group : sourceGroups_) {
+        for (int32_t status : group.sourceStatuses) {
+            if (alSourceIndex(status) == sourceIndex) {
+                return isLocked(status);
+            }
+        }
+    }
+    return false;
+}
+
+// Read from the old device's context, still there though its device went.
+void SDSoundEngine::keepReservedSourcesLocked()
+{
+    for (int i = 0; i < kMaxSources; ++i) {
+        SourceRecord& source = sources_[static_cast<size_t>(i)];
+        source.kept = SourceRecord::Kept();
+        if (!source.usable || !sourceReservedLocked(i)) {
+            continue;
+        }
+        SourceRecord::Kept& kept = source.kept;
+        alGetSourcef(source.sourceId, AL_PITCH, &kept.pitch);
+        alGetSourcef(source.sourceId, AL_GAIN, &kept.gain);
+        alGetSource3f(source.sourceId, AL_POSITION, &kept.position[0], &kept.position[1],
+                      &kept.position[2]);
+        alGetSourcei(source.sourceId, AL_LOOPING, &kept.looping);
+        alGetSourcei(source.sourceId, AL_BUFFERS_QUEUED, &kept.queued);
+        kept.valid = alGetError() == AL_NO_ERROR;
+    }
+}
+
+// The buffers are refilled by now. The sources stay stopped, as every sound cut off by the loss.
+void SDSoundEngine::restoreReservedSourcesLocked()
+{
+    for (int i = 0; i < kMaxSources; ++i) {
+        SourceRecord& source = sources_[static_cast<size_t>(i)];
+        const SourceRecord::Kept kept = source.kept;
+        source.kept = SourceRecord::Kept();
+        const int soundId = source.attachedSoundId;
+        source.attachedSoundId = -1;
+        if (!source.usable || !kept.valid || !sourceReservedLocked(i)) {
+            continue;
+        }
+        alGetError();
+        if (validateBufferIdLocked(soundId)) {
+            const ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
+            if (kept.queued > 1) {
+                const std::vector<ALuint> plays(static_cast<size_t>(kept.queued), bufferName);
+                alSourceQueueBuffers(source.sourceId, static_cast<ALsizei>(plays.size()),
+                                     plays.data());
+            } else {
+                alSourcei(source.sourceId, AL_BUFFER, static_cast<ALint>(bufferName));
+            }
+            source.attachedBufferId = bufferName;
+            source.attachedSoundId = soundId;
+        }
+        alSourcef(source.sourceId, AL_PITCH, kept.pitch);
+        alSourcef(source.sourceId, AL_GAIN, kept.gain);
+        alSource3f(source.sourceId, AL_POSITION, kept.position[0], kept.position[1],
+                   kept.position[2]);
+        alSourcei(source.sourceId, AL_LOOPING, kept.looping);
+        if (alGetError() != AL_NO_ERROR) {
+            log("SDSoundEngine: reserved source %d could not be set as it was", i);
+        }
+    }
 }
 
 // A device opened again keeps the groups, and the reserved sources in them, when it has the
@@ -754,6 +859,12 @@ int SDSoundEngine::setSourceLoops(uint32_t sourceName, int soundId, int64_t loop
     const bool forEver = loops < 0 || loops >= kMostQueuedPlays;
     if (state != AL_PLAYING && state != AL_PAUSED && validateBufferIdLocked(soundId)) {
         const ALuint bufferName = buffers_[static_cast<size_t>(soundId)].bufferId;
+        for (SourceRecord& source : sources_) {
+            if (source.usable && source.sourceId == sourceName) {
+                source.attachedBufferId = bufferName;
+                source.attachedSoundId = soundId;
+            }
+        }
         alSourcei(sourceName, AL_BUFFER, 0);
         if (forEver || loops == 0) {
             alSourcei(sourceName, AL_BUFFER, static_cast<ALint>(bufferName));

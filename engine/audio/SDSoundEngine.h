@@ -19,6 +19,7 @@ namespace engine {
 class Scheduler;
 namespace audio {
 
+class LongAudioPlayer;
 class SDSoundSource;
 
 // One file to load into one buffer id, for the asynchronous loader.
@@ -134,8 +135,13 @@ public:
     // every kReopenSeconds on the director's scheduler. Once one opens it brings back the
     // context, the sources (same indices and groups, reserved ones still reserved), the
     // buffers (refilled from their files, or from a copy of the data given to
-    // loadBufferFromData), the gain and mute, and posts the interruption's end
-    // (kInterruptionEnded). Sounds cut off by the loss stay stopped.
+    // loadBufferFromData), the gain and mute, the reserved sources as they were (buffer, pitch,
+    // gain, looping, place), and posts the interruption's end (kInterruptionEnded). Sounds cut
+    // off by the loss stay stopped. Every player on the device (LongAudioPlayer, whoever made
+    // it) gives back what it held there before the device closes, and is made again on the new
+    // one after the interruption's end was told, playing on if it played, unless its owner has
+    // seen to it meanwhile. A load meeting a lost device is kept, logged, and done when the
+    // device is back.
     static constexpr double kReopenSeconds = 2.0;
     // Whether the device went away and none has been opened since.
     bool outputLost() const { return outputLost_; }
@@ -145,6 +151,10 @@ public:
     // and loads call it.
     void keepOutput();
     static constexpr double kReopenAttemptSeconds = 0.5;
+    // Before a play or load on the frames' thread: keepOutput, and, while the engine never had
+    // a device (not one lost), one attempt to bring it up, logged when it fails. Whether the
+    // engine has its device now.
+    bool prepareOutput();
 
     // The engine's audio device; null while the engine is not functioning. Players of their own
     // (the long-audio channels) open contexts of their own on it.
@@ -157,6 +167,11 @@ public:
     // handles the loss on the frames' thread as when it finds it itself.
     bool deviceConnected() const;
     void noticeOutputLost();
+    // Such a player is told when the device goes (LongAudioPlayer::releaseDevice) and when one
+    // is back (LongAudioPlayer::restoreDevice) for as long as it is attached: from its making
+    // to its end.
+    void attachDevicePlayer(LongAudioPlayer* player);
+    void detachDevicePlayer(LongAudioPlayer* player);
 
     // Whether the device's mixer is stopped now because nothing has played for a few seconds
     // (false where OpenAL cannot pause the device: the mixer then always runs). The next sound
@@ -185,6 +200,16 @@ private:
         bool usable = false;
         uint32_t sourceId = 0;
         uint32_t attachedBufferId = 0;  // OpenAL name; 0 when detached
+        int attachedSoundId = -1;       // the buffer record attached; -1 when detached
+        // A reserved source's settings, kept across a lost device.
+        struct Kept {
+            bool valid = false;
+            float pitch = 1.0f;
+            float gain = 1.0f;
+            float position[3] = {0.0f, 0.0f, 0.0f};
+            int looping = 0;
+            int queued = 0;  // copies of the buffer queued (a count of plays)
+        } kept;
     };
     struct SourceGroup {
         int32_t nextIndex = 0;
@@ -207,6 +232,7 @@ private:
     void refillBuffersLocked();  // a new device's buffers take what the old ones held
     void closeLostOutput();  // frames' thread
     bool reopenOutput();     // frames' thread
+    void outputBack();       // frames' thread, after a reopening: tells the listeners, then players
     void scheduleReopening();
     void unscheduleReopening();
 
@@ -218,6 +244,14 @@ private:
 
     bool validGroup(int sourceGroupId) const;
     void keepOrResetSourceGroupsLocked();  // after a bring-up, under engineMutex_
+    bool sourceReservedLocked(int sourceIndex) const;
+    // Under engineMutex_: the reserved sources' settings kept before the device closes, and
+    // given back to the new device's sources.
+    void keepReservedSourcesLocked();
+    void restoreReservedSourcesLocked();
+    // Under engineMutex_, while the device is lost: the record is filled once it is back.
+    void keepLoadForReturnLocked(int soundId, const std::string& filePath, const void* soundData,
+                                 int format, int size, int freq);
     uint32_t sourceIndexForSourceGroup(int sourceGroupId);
     void lockSource(int sourceIndex, bool lock);
     void lockSourceLocked(int sourceIndex, bool lock);  // under engineMutex_
@@ -258,6 +292,10 @@ private:
     std::vector<SourceRecord> sources_ = std::vector<SourceRecord>(kMaxSources);
     std::vector<SourceGroup> sourceGroups_;
     std::vector<const void*> devicePlayers_;  // playing; guarded by engineMutex_
+    // Every player on the device, playing or not. Taken before a player's own lock, which is
+    // taken before the engine's.
+    std::mutex attachedPlayersMutex_;
+    std::vector<LongAudioPlayer*> attachedPlayers_;
     float preMuteGain_ = 1.0f;
     // The engine's lock: serialises loads; guards buffers_, the sources' attachments, and
     // starting and stopping sources against the output's review.

@@ -14,6 +14,7 @@
 
 #include "engine/audio/AudioOutputPause.h"
 #include "engine/audio/AudioNotifications.h"
+#include "engine/audio/LongAudioPlayer.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
@@ -214,21 +215,17 @@ bool SDSoundEngine::initOpenAL()
         log("SDSoundEngine::initOpenAL: cannot make the context current");
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(engineMutex_);
-        generateBuffers(0, buffers_.size());
-        refillBuffersLocked();
-    }
+    // Under the engine's lock until it functions: a load on the loader's thread meanwhile waits,
+    // and then either fills a buffer of the new device or, had it come before the refilling,
+    // is refilled with the rest.
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    generateBuffers(0, buffers_.size());
+    refillBuffersLocked();
     generateSources();
     alGetError();
     if (sourceTotal_ == 0) {
         log("SDSoundEngine::initOpenAL: no source could be made");
         return false;
-    }
-
-    {
-        std::lock_guard<std::mutex> lock(engineMutex_);
-        keepOrResetSourceGroupsLocked();
     }
     // A bring-up after a failed one keeps the gain and mute set meanwhile.
     alListenerf(AL_GAIN, mute_ ? 0.0f : preMuteGain_);
@@ -241,24 +238,31 @@ bool SDSoundEngine::initOpenAL()
     getGainWorks_ = readBack == kGainProbe;
     alGetError();
 
+    keepOrResetSourceGroupsLocked();
+    restoreReservedSourcesLocked();  // after the probe, which sets a gain of its own
     native_->output.reset(
         new AudioOutputPause(native_->device, native_->context, [this] { outputDeadline(); }));
-    {
-        std::lock_guard<std::mutex> lock(engineMutex_);
-        reviewOutputLocked();  // nothing plays yet
-    }
+    reviewOutputLocked();  // nothing plays yet
     functioning_ = true;
     return true;
 }
 
-// Undoes the bring-up, newest first; safe on a half-made or never-made set-up.
+// Undoes the bring-up, newest first; safe on a half-made or never-made set-up. Under the engine's
+// lock from the first change on: the asynchronous loader reads the tables and fills buffers under
+// it, and finds the engine not functioning once it may go on.
 void SDSoundEngine::shutDownOpenAL()
 {
     native_->output.reset();  // its watcher measures the sources deleted below
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    const bool wasFunctioning = functioning_;
+    functioning_ = false;
     if (native_->context != nullptr) {
         alcMakeContextCurrent(native_->context);
-        if (functioning_ && !mute_) {
+        if (wasFunctioning && !mute_) {
             alGetListenerf(AL_GAIN, &preMuteGain_);  // for a device opened again
+        }
+        if (wasFunctioning) {
+            keepReservedSourcesLocked();
         }
         for (SourceRecord& source : sources_) {
             if (source.usable) {
@@ -271,7 +275,6 @@ void SDSoundEngine::shutDownOpenAL()
                 source.attachedBufferId = 0;
             }
         }
-        std::lock_guard<std::mutex> lock(engineMutex_);
         for (BufferRecord& buffer : buffers_) {
             if (buffer.bufferId != 0) {
                 alDeleteBuffers(1, &buffer.bufferId);
@@ -288,7 +291,6 @@ void SDSoundEngine::shutDownOpenAL()
         native_->device = nullptr;
     }
     sourceTotal_ = 0;
-    functioning_ = false;
 }
 
 void SDSoundEngine::generateSources()
@@ -486,6 +488,14 @@ void SDSoundEngine::closeLostOutput()
         return;  // a listener ended the engine, and with it the device
     }
     {
+        // Every player, whoever made it, lets go of its context on the device while the device
+        // is still open: its names would otherwise be taken for the engine's.
+        std::lock_guard<std::mutex> lock(attachedPlayersMutex_);
+        for (LongAudioPlayer* player : attachedPlayers_) {
+            player->releaseDevice();
+        }
+    }
+    {
         std::lock_guard<std::mutex> lock(bringUpMutex_);
         shutDownOpenAL();
     }
@@ -503,8 +513,46 @@ bool SDSoundEngine::reopenOutput()
     outputLost_ = false;
     unscheduleReopening();
     log("SDSoundEngine: an output device is back");
-    AudioNotificationCenter::postOnFramesThread(kSDNAudioSessionInterruption, kInterruptionEnded);
+    performOnFramesThread(lifeline_.guard([this] { outputBack(); }));
     return true;
+}
+
+// The listeners first: the audio manager makes its channels again as it sees fit (background
+// music only where it plays background music). Every player still without the device is then
+// made again, playing on if it played.
+void SDSoundEngine::outputBack()
+{
+    const std::function<bool()> alive = lifeline_.pulse();
+    AudioNotificationCenter::post(kSDNAudioSessionInterruption, kInterruptionEnded);
+    if (!alive() || !functioning_) {
+        return;  // the engine ended, or the device went again meanwhile
+    }
+    std::lock_guard<std::mutex> lock(attachedPlayersMutex_);
+    for (LongAudioPlayer* player : attachedPlayers_) {
+        player->restoreDevice(true);
+    }
+}
+
+bool SDSoundEngine::prepareOutput()
+{
+    keepOutput();
+    if (!functioning_ && !outputLost_) {
+        lazyInitOpenAL();  // takes the engine's lock itself
+    }
+    return functioning_;
+}
+
+void SDSoundEngine::attachDevicePlayer(LongAudioPlayer* player)
+{
+    std::lock_guard<std::mutex> lock(attachedPlayersMutex_);
+    attachedPlayers_.push_back(player);
+}
+
+void SDSoundEngine::detachDevicePlayer(LongAudioPlayer* player)
+{
+    std::lock_guard<std::mutex> lock(attachedPlayersMutex_);
+    attachedPlayers_.erase(std::remove(attachedPlayers_.begin(), attachedPlayers_.end(), player),
+                           attachedPlayers_.end());
 }
 
 // Without a director nothing ticks: the next play or load tries again.

@@ -14,10 +14,12 @@
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioNotifications.h"
+#include "engine/audio/LongAudioPlayer.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/audio/SDSoundSource.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/audio/WaveCapture.h"
@@ -33,6 +35,8 @@
 namespace {
 
 using engine::audio::AudioNotificationCenter;
+using engine::audio::LongAudioPlayer;
+using engine::audio::SDLongAudioSource;
 using engine::audio::SDAudioManager;
 using engine::audio::SDBufferManager;
 using engine::audio::SDSoundEngine;
@@ -119,9 +123,60 @@ protected:
         return wave;
     }
 
+    // The first device, whose reader goes at loseOutput; no device can be opened after it.
+    void openFirstOutput()
+    {
+        first_ = std::make_unique<audiotest::FifoCapture>(
+            outputPath("first"), SIZE_MAX, [] { pointOutputAt("absent/output.wav"); });
+        pointOutputAt("first");
+    }
+    // The first reader goes (something must play for OpenAL to write and find it gone); waits,
+    // running frames, until the engine has found the device gone and closed it.
+    bool loseOutput(SDSoundEngine* engine)
+    {
+        first_->goAway();
+        first_->finish();
+        return until([&] { return engine->outputLost(); }, [&] { frame(); });
+    }
+    // A second device, whose output is read until it closes, opens at the next attempt; the end
+    // of the interruption is told at the frame after.
+    audiotest::FifoCapture& bringOutputBack(SDSoundEngine* engine)
+    {
+        second_ = std::make_unique<audiotest::FifoCapture>(outputPath("second"));
+        pointOutputAt("second");
+        EXPECT_TRUE(until([&] { return !engine->outputLost(); },
+                          [&] { frame(static_cast<float>(SDSoundEngine::kReopenSeconds)); }));
+        frame();
+        return *second_;
+    }
+    // Waits, running frames, until something loud has reached the second device's output.
+    bool heardOnSecond()
+    {
+        return until([&] { return second_->loudFramesSoFar() > 0; }, [&] { frame(); });
+    }
+    // The first device open, the audio up, and the tone on a source reserved for it: the
+    // engine's first source, which a new device's bring-up probes.
+    std::shared_ptr<engine::audio::SDSoundSource> reserveTheTone()
+    {
+        openFirstOutput();
+        SDAudioManager* manager = SDAudioManager::sharedManager();
+        const int tone = manager->bufferManager()->bufferForFile(tone_, true);
+        return manager->soundEngine()->soundSourceForSound(tone, 0);
+    }
+    // An effect that hums on, so that the device writes its output.
+    static int humAsEffect(SDAudioManager* manager, const std::string& hum)
+    {
+        const int soundId = manager->bufferManager()->bufferForFile(hum, true);
+        EXPECT_LT(manager->soundEngine()->playSound(soundId, 0, 1.0f, 0.0f, 1.0f, true),
+                  SDSoundEngine::kSDPlayRefused);
+        return soundId;
+    }
+
     audiotest::TempDir files_;
     std::string tone_;
     std::string hum_;
+    std::unique_ptr<audiotest::FifoCapture> first_;
+    std::unique_ptr<audiotest::FifoCapture> second_;
 };
 
 // A player whose sound server goes away and comes back hears the game again without
@@ -303,6 +358,246 @@ TEST_F(DeviceReturn, MusicPlayingWhenTheOutputGoesPlaysOnWhenItIsBack)
     const double music = static_cast<double>(audiotest::tone(2.0).size());
     EXPECT_GT(static_cast<double>(stretches[0].length), 0.1 * music) << "the rest of it";
     EXPECT_LT(static_cast<double>(stretches[0].length), 0.9 * music) << "not from its start";
+}
+
+// Music a caller plays on a long source of its own, or on a player it made itself, gives back
+// what it held on the device when the device goes and is made again when it comes back: it
+// plays on there, stops and plays again, and nothing it does or its end lands on the engine's
+// own sources and buffers.
+TEST_F(DeviceReturn, ACallersOwnMusicComesBackWithTheDevice)
+{
+    // The music's calls, and its owner: dropped before the audio ends, as the engine outlives
+    // whatever plays on its device.
+    struct Music {
+        std::function<bool()> play;
+        std::function<bool()> stop;
+        std::function<bool()> isPlaying;
+        std::shared_ptr<void> owner;
+    };
+    const struct Case {
+        const char* madeBy;
+        std::function<Music(SDSoundEngine*, const std::string&)> make;
+    } cases[] = {
+        {"a long source",
+         [](SDSoundEngine* engine, const std::string& path) {
+             auto owner = std::make_shared<SDLongAudioSource>(engine);
+             SDLongAudioSource* source = owner.get();
+             source->load(path);
+             source->setNumberOfLoops(-1);
+             return Music{[source] { return source->play(); },
+                          [source] { return source->stop(); },
+                          [source] { return source->isPlaying(); }, owner};
+         }},
+        {"a player",
+         [](SDSoundEngine* engine, const std::string& path) {
+             std::shared_ptr<LongAudioPlayer> owner = LongAudioPlayer::open(engine, path, nullptr);
+             LongAudioPlayer* player = owner.get();
+             player->setNumberOfLoops(-1);
+             return Music{[player] { return player->play(); },
+                          [player] { return player->stop(); },
+                          [player] { return player->isPlaying(); }, owner};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.madeBy);
+        openFirstOutput();
+        SDAudioManager* manager = SDAudioManager::sharedManager();
+        SDSoundEngine* engine = manager->soundEngine();
+        const int tone = manager->bufferManager()->bufferForFile(tone_, true);
+        ASSERT_GE(tone, 0);
+        Music music = c.make(engine, hum_);
+        ASSERT_TRUE(music.play());
+        ASSERT_TRUE(loseOutput(engine));
+        EXPECT_FALSE(music.isPlaying());
+
+        audiotest::FifoCapture& second = bringOutputBack(engine);
+        EXPECT_TRUE(music.isPlaying()) << "it played when the device went";
+        EXPECT_TRUE(music.stop());
+        EXPECT_TRUE(music.play()) << "it plays again on the new device";
+        EXPECT_TRUE(music.isPlaying());
+        EXPECT_TRUE(heardOnSecond());
+        EXPECT_TRUE(music.stop());
+        music.owner.reset();
+
+        // Every source of the engine plays the tone: none was taken away by the music.
+        for (int i = 0; i < engine->sourceTotal(); ++i) {
+            EXPECT_LT(engine->playSound(tone, 0, 1.0f, 0.0f, 1.0f, false),
+                      SDSoundEngine::kSDPlayRefused)
+                << "play " << i;
+        }
+        SDAudioManager::end();
+        second.finish();
+    }
+}
+
+// A reserved source comes back from the loss as the caller left it: its buffer attached, its
+// pitch, gain, looping and place kept, and it is heard when played.
+TEST_F(DeviceReturn, AReservedSourceComesBackAsItWas)
+{
+    std::shared_ptr<engine::audio::SDSoundSource> reserved = reserveTheTone();
+    ASSERT_NE(reserved, nullptr);
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    SDSoundEngine* engine = manager->soundEngine();
+    humAsEffect(manager, hum_);
+    reserved->setPitch(0.75f);
+    reserved->setGain(0.5f);
+    reserved->setLooping(true);
+    reserved->setPan(0.25f);
+    ASSERT_TRUE(loseOutput(engine));
+
+    audiotest::FifoCapture& second = bringOutputBack(engine);
+    const struct {
+        const char* property;
+        float value;
+        float expected;
+    } kept[] = {
+        {"pitch", reserved->pitch(), 0.75f},
+        {"gain", reserved->gain(), 0.5f},
+        {"looping", reserved->looping() ? 1.0f : 0.0f, 1.0f},
+        {"pan", reserved->pan(), 0.25f},
+    };
+    for (const auto& k : kept) {
+        EXPECT_FLOAT_EQ(k.value, k.expected) << k.property;
+    }
+    EXPECT_TRUE(reserved->play());
+    EXPECT_TRUE(reserved->isPlaying()) << "a looping tone plays on";
+    EXPECT_TRUE(heardOnSecond());
+    reserved.reset();
+    SDAudioManager::end();
+    second.finish();
+}
+
+// A reserved source played while the device is away fails, and leaves the interruption as it
+// is: when the device really comes back, the music that played plays again.
+TEST_F(DeviceReturn, APlayWhileTheDeviceIsAwayDoesNotEndTheInterruption)
+{
+    std::shared_ptr<engine::audio::SDSoundSource> reserved = reserveTheTone();
+    ASSERT_NE(reserved, nullptr);
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    SDSoundEngine* engine = manager->soundEngine();
+    SDLongAudioSource* music = manager->audioSourceLoad(hum_, 1);
+    music->setNumberOfLoops(-1);
+    ASSERT_TRUE(music->play());
+    ASSERT_TRUE(loseOutput(engine));
+    ASSERT_TRUE(manager->interrupted());
+
+    EXPECT_FALSE(reserved->play());
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(manager->interrupted()) << "the device is still away";
+
+    bringOutputBack(engine);
+    EXPECT_FALSE(manager->interrupted());
+    EXPECT_TRUE(music->isPlaying());
+    reserved.reset();
+    SDAudioManager::end();
+}
+
+// With no output device when the audio starts, the background music brings the engine up once
+// a device is there, as an effect's load does; until then a play says why it stays silent.
+TEST_F(DeviceReturn, MusicBringsTheEngineUpOnceADeviceIsThere)
+{
+    pointOutputAt("absent/output.wav");
+    SDAudioManager::configure(SDAudioManager::kModeSoloAmbient);
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    SDSoundEngine* engine = manager->soundEngine();
+    ASSERT_FALSE(engine->functioning());
+    {
+        testsupport::LogCapture capture;
+        manager->playBackgroundMusic(hum_, true);
+        EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+        EXPECT_GE(capture.count("no audio device"), 1) << "not silent without a word";
+    }
+
+    second_ = std::make_unique<audiotest::FifoCapture>(outputPath("second"));
+    pointOutputAt("second");
+    manager->playBackgroundMusic(hum_, true);
+    EXPECT_TRUE(engine->functioning());
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    EXPECT_TRUE(heardOnSecond());
+    SDAudioManager::end();
+}
+
+// What the caller asks of the music while the device is away is what holds when it comes back:
+// another track plays, a paused or stopped one stays silent.
+TEST_F(DeviceReturn, WhatTheCallerAskedForLastHoldsWhenTheDeviceIsBack)
+{
+    const std::string shortTrack = files_.write("short.wav", toneWave(0.5));
+    const struct Case {
+        const char* whileAway;
+        std::function<void(SDAudioManager*)> ask;
+        bool plays;
+        size_t heardFrames;  // 0: the hum on and on
+    } cases[] = {
+        {"nothing", [](SDAudioManager*) {}, true, 0},
+        {"another track", [&](SDAudioManager* m) { m->playBackgroundMusic(shortTrack, false); },
+         true, audiotest::tone(0.5).size()},
+        {"pause", [](SDAudioManager* m) { m->pauseBackgroundMusic(); }, false, 0},
+        {"stop", [](SDAudioManager* m) { m->stopBackgroundMusic(); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whileAway);
+        openFirstOutput();
+        SDAudioManager::configure(SDAudioManager::kModeSoloAmbient);
+        SDAudioManager* manager = SDAudioManager::sharedManager();
+        SDSoundEngine* engine = manager->soundEngine();
+        manager->playBackgroundMusic(hum_, true);
+        ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+        ASSERT_TRUE(loseOutput(engine));
+        c.ask(manager);
+
+        audiotest::FifoCapture& second = bringOutputBack(engine);
+        if (c.heardFrames == 0) {
+            EXPECT_EQ(manager->isBackgroundMusicPlaying(), c.plays);
+            if (c.plays) {
+                EXPECT_TRUE(heardOnSecond());
+            }
+        } else {
+            EXPECT_TRUE(until([&] { return !manager->isBackgroundMusicPlaying(); },
+                              [&] { frame(); }))
+                << "the short track ends";
+        }
+        SDAudioManager::end();
+        second.finish();
+        EXPECT_EQ(second.loudFramesSoFar() > 0, c.plays);
+        if (c.heardFrames > 0) {
+            const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
+            ASSERT_EQ(stretches.size(), 1u);
+            EXPECT_NEAR(static_cast<double>(stretches[0].length), c.heardFrames, 1024)
+                << "the short track, whole";
+        }
+    }
+}
+
+// Buffers loaded on the loader's thread while the device is away are loaded when it is back,
+// and say so meanwhile; none is lost without a word.
+TEST_F(DeviceReturn, BuffersLoadedWhileTheDeviceIsAwayAreThereWhenItIsBack)
+{
+    openFirstOutput();
+    SDAudioManager* manager = SDAudioManager::sharedManager();
+    SDSoundEngine* engine = manager->soundEngine();
+    humAsEffect(manager, hum_);
+    ASSERT_TRUE(loseOutput(engine));
+
+    testsupport::LogCapture capture;
+    const std::vector<engine::audio::SDBufferLoadRequest> requests = {{tone_, 40}, {hum_, 70}};
+    engine->loadBuffersAsynchronously(requests);
+    ASSERT_TRUE(until([&] { return engine->asynchLoadProgress() >= 1.0f; }, [&] { frame(); }));
+    EXPECT_EQ(capture.count("tone.wav"), 1);
+    EXPECT_EQ(capture.count("hum.wav"), 1);
+
+    audiotest::FifoCapture& second = bringOutputBack(engine);
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.filePath);
+        EXPECT_TRUE(engine->validateBufferId(request.soundId));
+    }
+    EXPECT_LT(engine->playSound(40, 0, 1.0f, 0.0f, 1.0f, false), SDSoundEngine::kSDPlayRefused);
+    EXPECT_TRUE(audiotest::waitForOutputRest(*engine));
+    SDAudioManager::end();
+    const std::vector<audiotest::Stretch> stretches = audiotest::heard(second.finish());
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(stretches[0].length), audiotest::tone(0.25).size(), 64);
 }
 
 // Loads a hum (buffer 0) and the given tone (buffer 1), and starts the hum looping, so that the
