@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/audio/AudioFileReader.h"
+#include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/foundation/Log.h"
 
@@ -291,17 +292,19 @@ void LongAudioPlayer::setPlayingLocked(bool playing)
     }
 }
 
-// Brings the engine up first, as an effect's load does, outside the player's lock: a device
-// found gone or back there is told to every player, this one too. While the device is away the
-// play is remembered for its return, in the place the player is.
+// Brings the engine up first, as an effect's load does. What that finds (a device gone, or one
+// back) is told to every player, this one too, once the play is over. While the device is away,
+// or found gone by this play, the play is remembered for its return, in the place the player is.
 bool LongAudioPlayer::play()
 {
-    const bool device = engine_->prepareOutput();
+    const AudioCallScope call;  // first: what it holds back runs after the player's lock
+    const bool device = engine_->prepareOutput() && engine_->deviceConnected();
+    const bool lost = engine_->outputLost() || (engine_->functioning() && !device);
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ == State::Playing) {
         return true;
     }
-    if (state_ != State::Released && !device && engine_->outputLost()) {
+    if (state_ != State::Released && lost) {
         releaseDeviceLocked();
     }
     if (state_ == State::Released) {
