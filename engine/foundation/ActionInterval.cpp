@@ -128,6 +128,7 @@ void Sequence::startWithTarget(Node* target)
     }
     ActionInterval::startWithTarget(target);
     last_ = -1;
+    ++starts_;
 }
 
 bool Sequence::isDone() const
@@ -148,6 +149,9 @@ void Sequence::stop()
 
 void Sequence::update(float progress)
 {
+    // The actions it runs may start this sequence again (stopped and run on another node);
+    // the new run then owns the progress, and this update leaves it alone.
+    const unsigned int start = starts_;
     int found = 0;
     float localProgress = 0.0f;
     if (progress < split_) {
@@ -173,6 +177,9 @@ void Sequence::update(float progress)
         actions_[1]->stop();
     }
 
+    if (starts_ != start) {
+        return;
+    }
     // Keeps an instant second action from running twice.
     if (found == last_ && actions_[found]->isDone()) {
         return;
@@ -181,7 +188,9 @@ void Sequence::update(float progress)
         actions_[found]->startWithTarget(target_);
     }
     actions_[found]->update(localProgress);
-    last_ = found;
+    if (starts_ == start) {
+        last_ = found;
+    }
 }
 
 // ---- RepeatForever

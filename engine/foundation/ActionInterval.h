@@ -63,8 +63,9 @@ private:
     static Sequence* createFromList(std::initializer_list<FiniteTimeAction*> actions);
 
     FiniteTimeAction* actions_[2] = {nullptr, nullptr};  // retained, in running order
-    float split_ = 0.0f;  // the first action's share of the whole duration
-    int last_ = -1;       // index of the action updated last; -1 before the first update
+    float split_ = 0.0f;       // the first action's share of the whole duration
+    int last_ = -1;            // index of the action updated last; -1 before the first update
+    unsigned int starts_ = 0;  // times started, to see a restart from inside an update
 };
 
 // Repeats an interval action without end, carrying each cycle's overshoot into the next.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/Action.h"
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/RefArray.h"
 #include "engine/scene/Node.h"
@@ -14,7 +15,8 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager()
 {
-    removeAllActions();
+    // Not through the public calls: they hold the manager, which is already going.
+    removeEveryAction();
     freeDeletedElements();
 }
 
@@ -61,28 +63,51 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
 
 void ActionManager::removeAllActions()
 {
+    // A destructor reached from a release may let go of the manager's last reference.
+    RefHold hold(this);
+    removeEveryAction();
+}
+
+void ActionManager::removeEveryAction()
+{
     // Targets are collected first: removals run destructors that may change the table.
     Vector<Node*> targets;
     for (const HashElement& element : elements_) {
         targets.pushBack(element.target);
     }
     for (Node* target : targets) {
-        removeAllActionsFromTarget(target);
+        removeActionsOfTarget(target);
     }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target)
 {
+    RefHold hold(this);
+    removeActionsOfTarget(target);
+}
+
+void ActionManager::removeActionsOfTarget(Node* target)
+{
     HashElement* element = findElement(target);
     if (element == nullptr) {
         return;
     }
+    RefHold targetHold(target);
     if (refArrayContains(element->actions, element->currentAction) &&
         !element->currentActionSalvaged) {
         element->currentAction->retain();
         element->currentActionSalvaged = true;
     }
-    refArrayRemoveAll(element->actions);
+    // Taken out first and let go of after: a destructor run by a release may stop this
+    // target's actions again, which frees the list when the element goes.
+    std::vector<Ref*> taken(element->actions->items,
+                            element->actions->items + element->actions->count);
+    element->actions->count = 0;
+    for (auto action = taken.rbegin(); action != taken.rend(); ++action) {
+        if (*action != nullptr) {
+            (*action)->release();
+        }
+    }
     deleteElementIfEmpty(target);
 }
 
@@ -91,6 +116,7 @@ void ActionManager::removeAction(Action* action)
     if (action == nullptr) {
         return;
     }
+    RefHold hold(this);
     HashElement* element = findElement(action->getStartTarget());
     if (element == nullptr) {
         return;
@@ -107,6 +133,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     if (element == nullptr) {
         return;
     }
+    RefHold hold(this);
     for (int64_t i = 0; i < element->actions->count; ++i) {
         auto* action = static_cast<Action*>(element->actions->items[i]);
         if (action->getTag() == tag && action->getStartTarget() == target) {
@@ -122,6 +149,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
     if (element == nullptr) {
         return;
     }
+    RefHold hold(this);
     // The element may go with its last action; the scan stops when it is no longer there.
     for (int64_t i = 0; findElement(target) == element && i < element->actions->count;) {
         auto* action = static_cast<Action*>(element->actions->items[i]);
@@ -142,6 +170,7 @@ void ActionManager::removeActionsByFlags(unsigned int flags, Node* target)
     if (element == nullptr) {
         return;
     }
+    RefHold hold(this);
     for (int64_t i = 0; findElement(target) == element && i < element->actions->count;) {
         auto* action = static_cast<Action*>(element->actions->items[i]);
         if ((action->getFlags() & flags) != 0 && action->getStartTarget() == target) {
@@ -299,6 +328,13 @@ void ActionManager::freeDeletedElements()
 
 void ActionManager::update(float dt)
 {
+    if (updating_) {
+        // A step asked from inside a step would walk the lists the outer walk is in.
+        log("ActionManager::update: refused inside an update");
+        return;
+    }
+    // A step may let go of the manager's last reference (a node handed another manager).
+    RefHold hold(this);
     updating_ = true;
     for (auto record = elements_.begin(); record != elements_.end();) {
         HashElement* element = &*record;
@@ -315,13 +351,17 @@ void ActionManager::update(float dt)
                 }
                 element->currentActionSalvaged = false;
                 action->step(dt);
+                if (!element->currentActionSalvaged && action->isDone()) {
+                    // Its stop may remove it too, which salvages it like a step would.
+                    action->stop();
+                    if (!element->currentActionSalvaged) {
+                        // Cleared first, so that its removal does not salvage it.
+                        element->currentAction = nullptr;
+                        removeAction(action);
+                    }
+                }
                 if (element->currentActionSalvaged) {
                     action->release();
-                } else if (action->isDone()) {
-                    action->stop();
-                    // Cleared first, so that its removal does not salvage it.
-                    element->currentAction = nullptr;
-                    removeAction(action);
                 }
                 element->currentAction = nullptr;
             }

@@ -66,6 +66,10 @@ private:
     using Elements = std::list<HashElement>;
 
     HashElement* findElement(const Node* target) const;
+    // The bodies of removeAllActions and removeAllActionsFromTarget, without holding the
+    // manager, so that its destructor can use them.
+    void removeEveryAction();
+    void removeActionsOfTarget(Node* target);
     void removeActionAtIndex(int64_t index, HashElement* element);
     // The element of a target left without actions goes, at the end of its turn when it is
     // the one being updated.
