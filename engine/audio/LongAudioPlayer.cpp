@@ -42,7 +42,14 @@ LongAudioPlayer::LongAudioPlayer(SDSoundEngine* engine, std::unique_ptr<AudioFil
 
 LongAudioPlayer::~LongAudioPlayer()
 {
-    engine_->detachDevicePlayer(this);  // before the player's lock, as the engine takes them
+    SDSoundEngine* engine = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        engine = engine_;
+    }
+    if (engine != nullptr) {
+        engine->detachDevicePlayer(this);  // outside the player's lock, as the engine takes them
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -66,7 +73,7 @@ bool LongAudioPlayer::makeObjectsLocked()
     if (context_ != nullptr) {
         return true;
     }
-    ALCdevice* device = engine_->openALDevice();
+    ALCdevice* device = engine_ != nullptr ? engine_->openALDevice() : nullptr;
     if (device == nullptr) {
         return false;
     }
@@ -286,7 +293,7 @@ void LongAudioPlayer::placeLocked(int64_t& frame, int64_t& loopsLeft) const
 
 void LongAudioPlayer::setPlayingLocked(bool playing)
 {
-    if (playing != engineToldPlaying_) {
+    if (playing != engineToldPlaying_ && engine_ != nullptr) {
         engine_->setDevicePlayerPlaying(this, playing);
         engineToldPlaying_ = playing;
     }
@@ -298,9 +305,20 @@ void LongAudioPlayer::setPlayingLocked(bool playing)
 bool LongAudioPlayer::play()
 {
     const AudioCallScope call;  // first: what it holds back runs after the player's lock
-    const bool device = engine_->prepareOutput() && engine_->deviceConnected();
-    const bool lost = engine_->outputLost() || (engine_->functioning() && !device);
+    SDSoundEngine* engine = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        engine = engine_;
+    }
+    if (engine == nullptr) {
+        return false;  // the audio ended under the caller
+    }
+    const bool device = engine->prepareOutput() && engine->deviceConnected();
+    const bool lost = engine->outputLost() || (engine->functioning() && !device);
     std::lock_guard<std::mutex> lock(mutex_);
+    if (engine_ == nullptr) {
+        return false;  // a listener reached by the output's checks ended the audio
+    }
     if (state_ == State::Playing) {
         return true;
     }
@@ -458,10 +476,20 @@ void LongAudioPlayer::releaseDeviceLocked()
     state_ = State::Released;
 }
 
+// Under the engine's registry of players, which the player's end takes before the player's lock:
+// the engine is whole until this returns. The player's thread, which uses the engine only while
+// the player plays, then waits with nothing to do until the player ends.
+void LongAudioPlayer::engineGone()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    releaseDeviceLocked();
+    engine_ = nullptr;
+}
+
 bool LongAudioPlayer::restoreDevice(bool playAgain)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != State::Released) {
+    if (state_ != State::Released || engine_ == nullptr) {
         return false;
     }
     state_ = stateBeforeRelease_ == State::Playing ? State::Paused : stateBeforeRelease_;

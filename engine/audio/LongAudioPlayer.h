@@ -80,6 +80,10 @@ public:
     // the place remembered; it plays again when it played (or was asked to meanwhile) and
     // playAgain is set. Whether it plays. Nothing for a player not released.
     bool restoreDevice(bool playAgain);
+    // The engine is going (SDSoundEngine's end, whoever ends it): the player gives back what it
+    // held on the device, as for a loss, and lets go of the engine. From then on it plays nothing
+    // (play answers false) and touches nothing of the engine, its end included.
+    void engineGone();
 
 private:
     enum class State { Ready, Playing, Paused, Ended, Released };
@@ -116,7 +120,9 @@ private:
     void setPlayingLocked(bool playing);
     void run();
 
-    SDSoundEngine* engine_;  // weak: outlives the player
+    // Weak; null once the engine has gone (engineGone), set under mutex_ so that the player's
+    // thread, which uses it under that lock, never meets a freed engine.
+    SDSoundEngine* engine_;
     std::unique_ptr<AudioFileReader> reader_;
     EndListener onEnd_;
     int frameBytes_ = 0;

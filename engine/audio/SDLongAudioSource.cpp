@@ -3,11 +3,15 @@
 #include "engine/audio/LongAudioPlayer.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SDUtilities.h"
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace audio {
 
-SDLongAudioSource::SDLongAudioSource(SDSoundEngine* engine) : engine_(engine) {}
+SDLongAudioSource::SDLongAudioSource(SDSoundEngine* engine)
+    : engine_(engine), engineLives_(engine->lifeline())
+{
+}
 
 SDLongAudioSource::~SDLongAudioSource() = default;
 
@@ -20,6 +24,10 @@ void SDLongAudioSource::load(const std::string& path)
         player_->stop();
         paused_ = true;
         stopped_ = false;
+    } else if (!engineLives_()) {
+        player_.reset();
+        audioSourceFilePath_ = path;
+        log("SDLongAudioSource::load: the audio has ended; %s stays silent", path.c_str());
     } else {
         player_.reset();
         audioSourceFilePath_ = path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
 // play that starts the file afresh), even in the same tick. The delegate may load, play or
 // delete the channel, or end the audio manager, from inside it. The delegate is told of a new
 // file (sdAudioSourceFileDidChange) once the load is over, and may do the same there.
+// A channel the caller made may outlive the engine (a listener ending the audio): its player
+// let go of the device and of the engine then, and a later load makes none.
 class SDLongAudioSource : public SDAudioInterruptProtocol, public SDAudioTransportProtocol {
 public:
     explicit SDLongAudioSource(SDSoundEngine* engine);
@@ -90,7 +93,8 @@ private:
     void playerDidFinish(uint64_t player, uint64_t play);
     void audioPlayerDidFinishPlaying(uint64_t player, uint64_t play);
 
-    SDSoundEngine* engine_;  // weak: the audio manager owns both
+    SDSoundEngine* engine_;  // weak: the audio manager owns both, or the caller holds the channel
+    std::function<bool()> engineLives_;  // the engine's lifeline
     AudioLifeline lifeline_;  // reports queued for the frames' thread reach a living channel only
     std::unique_ptr<LongAudioPlayer> player_;  // owned; null without a loaded file
     uint64_t playerNumber_ = 0;  // counts the players made, to tell their reports apart

@@ -170,8 +170,14 @@ public:
     // Such a player is told when the device goes (LongAudioPlayer::releaseDevice) and when one
     // is back (LongAudioPlayer::restoreDevice) for as long as it is attached: from its making
     // to its end.
+    // When the engine ends, every player still attached is told (LongAudioPlayer::engineGone)
+    // and detached.
     void attachDevicePlayer(LongAudioPlayer* player);
     void detachDevicePlayer(LongAudioPlayer* player);
+    // Answers, when called later on the frames' thread, whether the engine still lives: for what
+    // a caller holds that was made on it (a reserved source, a long source), which a listener
+    // ending the audio may leave behind.
+    std::function<bool()> lifeline() const { return lifeline_.pulse(); }
 
     // Whether the device's mixer is stopped now because nothing has played for a few seconds
     // (false where OpenAL cannot pause the device: the mixer then always runs). The next sound

@@ -143,6 +143,16 @@ SDSoundEngine::~SDSoundEngine()
             thread.join();
         }
     }
+    {
+        // A listener may end the audio while a caller still holds a player on the device (its
+        // own long source, a bare player): each gives back its context while the device is still
+        // open, and touches nothing of the engine afterwards.
+        std::lock_guard<std::mutex> lock(attachedPlayersMutex_);
+        for (LongAudioPlayer* player : attachedPlayers_) {
+            player->engineGone();
+        }
+        attachedPlayers_.clear();
+    }
     shutDownOpenAL();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/audio/SDSoundSource.h"
 
+#include <AL/al.h>
+
 #include <utility>
 
 #include "engine/audio/SDSoundEngine.h"
@@ -8,31 +10,51 @@ namespace engine {
 namespace audio {
 
 SDSoundSource::SDSoundSource(uint32_t sourceId, int sourceIndex, SDSoundEngine* engine)
-    : sourceIndex_(sourceIndex), engine_(engine)
+    : sourceIndex_(sourceIndex), engine_(engine), engineLives_(engine->lifeline())
 {
     lastError_ = engine_->getSourceParam(sourceId, SDSoundEngine::SourceParam::Gain, preMuteGain_);
+}
+
+// A listener may end the audio while the caller holds the source: the source went with the
+// engine's context, and every call after that does nothing.
+SDSoundEngine* SDSoundSource::engine() const
+{
+    if (engine_ != nullptr && !engineLives_()) {
+        engine_ = nullptr;
+    }
+    if (engine_ == nullptr) {
+        lastError_ = AL_INVALID_NAME;
+    }
+    return engine_;
 }
 
 // A device opened again after the old one went away may name the source otherwise.
 uint32_t SDSoundSource::sourceId() const
 {
-    return engine_->sourceNameAt(sourceIndex_);
+    SDSoundEngine* engine = this->engine();
+    return engine != nullptr ? engine->sourceNameAt(sourceIndex_) : 0;
 }
 
 SDSoundSource::~SDSoundSource()
 {
-    engine_->soundSourcePreRelease(sourceIndex_);
+    if (SDSoundEngine* engine = this->engine()) {
+        engine->soundSourcePreRelease(sourceIndex_);
+    }
 }
 
 void SDSoundSource::setPitch(float pitch)
 {
-    lastError_ = engine_->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Pitch, pitch);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Pitch, pitch);
+    }
 }
 
 float SDSoundSource::pitch() const
 {
     float value = 0.0f;
-    lastError_ = engine_->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Pitch, value);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Pitch, value);
+    }
     return value;
 }
 
@@ -42,7 +64,9 @@ void SDSoundSource::setGain(float gain)
         preMuteGain_ = gain;
         return;
     }
-    lastError_ = engine_->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Gain, gain);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Gain, gain);
+    }
 }
 
 float SDSoundSource::gain() const
@@ -51,43 +75,56 @@ float SDSoundSource::gain() const
         return preMuteGain_;
     }
     float value = 0.0f;
-    lastError_ = engine_->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Gain, value);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Gain, value);
+    }
     return value;
 }
 
 void SDSoundSource::setPan(float pan)
 {
-    lastError_ = engine_->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Pan, pan);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->setSourceParam(sourceId(), SDSoundEngine::SourceParam::Pan, pan);
+    }
 }
 
 float SDSoundSource::pan() const
 {
     float value = 0.0f;
-    lastError_ = engine_->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Pan, value);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->getSourceParam(sourceId(), SDSoundEngine::SourceParam::Pan, value);
+    }
     return value;
 }
 
 void SDSoundSource::setLooping(bool looping)
 {
-    lastError_ = engine_->setSourceLooping(sourceId(), looping);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->setSourceLooping(sourceId(), looping);
+    }
 }
 
 void SDSoundSource::setNumberOfLoops(int64_t loops)
 {
     numberOfLoops_ = loops;
-    lastError_ = engine_->setSourceLoops(sourceId(), soundId_, loops);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->setSourceLoops(sourceId(), soundId_, loops);
+    }
 }
 
 bool SDSoundSource::looping() const
 {
     bool value = false;
-    lastError_ = engine_->getSourceLooping(sourceId(), value);
+    if (SDSoundEngine* engine = this->engine()) {
+        lastError_ = engine->getSourceLooping(sourceId(), value);
+    }
     return value;
 }
 
 bool SDSoundSource::isPlaying() const
 {
-    return engine_->isSourcePlaying(sourceId());
+    SDSoundEngine* engine = this->engine();
+    return engine != nullptr && engine->isSourcePlaying(sourceId());
 }
 
 bool SDSoundSource::play()
@@ -95,32 +132,52 @@ bool SDSoundSource::play()
     if (!enabled_) {
         return false;
     }
-    lastError_ = engine_->playSource(sourceId());
+    SDSoundEngine* engine = this->engine();
+    if (engine == nullptr) {
+        return false;
+    }
+    lastError_ = engine->playSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::pause()
 {
-    lastError_ = engine_->pauseSource(sourceId());
+    SDSoundEngine* engine = this->engine();
+    if (engine == nullptr) {
+        return false;
+    }
+    lastError_ = engine->pauseSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::stop()
 {
-    lastError_ = engine_->stopSource(sourceId());
+    SDSoundEngine* engine = this->engine();
+    if (engine == nullptr) {
+        return false;
+    }
+    lastError_ = engine->stopSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::rewind()
 {
-    lastError_ = engine_->rewindSource(sourceId());
+    SDSoundEngine* engine = this->engine();
+    if (engine == nullptr) {
+        return false;
+    }
+    lastError_ = engine->rewindSource(sourceId());
     return lastError_ == 0;
 }
 
 bool SDSoundSource::setSoundId(int soundId)
 {
-    if (!engine_->soundSourceAttachToBuffer(sourceIndex_, soundId)) {
-        lastError_ = engine_->lastErrorCode();
+    SDSoundEngine* engine = this->engine();
+    if (engine == nullptr) {
+        return false;
+    }
+    if (!engine->soundSourceAttachToBuffer(sourceIndex_, soundId)) {
+        lastError_ = engine->lastErrorCode();
         return false;
     }
     soundId_ = soundId;
@@ -132,7 +189,8 @@ bool SDSoundSource::setSoundId(int soundId)
 
 float SDSoundSource::durationInSeconds() const
 {
-    return engine_->bufferDurationInSeconds(soundId_);
+    SDSoundEngine* engine = this->engine();
+    return engine != nullptr ? engine->bufferDurationInSeconds(soundId_) : -1.0f;
 }
 
 void SDSoundSource::setMute(bool mute)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/audio/SDAudioInterruptProtocol.h"
 
@@ -11,6 +12,9 @@ class SDSoundEngine;
 
 // A handle on one source reserved from the sound engine: the source is locked against new
 // sounds until the handle goes. Every OpenAL call keeps the error it left in lastError().
+// The handle may outlive the engine (a listener ending the audio): its source went with the
+// engine, and from then on plays are refused, getters answer as for a source with no name
+// (lastError() AL_INVALID_NAME) and the handle's end touches nothing.
 class SDSoundSource : public SDAudioInterruptProtocol, public SDAudioTransportProtocol {
 public:
     SDSoundSource(uint32_t sourceId, int sourceIndex, SDSoundEngine* engine);
@@ -54,9 +58,13 @@ public:
 private:
     friend class SDSoundEngine;
 
+    // The engine while it lives; null once it has gone.
+    SDSoundEngine* engine() const;
+
     mutable int lastError_ = 0;
     int sourceIndex_ = 0;
-    SDSoundEngine* engine_ = nullptr;  // weak: the engine outlives its sources
+    mutable SDSoundEngine* engine_ = nullptr;  // weak; null once the engine is found gone
+    std::function<bool()> engineLives_;
     int soundId_ = -1;
     int64_t numberOfLoops_ = 0;  // kept for a buffer attached later
     float preMuteGain_ = 1.0f;
