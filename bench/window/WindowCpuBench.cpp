@@ -66,9 +66,11 @@ std::string program()
 // has been answered, so the main menu comes up bare.
 class WindowedGame {
 public:
-    // firstSteps: script steps the first start takes after the privacy notice.
-    explicit WindowedGame(benchmark::State& state, const std::string& firstSteps = "")
-        : state_(state), folder_("parvolux-bench-window")
+    // firstSteps: script steps the first start takes after the privacy notice. Without a sound
+    // device, OpenAL finds none to open, as on a machine with no sound card.
+    explicit WindowedGame(benchmark::State& state, const std::string& firstSteps = "",
+                          bool soundDevice = true)
+        : state_(state), folder_("parvolux-bench-window"), soundDevice_(soundDevice)
     {
         if (!folder_.ok()) {
             state.SkipWithError("cannot make a data folder");
@@ -184,6 +186,13 @@ private:
     std::vector<std::string> env() const
     {
         std::vector<std::string> entries = silentAudio();
+        if (!soundDevice_) {
+            for (std::string& entry : entries) {
+                if (entry.rfind("ALSOFT_DRIVERS=", 0) == 0) {
+                    entry = "ALSOFT_DRIVERS=no-such-driver";
+                }
+            }
+        }
         entries.insert(entries.end(), {"DISPLAY=" + x_.display(),
                                        "XDG_CONFIG_HOME=" + folder_.path("config"),
                                        "XDG_DATA_HOME=" + folder_.path("xdg"),
@@ -222,6 +231,7 @@ private:
     benchmark::State& state_;
     XServer x_;
     ScratchFolder folder_;
+    bool soundDevice_ = true;
     pid_t pid_ = -1;
     bool ready_ = false;
     double lastWall_ = 0.0;
@@ -310,6 +320,19 @@ void BM_MainMenuNothingMoving(benchmark::State& state)
     measure(state, game);
 }
 
+// The same on a machine with no sound device at all: the sound engine keeps trying to open one
+// only at sounds, so the still menu costs what it costs with a resting output.
+void BM_MainMenuNothingMovingWithoutASoundDevice(benchmark::State& state)
+{
+    WindowedGame game(state, kQuietTheMenu, false);
+    if (!game.ready()) {
+        return;
+    }
+    game.settle();
+    game.settleSound();
+    measure(state, game);
+}
+
 // Challenge mode's first puzzle open, nothing moving.
 bool openBoard(benchmark::State& state, WindowedGame& game)
 {
@@ -352,5 +375,9 @@ void BM_DraggingABlock(benchmark::State& state)
 
 BENCHMARK(BM_StillMainMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainMenuNothingMoving)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainMenuNothingMovingWithoutASoundDevice)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_StillBoard)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DraggingABlock)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
