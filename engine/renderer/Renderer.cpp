@@ -33,8 +33,9 @@ constexpr size_t kMaxSpanUploads = 8;
 
 constexpr GLenum kStreamUsage = GL_DYNAMIC_DRAW;
 
-// The renderer whose render is in progress, if any. Main thread only.
-Renderer* gRendering = nullptr;
+// The renderers whose queues hold commands: queued during the visit of a frame, until the
+// render of that frame has drawn them. Main thread only.
+std::vector<Renderer*> gHoldingCommands;
 
 template <typename T>
 bool sameBytes(const T* a, const T* b, int count)
@@ -102,11 +103,15 @@ void RenderQueue::clear()
     }
 }
 
-void RenderQueue::forget(RenderCommand* command)
+void RenderQueue::forget(RenderCommand* command, bool keepPlaces)
 {
-    // Left in place as null: the walk in progress goes by index.
     for (auto& bucket : commands_) {
-        std::replace(bucket.begin(), bucket.end(), command, static_cast<RenderCommand*>(nullptr));
+        if (keepPlaces) {
+            std::replace(bucket.begin(), bucket.end(), command,
+                         static_cast<RenderCommand*>(nullptr));
+        } else {
+            bucket.erase(std::remove(bucket.begin(), bucket.end(), command), bucket.end());
+        }
     }
 }
 
@@ -152,6 +157,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
+    stopHoldingCommands();
     renderGroups_.clear();
     if (groupCommandManager_ != nullptr) {
         groupCommandManager_->release();
@@ -261,6 +267,20 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue)
         return;
     }
     renderGroups_[renderQueue].push_back(command);
+    if (!holdingCommands_) {
+        holdingCommands_ = true;
+        gHoldingCommands.push_back(this);
+    }
+}
+
+void Renderer::stopHoldingCommands()
+{
+    if (holdingCommands_) {
+        holdingCommands_ = false;
+        gHoldingCommands.erase(
+            std::remove(gHoldingCommands.begin(), gHoldingCommands.end(), this),
+            gHoldingCommands.end());
+    }
 }
 
 void Renderer::pushGroup(int renderQueueID)
@@ -299,8 +319,6 @@ void Renderer::render()
         return;
     }
     isRendering_ = true;
-    Renderer* const outer = gRendering;
-    gRendering = this;
     nextStream_ = 0;
     if (glViewAssigned_) {
         for (RenderQueue& queue : renderGroups_) {
@@ -309,21 +327,24 @@ void Renderer::render()
         visitRenderQueue(renderGroups_[0]);
     }
     clean();
-    gRendering = outer;
     isRendering_ = false;
 }
 
 void Renderer::forgetCommand(RenderCommand* command)
 {
-    if (gRendering != nullptr) {
-        gRendering->dropCommand(command);
+    // A copy: nothing in dropCommand adds or removes a renderer, but the list is short.
+    const std::vector<Renderer*> holding = gHoldingCommands;
+    for (Renderer* renderer : holding) {
+        renderer->dropCommand(command);
     }
 }
 
 void Renderer::dropCommand(RenderCommand* command)
 {
+    // While the render walks the queues by index the place stays, as null; before it, the
+    // command leaves the queue, which is sorted before it is walked.
     for (RenderQueue& queue : renderGroups_) {
-        queue.forget(command);
+        queue.forget(command, isRendering_);
     }
     for (TriangleBatchToDraw& batch : triBatchesToDraw_) {
         if (batch.cmd == command) {
@@ -350,6 +371,7 @@ void Renderer::clean()
     filledVertex_ = 0;
     filledIndex_ = 0;
     lastBatchedMeshCommand_ = nullptr;
+    stopHoldingCommands();
 }
 
 void Renderer::clear()

@@ -38,8 +38,9 @@ public:
     ssize_t size() const;
     void sort();
     void clear();
-    // Puts null where the command was queued.
-    void forget(RenderCommand* command);
+    // Takes the command out: null in its places while a walk over the queue goes by index
+    // (keepPlaces), else its entries removed.
+    void forget(RenderCommand* command, bool keepPlaces);
     void realloc(size_t reserveSize);
     const std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) const
     {
@@ -113,8 +114,9 @@ public:
     // Whether a node of the given size under the transform can be seen by the default camera.
     bool checkVisibility(const Mat4& transform, const Size& size);
 
-    // A command going while a render runs (its node dropped from inside a command's function
-    // or a uniform's callback) is taken out of what that render has still to draw.
+    // A command going while it is queued (its node dropped by caller code later in the visit
+    // of the frame, or from inside a command's function or a uniform's callback as the frame
+    // renders) is taken out of what the render has still to draw.
     static void forgetCommand(RenderCommand* command);
 
     static bool compare3DCommand(RenderCommand* a, RenderCommand* b);
@@ -161,6 +163,7 @@ private:
     BatchStream& nextStream();
     void visitRenderQueue(RenderQueue& queue);
     void dropCommand(RenderCommand* command);
+    void stopHoldingCommands();
     void processRenderCommand(RenderCommand* command);
     void flush();
     void flushTriangles() { drawBatchedTriangles(); }
@@ -205,6 +208,7 @@ private:
     int64_t drawnBatches_ = 0;
     int64_t drawnVertices_ = 0;
     bool isRendering_ = false;
+    bool holdingCommands_ = false;  // listed among the renderers whose queues hold commands
     bool isDepthTestFor2D_ = false;
     GroupCommandManager* groupCommandManager_ = nullptr;  // owned (released)
 };

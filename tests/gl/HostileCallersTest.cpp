@@ -148,6 +148,25 @@ const RenderRow kRenderRows[] = {
          EXPECT_EQ(s.order, (std::vector<int>{1}));
          EXPECT_EQ(s.gl.count("drawElements"), 0);
      }},
+    // --- caller code later in the visit of the frame, before the render
+    {"a node drawn later in the visit drops a sprite queued before it",
+     [](RenderStage& s) {
+         V3F_C4B_T2F_Quad quad{};
+         CustomCommand after;
+         RenderStage::setRecording(after, &s.order, 2);
+         // One in a sorted bucket, one in the plain one: the render sorts before it walks.
+         for (float globalOrder : {0.0f, 1.0f}) {
+             auto sprite = std::make_unique<QuadCommand>();
+             sprite->init(globalOrder, 1, nullptr, kHostileBlend, &quad, 1, Mat4(), 0);
+             s.renderer.addCommand(sprite.get());
+             sprite.reset();
+         }
+         s.renderer.addCommand(&after);
+         s.gl.clear();
+         s.renderer.render();
+         EXPECT_EQ(s.order, (std::vector<int>{2}));
+         EXPECT_EQ(s.gl.count("drawElements"), 0);
+     }},
     {"custom command drops its own node",
      [](RenderStage& s) {
          auto own = std::make_unique<CustomCommand>();
