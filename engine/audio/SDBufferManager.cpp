@@ -2,11 +2,13 @@
 
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/foundation/Log.h"
 
 namespace engine {
 namespace audio {
 
-SDBufferManager::SDBufferManager(SDSoundEngine* soundEngine) : soundEngine_(soundEngine)
+SDBufferManager::SDBufferManager(SDSoundEngine* soundEngine)
+    : soundEngine_(soundEngine), engineLives_(soundEngine->lifeline())
 {
     loadedBuffers_.reserve(kInitialCapacity);
 }
@@ -14,6 +16,10 @@ SDBufferManager::SDBufferManager(SDSoundEngine* soundEngine) : soundEngine_(soun
 int SDBufferManager::bufferForFile(const std::string& filePath, bool create)
 {
     const AudioCallScope call;  // a listener told of the output after the load may end all
+    if (!engineLives_()) {
+        log("SDBufferManager: the audio has ended; %s is not loaded", filePath.c_str());
+        return -1;
+    }
     auto found = loadedBuffers_.find(filePath);
     if (found != loadedBuffers_.end()) {
         return found->second;
@@ -38,6 +44,9 @@ int SDBufferManager::bufferForFile(const std::string& filePath, bool create)
 
 void SDBufferManager::releaseBufferForFile(const std::string& filePath)
 {
+    if (!engineLives_()) {
+        return;
+    }
     int soundId = bufferForFile(filePath, false);
     if (soundId == -1) {
         return;

@@ -119,23 +119,30 @@ float SDSoundSourcePitchBender::getTargetProperty() const
 
 SDSoundEngineFader::SDSoundEngineFader(SDSoundEngine* target, int type, float startVal,
                                        float endVal)
-    : SDPropertyModifier(type, startVal, endVal), target_(target)
+    : SDPropertyModifier(type, startVal, endVal),
+      target_(target),
+      targetLives_(target->lifeline())
 {
 }
 
+// Once the audio has ended, the fader changes nothing and reads as silent.
 void SDSoundEngineFader::setTargetProperty(float value)
 {
-    target_->setMasterGain(value);
+    if (targetLives_()) {
+        target_->setMasterGain(value);
+    }
 }
 
 float SDSoundEngineFader::getTargetProperty() const
 {
-    return target_->masterGain();
+    return targetLives_() ? target_->masterGain() : 0.0f;
 }
 
 void SDSoundEngineFader::stopTarget()
 {
-    target_->stopAllSounds();
+    if (targetLives_()) {
+        target_->stopAllSounds();
+    }
 }
 
 SDLongAudioSourceFader::SDLongAudioSourceFader(SDLongAudioSource* target, int type, float startVal,

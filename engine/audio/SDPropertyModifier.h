@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 
 #include "engine/audio/AudioNotifications.h"
@@ -103,7 +105,8 @@ protected:
     void stopTarget() override;
 
 private:
-    SDSoundEngine* target_;  // weak: the engine outlives its faders
+    SDSoundEngine* target_;  // weak: a listener may end the audio while the fader is kept
+    std::function<bool()> targetLives_;
 };
 
 // Volume of a long audio source; stopping pauses it.

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/audio/LongAudioPlayer.h"
+#include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDLongAudioSource.h"
+#include "engine/audio/SDPropertyModifier.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SDSoundSource.h"
 #include "engine/audio/SimpleAudioEngineImpl.h"
@@ -183,6 +185,38 @@ const Kind kKinds[] = {
          };
          held.drop = [kept] { kept->reset(); };
          return held;
+     }},
+    {"a fader of the engine's gain the caller made",
+     [](OutlivingHolders& t) {
+         auto fader = std::make_shared<std::unique_ptr<SDSoundEngineFader>>(
+             new SDSoundEngineFader(t.engine(), SDFloatInterpolator::kLinear, 1.0f, 0.0f));
+         (*fader)->modify(0.5f);
+         Held held;
+         held.use = [fader] {
+             SDSoundEngineFader& f = **fader;
+             f.setStopTargetWhenComplete(true);
+             f.modify(0.25f);
+             f.modify(1.0f);  // the end, which stops the target
+         };
+         held.drop = [fader] { fader->reset(); };
+         return held;
+     }},
+    {"a buffer manager the caller made",
+     [](OutlivingHolders& t) {
+         auto buffers = std::make_shared<std::unique_ptr<SDBufferManager>>(
+             new SDBufferManager(t.engine()));
+         EXPECT_GE((*buffers)->bufferForFile(t.held_, true), 0);
+         std::string held = t.held_;
+         std::string other = t.other_;
+         Held kept;
+         kept.use = [buffers, held, other] {
+             SDBufferManager& b = **buffers;
+             EXPECT_EQ(b.bufferForFile(other, true), -1);
+             EXPECT_EQ(b.bufferForFile(held, false), -1);
+             b.releaseBufferForFile(held);
+         };
+         kept.drop = [buffers] { buffers->reset(); };
+         return kept;
      }},
 };
 
