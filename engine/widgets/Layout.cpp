@@ -211,14 +211,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
     if (!clippingEnabled_) {
         Widget::visit(renderer, parentTransform, parentFlags);
-        return;
-    }
-    // The clipping commands queued here run once every node is visited, and a node visited
-    // later may run caller code that drops this layout (a list laid out as it is drawn tells
-    // its listener of its moved container): it lives until the frame is drawn.
-    retain();
-    autorelease();
-    if (clippingType_ == ClippingType::STENCIL) {
+    } else if (clippingType_ == ClippingType::STENCIL) {
         stencilClippingVisit(renderer, parentTransform, parentFlags);
     } else {
         scissorClippingVisit(renderer, parentTransform, parentFlags);

@@ -385,11 +385,7 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (!isVisible()) {
         return;
     }
-    // Clipping brackets the children and the view's own drawing. The commands run once every
-    // node is visited, and a node visited later may run caller code that drops this view: it
-    // lives until the frame is drawn.
-    retain();
-    autorelease();
+    // Clipping brackets the children and the view's own drawing.
     clipBeginCommand_.init(getGlobalZOrder());
     clipBeginCommand_.func = [this]() { beginClipping(); };
     renderer->addCommand(&clipBeginCommand_);
