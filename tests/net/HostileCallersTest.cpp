@@ -21,6 +21,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/HandOffs.h"
 #include "tests/support/RowNames.h"
 
 using namespace engine;
@@ -32,6 +33,8 @@ namespace {
 struct NetStage {
     nettest::TestServer server;
     Scheduler* scheduler = new Scheduler();
+    testsupport::HandOffs handOffs{scheduler};
+    int handOffsSeen = 0;
     std::unique_ptr<Downloader> downloader;
     std::vector<std::string> heard;
 
@@ -49,7 +52,17 @@ struct NetStage {
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    // Main-loop turns until done holds (bounded); returns done().
+    // Runs the main loop each time the network thread hands an answer over, until done holds.
+    void answersUntil(const std::function<bool()>& done)
+    {
+        while (!done()) {
+            handOffs.waitFor(++handOffsSeen);
+            scheduler->update(0.01f);
+        }
+    }
+
+    // Main-loop turns until done holds (bounded); returns done(). For the downloader, whose
+    // transfers move only when the main loop turns.
     bool turnUntil(const std::function<bool()>& done)
     {
         for (int turn = 0; turn < nettest::kMaxTurns && !done(); ++turn) {
@@ -129,7 +142,7 @@ const NetRow kNetRows[] = {
              HttpClient::destroyInstance();
          });
          s.send("/silent", [&s](HttpClient*, HttpResponse*) { s.heard.push_back("silent"); });
-         ASSERT_TRUE(s.turnUntil([&s] { return !s.heard.empty(); }));
+         s.answersUntil([&s] { return !s.heard.empty(); });
          for (int turn = 0; turn < 20; ++turn) {
              s.scheduler->update(0.01f);
          }
@@ -144,7 +157,7 @@ const NetRow kNetRows[] = {
                  s.heard.push_back(NetStage::heardAs("second", again));
              });
          });
-         s.turnUntil([&s] { return s.heard.size() == 2; });
+         s.answersUntil([&s] { return s.heard.size() == 2; });
          EXPECT_EQ(s.heard, (std::vector<std::string>{"first 200", "second 404"}));
      }},
     {"answer sends again on its own request",
@@ -155,7 +168,7 @@ const NetRow kNetRows[] = {
                  client->send(response->getHttpRequest());
              }
          });
-         s.turnUntil([&s] { return s.heard.size() == 3; });
+         s.answersUntil([&s] { return s.heard.size() == 3; });
          EXPECT_EQ(s.heard, (std::vector<std::string>(3, "answer 200")));
      }},
     {"answer clears its own callback and the next request's",
@@ -170,11 +183,10 @@ const NetRow kNetRows[] = {
          });
          s.client()->send(next);
          next->release();
-         s.turnUntil([&s] { return s.server.seen().size() == 2; });
-         for (int turn = 0; turn < 50; ++turn) {
-             s.scheduler->update(0.01f);
-             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-         }
+         // Both answers handed over and run: the second finds no callback.
+         s.handOffs.waitFor(2);
+         s.scheduler->update(0.01f);
+         s.scheduler->update(0.01f);
          EXPECT_EQ(s.heard, (std::vector<std::string>{"first 200"}));
      }},
 

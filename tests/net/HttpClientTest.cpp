@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -12,13 +11,12 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/HandOffs.h"
 
 using namespace engine;
 using namespace engine::network;
 
 namespace {
-
-using nettest::kMaxTurns;
 
 struct Answer {
     std::string tag;
@@ -35,6 +33,7 @@ protected:
     void SetUp() override
     {
         scheduler_ = new Scheduler();
+        handOffs_.reset(new testsupport::HandOffs(scheduler_));
         client_ = HttpClient::getInstance();
         client_->setScheduler(scheduler_);
     }
@@ -72,13 +71,14 @@ protected:
         request->release();
     }
 
-    // Runs the main loop until done says so, or for at most kMaxTurns turns.
+    // Runs the main loop each time the network thread hands an answer over, until done says
+    // so.
     template <typename Done>
     void turnUntil(Done done)
     {
-        for (int turn = 0; turn < kMaxTurns && !done(); ++turn) {
+        while (!done()) {
+            handOffs_->waitFor(++handOffsSeen_);
             scheduler_->update(0.01f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
@@ -97,6 +97,8 @@ protected:
     }
 
     Scheduler* scheduler_ = nullptr;
+    std::unique_ptr<testsupport::HandOffs> handOffs_;
+    int handOffsSeen_ = 0;
     HttpClient* client_ = nullptr;
     std::vector<Answer> answers_;
 };
@@ -302,10 +304,7 @@ TEST(HttpAcrossDirectors, EndingTheDirectorDropsTheAnswerStillOut)
     request->setResponseCallback([&](HttpClient*, HttpResponse*) { lateAnswer = true; });
     client->send(request);
     request->release();
-    for (int turn = 0; turn < kMaxTurns && server.seen().empty(); ++turn) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(server.seen().size(), 1u);
+    server.waitForRequests(1);
     director->end();
     director->mainLoop();
     ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
@@ -315,6 +314,7 @@ TEST(HttpAcrossDirectors, EndingTheDirectorDropsTheAnswerStillOut)
     EXPECT_FALSE(lateAnswer);
 
     director = Director::getInstance();
+    testsupport::HandOffs handOffs(director->getScheduler());
     bool answered = false;
     request = new HttpRequest();
     request->setUrl(server.url("/hello"));
@@ -323,10 +323,8 @@ TEST(HttpAcrossDirectors, EndingTheDirectorDropsTheAnswerStillOut)
     });
     HttpClient::getInstance()->send(request);
     request->release();
-    for (int turn = 0; turn < kMaxTurns && !answered; ++turn) {
-        director->getScheduler()->update(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    handOffs.waitFor(1);
+    director->getScheduler()->update(0.01f);
     EXPECT_TRUE(answered);
     director->end();
     director->mainLoop();

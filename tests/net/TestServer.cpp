@@ -40,6 +40,17 @@ std::string lower(std::string text)
     return text;
 }
 
+// Whether the query of a request path ("/hello?a&held") holds the word "held".
+bool isHeld(const std::string& target)
+{
+    size_t query = target.find('?');
+    if (query == std::string::npos) {
+        return false;
+    }
+    std::string rest = "&" + target.substr(query + 1) + "&";
+    return rest.find("&held&") != std::string::npos;
+}
+
 }  // namespace
 
 struct TestServer::Tls {
@@ -100,6 +111,12 @@ std::vector<SeenRequest> TestServer::seen() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return seen_;
+}
+
+void TestServer::waitForRequests(size_t count) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    requestSeen_.wait(lock, [this, count] { return seen_.size() >= count; });
 }
 
 int TestServer::mostUnansweredAtOnce() const
@@ -209,10 +226,15 @@ void TestServer::serve(int socket)
             seen_.push_back(request);
             ++unanswered_;
             mostUnanswered_ = std::max(mostUnanswered_, unanswered_);
+            requestSeen_.notify_all();
         }
     }
 
     std::string path = request.path.substr(0, request.path.find('?'));
+    if (path == "/gate" || isHeld(request.path)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        gateOpened_.wait(lock, [this] { return gateOpen_; });
+    }
     std::string status = "200 OK";
     std::string extra;
     std::string body;
@@ -238,10 +260,6 @@ void TestServer::serve(int socket)
         extra = "Set-Cookie: session=abc; Path=/\r\n";
         body = "cookie set";
     } else if (path == "/file" || path == "/gate") {
-        if (path == "/gate") {
-            std::unique_lock<std::mutex> lock(mutex_);
-            gateOpened_.wait(lock, [this] { return gateOpen_; });
-        }
         int from = 0;
         std::string range = request.headers["range"];
         size_t equals = range.find("bytes=");

@@ -31,7 +31,8 @@ struct SeenRequest {
 //   /file         200 with kFileSize bytes (byte i = i % 251); honours "Range: bytes=N-"
 //   /gate         like /file, but answers only once openGate() was called
 //   /silent       reads the request and never answers
-// and any path given a fixed 200 answer with setFixedBody.
+// and any path given a fixed 200 answer with setFixedBody. A query holding "held" ("/hello?held",
+// "/cookie?a&held") holds any path's answer at the gate too.
 class TestServer {
 public:
     static constexpr int kFileSize = 1000;
@@ -46,6 +47,9 @@ public:
     // From now on the path answers 200 with this body.
     void setFixedBody(const std::string& path, const std::string& body);
     std::vector<SeenRequest> seen() const;
+    // Returns once the server has received this many requests in all (their answers may be
+    // held at the gate): a test waits for the request itself, never for a length of time.
+    void waitForRequests(size_t count) const;
     // The most requests the server held at one time: received in full, not yet answered.
     int mostUnansweredAtOnce() const;
     int connectionsAccepted() const { return accepted_; }
@@ -65,6 +69,7 @@ private:
     std::vector<std::thread> workers_;
     mutable std::mutex mutex_;
     std::condition_variable gateOpened_;
+    mutable std::condition_variable requestSeen_;
     bool gateOpen_ = false;
     std::vector<SeenRequest> seen_;
     int unanswered_ = 0;

@@ -2,24 +2,24 @@
 
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/HandOffs.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
 
 using engine::network::HttpClient;
 
 namespace {
-
-constexpr int kMaxTurns = 500;
 
 // A certificate authority of the test's own and a server certificate for 127.0.0.1 that it
 // signed, made once per test program with the openssl tool.
@@ -54,6 +54,7 @@ protected:
     void SetUp() override
     {
         scheduler_ = new engine::Scheduler();
+        handOffs_.reset(new testsupport::HandOffs(scheduler_));
         HttpClient::getInstance()->setScheduler(scheduler_);
         time_ = InternetTime::getInstance();
     }
@@ -75,17 +76,17 @@ protected:
         return made;
     }
 
-    // Sends one request and runs the main loop until the service heard an answer.
+    // Sends one request, waits for its answer to be handed to the main thread and runs the
+    // main loop once: the service hears it there.
     void askAndWait(const std::string& url)
     {
         int answers = 0;
         time_->setResultListener(nullptr, [&answers](int) { ++answers; });
         time_->setEndpoint(url);
+        const int handedOff = handOffs_->count();
         time_->requestTime();
-        for (int turn = 0; turn < kMaxTurns && answers == 0; ++turn) {
-            scheduler_->update(0.01f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        handOffs_->waitFor(handedOff + 1);
+        scheduler_->update(0.01f);
         ASSERT_EQ(1, answers);
     }
 
@@ -93,6 +94,7 @@ protected:
 
     static testsupport::TempDir* dir_;
     engine::Scheduler* scheduler_ = nullptr;
+    std::unique_ptr<testsupport::HandOffs> handOffs_;
     InternetTime* time_ = nullptr;
 };
 
@@ -165,11 +167,20 @@ TEST_F(TimeService, OnlyHttpsEndpointsAreAsked)
         time_->setEndpoint(endpoint);
         time_->requestTime();
     }
-    for (int turn = 0; turn < 20; ++turn) {
-        scheduler_->update(0.01f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(0, plain.connectionsAccepted());
+    // The client performs its requests in turn: once one sent after them is answered, any
+    // request they had made would have reached the server before it.
+    bool answered = false;
+    auto* after = new engine::network::HttpRequest();
+    after->setUrl(plain.url("/hello"));
+    after->setResponseCallback([&answered](HttpClient*, engine::network::HttpResponse*) {
+        answered = true;
+    });
+    HttpClient::getInstance()->send(after);
+    after->release();
+    handOffs_->waitFor(1);
+    scheduler_->update(0.01f);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(1, plain.connectionsAccepted());
     EXPECT_EQ(InternetTime::kStateUnknown, time_->getState());
     EXPECT_TRUE(capture.contains("InternetTime::requestTime"));
     // The build's endpoint is empty unless the build sets one.
