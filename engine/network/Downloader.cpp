@@ -17,6 +17,7 @@ Downloader::Downloader(const DownloaderHints& hints, Scheduler* scheduler)
     : impl_(new DownloaderImpl(this, hints)), scheduler_(scheduler)
 {
     if (scheduler_ != nullptr) {
+        scheduler_->retain();
         scheduler_->schedulePerFrame([this](float) { update(); }, this, kUpdatePriority, false);
     }
 }
@@ -25,6 +26,7 @@ Downloader::~Downloader()
 {
     if (scheduler_ != nullptr) {
         scheduler_->unscheduleUpdate(this);
+        scheduler_->release();
     }
     // We may be inside one of the impl's callbacks: it goes once that is over.
     impl_->destroy();

@@ -52,6 +52,10 @@ public:
 // Fetches URLs into memory or into files (resumable), a limited number at a time. Transfers
 // move forward on the main thread, one non-blocking step per frame of the scheduler handed in
 // (or per call of update), so every callback runs there. A callback may delete the downloader.
+// It starts no thread of its own: every call is the frames' thread's. Deleting it cancels what
+// runs (a file task keeps its partial file for resuming) and reports nothing more; it may
+// outlive the director: the director's end (as its restart) drops every per-frame step, so
+// its transfers then wait, unreported, until it goes.
 class Downloader : public DownloaderOwner {
 public:
     explicit Downloader(const DownloaderHints& hints = DownloaderHints(),
@@ -89,7 +93,9 @@ public:
 
 private:
     DownloaderImpl* impl_;   // owned: freed by its destroy
-    Scheduler* scheduler_;   // weak: its owner outlives the downloader
+    // Retained: the director's end frees its scheduler whether or not a downloader still
+    // steps in it.
+    Scheduler* scheduler_;
 };
 
 }  // namespace network

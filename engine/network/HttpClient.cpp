@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <system_error>
 
 #include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Director.h"
@@ -75,13 +76,24 @@ HttpClient* HttpClient::getInstance()
 
 void HttpClient::destroyInstance()
 {
-    delete gClient;
+    HttpClient* client = gClient;
+    // Asked again by code that the end runs (a request let go there): the end in progress
+    // goes on.
+    if (client == nullptr || client->ending_) {
+        return;
+    }
+    // Until it has gone it is still the instance, refusing what is sent to it: a request made
+    // by code that its end runs must neither reach the client being freed nor start another.
+    client->ending_ = true;
+    delete client;
     gClient = nullptr;
 }
 
 HttpClient::HttpClient()
 {
-    Director* director = Director::getInstance();
+    // Never makes a director: a client made without one (after the program's end) has nowhere
+    // to answer and refuses what is sent.
+    Director* director = Director::getInstanceIfExists();
     scheduler_ = director != nullptr ? director->getScheduler() : nullptr;
 }
 
@@ -99,21 +111,30 @@ HttpClient::~HttpClient()
         sleepCondition_.notify_one();
         thread_.join();
     }
-    for (auto& entry : pending_) {
+    // Taken out before any is released: a release runs the caller's destructors.
+    std::unordered_map<uint64_t, HttpRequest*> unanswered;
+    unanswered.swap(pending_);
+    for (auto& entry : unanswered) {
         entry.second->release();
     }
-    pending_.clear();
     std::lock_guard<std::mutex> lock(cookieFileMutex_);
     if (!cookieFilename_.empty() && cookie_) {
         cookie_->saveToFile();
     }
 }
 
-void HttpClient::send(HttpRequest* request)
+bool HttpClient::send(HttpRequest* request)
 {
-    startNetworkThreadOnce();
+    if (ending_ || !canAnswer()) {
+        if (request != nullptr) {
+            log("HttpClient::send: refused %s: %s", request->getUrl().c_str(),
+                ending_ ? "the client is ending" : "no main loop to answer through");
+        }
+        return false;
+    }
+    const bool started = startNetworkThreadOnce();
     if (request == nullptr) {
-        return;
+        return started;
     }
     request->retain();
     Job job;
@@ -132,11 +153,22 @@ void HttpClient::send(HttpRequest* request)
         job.transfer.anchorCertificatePath = anchorCertificatePath(sslCaFilename_);
     }
     pending_[job.id] = request;
+    if (!started) {
+        // Nothing can perform it now: it fails like a transfer that could not connect, heard on
+        // the main thread as every answer is, and the next send tries to start the thread.
+        Outcome outcome;
+        outcome.id = job.id;
+        outcome.responseCode = -1;
+        outcome.error = "cannot start the network thread";
+        handOver(std::move(outcome));
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(requestQueueMutex_);
         requestQueue_.push_back(std::move(job));
     }
     sleepCondition_.notify_one();
+    return true;
 }
 
 void HttpClient::setTimeout(int seconds)
@@ -189,10 +221,21 @@ std::string HttpClient::getSSLVerification()
 bool HttpClient::startNetworkThreadOnce()
 {
     if (!isInited_) {
-        thread_ = std::thread(&HttpClient::networkThread, this);
+        try {
+            thread_ = std::thread(&HttpClient::networkThread, this);
+        } catch (const std::system_error& error) {
+            log("HttpClient: cannot start the network thread: %s", error.what());
+            return false;
+        }
         isInited_ = true;
     }
     return true;
+}
+
+bool HttpClient::canAnswer()
+{
+    std::lock_guard<std::mutex> lock(schedulerMutex_);
+    return scheduler_ != nullptr;
 }
 
 void HttpClient::networkThread()
@@ -211,19 +254,24 @@ void HttpClient::networkThread()
         Outcome outcome;
         outcome.id = job.id;
         performRequest(job, outcome, responseMessage_);
-        {
-            std::lock_guard<std::mutex> lock(responseQueueMutex_);
-            responseQueue_.push_back(std::move(outcome));
-        }
-        std::lock_guard<std::mutex> lock(schedulerMutex_);
-        if (scheduler_ != nullptr) {
-            std::weak_ptr<int> alive = aliveToken_;
-            scheduler_->performFunctionInMainThread([this, alive]() {
-                if (alive.lock()) {
-                    dispatchResponseCallbacks();
-                }
-            });
-        }
+        handOver(std::move(outcome));
+    }
+}
+
+void HttpClient::handOver(Outcome outcome)
+{
+    {
+        std::lock_guard<std::mutex> lock(responseQueueMutex_);
+        responseQueue_.push_back(std::move(outcome));
+    }
+    std::lock_guard<std::mutex> lock(schedulerMutex_);
+    if (scheduler_ != nullptr) {
+        std::weak_ptr<int> alive = aliveToken_;
+        scheduler_->performFunctionInMainThread([this, alive]() {
+            if (alive.lock()) {
+                dispatchResponseCallbacks();
+            }
+        });
     }
 }
 

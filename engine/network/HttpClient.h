@@ -27,24 +27,41 @@ class HttpResponse;
 // order, through the scheduler. Reference-counted objects never leave the main thread: send
 // copies what the transfer needs into plain data, and the response object is made on the main
 // thread when the answer is delivered.
+//
+// Threads: getInstance, destroyInstance and send are the main thread's (the thread that runs
+// the frames); the settings (timeout, scheduler, cookie file, certificate) may be set and read
+// from any thread. A request sent is answered once, or let go unanswered when the client ends
+// (its callback, and what that holds, released on the main thread).
 class HttpClient {
 public:
     static constexpr int kDefaultTimeout = 30;       // in seconds
     static constexpr size_t kErrorBufferSize = 256;  // error texts are cut to fit, with NUL
 
+    // The client, made on first use; it never makes a director. Main thread only.
     static HttpClient* getInstance();
-    // Ends the transfer in progress, stops the network thread and frees the client; answers
-    // not yet delivered are dropped. The director calls it as it goes, since answers are
-    // handed over through its scheduler. Main thread only.
+    // The client's end, which the director runs as it ends (answers are handed over through
+    // its scheduler). On return the network thread has been joined: the transfer in progress
+    // was cut short, no answer will be heard, every request sent and not yet answered has been
+    // released here (callbacks unrun), the cookie file (when cookies are on) is written and the
+    // client is freed.
+    // While it runs, getInstance still answers the ending client, which refuses every request
+    // (code run by a release here may send). Later, getInstance makes a fresh client. Main
+    // thread only; nothing when there is no client or when called from within its own end.
     static void destroyInstance();
 
-    // Main thread. A null request only starts the network thread.
-    void send(HttpRequest* request);
+    // Main thread only. Takes the request and returns true: its answer comes on the main
+    // thread, or it is let go unanswered if the client ends first; when the network thread
+    // cannot start, it fails at once (code -1), heard like any answer. Refuses it (false; the
+    // request is not kept, its callback never runs) while the client ends or when there is no
+    // scheduler to answer through. A null request only starts the network thread.
+    bool send(HttpRequest* request);
     // The limit, in seconds, for connecting and for a stalled transfer.
     void setTimeout(int seconds);
     int getTimeout();
-    // Where answers are handed to the main thread: the director's scheduler unless another is
-    // set; none: answers wait undelivered.
+    // Where answers are handed to the main thread: the director's scheduler, when a director
+    // existed as the client was made, unless another is set. Without one, sends are refused and
+    // answers already under way wait undelivered. The scheduler must outlive the client, or
+    // the client be ended before it goes (as the director does).
     void setScheduler(Scheduler* scheduler);
     // Turns cookies on, kept in a store that is written to this file when the client goes.
     void setCookieFilename(const std::string& filename);
@@ -72,12 +89,18 @@ private:
     HttpClient();
     ~HttpClient();
 
+    // False when the thread cannot start (the system has no thread to give).
     bool startNetworkThreadOnce();
+    // Whether answers have somewhere to go.
+    bool canAnswer();
     void networkThread();
     void performRequest(const Job& job, Outcome& outcome, char* errorBuffer);
+    // Queues an answer and has it dispatched on the main thread. Any thread.
+    void handOver(Outcome outcome);
     void dispatchResponseCallbacks();
 
     bool isInited_ = false;
+    bool ending_ = false;  // destroyInstance has begun; main thread only
     std::thread thread_;
     std::atomic<bool> stopping_{false};  // ends the transfer in progress
     int timeoutForConnect_ = kDefaultTimeout;

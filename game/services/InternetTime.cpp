@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 using engine::network::HttpClient;
 using engine::network::HttpRequest;
@@ -119,11 +120,13 @@ void InternetTime::requestTime()
     auto* request = new HttpRequest();
     request->setUrl(endpoint_);
     request->setRequestType(HttpRequest::Type::GET);
-    // The request keeps this service alive until the answer has been heard.
+    // The request keeps this service alive for as long as it keeps its callback: until the
+    // answer has been heard, or until the client lets go of it unanswered (as the program
+    // ends), which must not leave the service held for ever.
     retain();
-    request->setResponseCallback([this](HttpClient* client, HttpResponse* response) {
-        onHttpResponse(client, response);
-        release();
+    std::shared_ptr<InternetTime> self(this, [](InternetTime* service) { service->release(); });
+    request->setResponseCallback([self](HttpClient* client, HttpResponse* response) {
+        self->onHttpResponse(client, response);
     });
     HttpClient* client = HttpClient::getInstance();
     client->setTimeout(kTimeoutSeconds);

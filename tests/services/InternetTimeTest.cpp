@@ -7,6 +7,7 @@
 #include "tests/net/TestServer.h"
 #include "tests/support/HandOffs.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RowNames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -188,6 +190,75 @@ TEST_F(TimeService, OnlyHttpsEndpointsAreAsked)
     EXPECT_EQ("", InternetTime::getInstance()->getEndpoint());
     time_ = InternetTime::getInstance();
 }
+
+namespace {
+
+// A result listener's target that says when it goes: the service lets go of it only as the
+// service itself goes.
+class TimeListenerTarget : public engine::Ref {
+public:
+    explicit TimeListenerTarget(bool* gone) : gone_(gone) {}
+    ~TimeListenerTarget() override { *gone_ = true; }
+
+private:
+    bool* gone_;
+};
+
+// The service let go of at exit (its singleton's end) while its check is held at the server;
+// the row then does what may come next. Either way the service goes once nothing needs it.
+struct TimeEndRow {
+    const char* name;
+    std::function<void(engine::Scheduler* scheduler, testsupport::HandOffs& handOffs,
+                       nettest::TestServer& server)>
+        next;
+    size_t resultsHeard;  // by the service's result listener
+};
+
+const TimeEndRow kTimeEndRows[] = {
+    {"the client ends, as the director's end ends it",
+     [](engine::Scheduler*, testsupport::HandOffs&, nettest::TestServer&) {
+         HttpClient::destroyInstance();
+     },
+     0},
+    {"the answer comes",
+     [](engine::Scheduler* scheduler, testsupport::HandOffs& handOffs,
+        nettest::TestServer& server) {
+         server.openGate();
+         handOffs.waitFor(1);
+         scheduler->update(0.01f);
+     },
+     1},
+};
+
+class TimeServiceGoneInFlight : public TimeService,
+                                public testing::WithParamInterface<TimeEndRow> {};
+
+}  // namespace
+
+TEST_P(TimeServiceGoneInFlight, TheServiceGoesOnceItsCheckIsOver)
+{
+    trustTestAuthority();
+    auto service = server(std::to_string(now()));
+    bool gone = false;
+    auto* target = new TimeListenerTarget(&gone);
+    std::vector<int> heard;
+    time_->setResultListener(target, [&heard](int state) { heard.push_back(state); });
+    target->release();
+    time_->setEndpoint(service->url("/time?held"));
+    time_->requestTime();
+    service->waitForRequests(1);
+    InternetTime::destroyInstance();
+    time_ = nullptr;
+    EXPECT_FALSE(gone);  // the check still needs it
+    GetParam().next(scheduler_, *handOffs_, *service);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(heard.size(), GetParam().resultsHeard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TimeServiceGoneInFlight, testing::ValuesIn(kTimeEndRows),
+                         [](const testing::TestParamInfo<TimeEndRow>& info) {
+                             return testsupport::rowName(info.param.name);
+                         });
 
 TEST(InternetTime, StateFollowsTheOffsetLimit)
 {
