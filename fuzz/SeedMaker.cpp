@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target: the valid files the tests use, one folder per
 // target, so each fuzzer starts from inputs that reach deep into its reader.
 
+#include "fuzz/callers/Seeds.h"
 #include "tests/files/BinaryPlistWriter.h"
 #include "tests/images/ImageFixtures.h"
 
@@ -135,6 +136,15 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < inputs.size(); ++i) {
             std::ofstream(folder / ("seed-" + std::to_string(i)), std::ios::binary) << inputs[i];
         }
+    }
+    // The hostile engine caller's scripts, written as the bytes that decode to them.
+    const std::filesystem::path callers = std::filesystem::path(argv[1]) / "engine_callers";
+    std::filesystem::create_directories(callers);
+    for (const auto& [name, script] : callers::seeds::all()) {
+        const std::vector<uint8_t> bytes = callers::encode(script);
+        std::ofstream(callers / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     return 0;
 }

@@ -1,0 +1,185 @@
+#pragma once
+
+// Hand-written scripts: each class made in the running scene, touched and drawn, and each act
+// played in a hook. They seed the fuzzer's corpus (written at build time by the seed maker)
+// and a test replays each of them: they pass on the engine as it is, so the smoke run and the
+// test stay green while the fuzzer's findings wait for their mends.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fuzz/callers/Script.h"
+
+namespace callers {
+namespace seeds {
+
+inline Ref named(int number)
+{
+    Ref ref;
+    ref.form = Ref::Form::Named;
+    ref.named = number;
+    return ref;
+}
+inline Ref relative(Ref::Form form)
+{
+    Ref ref;
+    ref.form = form;
+    return ref;
+}
+inline Ref childOf(int number, int child)
+{
+    Ref ref = named(number);
+    ref.form = Ref::Form::NamedChild;
+    ref.child = child;
+    return ref;
+}
+inline const Ref kScene = named(0);
+inline const Ref kSelf = relative(Ref::Form::Self);
+inline const Ref kParent = relative(Ref::Form::Parent);
+inline const Ref kSibling = relative(Ref::Form::Sibling);
+inline const Ref kChild = relative(Ref::Form::Child);
+
+inline Step step(Op op, Ref a = Ref(), int x = 0, int y = 0, int z = 0)
+{
+    Step made;
+    made.op = op;
+    made.a = a;
+    made.x = x;
+    made.y = y;
+    made.z = z;
+    return made;
+}
+inline Step make(Kind kind, Ref into, int z = 0, int argument = 0)
+{
+    Step made = step(Op::Make, into, z, argument);
+    made.kind = kind;
+    return made;
+}
+inline Step add(Ref child, Ref parent, int z = 0, bool asProtected = false)
+{
+    Step made = step(Op::Add, child, z, asProtected ? 1 : 0);
+    made.b = parent;
+    return made;
+}
+inline Step frames(int count, bool longFrames = false)
+{
+    return step(Op::Frames, Ref(), count, longFrames ? 1 : 0);
+}
+// A touch at view point (x, y): began, moved, ended or cancelled (0 to 3).
+inline Step touch(int phase, int x, int y)
+{
+    return step(Op::Touch, Ref(), phase, x * 256 / 320, y * 256 / 480);
+}
+inline Step arm(Ref target, Hook hook, bool after, const Step& act, int times = 1)
+{
+    Step made = step(Op::Arm, target);
+    made.hook = hook;
+    made.after = after;
+    made.times = times;
+    made.act = std::make_shared<Step>(act);
+    return made;
+}
+inline Step removeSelf(bool cleanup = true)
+{
+    return step(Op::Remove, kSelf, cleanup ? 0 : 1);
+}
+
+inline Script script(std::vector<Step> steps)
+{
+    Script made;
+    made.steps = std::move(steps);
+    return made;
+}
+
+// A tap at the centre of the view, where the made nodes sit.
+inline std::vector<Step> tapCentre()
+{
+    return {touch(0, 160, 240), touch(2, 160, 240)};
+}
+
+// Name and script of each seed.
+inline std::vector<std::pair<std::string, Script>> all()
+{
+    std::vector<std::pair<std::string, Script>> list;
+    // Every kind made into the running scene, drawn, tapped, drawn again, then taken out.
+    for (int kind = 0; kind < static_cast<int>(Kind::Count); ++kind) {
+        const Kind made = static_cast<Kind>(kind);
+        if (made == Kind::Scene || made == Kind::TransitionFade) {
+            continue;  // scenes are run, below
+        }
+        Ref into = kScene;
+        std::vector<Step> steps;
+        if (made == Kind::ScrollViewBar || made == Kind::Component) {
+            steps.push_back(make(Kind::WidgetScrollView, kScene));
+            into = named(1);
+        }
+        steps.push_back(make(made, into, 0, 1));
+        steps.push_back(frames(2));
+        for (const Step& each : tapCentre()) {
+            steps.push_back(each);
+        }
+        steps.push_back(frames(2, true));
+        steps.push_back(step(Op::Use, kSelf, 0, 1));
+        steps.push_back(frames(1));
+        steps.push_back(removeSelf());
+        steps.push_back(frames(1));
+        list.emplace_back(std::string("make-") + std::to_string(kind), script(steps));
+    }
+    // Scenes: replaced plainly, through a fade, and ended.
+    list.emplace_back("scene-replace",
+                      script({make(Kind::Scene, Ref()), make(Kind::Layer, named(1)),
+                              step(Op::Scene, named(1), 0), frames(2),
+                              step(Op::Scene, kScene, 1, 2), frames(4, true), frames(4, true)}));
+    list.emplace_back("scene-end", script({make(Kind::Menu, kScene), frames(1),
+                                           step(Op::End, Ref(), 1), touch(0, 100, 240)}));
+    // Acts in hooks that the engine survives.
+    list.emplace_back("act-exit-drops-sibling",
+                      script({make(Kind::Layer, kScene), make(Kind::Sprite, kScene),
+                              arm(named(1), Hook::Exit, true, step(Op::Remove, kSibling, 0)),
+                              frames(1), removeSelf(), frames(2)}));
+    list.emplace_back("act-touch-drops-menu",
+                      script({make(Kind::Menu, kScene), frames(1),
+                              arm(named(1), Hook::Touch, true, removeSelf()), touch(0, 100, 240),
+                              touch(2, 100, 240), frames(2)}));
+    list.emplace_back("act-update-adds-child",
+                      script({make(Kind::Node, kScene), step(Op::Time, kSelf, 0),
+                              arm(named(1), Hook::Update, false, make(Kind::Node, kSelf), 3),
+                              frames(4)}));
+    list.emplace_back("act-callfunc-stops-actions",
+                      script({make(Kind::Sprite, kScene),
+                              arm(named(1), Hook::CallFunc, false, step(Op::Time, kSelf, 8)),
+                              step(Op::Run, kSelf, 1, 0), frames(4)}));
+    list.emplace_back("act-table-reloads",
+                      script({make(Kind::TableView, kScene, 0, 6),
+                              arm(named(1), Hook::TableDelegate, false,
+                                  step(Op::Use, kSelf, 1, 3)),
+                              frames(1), step(Op::Use, kSelf, 0), frames(1)}));
+    list.emplace_back("act-colour-cascade",
+                      script({make(Kind::LayerColor, kScene), make(Kind::Sprite, named(1)),
+                              step(Op::Set, named(1), 6, 1),
+                              arm(named(2), Hook::Color, true, step(Op::Reorder, kSelf, 1, 1)),
+                              step(Op::Set, named(1), 4, 7), frames(1)}));
+    list.emplace_back("act-list-pushes",
+                      script({make(Kind::ListView, kScene, 0, 0),
+                              arm(named(1), Hook::Layout, true, step(Op::Use, kSelf, 3)),
+                              step(Op::Use, kSelf, 0), frames(2)}));
+    list.emplace_back("act-multiplex-switch",
+                      script({make(Kind::LayerMultiplex, kScene), frames(1),
+                              step(Op::Use, named(1), 0, 1), frames(1)}));
+    list.emplace_back("act-toggle",
+                      script({make(Kind::Menu, kScene), make(Kind::MenuItemToggle, named(1)),
+                              frames(1), step(Op::Use, named(2), 1), frames(1)}));
+    list.emplace_back("act-focus",
+                      script({make(Kind::Layout, kScene, 0, 6), frames(1),
+                              step(Op::Focus, childOf(1, 0), 0), frames(1),
+                              step(Op::Focus, named(1), 4), frames(1)}));
+    list.emplace_back("act-component",
+                      script({make(Kind::Node, kScene), make(Kind::Component, named(1)),
+                              arm(named(1), Hook::Component, false, step(Op::Set, kSelf, 3, 9)),
+                              frames(2), removeSelf(), frames(1)}));
+    return list;
+}
+
+}  // namespace seeds
+}  // namespace callers

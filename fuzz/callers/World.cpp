@@ -1,0 +1,909 @@
+#include "fuzz/callers/World.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/foundation/ActionInstant.h"
+#include "engine/foundation/ActionInterval.h"
+#include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
+#include "engine/foundation/PoolManager.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/FadeTo.h"
+#include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/LayerMultiplex.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/MoveBy.h"
+#include "engine/scene/ProtectedNode.h"
+#include "engine/scene/RotateBy.h"
+#include "engine/scene/ScaleTo.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/widgets/ScrollViewBar.h"
+#include "engine/widgets/TableView.h"
+#include "engine/widgets/TableViewCell.h"
+#include "engine/widgets/Widget.h"
+#include "fuzz/callers/Hostile.h"
+
+namespace callers {
+
+using engine::Director;
+using engine::Node;
+
+// A GL view without a window: the base class's real design resolution and touch intake, with
+// nothing to draw into. Drawing goes through the engine's GL table to a context that is not
+// there, as in the engine's unit tests under the sanitizers.
+class FuzzView : public engine::GLView {
+public:
+    static FuzzView* create()
+    {
+        auto* view = new FuzzView();
+        view->setFrameSize(kWidth, kHeight);
+        view->setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
+        view->autorelease();
+        return view;
+    }
+    void end() override {}
+    bool isOpenGLReady() override { return false; }
+    void swapBuffers() override {}
+
+    static constexpr float kWidth = 320.0f;
+    static constexpr float kHeight = 480.0f;
+};
+
+namespace {
+
+World gIdle;             // answers the hooks of objects that outlive the script's world
+World* gWorld = &gIdle;  // the world playing a script
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kLongFrame = 0.35f;
+
+const engine::Vector<Node*>& childrenOf(const Node* node)
+{
+    // Node's own list: a widget scroll view answers getChildren with its content's children.
+    return node->Node::getChildren();
+}
+
+const engine::Vector<Node*>* protectedChildrenOf(const Node* node)
+{
+    const auto* holder = dynamic_cast<const engine::ProtectedNode*>(node);
+    return holder != nullptr ? &holder->getProtectedChildren() : nullptr;
+}
+
+bool lists(const Node* parent, const Node* child)
+{
+    for (Node* each : childrenOf(parent)) {
+        if (each == child) {
+            return true;
+        }
+    }
+    if (const auto* protectedChildren = protectedChildrenOf(parent)) {
+        for (Node* each : *protectedChildren) {
+            if (each == child) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The node and all that hangs under it, ordinary and protected children alike.
+void collectTree(const Node* node, std::unordered_set<const Node*>& into)
+{
+    if (node == nullptr || !into.insert(node).second) {
+        return;
+    }
+    for (Node* child : childrenOf(node)) {
+        collectTree(child, into);
+    }
+    if (const auto* protectedChildren = protectedChildrenOf(node)) {
+        for (Node* child : *protectedChildren) {
+            collectTree(child, into);
+        }
+    }
+}
+
+// PARVOLUX_CALLERS_TRACE=1 prints each step as it runs, and each hook that acts.
+bool tracing()
+{
+    static const bool on = std::getenv("PARVOLUX_CALLERS_TRACE") != nullptr;
+    return on;
+}
+
+std::string nodeText(const Node* node)
+{
+    if (node == nullptr) {
+        return "nothing";
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%p", static_cast<const void*>(node));
+    return node->getDescription() + " at " + text;
+}
+
+}  // namespace
+
+World& World::current()
+{
+    return *gWorld;
+}
+
+void World::play(const Script& script)
+{
+    World world;
+    gWorld = &world;
+    world.run(script);
+    gWorld = &gIdle;
+}
+
+void World::fail(const std::string& what)
+{
+    std::fprintf(stderr, "engine-callers finding: %s\n  during: %s\n", what.c_str(),
+                 stepText_.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+// ---- the hostile objects
+
+int World::track(Node* node, Kind kind, engine::SchedulerSelector tick)
+{
+    if (this == &gIdle) {
+        return -1;
+    }
+    Entry entry;
+    entry.kind = kind;
+    entry.node = node;
+    entry.tick = tick;
+    entries_.push_back(std::move(entry));
+    const int id = static_cast<int>(entries_.size()) - 1;
+    ids_[node] = id;
+    return id;
+}
+
+void World::destroyed(int id)
+{
+    if (id < 0 || id >= static_cast<int>(entries_.size())) {
+        return;
+    }
+    Node* node = entries_[static_cast<size_t>(id)].node;
+    fire(id, node, Hook::Destroy, false);
+    entries_[static_cast<size_t>(id)].node = nullptr;
+    ids_.erase(node);
+}
+
+int World::idOf(const Node* node) const
+{
+    const auto found = ids_.find(node);
+    return found != ids_.end() ? found->second : -1;
+}
+
+void World::fire(int id, Node* self, Hook hook, bool after)
+{
+    if (id < 0 || id >= static_cast<int>(entries_.size()) || depth_ >= kMaxArmDepth) {
+        return;
+    }
+    std::vector<Arm>& arms = entries_[static_cast<size_t>(id)].arms;
+    for (Arm& arm : arms) {
+        if (arm.hook == hook && arm.after == after && arm.times > 0) {
+            --arm.times;
+            // The act may arm more hooks of this node, which moves the list.
+            const std::shared_ptr<const Step> act = arm.act;
+            if (tracing()) {
+                std::fprintf(stderr, "%*s%s of %s, %s the base call, acts:\n", 4 * depth_, "",
+                             hookName(hook), nodeText(self).c_str(), after ? "after" : "before");
+            }
+            ++depth_;
+            runStep(*act, self, depth_);
+            --depth_;
+            return;
+        }
+    }
+}
+
+void World::entering(int id)
+{
+    if (id < 0) {
+        return;
+    }
+    Entry& entry = entries_[static_cast<size_t>(id)];
+    if (entry.enters != 0) {
+        fail(nodeText(entry.node) + " entered again without an exit since its last enter");
+    }
+    entry.enters = 1;
+    entry.enteredOnce = true;
+}
+
+void World::exiting(int id)
+{
+    if (id < 0) {
+        return;
+    }
+    Entry& entry = entries_[static_cast<size_t>(id)];
+    entry.exitFrame = frame_;
+    const auto* widget = dynamic_cast<const engine::ui::Widget*>(entry.node);
+    if (widget != nullptr && engine::ui::Widget::getCurrentFocusedWidget() == widget) {
+        // The engine moves focus only when the focused widget goes: focus stays on a widget
+        // that leaves the scene while it has it.
+        entry.mayHoldFocusOutside = true;
+    }
+    if (entry.enters == 1) {
+        entry.enters = 0;
+        return;
+    }
+    // The director's reset tells its notification node (and what hangs under it) of its exit
+    // although nothing ever entered it: a drawn-only node, by the engine's rules.
+    if (purging_ && notificationTree_.count(entry.node) != 0) {
+        return;
+    }
+    fail(nodeText(entry.node) + " was told of its exit without an enter since its last exit");
+}
+
+void World::listenerCalled(int id, const Node* node, const char* what)
+{
+    // A node's listeners are paused from its exit to its next enter, and the dispatcher asks
+    // each listener again as it reaches it: no window is allowed.
+    if (id >= 0 && !node->isRunning()) {
+        fail(std::string(what) + " called " + nodeText(node) +
+             ", which is outside the running scene (a live listener of a node out of the tree)");
+    }
+}
+
+void World::timerCalled(int id, const Node* node, const char* what)
+{
+    if (id < 0 || node->isRunning()) {
+        return;
+    }
+    // The scheduler decides whether a target is paused as its walk reaches the target: a node
+    // that left the tree in this frame may still finish the frame's turn of its timers.
+    if (entries_[static_cast<size_t>(id)].exitFrame == frame_) {
+        return;
+    }
+    fail(std::string(what) + " of " + nodeText(node) +
+         " ran while the node is outside the running scene (a live timer of a node out of the "
+         "tree)");
+}
+
+// ---- playing
+
+void World::run(const Script& script)
+{
+    named_.assign(static_cast<size_t>(script.namedCount), -1);
+    start();
+    for (size_t i = 0; i < script.steps.size(); ++i) {
+        const Step& step = script.steps[i];
+        topStep_ = &step;
+        stepText_ = "step " + std::to_string(i + 1) + ": " + describe(step);
+        runStep(step, nullptr, 0);
+        checkInvariants("after the step");
+    }
+    topStep_ = nullptr;
+    finish();
+}
+
+void World::start()
+{
+    stepText_ = "the start: n0 = Scene, run and drawn once";
+    Director* director = Director::getInstance();
+    view_ = FuzzView::create();
+    view_->retain();
+    director->setOpenGLView(view_);
+    Node* scene = make(Kind::Scene, nullptr, 0, 0);
+    named_[0] = idOf(scene);
+    lastMade_ = named_[0];
+    director->runWithScene(static_cast<engine::Scene*>(scene));
+    frame(kFrame);
+    checkInvariants("after the first frame");
+}
+
+void World::finish()
+{
+    stepText_ = "the end: two frames, then the director ended and purged";
+    frame(kFrame);
+    frame(kFrame);
+    if (texture_ != nullptr) {
+        texture_->release();  // what drew with it holds it
+        texture_ = nullptr;
+    }
+    if (Director* director = Director::getInstanceIfExists()) {
+        // Also a director that engine code made again after the script's was purged.
+        if (!director->isPurgeScheduled()) {
+            director->end();
+        }
+        ended_ = false;
+        frame(kFrame);
+    }
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    view_->release();
+    view_ = nullptr;
+    // The script keeps no reference of its own, so once the director and the autorelease pool
+    // are gone nothing may hold what it made.
+    for (const Entry& entry : entries_) {
+        if (entry.node != nullptr) {
+            fail(nodeText(entry.node) + " (" + kindName(entry.kind) +
+                 ") outlives the director: something still holds it");
+        }
+    }
+}
+
+void World::frame(float dt)
+{
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr || ended_) {
+        return;
+    }
+    ++frame_;
+    purging_ = director->isPurgeScheduled();
+    if (purging_) {
+        notificationTree_.clear();
+        std::unordered_set<const Node*> tree;
+        collectTree(director->getNotificationNode(), tree);
+        notificationTree_.insert(tree.begin(), tree.end());
+    }
+    director->mainLoop(dt);
+    if (purging_) {
+        purging_ = false;
+        ended_ = true;
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+bool World::endedDirector() const
+{
+    return ended_ || Director::getInstanceIfExists() == nullptr;
+}
+
+Node* World::named(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(named_.size())) {
+        return nullptr;
+    }
+    const int id = named_[static_cast<size_t>(index)];
+    return id >= 0 ? entries_[static_cast<size_t>(id)].node : nullptr;
+}
+
+Node* World::resolve(const Ref& ref, Node* self) const
+{
+    if (self == nullptr && lastMade_ >= 0) {
+        self = entries_[static_cast<size_t>(lastMade_)].node;
+    }
+    switch (ref.form) {
+    case Ref::Form::Self:
+        return self;
+    case Ref::Form::Parent:
+        return self != nullptr ? self->getParent() : nullptr;
+    case Ref::Form::Grandparent:
+        return self != nullptr && self->getParent() != nullptr ? self->getParent()->getParent()
+                                                               : nullptr;
+    case Ref::Form::Sibling:
+        if (self != nullptr && self->getParent() != nullptr) {
+            for (Node* each : childrenOf(self->getParent())) {
+                if (each != self) {
+                    return each;
+                }
+            }
+        }
+        return nullptr;
+    case Ref::Form::Child:
+        return self != nullptr && !childrenOf(self).empty() ? childrenOf(self).front() : nullptr;
+    case Ref::Form::RunningScene: {
+        Director* director = Director::getInstanceIfExists();
+        return director != nullptr ? director->getRunningScene() : nullptr;
+    }
+    case Ref::Form::Named:
+        return named(ref.named);
+    case Ref::Form::NamedChild: {
+        Node* node = named(ref.named);
+        if (node == nullptr || childrenOf(node).empty()) {
+            return nullptr;
+        }
+        const engine::Vector<Node*>& children = childrenOf(node);
+        return children.at(ref.child % children.size());
+    }
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool isAncestorOrSelf(const Node* candidate, const Node* node)
+{
+    for (const Node* each = node; each != nullptr; each = each->getParent()) {
+        if (each == candidate) {
+            return true;
+        }
+    }
+    return false;
+}
+
+engine::Color3B colourFrom(int value)
+{
+    return engine::Color3B(static_cast<uint8_t>(value * 37), static_cast<uint8_t>(value * 91),
+                           static_cast<uint8_t>(value * 13));
+}
+
+}  // namespace
+
+void World::runStep(const Step& step, Node* self, int depth)
+{
+    Node* a = resolve(step.a, self);
+    Director* director = Director::getInstanceIfExists();
+    if (tracing()) {
+        std::fprintf(stderr, "%*s%s [%s]\n", 4 * depth, "", describe(step).c_str(),
+                     nodeText(a).c_str());
+    }
+    switch (step.op) {
+    case Op::Make: {
+        if (endedDirector()) {
+            return;  // a node made now would make a director of its own
+        }
+        Node* made = make(step.kind, a, step.x, step.y);
+        if (step.named >= 0) {
+            named_[static_cast<size_t>(step.named)] = idOf(made);
+            lastMade_ = idOf(made);
+        }
+        return;
+    }
+    case Op::Add: {
+        Node* parent = resolve(step.b, self);
+        // A scene is never a child, a node never goes into its own subtree, and a scroll bar
+        // stays with the view it reads: those would be the caller's own broken tree.
+        if (a == nullptr || parent == nullptr || dynamic_cast<engine::Scene*>(a) != nullptr ||
+            dynamic_cast<engine::ui::ScrollViewBar*>(a) != nullptr ||
+            isAncestorOrSelf(a, parent)) {
+            return;
+        }
+        auto* holder = dynamic_cast<engine::ProtectedNode*>(parent);
+        if (step.y != 0 && holder != nullptr) {
+            holder->addProtectedChild(a, step.x);
+        } else {
+            parent->addChild(a, step.x);
+        }
+        return;
+    }
+    case Op::Remove:
+        if (a == nullptr) {
+            return;
+        }
+        switch (step.x % 4) {
+        case 0:
+            a->removeFromParent();
+            break;
+        case 1:
+            a->removeFromParentAndCleanup(false);
+            break;
+        case 2:
+            a->removeAllChildren();
+            break;
+        default:
+            a->removeAllChildrenWithCleanup(false);
+            break;
+        }
+        return;
+    case Op::Reorder:
+        if (a == nullptr) {
+            return;
+        }
+        if (step.y == 0) {
+            if (Node* parent = a->getParent()) {
+                parent->reorderChild(a, step.x);
+            }
+        } else if (step.y == 1) {
+            a->setLocalZOrder(step.x);
+        } else {
+            a->setGlobalZOrder(static_cast<float>(step.x));
+        }
+        return;
+    case Op::Set:
+        if (a == nullptr) {
+            return;
+        }
+        switch (step.x % 9) {
+        case 0:
+            a->setName("n" + std::to_string(step.y % 4));
+            break;
+        case 1:
+            a->setTag(step.y % 4);
+            break;
+        case 2:
+            a->setVisible((step.y & 1) != 0);
+            break;
+        case 3:
+            a->setOpacity(static_cast<uint8_t>(step.y));
+            break;
+        case 4:
+            a->setColor(colourFrom(step.y));
+            break;
+        case 5:
+            a->setCascadeOpacityEnabled((step.y & 1) != 0);
+            break;
+        case 6:
+            a->setCascadeColorEnabled((step.y & 1) != 0);
+            break;
+        case 7:
+            a->setContentSize(engine::Size(step.y * 2.0f, step.y * 2.0f));
+            break;
+        default:
+            a->setPosition(engine::Vec2(step.y * 1.25f, step.y * 1.875f));
+            break;
+        }
+        return;
+    case Op::Run: {
+        if (a == nullptr || endedDirector()) {
+            return;
+        }
+        const float part = (step.y + 1) * 0.05f;
+        auto call = [] {
+            return engine::CallFuncN::create(
+                [](Node* target) { World::current().fire(target, Hook::CallFunc, false); });
+        };
+        engine::Action* action = nullptr;
+        switch (step.x % 7) {
+        case 0:
+            action = ActingAction::create(part);
+            break;
+        case 1:
+            action = engine::Sequence::create(ActingAction::create(part), call(), nullptr);
+            break;
+        case 2:
+            action = engine::RepeatForever::create(ActingAction::create(part));
+            break;
+        case 3:
+            action = engine::Sequence::create(
+                engine::DelayTime::create(part),
+                engine::CallFunc::create([a] {
+                    // Held by the action manager while its action runs.
+                    World::current().fire(a, Hook::CallFunc, true);
+                }),
+                engine::FadeOut::create(part), nullptr);
+            break;
+        case 4:
+            action = engine::Sequence::create(engine::MoveBy::create(part, engine::Vec2(5, 5)),
+                                              engine::ScaleTo::create(part, 1.2f), call(),
+                                              nullptr);
+            break;
+        case 5:
+            action = engine::Sequence::create(engine::FadeIn::create(part),
+                                              engine::RotateBy::create(part, 30.0f),
+                                              ActingAction::create(part), nullptr);
+            break;
+        default:
+            action = engine::Sequence::create(call(), call(), nullptr);
+            break;
+        }
+        a->runAction(action);
+        return;
+    }
+    case Op::Time: {
+        if (a == nullptr) {
+            return;
+        }
+        const int id = idOf(a);
+        const engine::SchedulerSelector tick =
+            id >= 0 ? entries_[static_cast<size_t>(id)].tick : nullptr;
+        switch (step.x % 10) {
+        case 0:
+            a->scheduleUpdate();
+            break;
+        case 1:
+            if (tick != nullptr) {
+                a->schedule(tick);
+            }
+            break;
+        case 2:
+            if (tick != nullptr) {
+                a->schedule(tick, 0.1f);
+            }
+            break;
+        case 3:
+            if (tick != nullptr) {
+                a->scheduleOnce(tick, 0.05f);
+            }
+            break;
+        case 4:
+            if (tick != nullptr) {
+                a->unschedule(tick);
+            }
+            break;
+        case 5:
+            a->unscheduleUpdate();
+            break;
+        case 6:
+            a->pause();
+            break;
+        case 7:
+            // A node outside the tree that its caller resumes runs its timers by the caller's
+            // choice: the script resumes only running nodes.
+            if (a->isRunning()) {
+                a->resume();
+            }
+            break;
+        case 8:
+            a->stopAllActions();
+            break;
+        default:
+            a->cleanup();
+            break;
+        }
+        return;
+    }
+    case Op::Touch: {
+        if (endedDirector() || view_ == nullptr || director->getOpenGLView() != view_) {
+            return;
+        }
+        intptr_t ids[1] = {0};
+        float xs[1] = {step.y * FuzzView::kWidth / 256.0f};
+        float ys[1] = {step.z * FuzzView::kHeight / 256.0f};
+        switch (step.x % 4) {
+        case 0:
+            view_->handleTouchesBegin(1, ids, xs, ys);
+            break;
+        case 1:
+            view_->handleTouchesMoveWithoutForce(1, ids, xs, ys);
+            break;
+        case 2:
+            view_->handleTouchesEnd(1, ids, xs, ys);
+            break;
+        default:
+            view_->handleTouchesCancel(1, ids, xs, ys);
+            break;
+        }
+        return;
+    }
+    case Op::Key: {
+        if (endedDirector()) {
+            return;
+        }
+        using Code = engine::EventKeyboard::KeyCode;
+        const Code codes[] = {Code::KEY_BACK, Code::KEY_ENTER, Code::KEY_LEFT_ARROW,
+                              Code::KEY_DOWN_ARROW};
+        engine::EventKeyboard event(codes[step.x % 4], step.y != 0);
+        director->getEventDispatcher()->dispatchEvent(&event);
+        return;
+    }
+    case Op::Focus: {
+        auto* widget = dynamic_cast<engine::ui::Widget*>(a);
+        if (widget == nullptr) {
+            return;
+        }
+        if (!widget->isRunning()) {
+            // Focus asked for outside the scene may rest there: the caller asked.
+            focusOutsideAsked_ = true;
+        }
+        if (step.x == 0) {
+            widget->requestFocus();
+        } else if (step.x <= 4) {
+            widget->findNextFocusedWidget(
+                static_cast<engine::ui::Widget::FocusDirection>(step.x - 1), widget);
+        } else {
+            widget->setFocusEnabled(!widget->isFocusEnabled());
+        }
+        return;
+    }
+    case Op::Use:
+        if (a != nullptr) {
+            use(a, step.x, step.y);
+        }
+        return;
+    case Op::Scene: {
+        if (endedDirector()) {
+            return;
+        }
+        auto* scene = dynamic_cast<engine::Scene*>(a);
+        const bool isTransition = dynamic_cast<engine::TransitionScene*>(a) != nullptr;
+        switch (step.x % 4) {
+        case 0:
+            // A transition plays once: one that has run is not handed to the director again.
+            if (scene != nullptr &&
+                !(isTransition && idOf(a) >= 0 && entries_[static_cast<size_t>(idOf(a))].enteredOnce)) {
+                director->replaceScene(scene);
+            }
+            break;
+        case 1:
+            if (scene != nullptr && !isTransition) {
+                Node* fade = make(Kind::TransitionFade, scene, 0, step.y);
+                if (fade != nullptr) {
+                    director->replaceScene(static_cast<engine::Scene*>(fade));
+                }
+            }
+            break;
+        case 2:
+            director->replaceScene(static_cast<engine::Scene*>(make(Kind::Scene, nullptr, 0, 0)));
+            break;
+        default:
+            director->setNotificationNode((step.y & 1) != 0 ? nullptr : a);
+            break;
+        }
+        return;
+    }
+    case Op::Frames:
+        if (depth == 0) {
+            for (int i = 0; i < step.x; ++i) {
+                frame(step.y != 0 ? kLongFrame : kFrame);
+                checkInvariants("after a frame");
+            }
+        }
+        return;
+    case Op::End:
+        if (director == nullptr) {
+            return;
+        }
+        if (step.x == 2) {
+            engine::FontAtlasCache::purgeCachedData();
+            engine::SpriteFrameCache::destroyInstance();
+            engine::AnimationCache::destroyInstance();
+            return;
+        }
+        director->end();
+        if (step.x == 1 && depth == 0) {
+            frame(kFrame);
+        }
+        return;
+    case Op::Arm: {
+        const int id = idOf(a);
+        if (id >= 0 && step.act) {
+            entries_[static_cast<size_t>(id)].arms.push_back(
+                Arm{step.hook, step.after, step.times, step.act});
+        }
+        return;
+    }
+    case Op::Again:
+        if (depth > 0 && topStep_ != nullptr && topStep_->op != Op::Frames &&
+            topStep_->op != Op::End && topStep_->op != Op::Arm) {
+            runStep(*topStep_, nullptr, depth);
+        }
+        return;
+    case Op::Count:
+        return;
+    }
+}
+
+// ---- the invariants, after every step and every frame
+
+void World::collectRunning(Node* node, std::unordered_set<Node*>& running, int depth)
+{
+    if (node == nullptr || !running.insert(node).second || depth > 200) {
+        return;
+    }
+    for (Node* child : childrenOf(node)) {
+        if (child->getParent() != node) {
+            fail(nodeText(node) + " lists " + nodeText(child) + " as a child, whose parent is " +
+                 nodeText(child->getParent()));
+        }
+        collectRunning(child, running, depth + 1);
+    }
+    if (const auto* protectedChildren = protectedChildrenOf(node)) {
+        for (Node* child : *protectedChildren) {
+            if (child->getParent() != node) {
+                fail(nodeText(node) + " lists " + nodeText(child) +
+                     " as a protected child, whose parent is " + nodeText(child->getParent()));
+            }
+            collectRunning(child, running, depth + 1);
+        }
+    }
+    // A transition runs the scenes it stands in for: it entered them and it exits them.
+    if (auto* transition = dynamic_cast<engine::TransitionScene*>(node)) {
+        collectRunning(transition->getInScene(), running, depth + 1);
+        collectRunning(transition->getOutScene(), running, depth + 1);
+    }
+}
+
+void World::checkInvariants(const char* when)
+{
+    Director* director = Director::getInstanceIfExists();
+    std::unordered_set<Node*> running;
+    if (director != nullptr) {
+        collectRunning(director->getRunningScene(), running, 0);
+    }
+    for (const Entry& entry : entries_) {
+        Node* node = entry.node;
+        if (node == nullptr) {
+            continue;
+        }
+        // Each child's parent is the node that lists it.
+        if (Node* parent = node->getParent()) {
+            if (!lists(parent, node)) {
+                fail(nodeText(node) + " names " + nodeText(parent) +
+                     " as its parent, which does not list it (" + when + ")");
+            }
+        }
+        for (Node* child : childrenOf(node)) {
+            if (child->getParent() != node) {
+                fail(nodeText(node) + " lists " + nodeText(child) + ", whose parent is " +
+                     nodeText(child->getParent()) + " (" + when + ")");
+            }
+        }
+        // A node runs exactly while it is in the running scene (or in a scene a running
+        // transition stands in for). The notification node is drawn, never entered.
+        const bool inScene = running.count(node) != 0;
+        if (node->isRunning() != inScene) {
+            fail(nodeText(node) + (inScene ? " is in the running scene but not running"
+                                           : " is running outside the running scene") +
+                 " (" + when + ")");
+        }
+        // A toggle shows one of its items; a multiplex one of its layers.
+        if (const auto* toggle = dynamic_cast<const engine::MenuItemToggle*>(node)) {
+            int shown = 0;
+            for (engine::MenuItem* item : toggle->getSubItems()) {
+                shown += item->getParent() == node ? 1 : 0;
+            }
+            if (shown > 1) {
+                fail(nodeText(node) + " shows " + std::to_string(shown) + " of its items (" +
+                     when + ")");
+            }
+        }
+        if (const auto* multiplex = dynamic_cast<const engine::LayerMultiplex*>(node)) {
+            int shown = 0;
+            for (engine::Layer* layer : multiplex->getLayers()) {
+                shown += layer->getParent() == node ? 1 : 0;
+            }
+            if (shown > 1) {
+                fail(nodeText(node) + " shows " + std::to_string(shown) + " of its layers (" +
+                     when + ")");
+            }
+        }
+        // A table has one cell per row in view: no two cells for one row, none both in use and
+        // free, none for a row the data source no longer has.
+        if (auto* table = dynamic_cast<engine::extension::TableView*>(node)) {
+            std::unordered_set<long> rows;
+            const long count = table->getDataSource() != nullptr
+                                   ? table->getDataSource()->numberOfCellsInTableView(table)
+                                   : 0;
+            for (engine::extension::TableViewCell* cell : table->getUsedCells()) {
+                if (!rows.insert(cell->getIdx()).second) {
+                    fail(nodeText(node) + " has two cells for row " +
+                         std::to_string(cell->getIdx()) + " (" + when + ")");
+                }
+                if (cell->getIdx() < 0 || cell->getIdx() >= count) {
+                    fail(nodeText(node) + " keeps a cell for row " +
+                         std::to_string(cell->getIdx()) + " of " + std::to_string(count) +
+                         " rows (" + when + ")");
+                }
+                if (table->getFreeCells().contains(cell)) {
+                    fail(nodeText(node) + " has a cell both in use and free (" + when + ")");
+                }
+            }
+            std::unordered_set<long> shownRows;
+            for (Node* child : childrenOf(table->getContainer())) {
+                auto* cell = dynamic_cast<engine::extension::TableViewCell*>(child);
+                if (cell != nullptr && cell->getIdx() >= 0 &&
+                    !shownRows.insert(cell->getIdx()).second) {
+                    fail(nodeText(node) + " shows two cells for row " +
+                         std::to_string(cell->getIdx()) + " (" + when + ")");
+                }
+            }
+        }
+    }
+    // An action of a node outside the running scene is paused.
+    if (director != nullptr) {
+        engine::ActionManager* actions = director->getActionManager();
+        const engine::Vector<Node*> live = actions->pauseAllRunningActions();
+        actions->resumeTargets(live);
+        for (Node* target : live) {
+            if (!target->isRunning()) {
+                fail("the actions of " + nodeText(target) +
+                     ", which is outside the running scene, are live (" + when + ")");
+            }
+        }
+    }
+    // Focus never rests on a widget outside the running scene, unless it left with the focus
+    // (the engine moves focus only when the focused widget goes) or the caller asked for focus
+    // there.
+    if (engine::ui::Widget* focused = engine::ui::Widget::getCurrentFocusedWidget()) {
+        const int id = idOf(focused);
+        const bool outside = !focused->isRunning();
+        if (id >= 0 && outside && !focusOutsideAsked_ &&
+            !entries_[static_cast<size_t>(id)].mayHoldFocusOutside) {
+            fail("focus rests on " + nodeText(focused) + ", outside the running scene (" + when +
+                 ")");
+        }
+    }
+}
+
+}  // namespace callers

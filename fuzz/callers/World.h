@@ -1,0 +1,111 @@
+#pragma once
+
+// The world a script plays in: a director with a headless view, the hostile objects the
+// script made (held weakly, by number), the arms of their hooks, and the checks of the tree's
+// invariants that run after every step. A broken invariant aborts with a line that starts
+// "engine-callers finding:", so libFuzzer keeps the input and a test that replays it fails.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/foundation/Timer.h"
+#include "fuzz/callers/Script.h"
+
+namespace engine {
+class Node;
+class Texture2D;
+}
+
+namespace callers {
+
+class FuzzView;
+
+class World {
+public:
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Plays a script from start to end: a fresh director, the starting scene n0 drawn once,
+    // the steps with a check after each, two more frames, then the director ended and purged.
+    // Aborts on a finding.
+    static void play(const Script& script);
+    static World& current();
+
+    // ---- for the hostile classes
+    int track(engine::Node* node, Kind kind, engine::SchedulerSelector tick);
+    // The destructor hook runs, then the object counts as gone.
+    void destroyed(int id);
+    // Runs the act of the first armed hook of that node that matches, if any.
+    void fire(int id, engine::Node* self, Hook hook, bool after);
+    void fire(engine::Node* self, Hook hook, bool after) { fire(idOf(self), self, hook, after); }
+    // The number of a hostile node, -1 for any other node.
+    int idOf(const engine::Node* node) const;
+    bool isHostile(const engine::Node* node) const { return idOf(node) >= 0; }
+
+    // Enters and exits alternate: a node is told of its exit once for each enter.
+    void entering(int id);
+    void exiting(int id);
+    // A listener, timer or action of a node outside the running scene is not live.
+    void listenerCalled(int id, const engine::Node* node, const char* what);
+    void timerCalled(int id, const engine::Node* node, const char* what);
+
+    [[noreturn]] void fail(const std::string& what);
+
+private:
+    struct Arm {
+        Hook hook;
+        bool after;
+        int times;
+        std::shared_ptr<const Step> act;
+    };
+    struct Entry {
+        Kind kind;
+        engine::Node* node;  // weak; null once destroyed
+        engine::SchedulerSelector tick;
+        std::vector<Arm> arms;
+        int enters = 0;
+        uint64_t exitFrame = 0;  // the frame in which it last exited
+        bool mayHoldFocusOutside = false;
+        bool enteredOnce = false;
+    };
+
+    void run(const Script& script);
+    void start();
+    void finish();
+
+    void runStep(const Step& step, engine::Node* self, int depth);
+    engine::Node* resolve(const Ref& ref, engine::Node* self) const;
+    engine::Node* named(int index) const;
+    engine::Node* make(Kind kind, engine::Node* into, int z, int argument);
+    void frame(float dt);
+    // An 64 x 64 texture made in memory, for sprites, batches and character maps.
+    engine::Texture2D* texture();
+    void use(engine::Node* node, int operation, int argument);
+    void checkInvariants(const char* when);
+    void collectRunning(engine::Node* node, std::unordered_set<engine::Node*>& running,
+                        int depth);
+    bool endedDirector() const;
+
+    std::vector<Entry> entries_;
+    std::unordered_map<const engine::Node*, int> ids_;  // live hostile nodes
+    std::vector<int> named_;                           // object number by named index
+    int lastMade_ = -1;  // the object a top-level Make built last
+    FuzzView* view_ = nullptr;  // retained
+    engine::Texture2D* texture_ = nullptr;  // retained
+    const Step* topStep_ = nullptr;
+    std::string stepText_;  // what the script was doing, for a finding's message
+    uint64_t frame_ = 0;    // frames drawn; a node that exited in this one may still tick
+    int depth_ = 0;         // acts running inside hooks
+    bool purging_ = false;  // the frame running is the director's purge
+    std::unordered_set<const engine::Node*> notificationTree_;  // at the purge
+    bool focusOutsideAsked_ = false;
+    bool ended_ = false;  // the director was purged: no more frames, scenes or new objects
+};
+
+}  // namespace callers

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/callers/Script.h"
+#include "fuzz/callers/Seeds.h"
+#include "fuzz/callers/World.h"
+#include "tests/support/RowNames.h"
+
+using callers::Script;
+
+namespace {
+
+// Any bytes are a script; the encoder writes back the bytes of a script made of steps, so the
+// seeds and rows written as steps are what the fuzzer reads.
+TEST(CallersScript, EncodedSeedsDecodeToTheSameSteps)
+{
+    for (const auto& [name, script] : callers::seeds::all()) {
+        const std::vector<uint8_t> bytes = callers::encode(script);
+        const Script decoded = callers::decode(bytes);
+        EXPECT_EQ(callers::encode(decoded), bytes) << name;
+        EXPECT_EQ(decoded.steps.size(), script.steps.size()) << name;
+    }
+}
+
+TEST(CallersScript, AnyBytesDecodeWithinTheLimits)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(static_cast<uint8_t>(state >> 16));
+    }
+    const Script script = callers::decode(bytes);
+    EXPECT_LE(script.steps.size(), static_cast<size_t>(callers::kMaxSteps));
+    for (const callers::Step& step : script.steps) {
+        EXPECT_NE(step.op, callers::Op::Again) << "a top-level step has nothing to repeat";
+        if (step.op == callers::Op::Make) {
+            EXPECT_LT(step.named, script.namedCount);
+        }
+    }
+    EXPECT_TRUE(callers::decode(nullptr, 0).steps.empty());
+}
+
+TEST(CallersScript, ThePrinterSaysWhatIsMadeAndWhatEachHookDoes)
+{
+    using namespace callers::seeds;
+    const Script script = callers::decode(callers::encode(
+        callers::seeds::script({make(callers::Kind::Menu, kScene), frames(1),
+                                arm(named(1), callers::Hook::Touch, true, removeSelf()),
+                                touch(0, 100, 240)})));
+    EXPECT_EQ(callers::print(script),
+              "make n1 = Menu into n0 at z 0 (argument 0)\n"
+              "draw 1 frame of 1/60 s\n"
+              "arm the touch handler of n1, after the base call, for 1 call:\n"
+              "    remove self from its parent with cleanup\n"
+              "touch began at view (100, 240)\n");
+    EXPECT_EQ(callers::hexList({0x00, 0x1f}), "0x00, 0x1f");
+}
+
+// Each seed plays from its bytes, as the fuzzer reads it, through a fresh director with every
+// invariant checked after each step; a broken invariant or a sanitizer report ends the test
+// program.
+class CallersSeed : public ::testing::TestWithParam<std::pair<std::string, Script>> {};
+
+TEST_P(CallersSeed, PlaysWithoutAFinding)
+{
+    callers::World::play(callers::decode(callers::encode(GetParam().second)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CallersSeed, ::testing::ValuesIn(callers::seeds::all()),
+                         [](const ::testing::TestParamInfo<CallersSeed::ParamType>& info) {
+                             return testsupport::rowName(info.param.first.c_str());
+                         });
+
+}  // namespace
