@@ -307,10 +307,6 @@ void World::finish()
     stepText_ = "the end: two frames, then the director ended and purged";
     frame(kFrame);
     frame(kFrame);
-    if (texture_ != nullptr) {
-        texture_->release();  // what drew with it holds it
-        texture_ = nullptr;
-    }
     if (Director* director = Director::getInstanceIfExists()) {
         // Also a director that engine code made again after the script's was purged.
         if (!director->isPurgeScheduled()) {
@@ -322,10 +318,17 @@ void World::finish()
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     view_->release();
     view_ = nullptr;
+    // Hooks that ran as the director ended may have made sprites with it.
+    if (texture_ != nullptr) {
+        texture_->release();
+        texture_ = nullptr;
+    }
     // The script keeps no reference of its own, so once the director and the autorelease pool
-    // are gone nothing may hold what it made.
+    // are gone nothing may hold what it made. (PARVOLUX_CALLERS_SKIP_LEAKS=1 leaves leaks to a
+    // campaign run with -detect_leaks=0 that hunts the other faults.)
+    static const bool skipLeaks = std::getenv("PARVOLUX_CALLERS_SKIP_LEAKS") != nullptr;
     for (const Entry& entry : entries_) {
-        if (entry.node != nullptr) {
+        if (entry.node != nullptr && !skipLeaks) {
             fail(nodeText(entry.node) + " (" + kindName(entry.kind) +
                  ") outlives the director: something still holds it");
         }
