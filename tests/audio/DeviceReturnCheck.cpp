@@ -62,9 +62,6 @@ const bool kLosableOutput =
                              "channels=mono\nsample-type=int16\nfrequency=" +
                                  std::to_string(audiotest::kCaptureRate) + "\n");
 
-// Half a second of output, then the first reader goes and no device can be opened.
-constexpr size_t kFirstOutputBytes = audiotest::kCaptureRate;
-
 // Calls step until done answers true, at most ten seconds long (a fault fails the test instead
 // of hanging it); returns done().
 bool until(const std::function<bool()>& done, const std::function<void()>& step)
@@ -185,7 +182,7 @@ protected:
 // buffers, the gain and the groups it had, and the output still comes to rest in silence.
 TEST_F(DeviceReturn, ALostOutputComesBackAndIsHeardAgain)
 {
-    audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+    audiotest::FifoCapture first(outputPath("first"), SIZE_MAX,
                                  [] { pointOutputAt("absent/output.wav"); });
     pointOutputAt("first");
     SDAudioManager* manager = SDAudioManager::sharedManager();
@@ -202,6 +199,7 @@ TEST_F(DeviceReturn, ALostOutputComesBackAndIsHeardAgain)
     ASSERT_TRUE(engine->defineSourceGroups(std::vector<int>{2, 30}));
     // It hums on until the reader goes.
     ASSERT_LT(engine->playSound(hum, 1, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
+    first.goAway();  // once the test is ready for the loss
     first.finish();
 
     ASSERT_TRUE(until([&] { return manager->interrupted(); }, [&] { frame(); }))
@@ -291,7 +289,7 @@ TEST_F(DeviceReturn, TheMusicThatPlayedPlaysAgain)
 // A listener told of the loss may end the audio, engine and all, from inside the notice.
 TEST_F(DeviceReturn, AListenerOfTheLossMayEndTheAudio)
 {
-    audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+    audiotest::FifoCapture first(outputPath("first"), SIZE_MAX,
                                  [] { pointOutputAt("absent/output.wav"); });
     pointOutputAt("first");
     SDSoundEngine* engine = SDAudioManager::sharedManager()->soundEngine();
@@ -306,6 +304,7 @@ TEST_F(DeviceReturn, AListenerOfTheLossMayEndTheAudio)
                                            static_cast<int>(hum.size() * 2),
                                            audiotest::kCaptureRate));
     ASSERT_LT(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true), SDSoundEngine::kSDPlayRefused);
+    first.goAway();  // once the test is ready for the loss
     first.finish();
     EXPECT_TRUE(until([&] { return told > 0; }, [&] { frame(); }));
     for (int i = 0; i < 3; ++i) {
@@ -619,7 +618,7 @@ void humOn(SDSoundEngine& engine, const std::vector<int16_t>& tone)
 TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
 {
     ASSERT_TRUE(kLosableOutput);
-    audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+    audiotest::FifoCapture first(outputPath("first"), SIZE_MAX,
                                  [] { pointOutputAt("absent/output.wav"); });
     pointOutputAt("first");
     auto engine = std::make_unique<SDSoundEngine>();
@@ -629,6 +628,7 @@ TEST(DeviceReturnUndirected, ThePlaysThemselvesFindTheLossAndTheReturn)
     if (HasFatalFailure()) {
         return;
     }
+    first.goAway();  // once the test is ready for the loss
     first.finish();
 
     const auto play = [&] { return engine->playSound(1, 0, 1.0f, 0.0f, 1.0f, false); };
@@ -690,7 +690,7 @@ TEST(DeviceReturnUndirected, AListenerTheCallsReachMayEndTheAudio)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        audiotest::FifoCapture first(outputPath("first"), kFirstOutputBytes,
+        audiotest::FifoCapture first(outputPath("first"), SIZE_MAX,
                                      [] { pointOutputAt("absent/output.wav"); });
         pointOutputAt("first");
         SDAudioManager* manager = SDAudioManager::sharedManager();
@@ -700,6 +700,7 @@ TEST(DeviceReturnUndirected, AListenerTheCallsReachMayEndTheAudio)
         if (HasFatalFailure()) {
             return;
         }
+        first.goAway();  // once the test is ready for the loss
         first.finish();
         std::unique_ptr<audiotest::FifoCapture> second;
         if (c.endAt == engine::audio::kInterruptionEnded) {

@@ -152,9 +152,12 @@ protected:
     }
 
 public:
+    // A millisecond apart: what the audio's threads hand over comes on their time, later on a
+    // loaded machine.
     bool tickUntil(const std::function<bool()>& done)
     {
-        return testsupport::tickUntil(*director->getScheduler(), done);
+        return testsupport::tickUntil(*director->getScheduler(), done,
+                                      std::chrono::milliseconds(1));
     }
     void observe(const char* name, std::function<void()> handler)
     {

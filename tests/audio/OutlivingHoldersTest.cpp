@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -231,7 +232,10 @@ TEST_P(OutlivingHolders, CallerKeepsWhatItMadeOnTheEngineAfterAListenerEndsTheAu
         ended = true;
     });
     SimpleAudioEngineImpl::sharedEngine()->playBackgroundMusic(music_, false);
-    ASSERT_TRUE(testsupport::tickUntil(*director->getScheduler(), [] { return ended; }));
+    // Ticks until the music's end comes, a millisecond apart: the refill thread that finds the
+    // end wakes a few times a second, later on a loaded machine.
+    ASSERT_TRUE(testsupport::tickUntil(*director->getScheduler(), [] { return ended; },
+                                       std::chrono::milliseconds(1)));
     if (row.act == Act::UseThenDrop) {
         held.use();
     }

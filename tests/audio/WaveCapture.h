@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,29 +28,32 @@ constexpr int kCaptureRate = 44100;
 constexpr int16_t kLoud = 1000;  // a mixed frame beyond this is heard
 constexpr int kQuietGap = 64;    // frames of quiet that end a heard stretch
 
+// How far the mixing has got, as the capture has read it, in frames of the output.
+struct Progress {
+    size_t frames = 0;     // mixed so far
+    bool heard = false;    // a frame beyond kLoud came
+    size_t firstLoud = 0;  // the first such frame, once heard
+    size_t lastLoud = 0;   // the last such frame, once heard
+
+    // Mixed since the first sound began (0 before it).
+    size_t sinceFirstHeard() const { return heard ? frames - firstLoud : 0; }
+    // Quiet mixed since the last sound fell silent (0 before any sound).
+    size_t quietSinceHeard() const { return heard ? frames - lastLoud - 1 : 0; }
+};
+
 // Reads the FIFO from the moment OpenAL opens it until OpenAL closes it, or, given a limit,
 // until that many bytes came: then it calls beforeClosing and closes its end, which makes
 // OpenAL's next write fail, as a sound server that went away does.
+//
+// The FIFO holds a page at most, and OpenAL's wave output mixes only as fast as its writes are
+// taken: what the capture has read is what has been mixed, give or take a few hundredths of a
+// second, however loaded the machine is, so a test can wait for what the mixer has mixed
+// (waitFor) rather than for a length of time.
 class FifoCapture {
 public:
     explicit FifoCapture(std::string fifo, size_t limit = SIZE_MAX,
                          std::function<void()> beforeClosing = nullptr)
-        : fifo_(std::move(fifo)),
-          reader_([this, limit, beforeClosing] {
-              std::ifstream in(fifo_, std::ios::binary);
-              std::istreambuf_iterator<char> next(in), end;
-              for (; next != end && !leave_; ++next) {
-                  std::lock_guard<std::mutex> lock(mutex_);
-                  if (bytes_.size() >= limit) {
-                      break;
-                  }
-                  bytes_.push_back(static_cast<uint8_t>(*next));
-              }
-              if (beforeClosing) {
-                  beforeClosing();
-              }
-              done_ = true;
-          })
+        : fifo_(std::move(fifo)), reader_([this, limit, beforeClosing] { read(limit, beforeClosing); })
     {
     }
     ~FifoCapture() { finish(); }
@@ -65,18 +68,25 @@ public:
     // now to reach the output.
     size_t loudFramesSoFar() const
     {
-        static const uint8_t kData[] = {'d', 'a', 't', 'a'};
         std::lock_guard<std::mutex> lock(mutex_);
-        auto data = std::search(bytes_.begin(), bytes_.end(), kData, kData + 4);
-        size_t loud = 0;
-        if (bytes_.end() - data < 8) {
-            return loud;
-        }
-        for (auto at = data + 8; bytes_.end() - at >= 2; at += 2) {
-            const auto sample = static_cast<int16_t>(at[0] | (at[1] << 8));
-            loud += std::abs(sample) > kLoud ? 1 : 0;
-        }
-        return loud;
+        return loudFrames_;
+    }
+
+    Progress progress() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return progress_;
+    }
+
+    // Waits until the mixing has reached what `reached` asks for, looked at each time more is
+    // read. Gives up only when the output closes first, or when nothing it asks for came in a
+    // minute, so that an engine that never mixes it fails the test instead of hanging it.
+    bool waitFor(const std::function<bool(const Progress&)>& reached)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::minutes(1),
+                          [&] { return done_ || reached(progress_); });
+        return reached(progress_);
     }
 
     // What was read; call once the reading is over (the device closed, or the limit reached).
@@ -86,7 +96,7 @@ public:
             // Ends the reader's wait for a writer that never came. Opening the writing end
             // fails until the reader waits in its own opening, which its thread may not have
             // reached yet.
-            while (!done_) {
+            while (!finished()) {
                 int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {
                     close(fd);
@@ -100,11 +110,80 @@ public:
     }
 
 private:
+    static constexpr int kPipeBytes = 4096;
+
+    void read(size_t limit, const std::function<void()>& beforeClosing)
+    {
+        const int fd = open(fifo_.c_str(), O_RDONLY);
+        bool small = false;
+        uint8_t block[kPipeBytes];
+        for (bool more = fd >= 0; more && !leave_;) {
+            // Refused while the FIFO holds more than that, which only the first writes can.
+            small = small || fcntl(fd, F_SETPIPE_SZ, kPipeBytes) >= 0;
+            const ssize_t got = ::read(fd, block, sizeof block);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            const size_t room = limit - std::min(limit, bytes_.size());
+            const size_t kept = std::min(room, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+            bytes_.insert(bytes_.end(), block, block + kept);
+            countLocked();
+            more = got > 0 && bytes_.size() < limit;
+            arrived_.notify_all();
+        }
+        if (beforeClosing) {
+            beforeClosing();
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        arrived_.notify_all();
+    }
+
+    // Counts the whole frames read since the last call (mono 16-bit, after the header).
+    void countLocked()
+    {
+        static const uint8_t kData[] = {'d', 'a', 't', 'a'};
+        if (dataStart_ == 0) {
+            auto data = std::search(bytes_.begin(), bytes_.end(), kData, kData + 4);
+            if (bytes_.end() - data < 8) {
+                return;
+            }
+            dataStart_ = static_cast<size_t>(data - bytes_.begin()) + 8;
+        }
+        for (; bytes_.size() - dataStart_ >= 2 * (progress_.frames + 1); ++progress_.frames) {
+            const size_t at = dataStart_ + 2 * progress_.frames;
+            const auto sample = static_cast<int16_t>(bytes_[at] | (bytes_[at + 1] << 8));
+            if (std::abs(sample) <= kLoud) {
+                continue;
+            }
+            ++loudFrames_;
+            if (!progress_.heard) {
+                progress_.heard = true;
+                progress_.firstLoud = progress_.frames;
+            }
+            progress_.lastLoud = progress_.frames;
+        }
+    }
+
+    bool finished() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
+
     std::string fifo_;
-    mutable std::mutex mutex_;  // the reader adds to bytes_ while loudFramesSoFar counts
+    mutable std::mutex mutex_;  // the reader adds to what follows while the test looks
+    std::condition_variable arrived_;
     std::vector<uint8_t> bytes_;
+    size_t dataStart_ = 0;  // where the frames begin in bytes_, once known
+    Progress progress_;
+    size_t loudFrames_ = 0;
     std::atomic<bool> leave_{false};
-    std::atomic<bool> done_{false};
+    bool done_ = false;
     std::thread reader_;
 };
 

@@ -130,11 +130,13 @@ protected:
 TEST_F(WaveOutput, ASoundAfterSecondsOfSilenceIsHeardWholeAndOnTime)
 {
     const size_t silence = silenceMixedBetweenTwoSounds([this] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // An output that rested meanwhile would have mixed only its last sound's tail before
+        // resting, and never this much silence.
+        ASSERT_TRUE(capture_.waitFor([](const audiotest::Progress& mixed) {
+            return mixed.quietSinceHeard() >= kRate * 7 / 4;
+        })) << "1.75 s of silence mixed after the first sound";
         EXPECT_FALSE(engine_->outputPaused()) << "the output rested within seconds of silence";
     });
-    // 1.75 s of silence were played between them; an output that rested meanwhile would have
-    // mixed only its last sound's tail before resting.
     EXPECT_GT(silence, static_cast<size_t>(1.5 * kRate));
 }
 
@@ -190,8 +192,8 @@ protected:
         playingAtReport_ = playingAtReport_ || source->isPlaying();
     }
 
-    // Plays the file on a channel, runs `during` a quarter of a second in, then lets it play
-    // to its end (reported through the scheduler) and answers what was mixed.
+    // Plays the file on a channel, runs `during` once a quarter of a second of it has been mixed,
+    // then lets it play to its end (reported through the scheduler) and answers what was mixed.
     std::vector<int16_t> hear(const std::string& path,
                               const std::function<void(SDSoundEngine&, SDLongAudioSource&)>& during,
                               int64_t loops = 0)
@@ -206,8 +208,12 @@ protected:
             channel.setNumberOfLoops(loops);
             EXPECT_TRUE(channel.play());
             EXPECT_TRUE(channel.isPlaying());
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            capture_ = &capture;
+            EXPECT_TRUE(capture.waitFor([](const audiotest::Progress& mixed) {
+                return mixed.sinceFirstHeard() >= kQuarter;
+            })) << "a quarter second of it is mixed";
             during(engine, channel);
+            capture_ = nullptr;
             EXPECT_TRUE(testsupport::tickUntil(
                 *director->getScheduler(), [this] { return reports_ > 0; },
                 std::chrono::milliseconds(1)))
@@ -215,6 +221,16 @@ protected:
             EXPECT_FALSE(channel.isPlaying());
         }
         return samplesOf(capture.finish());
+    }
+
+    // Inside `during`: waits until a quarter of a second of silence has been mixed since the
+    // music fell quiet (paused, muted or taken off the device), the mixer's own time.
+    void waitForAQuarterOfSilence()
+    {
+        ASSERT_NE(capture_, nullptr);
+        EXPECT_TRUE(capture_->waitFor([](const audiotest::Progress& mixed) {
+            return mixed.quietSinceHeard() >= kQuarter;
+        })) << "a quarter second of silence mixed";
     }
 
     std::vector<int16_t> hearMusic(
@@ -230,6 +246,7 @@ protected:
     audiotest::TempDir files_;
     std::string music_ = files_.path + "/music.wav";
     const std::thread::id mainThread_ = std::this_thread::get_id();
+    Capture* capture_ = nullptr;  // what hear() reads, while `during` runs
     int reports_ = 0;
     bool reportedOnMainThread_ = true;
     bool playingAtReport_ = false;
@@ -304,7 +321,7 @@ TEST_F(MusicHeard, PausedOrInterruptedMusicPlaysOnFromWhereItWas)
         const std::vector<int16_t> samples =
             hearMusic([&](SDSoundEngine& engine, SDLongAudioSource& channel) {
                 c.stop(engine, channel);
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                waitForAQuarterOfSilence();
                 EXPECT_FALSE(channel.isPlaying());
                 c.start(channel);
                 EXPECT_TRUE(channel.isPlaying());
@@ -324,9 +341,9 @@ TEST_F(MusicHeard, PausedOrInterruptedMusicPlaysOnFromWhereItWas)
 TEST_F(MusicHeard, MuteVolumeAndRewindAreHeard)
 {
     std::vector<int16_t> samples =
-        hearMusic([](SDSoundEngine&, SDLongAudioSource& channel) {
+        hearMusic([this](SDSoundEngine&, SDLongAudioSource& channel) {
             channel.setMute(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            waitForAQuarterOfSilence();
             EXPECT_TRUE(channel.isPlaying());
             channel.setMute(false);
         });
@@ -430,10 +447,17 @@ TEST_F(MusicHeard, ATrackRewrittenInPlaceIsHeardAsItIsNow)
         for (int play = 1; play <= 2; ++play) {
             SCOPED_TRACE(play);
             channel.load(track);
+            const size_t playedAt = capture.progress().frames;
             ASSERT_TRUE(channel.play());
             ASSERT_TRUE(testsupport::tickUntil(
                 *director->getScheduler(), [&] { return reports_ == play; },
                 std::chrono::milliseconds(1)));
+            // The plays are heard apart only once the mixer has mixed silence after this one:
+            // a mixer that runs late mixes the next play right after it.
+            ASSERT_TRUE(capture.waitFor([playedAt](const audiotest::Progress& mixed) {
+                return mixed.heard && mixed.lastLoud >= playedAt &&
+                       mixed.quietSinceHeard() >= 2 * kMusicQuietGap;
+            }));
             std::ofstream(track, std::ios::binary | std::ios::trunc)
                 .write(reinterpret_cast<const char*>(longer.data()),
                        static_cast<long>(longer.size()));
