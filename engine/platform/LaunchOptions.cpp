@@ -77,8 +77,9 @@ bool LaunchOptions::parse(int argc, const char* const* argv, LaunchOptions* opti
             }
             return false;
         };
-        bool* flag = arg == "--headless"  ? &parsed.headless
-                     : arg == "--verbose" ? &parsed.verbose
+        bool* flag = arg == "--headless"    ? &parsed.headless
+                     : arg == "--real-time" ? &parsed.realTime
+                     : arg == "--verbose"   ? &parsed.verbose
                      : arg == "--help"    ? &parsed.help
                      : arg == "--version" ? &parsed.version
                                           : nullptr;
@@ -153,6 +154,8 @@ const char* LaunchOptions::usage()
            "  --device phone|tablet  the device to look like (default phone, 640x960)\n"
            "  --size WIDTHxHEIGHT    the frame in pixels, a phone of another shape\n"
            "  --headless             no window: draw off screen with the software renderer\n"
+           "  --real-time            headless, keep the clock's time as a window does, not a\n"
+           "                         virtual one: frames come at their interval\n"
            "  --frames N             stop after N frames\n"
            "  --screenshot PATH      save the last frame as a PNG picture\n"
            "  --script FILE          play the steps of FILE (taps, keys, waits, checks)\n"

@@ -13,6 +13,9 @@ struct LaunchOptions {
     int frameWidth = 640;  // pixels
     int frameHeight = 960;
     bool headless = false;
+    // A headless run keeps the clock's time, as a window does, instead of a virtual clock of
+    // its own: its frames come at their interval, so what it plays is heard between them.
+    bool realTime = false;
     int frames = 0;          // stop after this many frames; 0 = run until closed
     std::string screenshot;  // PNG of the last frame, when set
     std::string script;      // automation steps, when set

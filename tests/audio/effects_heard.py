@@ -4,12 +4,15 @@
   effects_heard.py --program GAME --bundle DIR --scripts DIR --work DIR
 
 Runs each DIR/*.txt step script (the program's --script format) headless, in turn, on one
-data folder, with OpenAL's "wave" output writing what would be heard to a file. The sounds in
-it are told apart by their lengths, measured the same way in the bundle's own click.wav,
-touched.wav and solved.wav. A script whose name holds "sound_on" must be heard to play each
-of the three (a button's click, a block's move, the reward's fanfare); one whose name holds
-"sound_off" must stay silent, and its output must rest (mix nothing) for most of the run once
-the seconds of silence after which it rests have passed.
+data folder, with OpenAL's "wave" output writing what would be heard to a file. The run keeps
+the clock's time (--real-time), as a player's does: its frames come no faster than the sound
+is mixed, so each effect is heard as far from the next as in play, whatever the machine's
+load. The sounds are told apart by their lengths, measured the same way in the bundle's own
+click.wav, touched.wav and solved.wav. A script whose name holds "sound_on" must be heard to
+play each of the three (a button's click, a block's move, the reward's fanfare), and every
+sound heard must be one of them, whole; one whose name holds "sound_off" must stay silent, and
+its output must rest (mix nothing) for most of the run once the seconds of silence after
+which it rests have passed.
 Exits 77 (skipped) when OpenAL writes no file.
 """
 
@@ -137,7 +140,7 @@ def run(program, script, data, work):
     env = dict(os.environ, ALSOFT_CONF=conf, ALSOFT_DRIVERS="wave", SDL_AUDIODRIVER="dummy")
     started = time.monotonic()
     try:
-        result = subprocess.run([program, "--headless", "--verbose", "--data-dir",
+        result = subprocess.run([program, "--headless", "--real-time", "--verbose", "--data-dir",
                                  os.path.abspath(data), "--script", os.path.abspath(script)],
                                 cwd=work, capture_output=True, text=True, env=env, timeout=600)
     finally:
@@ -197,6 +200,12 @@ def main():
             for effect, length in lengths.items():
                 if not any(abs(l - length) <= LENGTH_SLACK * length for _, l in sounds):
                     failures.append("%s: no sound of %s's length (%.2fs)" % (name, effect, length))
+            for start, l in sounds:
+                # A stretch is measured in whole windows: it may take one more at each end.
+                if not any(abs(l - length) <= max(LENGTH_SLACK * length, 2 * WINDOW)
+                           for length in lengths.values()):
+                    failures.append("%s: a sound of %.2fs at %.2fs is no effect heard whole"
+                                    % (name, l, start))
     for failure in failures:
         print("effects_heard: " + failure)
     return 1 if failures else 0

@@ -54,9 +54,11 @@ TEST(LaunchOptions, AutomationSwitches)
     std::ofstream(script) << "wait 1\n";
     LaunchOptions options;
     ASSERT_TRUE(parse({"--headless", "--frames", "12", "--screenshot", "/tmp/a.png", "--script",
-                       script.c_str(), "--bundle", "/b", "--data-dir", "/d", "--verbose"},
+                       script.c_str(), "--bundle", "/b", "--data-dir", "/d", "--verbose",
+                       "--real-time"},
                       &options));
     EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.realTime);
     EXPECT_EQ(12, options.frames);
     EXPECT_EQ("/tmp/a.png", options.screenshot);
     EXPECT_EQ(script, options.script);
@@ -66,7 +68,7 @@ TEST(LaunchOptions, AutomationSwitches)
     EXPECT_FALSE(options.help || options.version);
     ASSERT_TRUE(parse({"--help", "--version"}, &options));
     EXPECT_TRUE(options.help && options.version);
-    EXPECT_FALSE(options.verbose || options.headless);
+    EXPECT_FALSE(options.verbose || options.headless || options.realTime);
 }
 
 // The bundle and the data folder are found again from anywhere: a relative one is taken from

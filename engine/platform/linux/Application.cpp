@@ -144,6 +144,9 @@ int Application::run()
     }
     automation.attach(currentView());
     drawOnDemand(caller, !automation.isActive());
+    if (GLViewImpl* view = currentView(); view != nullptr && SimulatedDevice::options().realTime) {
+        view->getEAGLView()->setVirtualClock(false);
+    }
     caller->setFrameFunction([&automation](float dt) {
         Director* director = Director::getInstanceIfExists();
         // Without a view there is nothing to draw into: the frame is skipped.

@@ -128,7 +128,7 @@ void FrameAutomation::checkStillFrame(GLViewImpl* view)
     // The frame driver would have slept through this frame's time, and nothing woke it (a
     // thread handing work over): nothing may be new in it.
     const double interval = director->getAnimationInterval();
-    if (changed && view->getEAGLView()->isHeadless() && framesDrawn_ > 0 &&
+    if (changed && view->getEAGLView()->hasVirtualClock() && framesDrawn_ > 0 &&
         untilWork_ > interval + 1e-3 && view->getEAGLView()->wakeCount() == wakesBefore_) {
         log("FrameAutomation: frame %d changed although nothing was due for %.3f s", frame,
             untilWork_);

@@ -48,8 +48,8 @@ private:
     GLViewImpl* currentView() const;
     void finish();
     // With PARVOLUX_CHECK_STILL_FRAMES set: a frame that drawing on demand would have skipped
-    // must show exactly what the one before it showed, and, headless (no input but the
-    // script's), a frame after which nothing was due for longer than one interval must have
+    // must show exactly what the one before it showed, and, on the virtual clock (headless, no
+    // input but the script's), a frame after which nothing was due for longer than one interval must have
     // nothing new. A failure is logged and fails the run.
     void checkStillFrame(GLViewImpl* view);
 
