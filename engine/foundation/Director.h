@@ -36,7 +36,9 @@ enum class MatrixStackType : int {
 };
 
 // The process-wide owner of the frame loop, the running scene and the engine services. The
-// platform's frame driver calls mainLoop once per frame. Main thread only.
+// platform's frame driver calls mainLoop once per frame. Main thread only: another thread never
+// reaches the director (nor its scheduler) but hands its work over through
+// MainThreadQueue::frames(), which outlives it.
 class Director : public Ref {
 public:
     enum class Projection : int {
@@ -208,8 +210,10 @@ private:
     void createStatsLabel();
     void releaseStatsLabels();
     void initTextureCache();
+    enum class ResetFor { kEnd, kRestart };
+
     void purgeDirector();
-    void reset();
+    void reset(ResetFor why);
     void restartDirector();
     void dispatchDirectorEvent(EventCustom* event);
     void scheduleActionManager();

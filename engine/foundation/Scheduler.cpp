@@ -32,9 +32,12 @@ std::function<bool(Timer*)> sameSelector(SchedulerSelector selector)
 
 }  // namespace
 
-Scheduler::Scheduler()
+Scheduler::Scheduler() : Scheduler(nullptr) {}
+
+Scheduler::Scheduler(MainThreadQueue* queue)
+    : ownQueue_(queue == nullptr ? std::make_unique<MainThreadQueue>() : nullptr),
+      functionQueue_(queue != nullptr ? queue : ownQueue_.get())
 {
-    functionsToPerform_.reserve(kReservedFunctions);
 }
 
 Scheduler::~Scheduler()
@@ -351,29 +354,20 @@ void Scheduler::resumeTarget(void* target)
     }
 }
 
-void Scheduler::performFunctionInMainThread(std::function<void()> function)
+bool Scheduler::performFunctionInMainThread(std::function<void()> function)
 {
-    std::lock_guard<std::mutex> lock(performMutex_);
-    functionsToPerform_.push_back(std::move(function));
-    // Under the lock: the tick that takes the function finds the wake already done.
-    if (wake_) {
-        wake_();
-    }
+    return functionQueue_->post(std::move(function)) == MainThreadQueue::State::kOpen;
 }
 
 void Scheduler::setWakeFunction(std::function<void()> wake)
 {
-    std::lock_guard<std::mutex> lock(performMutex_);
-    wake_ = std::move(wake);
+    functionQueue_->setWakeFunction(std::move(wake));
 }
 
 double Scheduler::secondsUntilWork() const
 {
-    {
-        std::lock_guard<std::mutex> lock(performMutex_);
-        if (!functionsToPerform_.empty()) {
-            return 0.0;
-        }
+    if (functionQueue_->hasPending()) {
+        return 0.0;
     }
     for (const UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
         for (const ListEntry& entry : *list) {
@@ -496,16 +490,11 @@ void Scheduler::runTimers(float dt)
 
 void Scheduler::runFunctions()
 {
-    // Checked and taken under the lock in one step; the functions run outside it, so they
-    // may queue more (those wait for the next tick).
-    std::vector<std::function<void()>> functions;
-    {
-        std::lock_guard<std::mutex> lock(performMutex_);
-        if (functionsToPerform_.empty()) {
-            return;
-        }
-        functions.swap(functionsToPerform_);
-        functionsToPerform_.reserve(kReservedFunctions);
+    // Checked and taken under the queue's lock in one step; the functions run outside it, so
+    // they may queue more (those wait for the next tick).
+    const std::vector<std::function<void()>> functions = functionQueue_->takePending();
+    if (functions.empty()) {
+        return;
     }
     SceneChanges::note();
     for (const auto& function : functions) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/MainThreadQueue.h"
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Timer.h"
 
@@ -7,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +28,11 @@ public:
     // The per-frame priority that runs before every other (the action manager's).
     static constexpr int kPrioritySystem = INT_MIN;
 
+    // With a queue of its own for the functions other threads hand over.
     Scheduler();
+    // Runs the given queue's functions instead; the queue must outlive the scheduler (the
+    // director's scheduler runs MainThreadQueue::frames(), which lives as long as the process).
+    explicit Scheduler(MainThreadQueue* queue);
     ~Scheduler() override;
 
     // Multiplies every delta handed to update; 1 at construction.
@@ -80,13 +85,17 @@ public:
     void pauseTarget(void* target);
     void resumeTarget(void* target);
 
-    // Callable from any thread: the function runs on the main thread at the end of the next
-    // tick, after those queued before it. The wake function is then called, so a frame loop
-    // that sleeps while nothing is due makes that tick come.
-    void performFunctionInMainThread(std::function<void()> function);
+    // Callable from any thread while the scheduler lives: the function runs on the main thread
+    // at the end of the next tick, after those queued before it, and true is returned. The wake
+    // function is then called, so a frame loop that sleeps while nothing is due makes that tick
+    // come. False when the queue refuses it (the director's, while the director ends or when
+    // none runs; see MainThreadQueue): the function is dropped unrun. A worker that may outlive
+    // the director posts to MainThreadQueue::frames() directly instead.
+    bool performFunctionInMainThread(std::function<void()> function);
     // Called from the thread that queued a function, under the queue's lock: it must be safe
-    // on any thread and must not call back into the scheduler.
+    // on any thread and must not call back into the scheduler. Frames' thread only.
     void setWakeFunction(std::function<void()> wake);
+    MainThreadQueue* getFunctionQueue() const { return functionQueue_; }
 
     // Seconds on the caller's clock from the last tick until a tick has work: 0 when the next
     // tick does (a busy per-frame callback, a queued function, a timer that starts or fires),
@@ -96,7 +105,7 @@ public:
     // firing any and without calling per-frame callbacks: time in which nothing was due.
     void advanceTimers(float dt);
 
-    static constexpr size_t kReservedFunctions = 30;
+    static constexpr size_t kReservedFunctions = MainThreadQueue::kReservedFunctions;
     static constexpr int64_t kTimerListCapacity = 10;
 
 private:
@@ -164,9 +173,8 @@ private:
     bool currentTargetSalvaged_ = false;       // its last timer went while it was processed
     bool updateTableLocked_ = false;           // a tick is running
 
-    mutable std::mutex performMutex_;  // guards functionsToPerform_ and wake_ only
-    std::vector<std::function<void()>> functionsToPerform_;
-    std::function<void()> wake_;
+    std::unique_ptr<MainThreadQueue> ownQueue_;  // owned, unless another queue was given
+    MainThreadQueue* functionQueue_;             // weak: ownQueue_, or one that outlives us
 };
 
 }  // namespace engine

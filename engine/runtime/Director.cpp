@@ -8,6 +8,7 @@
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MainThreadQueue.h"
 #include "engine/foundation/ObjectFactory.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/foundation/SceneChanges.h"
@@ -130,7 +131,10 @@ bool Director::init()
         }
     });
 
-    scheduler_ = new (std::nothrow) Scheduler();
+    // Other threads hand their work to the frames' queue, which outlives every director; this
+    // director runs it from now until its end closes it.
+    scheduler_ = new (std::nothrow) Scheduler(&MainThreadQueue::frames());
+    MainThreadQueue::frames().open();
     actionManager_ = new (std::nothrow) ActionManager();
     if (scheduler_ == nullptr || actionManager_ == nullptr) {
         return false;
@@ -202,6 +206,8 @@ Director::~Director()
     ScriptEngineManager::destroyInstance();
     setLogSink(previousLogSink_);
     delete console_;
+    // Nothing runs frames any more.
+    MainThreadQueue::frames().setUnattended();
 }
 
 void Director::scheduleActionManager()
@@ -733,7 +739,7 @@ void Director::restart()
     restartDirectorInNextLoop_ = true;
 }
 
-void Director::reset()
+void Director::reset(ResetFor why)
 {
     if (runningScene_ != nullptr) {
         runningScene_->onExit();
@@ -771,6 +777,11 @@ void Director::reset()
     // The labels hold the glyph texture, which goes with the texture cache below.
     releaseStatsLabels();
 
+    // Work other threads hand over is no longer taken when the director ends for good; a
+    // restart keeps the frames' queue open, as the scheduler lives on.
+    if (why == ResetFor::kEnd) {
+        MainThreadQueue::frames().close();
+    }
     // Worker threads go first: they may still be using the caches below. The text caches
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
     // the animation and sprite-frame caches are purged here in that order once they exist;
@@ -797,7 +808,7 @@ void Director::reset()
 
 void Director::purgeDirector()
 {
-    reset();
+    reset(ResetFor::kEnd);
     if (glView_ != nullptr) {
         glView_->end();
         glView_->release();
@@ -810,7 +821,7 @@ void Director::purgeDirector()
 
 void Director::restartDirector()
 {
-    reset();
+    reset(ResetFor::kRestart);
     RenderState::StateBlock::initialize();
     initTextureCache();
     scheduleActionManager();

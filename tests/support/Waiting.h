@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace testsupport {
 
@@ -28,6 +30,53 @@ private:
     std::mutex mutex_;
     std::condition_variable condition_;
     bool open_ = false;
+};
+
+// A thread that does its part only when the test lets it (go), and is joined right there: a
+// race between it and the main thread comes out the same way in every run, at the point the
+// test chose. Never let go, it does nothing and is joined when it goes.
+class WorkerAt {
+public:
+    explicit WorkerAt(std::function<void()> part) : part_(std::move(part))
+    {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            condition_.wait(lock, [this] { return released_; });
+            const bool run = run_;
+            lock.unlock();
+            if (run) {
+                part_();
+            }
+        });
+    }
+    ~WorkerAt() { release(false); }
+    WorkerAt(const WorkerAt&) = delete;
+    WorkerAt& operator=(const WorkerAt&) = delete;
+
+    // Lets the worker do its part and waits until it has.
+    void go() { release(true); }
+
+private:
+    void release(bool run)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (released_) {
+                return;
+            }
+            released_ = true;
+            run_ = run;
+        }
+        condition_.notify_all();
+        thread_.join();
+    }
+
+    std::function<void()> part_;
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    bool released_ = false;
+    bool run_ = false;
+    std::thread thread_;
 };
 
 // Ticks the scheduler with a zero delta until done holds, pausing between ticks while the
