@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "engine/foundation/CallbackGuards.h"
-#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
+#include "engine/foundation/MainThreadQueue.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/CookieStore.h"
 #include "engine/network/HttpRequest.h"
@@ -89,13 +89,9 @@ void HttpClient::destroyInstance()
     gClient = nullptr;
 }
 
-HttpClient::HttpClient()
-{
-    // Never makes a director: a client made without one (after the program's end) has nowhere
-    // to answer and refuses what is sent.
-    Director* director = Director::getInstanceIfExists();
-    scheduler_ = director != nullptr ? director->getScheduler() : nullptr;
-}
+// Answers go through the frames' queue, which outlives every director: the network thread
+// never reaches the director nor its scheduler, and needs none to exist.
+HttpClient::HttpClient() : answerQueue_(&MainThreadQueue::frames()) {}
 
 HttpClient::~HttpClient()
 {
@@ -125,10 +121,10 @@ HttpClient::~HttpClient()
 
 bool HttpClient::send(HttpRequest* request)
 {
-    if (ending_ || !canAnswer()) {
+    const char* refusal = ending_ ? "the client is ending" : refusalOfAnswers();
+    if (refusal != nullptr) {
         if (request != nullptr) {
-            log("HttpClient::send: refused %s: %s", request->getUrl().c_str(),
-                ending_ ? "the client is ending" : "no main loop to answer through");
+            log("HttpClient::send: refused %s: %s", request->getUrl().c_str(), refusal);
         }
         return false;
     }
@@ -185,8 +181,9 @@ int HttpClient::getTimeout()
 
 void HttpClient::setScheduler(Scheduler* scheduler)
 {
-    std::lock_guard<std::mutex> lock(schedulerMutex_);
-    scheduler_ = scheduler;
+    std::lock_guard<std::mutex> lock(answerQueueMutex_);
+    answerQueue_ =
+        scheduler != nullptr ? scheduler->getFunctionQueue() : &MainThreadQueue::frames();
 }
 
 void HttpClient::setCookieFilename(const std::string& filename)
@@ -232,10 +229,17 @@ bool HttpClient::startNetworkThreadOnce()
     return true;
 }
 
-bool HttpClient::canAnswer()
+const char* HttpClient::refusalOfAnswers()
 {
-    std::lock_guard<std::mutex> lock(schedulerMutex_);
-    return scheduler_ != nullptr;
+    std::lock_guard<std::mutex> lock(answerQueueMutex_);
+    switch (answerQueue_->state()) {
+        case MainThreadQueue::State::kOpen:
+            return nullptr;
+        case MainThreadQueue::State::kClosed:
+            return "the program is ending";
+        default:
+            return "no director runs frames to answer in";
+    }
 }
 
 void HttpClient::networkThread()
@@ -258,21 +262,20 @@ void HttpClient::networkThread()
     }
 }
 
-void HttpClient::handOver(Outcome outcome)
+bool HttpClient::handOver(Outcome outcome)
 {
-    {
-        std::lock_guard<std::mutex> lock(responseQueueMutex_);
-        responseQueue_.push_back(std::move(outcome));
-    }
-    std::lock_guard<std::mutex> lock(schedulerMutex_);
-    if (scheduler_ != nullptr) {
-        std::weak_ptr<int> alive = aliveToken_;
-        scheduler_->performFunctionInMainThread([this, alive]() {
-            if (alive.lock()) {
-                dispatchResponseCallbacks();
-            }
-        });
-    }
+    // The answer travels inside the function, so a refused one is simply not queued: nothing
+    // is left behind for a later hand-off to pick up in its place.
+    std::weak_ptr<int> alive = aliveToken_;
+    std::function<void()> deliver = [this, alive, outcome = std::move(outcome)]() mutable {
+        if (alive.lock()) {
+            dispatchResponseCallbacks(outcome);
+        }
+    };
+    std::lock_guard<std::mutex> lock(answerQueueMutex_);
+    // Refused (the director ends, or none runs frames): the answer is moot and dropped here;
+    // its request is let go when the client ends, as the director's end ends it.
+    return answerQueue_->post(std::move(deliver)) == MainThreadQueue::State::kOpen;
 }
 
 void HttpClient::performRequest(const Job& job, Outcome& outcome, char* errorBuffer)
@@ -328,17 +331,8 @@ void HttpClient::performRequest(const Job& job, Outcome& outcome, char* errorBuf
     outcome.succeed = true;
 }
 
-void HttpClient::dispatchResponseCallbacks()
+void HttpClient::dispatchResponseCallbacks(Outcome& outcome)
 {
-    Outcome outcome;
-    {
-        std::lock_guard<std::mutex> lock(responseQueueMutex_);
-        if (responseQueue_.empty()) {
-            return;
-        }
-        outcome = std::move(responseQueue_.front());
-        responseQueue_.pop_front();
-    }
     auto found = pending_.find(outcome.id);
     if (found == pending_.end()) {
         return;

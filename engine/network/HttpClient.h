@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class MainThreadQueue;
 class Scheduler;
 
 namespace network {
@@ -24,9 +25,10 @@ class HttpResponse;
 
 // Sends HTTP requests without blocking the main thread: one network thread performs them one
 // at a time, and each answer reaches its request's callback on the main thread, in completion
-// order, through the scheduler. Reference-counted objects never leave the main thread: send
-// copies what the transfer needs into plain data, and the response object is made on the main
-// thread when the answer is delivered.
+// order, through the frames' queue (MainThreadQueue::frames(), which outlives every director).
+// Reference-counted objects never leave the main thread: send copies what the transfer needs
+// into plain data, and the response object is made on the main thread when the answer is
+// delivered.
 //
 // Threads: getInstance, destroyInstance and send are the main thread's (the thread that runs
 // the frames); the settings (timeout, scheduler, cookie file, certificate) may be set and read
@@ -39,8 +41,8 @@ public:
 
     // The client, made on first use; it never makes a director. Main thread only.
     static HttpClient* getInstance();
-    // The client's end, which the director runs as it ends (answers are handed over through
-    // its scheduler). On return the network thread has been joined: the transfer in progress
+    // The client's end, which the director runs as it ends, once the frames' queue refuses
+    // work. On return the network thread has been joined: the transfer in progress
     // was cut short, no answer will be heard, every request sent and not yet answered has been
     // released here (callbacks unrun), the cookie file (when cookies are on) is written and the
     // client is freed.
@@ -52,16 +54,17 @@ public:
     // Main thread only. Takes the request and returns true: its answer comes on the main
     // thread, or it is let go unanswered if the client ends first; when the network thread
     // cannot start, it fails at once (code -1), heard like any answer. Refuses it (false; the
-    // request is not kept, its callback never runs) while the client ends or when there is no
-    // scheduler to answer through. A null request only starts the network thread.
+    // request is not kept, its callback never runs, a line is logged) while the client ends or
+    // while the queue its answers go through refuses work: no director runs frames, or one is
+    // ending. A null request only starts the network thread.
     bool send(HttpRequest* request);
     // The limit, in seconds, for connecting and for a stalled transfer.
     void setTimeout(int seconds);
     int getTimeout();
-    // Where answers are handed to the main thread: the director's scheduler, when a director
-    // existed as the client was made, unless another is set. Without one, sends are refused and
-    // answers already under way wait undelivered. The scheduler must outlive the client, or
-    // the client be ended before it goes (as the director does).
+    // Answers go through this scheduler's queue of functions for the main thread, which must
+    // then outlive the client; null: the frames' queue, the one the director's scheduler runs
+    // (the default). An answer its queue refuses is dropped, its request let go as the client
+    // ends.
     void setScheduler(Scheduler* scheduler);
     // Turns cookies on, kept in a store that is written to this file when the client goes.
     void setCookieFilename(const std::string& filename);
@@ -91,13 +94,14 @@ private:
 
     // False when the thread cannot start (the system has no thread to give).
     bool startNetworkThreadOnce();
-    // Whether answers have somewhere to go.
-    bool canAnswer();
+    // Why the answers' queue would refuse an answer now; null when it takes them.
+    const char* refusalOfAnswers();
     void networkThread();
     void performRequest(const Job& job, Outcome& outcome, char* errorBuffer);
-    // Queues an answer and has it dispatched on the main thread. Any thread.
-    void handOver(Outcome outcome);
-    void dispatchResponseCallbacks();
+    // Hands an answer to the main thread, where it is dispatched; false when the queue refused
+    // it. Any thread.
+    bool handOver(Outcome outcome);
+    void dispatchResponseCallbacks(Outcome& outcome);
 
     bool isInited_ = false;
     bool ending_ = false;  // destroyInstance has begun; main thread only
@@ -105,15 +109,13 @@ private:
     std::atomic<bool> stopping_{false};  // ends the transfer in progress
     int timeoutForConnect_ = kDefaultTimeout;
     std::mutex timeoutForConnectMutex_;
-    // weak: the director's, or the one set; the director stops the client before it goes
-    Scheduler* scheduler_ = nullptr;
-    std::mutex schedulerMutex_;
+    // weak: the frames' queue (process lifetime), or that of the scheduler set
+    MainThreadQueue* answerQueue_;
+    std::mutex answerQueueMutex_;
 
     std::deque<Job> requestQueue_;
     std::mutex requestQueueMutex_;  // also the lock of sleepCondition_
     std::condition_variable sleepCondition_;
-    std::deque<Outcome> responseQueue_;
-    std::mutex responseQueueMutex_;
 
     // Requests sent and not yet answered, by id; each holds the reference send took.
     // Main thread only.

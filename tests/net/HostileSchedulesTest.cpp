@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/MainThreadQueue.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/Downloader.h"
 #include "engine/network/HttpClient.h"
@@ -193,6 +194,23 @@ const ScheduleRow kScheduleRows[] = {
          EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
          EXPECT_EQ(s.heard, (std::vector<std::string>{"first 200"}));
          EXPECT_TRUE(next.expired());
+     }},
+    {"a function handed over and dropped unrun at the end sends a request as it goes",
+     [](ScheduleStage& s) {
+         std::weak_ptr<int> late;
+         auto sender = std::make_shared<WhenLetGo>();
+         sender->run = [&s, &late] { late = s.send("/hello", "late"); };
+         // From a worker, as the time check's answer or a loader's would be.
+         std::thread worker([sender]() mutable {
+             std::function<void()> function = [sender] { ADD_FAILURE() << "run after the end"; };
+             MainThreadQueue::frames().post(std::move(function));
+             sender.reset();
+         });
+         worker.join();
+         sender.reset();
+         s.endDirector();
+         EXPECT_TRUE(late.expired());
+         EXPECT_TRUE(s.heard.empty());
      }},
     {"a request sent after the director's end brings no director back and is let go",
      [](ScheduleStage& s) {
