@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/Downloader.h"
@@ -18,8 +16,6 @@ using namespace engine;
 using namespace engine::network;
 
 namespace {
-
-using nettest::kMaxTurns;
 
 struct Finish {
     std::string id;
@@ -92,15 +88,10 @@ protected:
         };
     }
 
-    // Main-loop turns until done holds (bounded by kMaxTurns); returns done().
     template <class Done>
     bool turnUntil(Done done)
     {
-        for (int turn = 0; turn < kMaxTurns && !done(); ++turn) {
-            scheduler_->update(0.01f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        return nettest::turnUntil(*scheduler_, done);
     }
 
     void waitForFinishes(size_t count)

@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/foundation/Scheduler.h"
@@ -61,15 +59,10 @@ struct NetStage {
         }
     }
 
-    // Main-loop turns until done holds (bounded); returns done(). For the downloader, whose
-    // transfers move only when the main loop turns.
+    // For the downloader, whose transfers move only when the main loop turns.
     bool turnUntil(const std::function<bool()>& done)
     {
-        for (int turn = 0; turn < nettest::kMaxTurns && !done(); ++turn) {
-            scheduler->update(0.01f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+        return nettest::turnUntil(*scheduler, done);
     }
 
     HttpClient* client()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/foundation/Scheduler.h"
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -11,8 +14,18 @@
 
 namespace nettest {
 
-// Upper bound on main-loop turns while a test waits for answers (each turn waits 10 ms).
-constexpr int kMaxTurns = 6000;
+// Turns the main loop until done holds, resting a little between turns: for the downloader,
+// whose transfers move only as the loop turns. It waits for the event however long it takes
+// (a hang ends at the test's time limit); returns done(), so it may stand in an assertion.
+template <class Done>
+bool turnUntil(engine::Scheduler& scheduler, Done done)
+{
+    while (!done()) {
+        scheduler.update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // The request line and headers of one request the server received.
 struct SeenRequest {
