@@ -34,7 +34,8 @@ private:
 };
 
 // The bookkeeping of running and waiting transfers over libcurl's multi interface. At most
-// countOfMaxProcessingTasks transfers run; the rest wait in creation order.
+// countOfMaxProcessingTasks transfers run; the rest wait in creation order. The frames'
+// thread's only, as its downloader is.
 class DownloaderImpl {
 public:
     DownloaderImpl(DownloaderOwner* outer, const DownloaderHints& hints);

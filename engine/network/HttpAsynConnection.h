@@ -27,7 +27,9 @@ struct HttpTransferRequest {
 };
 
 // Drives one HTTP(S) transfer with libcurl and collects its status, headers and body. Peer
-// and host verification are always on; redirects are followed to http and https only.
+// and host verification are always on; redirects are followed to http and https only. A
+// connection, like a group, is used by one thread at a time (the HTTP client's network
+// thread, the downloader's frames' thread); only the request's abandon flag crosses threads.
 class HttpAsynConnection {
 public:
     // Receives body bytes as they arrive; returning false aborts the transfer.
