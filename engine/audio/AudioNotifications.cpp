@@ -5,8 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/foundation/Director.h"
-#include "engine/foundation/Scheduler.h"
+#include "engine/foundation/MainThreadQueue.h"
 
 namespace engine {
 namespace audio {
@@ -110,12 +109,6 @@ namespace {
 thread_local int tCallDepth = 0;
 thread_local std::vector<std::function<void()>> tHeldBack;
 
-Scheduler* framesScheduler()
-{
-    Director* director = Director::getInstanceIfExists();
-    return director != nullptr ? director->getScheduler() : nullptr;
-}
-
 }  // namespace
 
 void performOnFramesThread(std::function<void()> function)
@@ -150,12 +143,10 @@ AudioCallScope::~AudioCallScope()
 
 bool performOnFramesThreadIfRunning(std::function<void()> function)
 {
-    Scheduler* scheduler = framesScheduler();
-    if (scheduler == nullptr) {
-        return false;
-    }
-    scheduler->performFunctionInMainThread(std::move(function));
-    return true;
+    // The frames' queue, never the director: the director may be ending on the frames' thread.
+    // While it ends the function is dropped, its news moot, and nothing is left to the caller.
+    return MainThreadQueue::frames().post(std::move(function)) !=
+           MainThreadQueue::State::kUnattended;
 }
 
 std::function<void()> AudioLifeline::guard(std::function<void()> function) const

@@ -41,9 +41,11 @@ public:
     static void postFromAudioThread(const std::string& name, int info = 0);
 };
 
-// Runs the function on the thread that runs the frames: it is queued on the running director's
-// scheduler and runs at the end of the next tick, as the engine's other results from worker
-// threads do, where a listener may do whatever a caller on that thread may. A function that
+// Runs the function on the thread that runs the frames: it is queued on the frames' queue
+// (MainThreadQueue::frames()) and the running director's scheduler runs it at the end of the
+// next tick, as the engine's other results from worker threads do, where a listener may do
+// whatever a caller on that thread may. While a director ends it is dropped unrun: what it
+// reports is moot then. A function that
 // uses an object must check that the object still lives when it runs (see AudioLifeline).
 // Without a director there is no frame loop: the caller's thread is taken for the frames'
 // thread and the function runs at once, before this returns. So without a director, only the
@@ -52,6 +54,7 @@ public:
 void performOnFramesThread(std::function<void()> function);
 // The same, except that without a director the function is dropped (false): a caller on one
 // of the engine's own threads leaves it to the next call on the driving thread to find out.
+// True when it was queued, or dropped because a director is ending.
 bool performOnFramesThreadIfRunning(std::function<void()> function);
 
 // Marks a call into the audio on the calling thread for as long as it lives. Without a director,

@@ -16,29 +16,68 @@ namespace {
 // Read by tasks on the workers (an asynchronous file operation started from a task) while the
 // main thread may be destroying the pool.
 std::atomic<AsyncTaskPool*> gInstance{nullptr};
+// Guards making and destroying the pool, and gClosed: a pool is never made while the end
+// destroys one, nor once the end has begun.
+std::mutex gInstanceMutex;
+bool gClosed = false;
 
 }  // namespace
 
 AsyncTaskPool* AsyncTaskPool::getInstance()
 {
     AsyncTaskPool* pool = gInstance.load();
-    if (pool == nullptr) {
-        Director* director = Director::getInstance();
-        if (director == nullptr || director->getScheduler() == nullptr) {
+    if (pool != nullptr) {
+        return pool;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gInstanceMutex);
+        if (gClosed) {
             return nullptr;
         }
-        pool = new (std::nothrow) AsyncTaskPool(director->getScheduler());
-        gInstance = pool;
     }
+    // Made outside the lock: a director being made reopens the pool. Only the thread that runs
+    // the frames makes one, before the first director's end.
+    if (Director::getInstanceIfExists() == nullptr) {
+        Director::getInstance();
+    }
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    pool = gInstance.load();
+    if (pool != nullptr || gClosed) {
+        return pool;
+    }
+    // Not closed: the director's end has not reached its first step, which takes this lock, so
+    // the director found here lives until the pool has its scheduler.
+    Director* director = Director::getInstanceIfExists();
+    if (director == nullptr || director->getScheduler() == nullptr) {
+        return nullptr;
+    }
+    pool = new (std::nothrow) AsyncTaskPool(director->getScheduler());
+    gInstance = pool;
     return pool;
 }
 
 void AsyncTaskPool::destroyInstance()
 {
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
     // Cleared only once the pool is gone: a task still running while its worker is joined
     // finds the pool on its way out, which refuses, rather than none, which would make another.
     delete gInstance.load();
     gInstance = nullptr;
+}
+
+void AsyncTaskPool::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(gInstanceMutex);
+        gClosed = true;
+    }
+    destroyInstance();
+}
+
+void AsyncTaskPool::reopen()
+{
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    gClosed = false;
 }
 
 AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler) : scheduler_(scheduler)

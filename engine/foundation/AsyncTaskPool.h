@@ -26,11 +26,18 @@ public:
     using Task = std::function<void()>;
     using TaskCallback = std::function<void(void*)>;
 
-    // Created on first use (on the main thread) with the director's scheduler; null only
-    // when no memory can be had.
+    // Created on first use with the director's scheduler; null when no memory can be had, and
+    // from the director's end until it starts again (close), when the caller does its work
+    // itself. Any thread.
     static AsyncTaskPool* getInstance();
-    // Joins the workers, type 2 first; queued tasks that have not started are dropped.
+    // Joins the workers, type 2 first; queued tasks that have not started are dropped. A later
+    // getInstance makes a new pool. Main thread.
     static void destroyInstance();
+    // The director's end: from now on getInstance makes no pool, then the one there is goes as
+    // destroyInstance says. Main thread.
+    static void close();
+    // A director made or started again: getInstance may make a pool again.
+    static void reopen();
 
     // The pool reports completions to the given scheduler, which must outlive it.
     explicit AsyncTaskPool(Scheduler* scheduler);

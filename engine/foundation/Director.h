@@ -59,9 +59,10 @@ public:
     static const char* EVENT_AFTER_UPDATE;
     static const char* EVENT_RESET;
 
-    // Created and initialised on first use; null only when no memory can be had.
+    // Created and initialised on first use; null only when no memory can be had, or while the
+    // director is being destroyed (code that its destruction runs finds none).
     static Director* getInstance();
-    // The director if it exists; never creates one.
+    // The director if it exists; never creates one. Null from the start of its destruction on.
     static Director* getInstanceIfExists();
 
     bool init();

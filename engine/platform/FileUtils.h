@@ -143,8 +143,9 @@ public:
 
 protected:
     // Runs action on the file worker and delivers its result to callback on the main thread.
-    // When the task pool refuses it, action runs on the calling thread instead; the result
-    // still reaches callback from the main loop, never inside this call.
+    // When no pool takes it, action runs on the calling thread instead; the result still
+    // reaches callback from the main loop, never inside this call, unless no director runs
+    // frames (then at once) or one is ending (then never: the answer is moot).
     template <typename Result, typename Action>
     static void performOperationOffthread(Action action, std::function<void(Result)> callback);
 

@@ -3,9 +3,8 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/foundation/AsyncTaskPool.h"
-#include "engine/foundation/Director.h"
 #include "engine/foundation/Log.h"
-#include "engine/foundation/Scheduler.h"
+#include "engine/foundation/MainThreadQueue.h"
 
 #include <memory>
 #include <utility>
@@ -20,7 +19,7 @@ void FileUtils::performOperationOffthread(Action action, std::function<void(Resu
     const std::function<void()> work = [result, action = std::move(action)]() mutable {
         *result = action();
     };
-    const std::function<void()> answer = [result, callback = std::move(callback)] {
+    std::function<void()> answer = [result, callback = std::move(callback)] {
         if (callback) {
             callback(std::move(*result));
         }
@@ -31,17 +30,15 @@ void FileUtils::performOperationOffthread(Action action, std::function<void(Resu
                       work)) {
         return;
     }
-    // Refused (no worker could start, or a task asked while the pool is being destroyed): the
-    // operation still happens, here, and its answer still comes from the main loop, so a save
-    // is not lost and no caller waits for ever.
+    // Refused (no worker could start, a task asked while the pool is being destroyed, the
+    // director is ending): the operation still happens, here, and its answer still comes from
+    // the main loop, so a save is not lost and no caller waits for ever.
     log("FileUtils::performOperationOffthread: the task pool refused the operation; it runs on "
         "the calling thread");
     work();
-    Director* director = Director::getInstanceIfExists();
-    Scheduler* scheduler = director != nullptr ? director->getScheduler() : nullptr;
-    if (scheduler != nullptr) {
-        scheduler->performFunctionInMainThread(answer);
-    } else {
+    // Handed over without reaching the director, which may be ending on the main thread.
+    if (MainThreadQueue::frames().post(std::move(answer)) ==
+        MainThreadQueue::State::kUnattended) {
         answer();
     }
 }

@@ -46,6 +46,7 @@
 #include "engine/scene/TransitionScene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -54,7 +55,12 @@ namespace engine {
 
 namespace {
 
-Director* gDirector = nullptr;  // owned: one reference, dropped by purgeDirector
+// Owned: one reference, dropped by purgeDirector. Cleared as the director's destruction
+// begins, before anything it owns goes. Read from any thread (the frame driver's helpers, the
+// log's callers), though only the thread that runs the frames may use what it points to.
+std::atomic<Director*> gDirector{nullptr};
+// Set while a director is being destroyed: getInstance then makes no other.
+std::atomic<bool> gDestroying{false};
 
 // The eye distance of the 3D projection is the window height over this (2 x tan 30 degrees).
 constexpr float kZEyeDivisor = 1.1547005f;
@@ -90,22 +96,30 @@ const char* Director::EVENT_RESET = "director_reset";
 
 Director* Director::getInstance()
 {
-    if (gDirector == nullptr) {
+    Director* director = gDirector.load();
+    if (director == nullptr) {
+        if (gDestroying.load()) {
+            // Code run by the destruction (a destructor, a callback going) finds no director,
+            // rather than one made as the program ends.
+            log("Director::getInstance: the director is being destroyed; none is made");
+            return nullptr;
+        }
         // The drawing code asks the director through this host; it answers standalone again
         // once the director is gone.
         static DirectorRenderHost directorHost;
         setDefaultRenderHost(&directorHost);
-        gDirector = new (std::nothrow) Director();
-        if (gDirector != nullptr) {
-            gDirector->init();
+        director = new (std::nothrow) Director();
+        gDirector = director;
+        if (director != nullptr) {
+            director->init();
         }
     }
-    return gDirector;
+    return director;
 }
 
 Director* Director::getInstanceIfExists()
 {
-    return gDirector;
+    return gDirector.load();
 }
 
 Director::Director() = default;
@@ -135,6 +149,7 @@ bool Director::init()
     // director runs it from now until its end closes it.
     scheduler_ = new (std::nothrow) Scheduler(&MainThreadQueue::frames());
     MainThreadQueue::frames().open();
+    AsyncTaskPool::reopen();
     actionManager_ = new (std::nothrow) ActionManager();
     if (scheduler_ == nullptr || actionManager_ == nullptr) {
         return false;
@@ -169,6 +184,9 @@ bool Director::init()
 
 Director::~Director()
 {
+    // Cleared before anything below goes: from here on nobody finds this director.
+    gDestroying = true;
+    gDirector = nullptr;
     // The HTTP client's network thread hands its answers to our scheduler: it stops first.
     network::HttpClient::destroyInstance();
     releaseStatsLabels();
@@ -202,12 +220,12 @@ Director::~Director()
     Configuration::destroyInstance();
     // The factory keeps its registrations: they come from static initialisers, which never run
     // again, so a director made later in the same process must still find them.
-    gDirector = nullptr;
     ScriptEngineManager::destroyInstance();
     setLogSink(previousLogSink_);
     delete console_;
     // Nothing runs frames any more.
     MainThreadQueue::frames().setUnattended();
+    gDestroying = false;
 }
 
 void Director::scheduleActionManager()
@@ -786,7 +804,8 @@ void Director::reset(ResetFor why)
     // (bitmap-font configurations, font atlases, the font library), the shared draw state,
     // the animation and sprite-frame caches are purged here in that order once they exist;
     // the file layer goes only after the task pool and the texture loader have been joined.
-    AsyncTaskPool::destroyInstance();
+    // No pool is made again until the director starts again: a caller does its work itself.
+    AsyncTaskPool::close();
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
@@ -829,6 +848,7 @@ void Director::restartDirector()
     if (pools != nullptr && pools->getCurrentPool() != nullptr) {
         pools->getCurrentPool()->clear();
     }
+    AsyncTaskPool::reopen();
     startAnimation(SetIntervalReason::BY_ENGINE);
     ScriptEngineManager::sendRestartEventToScript();
 }

@@ -1,15 +1,18 @@
 #include "game/services/MainThread.h"
 
-#include "engine/foundation/Director.h"
-#include "engine/foundation/Scheduler.h"
+#include "engine/foundation/MainThreadQueue.h"
 
-void performInMainThread(std::function<void()> function)
+bool performInMainThread(std::function<void()> function)
 {
-    engine::Director* director = engine::Director::getInstanceIfExists();
-    engine::Scheduler* scheduler = director != nullptr ? director->getScheduler() : nullptr;
-    if (scheduler == nullptr) {
+    using State = engine::MainThreadQueue::State;
+    switch (engine::MainThreadQueue::frames().post(std::move(function))) {
+    case State::kOpen:
+        return true;
+    case State::kUnattended:
         function();
-        return;
+        return true;
+    case State::kClosed:
+        break;
     }
-    scheduler->performFunctionInMainThread(std::move(function));
+    return false;
 }
