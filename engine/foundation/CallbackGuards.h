@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/Ref.h"
 
 namespace engine {
@@ -10,16 +11,29 @@ namespace engine {
 // selector, a delegate or data source, a listener, a virtual hook a subclass overrides, a
 // destructor run by a release): the caller may do anything there. It may drop the object or
 // its parent, replace or clear the very callback, call the same API again (reload, replace the
-// scene, add and remove siblings, stop actions, unschedule, dispatch), or end a singleton. So:
-//   - run a kept callback through callCopy, never in place;
-//   - hold with RefHold, for the whole call, every object read after the call (this, the
-//     target, the node, the list);
-//   - walk a copy of any list a callback can change, and ask each entry again whether it is
-//     still there (and alive) before calling it;
-//   - release what a walk takes out only after the walk, since a destructor is a call-out too;
+// scene, add and remove siblings, stop actions, unschedule, dispatch), or end a singleton.
+//
+// Memory is safe by construction, not site by site: an object whose count reaches zero while
+// a call-out runs is deleted only when the outermost engine call returns (DeferredRelease.h).
+// Inside a frame, a window event or the launch (each an OutermostCall) that covers everything
+// the engine does, in base classes and overrides alike; a caller that calls the engine
+// directly, outside a frame, is covered by the entries that open an OutermostCall themselves
+// (a dispatch, a scheduler tick) and by the CallOutScope every call-out runs in. What is left
+// to each site is keeping its word about what it calls, and in what order:
+//   - open an OutermostCall in a non-virtual public entry a caller may call directly and that
+//     calls out; open a CallOutScope around a call-out anywhere else (a virtual entry, whose
+//     override may go on after it, or engine code that runs within other engine code);
+//   - run a kept callback through callCopy (a copy, in a CallOutScope), never in place;
+//   - walk a snapshot of any list a call-out can change (Node::forEachListedChild), and ask
+//     each entry again whether it is still there before calling it: a node a hook removed is
+//     not told of what its old parent does after it left;
 //   - after the call, read state again rather than trusting what was read before it, and
-//     leave when it says the work was taken away (a timer set up again, a listener removed).
-// Each call-out site has a hostile caller in its area's table of tests.
+//     leave when it says the work was taken away (a timer set up again, a listener removed,
+//     a reload that did the work already);
+//   - an object engine services find by its address lets go of them in dropRegistrations,
+//     so nothing reaches it while its deletion waits.
+// RefHold still holds an object for a call made where no scope is open. Each area's table of
+// hostile callers, and the engine callers fuzzer (fuzz/), try every kind of call-out.
 
 // Two guards for code that calls out to callbacks kept by an object. A callback may replace or
 // clear the very member it was called from (a Start item that makes itself a Stop item), or
@@ -27,10 +41,12 @@ namespace engine {
 // tree), while the code that called it goes on.
 
 // Calls a copy of a kept callback: replacing or clearing the member destroys the member's
-// function and what it captured, while the copy runs on until it returns.
+// function and what it captured, while the copy runs on until it returns. It is a call-out:
+// what the callback lets go of is deleted once the outermost engine call returns.
 template <class Function, class... Args>
 auto callCopy(const Function& callback, Args&&... args)
 {
+    const CallOutScope callOut;
     const Function copy = callback;
     return copy(std::forward<Args>(args)...);
 }

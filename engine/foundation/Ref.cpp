@@ -1,6 +1,7 @@
 #include "engine/foundation/Ref.h"
 
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/foundation/ScriptEngineManager.h"
 
@@ -49,13 +50,26 @@ Ref* Ref::retain()
 void Ref::release()
 {
     --refCount_;
-    if (refCount_ == 0) {
-        ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
-        if (engine != nullptr && engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked) {
-            engine->objectFreed(this);
-        }
-        delete this;
+    if (refCount_ != 0 || waitingToDelete_) {
+        // An object retained and let go of again while it waits is on the list already.
+        return;
     }
+    if (releasesAreDeferred()) {
+        waitingToDelete_ = true;
+        deferRelease(this);
+        dropRegistrations();
+        return;
+    }
+    destroy();
+}
+
+void Ref::destroy()
+{
+    ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
+    if (engine != nullptr && engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked) {
+        engine->objectFreed(this);
+    }
+    delete this;
 }
 
 Ref* Ref::autorelease()

@@ -417,6 +417,9 @@ void Scheduler::update(float dt)
         log("Scheduler::update: called from a callback of the running tick; ignored");
         return;
     }
+    // A tick is an outermost engine call when a caller runs it directly: what its callbacks
+    // let go of is deleted once it is over. Within a frame the frame's own call encloses it.
+    const OutermostCall tick;
     // A callback may let go of the last reference to this scheduler.
     RefHold hold(this);
     updateTableLocked_ = true;

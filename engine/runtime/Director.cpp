@@ -320,6 +320,9 @@ void Director::mainLoop(float dt)
 
 void Director::mainLoop()
 {
+    // The frame is the outermost engine call: whatever the frame's call-outs let go of is
+    // deleted as it returns, when no engine code is left to read it.
+    const OutermostCall frame;
     if (purgeDirectorInNextLoop_) {
         purgeDirectorInNextLoop_ = false;
         // Destroys this director: nothing may follow.
@@ -791,6 +794,9 @@ void Director::reset(ResetFor why)
     if (pools != nullptr && pools->getCurrentPool() != nullptr) {
         pools->getCurrentPool()->clear();
     }
+    // What the scenes' hooks and the pool let go of goes now too, while the caches and the
+    // context its destructors reach are still there.
+    releaseDeferredObjects();
     stopAnimation();
     // The labels hold the glyph texture, which goes with the texture cache below.
     releaseStatsLabels();
@@ -833,9 +839,11 @@ void Director::purgeDirector()
         glView_->release();
         glView_ = nullptr;
     }
-    // The last reference: the destructor runs now. The platform's frame driver sees the
-    // director gone (and the view ended) and leaves its loop; the process is not ended here.
+    // The last reference: the destructor runs now, also when this is called from inside an
+    // engine call. The platform's frame driver sees the director gone (and the view ended)
+    // and leaves its loop; the process is not ended here.
     release();
+    releaseDeferredObjects();
 }
 
 void Director::restartDirector()

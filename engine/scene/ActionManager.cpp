@@ -333,6 +333,10 @@ void ActionManager::update(float dt)
         log("ActionManager::update: refused inside an update");
         return;
     }
+
+    // Outermost when a caller steps the actions directly; within a frame the frame's call
+    // encloses it.
+    const OutermostCall step;
     // A step may let go of the manager's last reference (a node handed another manager).
     RefHold hold(this);
     updating_ = true;

@@ -636,6 +636,10 @@ void EventDispatcher::dispatchEvent(Event* event)
     if (event->getType() != Event::Type::CUSTOM) {
         SceneChanges::note();
     }
+    // Outermost when a caller dispatches directly: what the listeners let go of is deleted
+    // once the dispatch is over. Engine code that dispatches is inside an outermost call
+    // already (the frame, a window event), so nothing it reads after the dispatch goes.
+    const OutermostCall dispatch;
     // A listener may let go of the last reference to this dispatcher.
     RefHold self(this);
     if (!isEnabled_) {

@@ -156,12 +156,17 @@ Node::~Node()
     ++transformGeneration_;
     removeAllComponents();
     componentContainer_.reset();
-    actionManager_->removeAllActionsFromTarget(this);
-    scheduler_->unscheduleAllForTarget(this);
+    Node::dropRegistrations();
     actionManager_->release();
     scheduler_->release();
-    eventDispatcher_->removeEventListenersForTarget(this, false);
     eventDispatcher_->release();
+}
+
+void Node::dropRegistrations()
+{
+    actionManager_->removeAllActionsFromTarget(this);
+    scheduler_->unscheduleAllForTarget(this);
+    eventDispatcher_->removeEventListenersForTarget(this, false);
 }
 
 bool Node::init()
@@ -523,6 +528,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 void Node::enterIfRunning(Node* child)
 {
     // The child's hooks may take it, or this node, out of the tree.
+    const CallOutScope callOut;
     RefHold holdThis(this);
     RefHold holdChild(child);
     if (running_) {
@@ -673,6 +679,7 @@ namespace {
 // Exit calls when the parent runs, cleanup when asked, parent cleared.
 void leaveParent(Node* parent, Node* child, bool doCleanup)
 {
+    const CallOutScope callOut;
     if (parent->isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -874,11 +881,12 @@ void Node::cleanup()
 
 void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed)
 {
-    // A held snapshot: a hook may add or remove children (itself, a sibling) or take this node
+    // A snapshot: a hook may add or remove children (itself, a sibling) or take this node
     // out of the tree. A child a hook took out before its turn is left alone, except that one
     // still running while this node leaves still leaves: its removal did not exit it, since
     // this node had stopped running.
-    const Vector<Node*> snapshot = list;
+    const CallOutScope callOut;
+    const std::vector<Node*> snapshot(list.begin(), list.end());
     for (Node* child : snapshot) {
         const bool stillHere = child->parent_ == this;
         const bool leftRunning =
@@ -1097,11 +1105,11 @@ void Node::applyParentColor(const Color3B& parentColor)
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity)
 {
+    const CallOutScope callOut;  // the opacity hooks below may drop this node
     applyParentOpacity(parentOpacity);
     if (cascadeOpacityEnabled_) {
-        for (Node* child : children_) {
-            child->updateDisplayedOpacity(displayedOpacity_);
-        }
+        forEachListedChild(children_,
+                           [this](Node* child) { child->updateDisplayedOpacity(displayedOpacity_); });
     }
 }
 
@@ -1117,9 +1125,7 @@ void Node::updateCascadeOpacity()
 void Node::disableCascadeOpacity()
 {
     displayedOpacity_ = realOpacity_;
-    for (Node* child : children_) {
-        child->updateDisplayedOpacity(255);
-    }
+    forEachListedChild(children_, [](Node* child) { child->updateDisplayedOpacity(255); });
 }
 
 void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled)
@@ -1143,11 +1149,11 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
+    const CallOutScope callOut;  // the colour hooks below may drop this node
     applyParentColor(parentColor);
     if (cascadeColorEnabled_) {
-        for (Node* child : children_) {
-            child->updateDisplayedColor(displayedColor_);
-        }
+        forEachListedChild(children_,
+                           [this](Node* child) { child->updateDisplayedColor(displayedColor_); });
     }
 }
 
@@ -1162,9 +1168,7 @@ void Node::updateCascadeColor()
 
 void Node::disableCascadeColor()
 {
-    for (Node* child : children_) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
+    forEachListedChild(children_, [](Node* child) { child->updateDisplayedColor(Color3B::WHITE); });
 }
 
 void Node::setCascadeColorEnabled(bool cascadeColorEnabled)
@@ -1354,9 +1358,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform)
 
 void Node::updateTransform()
 {
-    for (Node* child : children_) {
-        child->updateTransform();
-    }
+    forEachListedChild(children_, [](Node* child) { child->updateTransform(); });
 }
 
 // ---- coordinate conversion
@@ -1412,9 +1414,7 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren)
 {
     cameraMask_ = mask;
     if (applyChildren) {
-        for (Node* child : children_) {
-            child->setCameraMask(mask, true);
-        }
+        forEachListedChild(children_, [mask](Node* child) { child->setCameraMask(mask, true); });
     }
 }
 

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/foundation/AffineTransform.h"
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Quaternion.h"
@@ -39,9 +41,9 @@ class Touch;
 // drawing order that touch priority follows. Main thread only.
 //
 // Every hook (onEnter, onExit, cleanup, draw, visit and the callbacks) may remove the node,
-// its parent or its siblings, or add nodes. So whoever calls a hook holds the node it calls
-// (and itself, when it reads its own members afterwards), and lists are walked over a held
-// snapshot that skips what a hook took out (forEachChildIn, visitChild, RefHold).
+// its parent or its siblings, or add nodes. Nothing a hook lets go of is deleted before the
+// outermost engine call returns (CallbackGuards.h), and lists are walked over a snapshot
+// that skips what a hook took out (forEachListedChild, forEachChildIn).
 class Node : public Ref {
 public:
     // Bits of the flags word handed down by visit.
@@ -328,6 +330,10 @@ public:
     std::function<void()> onExitTransitionDidStartCallback;
 
 protected:
+    // Its listeners, timers and actions go as soon as its last reference does, also while its
+    // deletion waits for the outermost engine call.
+    void dropRegistrations() override;
+
     Node();
     ~Node() override;
 
@@ -363,6 +369,21 @@ protected:
     // Calls the hook on each node of the list (children or protected children) as it was when
     // the walk began, held meanwhile.
     void forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed);
+    // The walk every call-out over a list of children takes: over the list as it was when the
+    // walk began, calling visit on each node that is still this node's child when its turn
+    // comes. The calls may add, remove or reorder children or drop any node: inside the walk a
+    // node let go of is deleted only once the outermost engine call returns.
+    template <class Visit>
+    void forEachListedChild(const Vector<Node*>& list, Visit&& visit)
+    {
+        const CallOutScope callOut;
+        const std::vector<Node*> snapshot(list.begin(), list.end());
+        for (Node* child : snapshot) {
+            if (child->parent_ == this) {
+                visit(child);
+            }
+        }
+    }
     // This node to hold through a call out, or null while its destructor runs.
     Ref* heldUnlessDestroyed();
     // Visits a child, held while it is visited.

@@ -221,58 +221,50 @@ void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags)
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
 {
+    const CallOutScope callOut;  // the opacity hooks below may drop this node
     applyParentOpacity(parentOpacity);
+    const auto update = [this](Node* child) { child->updateDisplayedOpacity(displayedOpacity_); };
     if (cascadeOpacityEnabled_) {
-        for (Node* child : children_) {
-            child->updateDisplayedOpacity(displayedOpacity_);
-        }
+        forEachListedChild(children_, update);
     }
-    for (Node* child : protectedChildren_) {
-        child->updateDisplayedOpacity(displayedOpacity_);
-    }
+    forEachListedChild(protectedChildren_, update);
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 {
+    const CallOutScope callOut;  // the colour hooks below may drop this node
     applyParentColor(parentColor);
+    const auto update = [this](Node* child) { child->updateDisplayedColor(displayedColor_); };
     if (cascadeColorEnabled_) {
-        for (Node* child : children_) {
-            child->updateDisplayedColor(displayedColor_);
-        }
+        forEachListedChild(children_, update);
     }
-    for (Node* child : protectedChildren_) {
-        child->updateDisplayedColor(displayedColor_);
-    }
+    forEachListedChild(protectedChildren_, update);
 }
 
 void ProtectedNode::disableCascadeOpacity()
 {
+    const CallOutScope callOut;
     displayedOpacity_ = realOpacity_;
-    for (Node* child : children_) {
-        child->updateDisplayedOpacity(255);
-    }
-    for (Node* child : protectedChildren_) {
-        child->updateDisplayedOpacity(255);
-    }
+    const auto update = [](Node* child) { child->updateDisplayedOpacity(255); };
+    forEachListedChild(children_, update);
+    forEachListedChild(protectedChildren_, update);
 }
 
 void ProtectedNode::disableCascadeColor()
 {
-    for (Node* child : children_) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
-    for (Node* child : protectedChildren_) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
+    const CallOutScope callOut;
+    const auto update = [](Node* child) { child->updateDisplayedColor(Color3B::WHITE); };
+    forEachListedChild(children_, update);
+    forEachListedChild(protectedChildren_, update);
 }
 
 void ProtectedNode::setCameraMask(unsigned short mask, bool applyChildren)
 {
+    const CallOutScope callOut;
     Node::setCameraMask(mask, applyChildren);
     if (applyChildren) {
-        for (Node* child : protectedChildren_) {
-            child->setCameraMask(mask, true);
-        }
+        forEachListedChild(protectedChildren_,
+                           [mask](Node* child) { child->setCameraMask(mask, true); });
     }
 }
 

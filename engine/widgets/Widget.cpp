@@ -48,6 +48,14 @@ Widget* Widget::create()
 
 Widget::Widget() = default;
 
+void Widget::dropRegistrations()
+{
+    ProtectedNode::dropRegistrations();
+    if (focusedWidget_ == this) {
+        focusedWidget_ = nullptr;
+    }
+}
+
 Widget::~Widget()
 {
     if (focusedWidget_ == this) {

@@ -169,6 +169,9 @@ public:
     bool init() override;
 
 protected:
+    // Also gives up the focus.
+    void dropRegistrations() override;
+
     Widget();
     ~Widget() override;
 

@@ -29,7 +29,7 @@ using namespace engine;
 
 namespace {
 
-enum class Hook { Enter, Entered, Leaving, Exit, Cleanup, Draw };
+enum class Hook { Enter, Entered, Leaving, Exit, Cleanup, Draw, Opacity, Colour };
 
 // A node that counts its enters and exits and, the first time a chosen hook runs, does what a
 // caller there may do.
@@ -73,8 +73,22 @@ public:
         run(Hook::Cleanup);
     }
     void draw(Renderer*, const Mat4&, uint32_t) override { run(Hook::Draw); }
+    void updateDisplayedOpacity(uint8_t parentOpacity) override
+    {
+        ++opacityUpdates;
+        Node::updateDisplayedOpacity(parentOpacity);
+        run(Hook::Opacity);
+    }
+    void updateDisplayedColor(const Color3B& parentColor) override
+    {
+        ++colourUpdates;
+        Node::updateDisplayedColor(parentColor);
+        run(Hook::Colour);
+    }
 
     int enters = 0;
+    int opacityUpdates = 0;
+    int colourUpdates = 0;
     int exits = 0;
 
 private:
@@ -706,6 +720,41 @@ const HostileRow kHostileRows[] = {
          t.frame();
          t.frame();
          EXPECT_EQ(scene->getPhysics3DWorld(), nullptr);
+     }},
+    {"cascading opacity: a child's opacity update removes the parent, held only by the scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         parent->setCascadeOpacityEnabled(true);
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         parent->addChild(first);
+         parent->addChild(second);
+         scene->addChild(parent);
+         first->actAt(Hook::Opacity, [parent] { parent->removeFromParent(); });
+         t.dropLooseReferences();
+         parent->setOpacity(100);
+         EXPECT_EQ(t.added(scene), 0);
+         t.frame();
+     }},
+    {"cascading colour: a child's colour update removes the sibling after it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         parent->setCascadeColorEnabled(true);
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         second->retain();
+         parent->addChild(first);
+         parent->addChild(second);
+         scene->addChild(parent);
+         const int secondUpdates = second->colourUpdates;
+         first->actAt(Hook::Colour, [second] { second->removeFromParent(); });
+         t.dropLooseReferences();
+         parent->setColor(Color3B::RED);
+         EXPECT_EQ(second->getParent(), nullptr);
+         EXPECT_EQ(second->colourUpdates, secondUpdates) << "told after it left";
+         second->release();
      }},
     {"navigation mesh stepped: it gives the scene another mesh",
      [](HostileCallerTest& t) {

@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/foundation/Utils.h"
@@ -134,7 +135,13 @@ int Application::run(int argc, const char* const* argv)
 
 int Application::run()
 {
-    if (!applicationDidFinishLaunching()) {
+    bool launched = false;
+    {
+        // The launch builds the first scene: an outermost engine call like a frame.
+        const OutermostCall launch;
+        launched = applicationDidFinishLaunching();
+    }
+    if (!launched) {
         return 0;
     }
     DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
@@ -148,6 +155,8 @@ int Application::run()
         view->getEAGLView()->setVirtualClock(false);
     }
     caller->setFrameFunction([&automation](float dt) {
+        // The scripted input after the frame belongs to the same outermost call.
+        const OutermostCall frame;
         Director* director = Director::getInstanceIfExists();
         // Without a view there is nothing to draw into: the frame is skipped.
         if (director == nullptr || director->getOpenGLView() == nullptr) {

@@ -1,5 +1,6 @@
 #include "engine/platform/linux/EAGLView.h"
 
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/linux/SimulatedDevice.h"
@@ -367,6 +368,8 @@ void EAGLView::wake()
 
 int EAGLView::dispatchEvents(bool wait, int timeoutMs)
 {
+    // Window events arrive between frames: each batch is an outermost engine call.
+    const OutermostCall events;
     int handled = 0;
     SDL_Event event;
     if (wait && timeoutMs > 0) {
