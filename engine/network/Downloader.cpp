@@ -1,6 +1,7 @@
 #include "engine/network/Downloader.h"
 
 #include "engine/foundation/CallbackGuards.h"
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/DownloaderImpl.h"
 
@@ -60,6 +61,9 @@ void Downloader::setDocumentsPath(const std::string& path)
 
 void Downloader::update()
 {
+    // A caller may step the transfers itself, outside any frame: what the reports let go of
+    // goes once this step is over.
+    const OutermostCall step;
     impl_->update();
 }
 

@@ -72,7 +72,7 @@ public:
     // The folder (ending in "/") that relative destinations are taken in; by default the
     // program's Documents folder.
     void setDocumentsPath(const std::string& path);
-    // One non-blocking step of every transfer.
+    // One non-blocking step of every transfer; what its reports let go of goes once it is over.
     void update();
 
     int runningCount() const;

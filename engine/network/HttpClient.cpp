@@ -355,6 +355,7 @@ void HttpClient::dispatchResponseCallbacks(Outcome& outcome)
             Ref* target = request->getTarget();
             const SEL_HttpResponse selector = request->getSelector();
             RefHold hold(target);
+            const CallOutScope callOut;
             (target->*selector)(this, response);
         }
         response->release();

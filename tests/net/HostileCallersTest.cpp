@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/Scheduler.h"
@@ -21,6 +22,7 @@
 #include "tests/net/TestServer.h"
 #include "tests/support/HandOffs.h"
 #include "tests/support/RowNames.h"
+#include "tests/support/SaysWhenGone.h"
 
 using namespace engine;
 using namespace engine::network;
@@ -249,6 +251,22 @@ const NetRow kNetRows[] = {
              s.scheduler->update(0.01f);
          }
          EXPECT_EQ(s.heard, (std::vector<std::string>{"fresh ok"}));
+     }},
+    {"finish lets go of the last reference to an object during a step its caller takes",
+     [](NetStage& s) {
+         bool gone = false;
+         auto* held = new testsupport::SaysWhenGone(&gone);
+         Downloader& downloader = s.makeDownloader([held](const DownloadTask&) {
+             held->release();
+         });
+         downloader.createDownloadDataTask(s.server.url("/file"), "a");
+         // Stepped by its caller, outside any frame: what a report let go of goes once the
+         // step is over, not at some later call into the engine.
+         while (s.heard.empty()) {
+             downloader.update();
+             std::this_thread::yield();
+         }
+         EXPECT_TRUE(gone);
      }},
 };
 

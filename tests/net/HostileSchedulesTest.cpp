@@ -27,6 +27,7 @@
 #include "tests/support/FakeGLView.h"
 #include "tests/support/HandOffs.h"
 #include "tests/support/RowNames.h"
+#include "tests/support/SaysWhenGone.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ThreadStarts.h"
 
@@ -36,10 +37,11 @@ using namespace engine::network;
 namespace {
 
 // A member callback's target that says when it goes.
-class WatchedTarget : public Ref {
+class WatchedTarget : public testsupport::SaysWhenGone {
 public:
-    WatchedTarget(std::vector<std::string>* heard, bool* gone) : heard_(heard), gone_(gone) {}
-    ~WatchedTarget() override { *gone_ = true; }
+    WatchedTarget(std::vector<std::string>* heard, bool* gone) : SaysWhenGone(gone), heard_(heard)
+    {
+    }
     void onResponse(HttpClient*, HttpResponse* response)
     {
         heard_->push_back("target " + std::to_string(response->getResponseCode()));
@@ -47,7 +49,6 @@ public:
 
 private:
     std::vector<std::string>* heard_;
-    bool* gone_;
 };
 
 // Runs a function when the last holder lets go: held by a callback, it runs when the request

@@ -8,6 +8,7 @@
 #include "tests/support/HandOffs.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RowNames.h"
+#include "tests/support/SaysWhenGone.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -193,17 +194,6 @@ TEST_F(TimeService, OnlyHttpsEndpointsAreAsked)
 
 namespace {
 
-// A result listener's target that says when it goes: the service lets go of it only as the
-// service itself goes.
-class TimeListenerTarget : public engine::Ref {
-public:
-    explicit TimeListenerTarget(bool* gone) : gone_(gone) {}
-    ~TimeListenerTarget() override { *gone_ = true; }
-
-private:
-    bool* gone_;
-};
-
 // The service let go of at exit (its singleton's end) while its check is held at the server;
 // the row then does what may come next. Either way the service goes once nothing needs it.
 struct TimeEndRow {
@@ -240,7 +230,8 @@ TEST_P(TimeServiceGoneInFlight, TheServiceGoesOnceItsCheckIsOver)
     trustTestAuthority();
     auto service = server(std::to_string(now()));
     bool gone = false;
-    auto* target = new TimeListenerTarget(&gone);
+    // The service lets go of its result listener's target only as the service itself goes.
+    auto* target = new testsupport::SaysWhenGone(&gone);
     std::vector<int> heard;
     time_->setResultListener(target, [&heard](int state) { heard.push_back(state); });
     target->release();
