@@ -4,6 +4,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <system_error>
@@ -117,7 +118,8 @@ void AsyncTaskPool::startWorkers()
 
 void AsyncTaskPool::stopWorkers()
 {
-    // Joined outside the lock: a running task may still ask the pool something.
+    // Joined outside the lock: a running task may still ask the pool something. Every worker
+    // stops taking tasks, its queue pruned, before the pool says it is no longer running.
     std::unique_ptr<ThreadTasks> stopping[kWorkerCount];
     {
         std::lock_guard<std::mutex> lock(workersMutex_);
@@ -125,6 +127,9 @@ void AsyncTaskPool::stopWorkers()
         stopping_ = true;
         for (int i = 0; i < kWorkerCount; ++i) {
             stopping[i] = std::move(threads_[i]);
+            if (stopping[i] != nullptr) {
+                stopping[i]->stop();
+            }
         }
     }
     for (int i = kWorkerCount - 1; i >= 0; --i) {
@@ -139,7 +144,7 @@ bool AsyncTaskPool::isRunning() const
 }
 
 bool AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
-                            const Task& task)
+                            const Task& task, AtEnd atEnd)
 {
     if (!task) {
         log("AsyncTaskPool::enqueue: the task is empty");
@@ -162,12 +167,12 @@ bool AsyncTaskPool::enqueue(TaskType type, const TaskCallback& callback, void* c
         log("AsyncTaskPool::enqueue: no worker for task type %d", index);
         return false;
     }
-    return threads_[index]->enqueue(task, callback, callbackParam);
+    return threads_[index]->enqueue(task, callback, callbackParam, atEnd);
 }
 
-bool AsyncTaskPool::enqueue(TaskType type, const Task& task)
+bool AsyncTaskPool::enqueue(TaskType type, const Task& task, AtEnd atEnd)
 {
-    return enqueue(type, [](void*) {}, nullptr, task);
+    return enqueue(type, [](void*) {}, nullptr, task, atEnd);
 }
 
 AsyncTaskPool::ThreadTasks::ThreadTasks(Scheduler* scheduler) : scheduler_(scheduler) {}
@@ -184,28 +189,41 @@ bool AsyncTaskPool::ThreadTasks::start()
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks()
 {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        stop_ = true;
-        tasks_.clear();
-        taskCallbacks_.clear();
-    }
-    condition_.notify_all();
+    stop();
+    // Outside the queue's lock: what the dropped tasks hold may ask the pool something as it goes.
+    dropped_.clear();
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
+void AsyncTaskPool::ThreadTasks::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (stop_) {
+            return;
+        }
+        stop_ = true;
+        // The worker goes on with what stays, in its order, and leaves once it is done.
+        const auto kept =
+            std::stable_partition(tasks_.begin(), tasks_.end(),
+                                  [](const Entry& entry) { return entry.atEnd == AtEnd::kFinish; });
+        dropped_.assign(std::make_move_iterator(kept), std::make_move_iterator(tasks_.end()));
+        tasks_.erase(kept, tasks_.end());
+    }
+    condition_.notify_all();
+}
+
 bool AsyncTaskPool::ThreadTasks::enqueue(const Task& task, const TaskCallback& callback,
-                                         void* callbackParam)
+                                         void* callbackParam, AtEnd atEnd)
 {
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         if (stop_) {
             return false;
         }
-        tasks_.push_back(task);
-        taskCallbacks_.push_back(CallbackEntry{callback, callbackParam});
+        tasks_.push_back(Entry{task, callback, callbackParam, atEnd});
     }
     condition_.notify_one();
     return true;
@@ -214,23 +232,21 @@ bool AsyncTaskPool::ThreadTasks::enqueue(const Task& task, const TaskCallback& c
 void AsyncTaskPool::ThreadTasks::run()
 {
     for (;;) {
-        Task task;
-        CallbackEntry entry;
+        Entry entry;
         {
             std::unique_lock<std::mutex> lock(queueMutex_);
             condition_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
             if (tasks_.empty()) {
                 return;
             }
-            task = std::move(tasks_.front());
-            entry = std::move(taskCallbacks_.front());
+            entry = std::move(tasks_.front());
             tasks_.pop_front();
-            taskCallbacks_.pop_front();
         }
-        task();
+        entry.task();
         if (scheduler_ != nullptr) {
             TaskCallback callback = std::move(entry.callback);
             void* param = entry.param;
+            // Refused while the director ends: the answer is moot then, and goes unrun.
             scheduler_->performFunctionInMainThread([callback, param] {
                 if (callback) {
                     callback(param);

@@ -14,6 +14,11 @@ class Scheduler;
 // Runs blocking work off the main thread: one worker per task type, each with its own queue,
 // so work of one type never waits behind another. A task's completion callback runs on the
 // main thread through the scheduler's queue of functions (not while the director is paused).
+//
+// At the end of the director (see the architecture notes, "The program's end") the pool is
+// closed: a task that changes the disk and was accepted still runs before the workers are
+// joined, a queued task that only reads or computes is dropped, and the callbacks of the tasks
+// that finish then are moot (the director's queue refuses them, unless it restarts).
 class AsyncTaskPool {
 public:
     enum class TaskType : int {
@@ -23,6 +28,16 @@ public:
         TASK_MAX_TYPE = 3,
     };
 
+    // What the pool's end does with a task still queued.
+    enum class AtEnd {
+        // Dropped with its callback: the task only reads or computes, and nobody waits for
+        // its answer once the program ends.
+        kDrop,
+        // Run before the workers are joined: the task changes the disk (a write, a removal, a
+        // rename, a save), and a change that was accepted must not be lost.
+        kFinish,
+    };
+
     using Task = std::function<void()>;
     using TaskCallback = std::function<void(void*)>;
 
@@ -30,8 +45,8 @@ public:
     // from the director's end until it starts again (close), when the caller does its work
     // itself. Any thread.
     static AsyncTaskPool* getInstance();
-    // Joins the workers, type 2 first; queued tasks that have not started are dropped. A later
-    // getInstance makes a new pool. Main thread.
+    // Joins the workers, type 2 first: queued tasks that change the disk run first, the others
+    // are dropped. A later getInstance makes a new pool. Main thread.
     static void destroyInstance();
     // The director's end: from now on getInstance makes no pool, then the one there is goes as
     // destroyInstance says. Main thread.
@@ -51,10 +66,11 @@ public:
     // the run; a pool being destroyed never does, since workers started then would go with it,
     // the work they took unrun. False when the task is refused (empty, an unknown type, workers
     // that still cannot start, a pool or worker on its way out): then neither the task nor its
-    // callback ever runs, and the caller answers its own caller.
+    // callback ever runs, and the caller answers its own caller. atEnd says whether the end
+    // runs the task or drops it while it is still queued. Any thread.
     bool enqueue(TaskType type, const TaskCallback& callback, void* callbackParam,
-                 const Task& task);
-    bool enqueue(TaskType type, const Task& task);
+                 const Task& task, AtEnd atEnd = AtEnd::kDrop);
+    bool enqueue(TaskType type, const Task& task, AtEnd atEnd = AtEnd::kDrop);
 
     // Whether every worker thread was started. When one cannot start, none is kept: a pool
     // that ran some types and dropped the others would leave their callers waiting.
@@ -65,28 +81,35 @@ private:
     class ThreadTasks {
     public:
         explicit ThreadTasks(Scheduler* scheduler);
-        // Drops what is queued, lets a running task finish, then joins.
+        // Drops the queued tasks that may be dropped, lets the running one and those that
+        // change the disk finish, then joins.
         ~ThreadTasks();
         ThreadTasks(const ThreadTasks&) = delete;
         ThreadTasks& operator=(const ThreadTasks&) = delete;
 
         bool start();
+        // Takes no more tasks: the queued ones that may be dropped are taken out (and go with
+        // the worker), the worker goes on with the rest in order and then leaves. Main thread.
+        void stop();
         // False once the worker is stopping.
-        bool enqueue(const Task& task, const TaskCallback& callback, void* callbackParam);
+        bool enqueue(const Task& task, const TaskCallback& callback, void* callbackParam,
+                     AtEnd atEnd);
 
     private:
-        struct CallbackEntry {
+        struct Entry {
+            Task task;
             TaskCallback callback;
-            void* param;
+            void* param = nullptr;
+            AtEnd atEnd = AtEnd::kDrop;
         };
 
         void run();
 
         Scheduler* scheduler_;  // weak: outlives the pool
         std::thread thread_;
-        std::deque<Task> tasks_;
-        std::deque<CallbackEntry> taskCallbacks_;
-        std::mutex queueMutex_;  // guards both queues and stop_
+        std::deque<Entry> tasks_;    // in enqueue order
+        std::deque<Entry> dropped_;  // taken out by stop; the main thread's alone
+        std::mutex queueMutex_;      // guards tasks_ and stop_
         std::condition_variable condition_;
         bool stop_ = false;
     };
@@ -95,7 +118,7 @@ private:
 
     // Starts every worker, or keeps none when one cannot start. Called with workersMutex_ held.
     void startWorkers();
-    // Stops and joins the workers that exist, the last type first.
+    // Stops every worker that exists, then joins them, the last type first.
     void stopWorkers();
 
     Scheduler* scheduler_;  // retained

@@ -114,6 +114,9 @@ public:
     // worker, one at a time in call order, and hands the result to the callback on the main
     // thread (at a scheduler update). Arguments are copied at the call; an empty callback is
     // allowed. Names are resolved on the calling thread where the synchronous read would.
+    // The director's end finishes every operation that changes the disk (writes, directories
+    // made or removed, removals, renames) once it is asked for, and drops the reads still
+    // queued; answers that come once the end has begun are moot and never run.
     virtual void getStringFromFile(const std::string& path,
                                    std::function<void(std::string)> callback);
     virtual void getDataFromFile(const std::string& filename, std::function<void(Data)> callback);
@@ -142,12 +145,14 @@ public:
                                            std::function<void(std::vector<std::string>)> callback);
 
 protected:
-    // Runs action on the file worker and delivers its result to callback on the main thread.
-    // When no pool takes it, action runs on the calling thread instead; the result still
-    // reaches callback from the main loop, never inside this call, unless no director runs
-    // frames (then at once) or one is ending (then never: the answer is moot).
+    // Runs action on the file worker and delivers its result to callback on the main thread;
+    // changesDisk keeps it from being dropped by the director's end. When no pool takes it,
+    // action runs on the calling thread instead; the result still reaches callback from the
+    // main loop, never inside this call, unless no director runs frames (then at once) or one
+    // is ending (then never: the answer is moot).
     template <typename Result, typename Action>
-    static void performOperationOffthread(Action action, std::function<void(Result)> callback);
+    static void performOperationOffthread(Action action, std::function<void(Result)> callback,
+                                          bool changesDisk);
 
     FileUtils();
     virtual bool init();

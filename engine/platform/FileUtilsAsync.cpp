@@ -11,8 +11,17 @@
 
 namespace engine {
 
+namespace {
+
+// Whether the director's end must still run an operation that waits in the pool's queue.
+constexpr bool kChangesDisk = true;
+constexpr bool kOnlyReads = false;
+
+}  // namespace
+
 template <typename Result, typename Action>
-void FileUtils::performOperationOffthread(Action action, std::function<void(Result)> callback)
+void FileUtils::performOperationOffthread(Action action, std::function<void(Result)> callback,
+                                          bool changesDisk)
 {
     // The worker fills the result; the answer runs on the main thread after it.
     auto result = std::make_shared<Result>();
@@ -25,9 +34,11 @@ void FileUtils::performOperationOffthread(Action action, std::function<void(Resu
         }
     };
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    const AsyncTaskPool::AtEnd atEnd =
+        changesDisk ? AsyncTaskPool::AtEnd::kFinish : AsyncTaskPool::AtEnd::kDrop;
     if (pool != nullptr &&
         pool->enqueue(AsyncTaskPool::TaskType::TASK_IO, [answer](void*) { answer(); }, nullptr,
-                      work)) {
+                      work, atEnd)) {
         return;
     }
     // Refused (no worker could start, a task asked while the pool is being destroyed, the
@@ -48,14 +59,15 @@ void FileUtils::getStringFromFile(const std::string& path,
 {
     const std::string fullPath = fullPathForFilename(path);
     performOperationOffthread<std::string>(
-        [fullPath] { return getInstance()->getStringFromFile(fullPath); }, std::move(callback));
+        [fullPath] { return getInstance()->getStringFromFile(fullPath); }, std::move(callback),
+        kOnlyReads);
 }
 
 void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback)
 {
     const std::string fullPath = fullPathForFilename(filename);
     performOperationOffthread<Data>([fullPath] { return getInstance()->getDataFromFile(fullPath); },
-                                    std::move(callback));
+                                    std::move(callback), kOnlyReads);
 }
 
 void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath,
@@ -65,15 +77,17 @@ void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPa
         [dataStr = std::move(dataStr), fullPath] {
             return getInstance()->writeStringToFile(dataStr, fullPath);
         },
-        std::move(callback));
+        std::move(callback), kChangesDisk);
 }
 
 void FileUtils::writeDataToFile(Data data, const std::string& fullPath,
                                 std::function<void(bool)> callback)
 {
     performOperationOffthread<bool>(
-        [data = std::move(data), fullPath] { return getInstance()->writeDataToFile(data, fullPath); },
-        std::move(callback));
+        [data = std::move(data), fullPath] {
+            return getInstance()->writeDataToFile(data, fullPath);
+        },
+        std::move(callback), kChangesDisk);
 }
 
 void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath,
@@ -83,7 +97,7 @@ void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath,
         [dict = std::move(dict), fullPath] {
             return getInstance()->writeValueMapToFile(dict, fullPath);
         },
-        std::move(callback));
+        std::move(callback), kChangesDisk);
 }
 
 void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
@@ -93,38 +107,38 @@ void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& f
         [vecData = std::move(vecData), fullPath] {
             return getInstance()->writeValueVectorToFile(vecData, fullPath);
         },
-        std::move(callback));
+        std::move(callback), kChangesDisk);
 }
 
 void FileUtils::isFileExist(const std::string& filename, std::function<void(bool)> callback)
 {
     const std::string fullPath = fullPathForFilename(filename);
     performOperationOffthread<bool>([fullPath] { return getInstance()->isFileExist(fullPath); },
-                                    std::move(callback));
+                                    std::move(callback), kOnlyReads);
 }
 
 void FileUtils::isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback)
 {
     performOperationOffthread<bool>([dirPath] { return getInstance()->isDirectoryExist(dirPath); },
-                                    std::move(callback));
+                                    std::move(callback), kOnlyReads);
 }
 
 void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback)
 {
     performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); },
-                                    std::move(callback));
+                                    std::move(callback), kChangesDisk);
 }
 
 void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(bool)> callback)
 {
     performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); },
-                                    std::move(callback));
+                                    std::move(callback), kChangesDisk);
 }
 
 void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback)
 {
     performOperationOffthread<bool>([filepath] { return getInstance()->removeFile(filepath); },
-                                    std::move(callback));
+                                    std::move(callback), kChangesDisk);
 }
 
 void FileUtils::renameFile(const std::string& path, const std::string& oldname,
@@ -132,7 +146,7 @@ void FileUtils::renameFile(const std::string& path, const std::string& oldname,
 {
     performOperationOffthread<bool>(
         [path, oldname, name] { return getInstance()->renameFile(path, oldname, name); },
-        std::move(callback));
+        std::move(callback), kChangesDisk);
 }
 
 void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,
@@ -140,14 +154,14 @@ void FileUtils::renameFile(const std::string& oldfullpath, const std::string& ne
 {
     performOperationOffthread<bool>(
         [oldfullpath, newfullpath] { return getInstance()->renameFile(oldfullpath, newfullpath); },
-        std::move(callback));
+        std::move(callback), kChangesDisk);
 }
 
 void FileUtils::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback)
 {
     const std::string fullPath = fullPathForFilename(filepath);
     performOperationOffthread<int64_t>([fullPath] { return getInstance()->getFileSize(fullPath); },
-                                       std::move(callback));
+                                       std::move(callback), kOnlyReads);
 }
 
 void FileUtils::listFilesAsync(const std::string& dirPath,
@@ -155,7 +169,7 @@ void FileUtils::listFilesAsync(const std::string& dirPath,
 {
     const std::string fullPath = fullPathForDirectory(dirPath);
     performOperationOffthread<std::vector<std::string>>(
-        [fullPath] { return getInstance()->listFiles(fullPath); }, std::move(callback));
+        [fullPath] { return getInstance()->listFiles(fullPath); }, std::move(callback), kOnlyReads);
 }
 
 void FileUtils::listFilesRecursivelyAsync(const std::string& dirPath,
@@ -168,7 +182,7 @@ void FileUtils::listFilesRecursivelyAsync(const std::string& dirPath,
             getInstance()->listFilesRecursively(fullPath, &files);
             return files;
         },
-        std::move(callback));
+        std::move(callback), kOnlyReads);
 }
 
 }  // namespace engine

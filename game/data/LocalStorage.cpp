@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "game/data/DataFiles.h"
 #include "game/data/StorageSecure.h"
+#include "game/services/MainThread.h"
 
 #include <sys/stat.h>
 
@@ -23,18 +24,23 @@ bool exists(const std::string& path)
 
 }  // namespace
 
-void LocalStorage::inBackground(std::function<void()> work, std::function<void()> done)
+void LocalStorage::inBackground(std::function<void()> work, std::function<void()> done,
+                                AtEnd atEnd)
 {
     engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
-    // A refused task never runs: do the work here rather than lose it.
-    if (pool == nullptr ||
-        !pool->enqueue(engine::AsyncTaskPool::TaskType::TASK_IO, [done](void*) { done(); },
-                       nullptr, work)) {
-        if (work) {
-            work();
-        }
-        done();
+    const auto poolAtEnd = atEnd == AtEnd::kFinish ? engine::AsyncTaskPool::AtEnd::kFinish
+                                                   : engine::AsyncTaskPool::AtEnd::kDrop;
+    if (pool != nullptr &&
+        pool->enqueue(engine::AsyncTaskPool::TaskType::TASK_IO, [done](void*) { done(); },
+                      nullptr, work, poolAtEnd)) {
+        return;
     }
+    // A refused task never runs (no worker can start, the program is ending): the work is done
+    // here rather than lost, and its completion still comes back on the main thread.
+    if (work) {
+        work();
+    }
+    performInMainThread(std::move(done));
 }
 
 LocalStorage::LocalStorage(StorageDelegate* delegate, std::string localRoot)
@@ -144,7 +150,8 @@ engine::Data LocalStorage::saveFileAtURL(const std::string& path, const engine::
 }
 
 template <typename Result>
-void LocalStorage::inBackground(std::function<Result()> work, std::function<void(Result)> block)
+void LocalStorage::inBackground(std::function<Result()> work, std::function<void(Result)> block,
+                                AtEnd atEnd)
 {
     auto result = std::make_shared<Result>();
     inBackground([work, result] { *result = work(); },
@@ -152,13 +159,15 @@ void LocalStorage::inBackground(std::function<Result()> work, std::function<void
                      if (block) {
                          block(std::move(*result));
                      }
-                 });
+                 },
+                 atEnd);
 }
 
 void LocalStorage::loadFile(const std::string& fileName, LoadBlock block)
 {
     const std::string path = getFileURL(fileNameToStorageName(fileName));
-    inBackground<StoredFile>([this, path] { return loadFileAtURL(path); }, std::move(block));
+    inBackground<StoredFile>([this, path] { return loadFileAtURL(path); }, std::move(block),
+                             AtEnd::kDrop);
 }
 
 void LocalStorage::saveFile(const std::string& fileName, const engine::Data& plain,
@@ -166,11 +175,28 @@ void LocalStorage::saveFile(const std::string& fileName, const engine::Data& pla
 {
     const std::string path = getFileURL(fileNameToStorageName(fileName));
     inBackground<engine::Data>([this, path, plain] { return saveFileAtURL(path, plain); },
-                               std::move(block));
+                               std::move(block), AtEnd::kFinish);
 }
 
 void LocalStorage::deleteFile(const std::string& fileName, BoolBlock block)
 {
     const std::string path = getFileURL(fileNameToStorageName(fileName));
-    inBackground<bool>([path] { return std::remove(path.c_str()) == 0; }, std::move(block));
+    inBackground<bool>([path] { return std::remove(path.c_str()) == 0; }, std::move(block),
+                       AtEnd::kFinish);
+}
+
+void LocalStorage::updateFile(const std::string& fileName, MergeBlock merge, UpdateBlock block)
+{
+    const std::string path = getFileURL(fileNameToStorageName(fileName));
+    inBackground<UpdatedFile>(
+        [this, path, merge] {
+            UpdatedFile file;
+            file.found = loadFileAtURL(path);
+            const engine::Data merged = merge ? merge(file.found) : engine::Data();
+            if (!merged.isNull()) {
+                file.saved = saveFileAtURL(path, merged);
+            }
+            return file;
+        },
+        std::move(block), AtEnd::kFinish);
 }

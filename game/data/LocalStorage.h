@@ -27,7 +27,8 @@ struct StoredFile {
 // Files of one folder, stored under "pvms_" + name through the secure-storage codec. Reading,
 // writing and deleting run on the file worker; every completion comes back on the main thread.
 // A corrupt file is never taken for an empty one: it is moved aside under a timestamped name
-// and reported.
+// and reported. The program's end finishes every write, update and delete already asked for
+// (their completions are moot then) and drops the reads still waiting.
 class LocalStorage {
 public:
     static constexpr const char* kPrefix = "pvms_";
@@ -36,6 +37,15 @@ public:
     // The plain bytes written, or null when saving failed.
     using SaveBlock = std::function<void(engine::Data)>;
     using BoolBlock = std::function<void(bool)>;
+    // What an update read, and the plain bytes it wrote (null when it wrote nothing).
+    struct UpdatedFile {
+        StoredFile found;
+        engine::Data saved;
+    };
+    // Turns what was read into the bytes to store; null stores nothing. Runs on the file
+    // worker, so it must touch no game state.
+    using MergeBlock = std::function<engine::Data(const StoredFile& found)>;
+    using UpdateBlock = std::function<void(UpdatedFile)>;
 
     // The delegate is weak and must outlive the storage.
     LocalStorage(StorageDelegate* delegate, std::string localRoot);
@@ -55,6 +65,9 @@ public:
     void loadFile(const std::string& fileName, LoadBlock block);
     void saveFile(const std::string& fileName, const engine::Data& plain, SaveBlock block);
     void deleteFile(const std::string& fileName, BoolBlock block);
+    // Reads the file, merges and writes it back in one step on the file worker: nothing needs
+    // the main thread between the read and the write, so the end finishes it whole.
+    void updateFile(const std::string& fileName, MergeBlock merge, UpdateBlock block);
 
     // The same, at once on the calling thread (what the worker runs).
     virtual StoredFile loadFileAtURL(const std::string& path);
@@ -68,12 +81,17 @@ public:
     static std::string keepAside(const std::string& path, const char* why);
 
 protected:
+    // Whether the program's end must still run a piece of work that is waiting.
+    enum class AtEnd { kDrop, kFinish };
+
     // Runs work on the file worker, then done on the main thread; both at once when no worker
-    // can be had.
-    static void inBackground(std::function<void()> work, std::function<void()> done);
+    // can be had (done then goes through the main-thread queue: at once without a director,
+    // never while one ends).
+    static void inBackground(std::function<void()> work, std::function<void()> done, AtEnd atEnd);
     // The same for work with a result, which the block receives.
     template <typename Result>
-    static void inBackground(std::function<Result()> work, std::function<void(Result)> block);
+    static void inBackground(std::function<Result()> work, std::function<void(Result)> block,
+                             AtEnd atEnd);
 
     StorageDelegate* delegate_;  // weak: outlives the storage
     std::string localRoot_;      // with a trailing slash

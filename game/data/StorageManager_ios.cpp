@@ -148,32 +148,32 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
         }
         saveInProgress_ = false;
     };
+    // The game's state is taken here, on the main thread; the read, the merge and the write
+    // follow on the file worker as one step, which the program's end finishes even when the
+    // player quits before the save's answer comes back.
+    const engine::Data current = neoStatisticToData();
     const int deletions = deletions_;
-    storage_->loadFile(kStatisticsFile, [this, finish, deletions](StoredFile file) {
-        // A damaged file was moved aside by the read; the save goes on with the game's state.
-        if (deletions != deletions_) {
-            file.data = engine::Data();  // read before a delete: the old progress
-        } else if (file.status == StoredFile::Status::kUnreadable) {
-            finish(StorageResult::kFailure);  // never written over: see readStored
-            return;
-        }
-        const engine::Data merged =
-            neoMergeStatisticsWithCurrentData(neoStatisticToData(), file.data);
-        if (merged.isNull()) {
-            finish(StorageResult::kFailure);
-            return;
-        }
-        storage_->saveFile(kStatisticsFile, merged, [this, finish, deletions](engine::Data saved) {
+    storage_->updateFile(
+        kStatisticsFile,
+        [current](const StoredFile& file) {
+            // A damaged file was moved aside by the read; the save goes on with the game's
+            // state. One that cannot be read is never written over: see readStored.
+            if (file.status == StoredFile::Status::kUnreadable) {
+                return engine::Data();
+            }
+            return neoMergeStatisticsWithCurrentData(current, file.data);
+        },
+        [this, finish, deletions](LocalStorage::UpdatedFile file) {
             if (deletions != deletions_) {
                 // Written before a delete removed it: nothing of it is applied, the game's
                 // state since then stands, and the next save writes it.
                 finish(StorageResult::kFailure);
                 return;
             }
-            finish(!saved.isNull() && neoDataToStatistic(saved) ? StorageResult::kSuccess
-                                                                 : StorageResult::kFailure);
+            finish(!file.saved.isNull() && neoDataToStatistic(file.saved)
+                       ? StorageResult::kSuccess
+                       : StorageResult::kFailure);
         });
-    });
 }
 
 void StorageManager_ios::deleteStatisticsWithBlock(std::function<void(bool)> completion)

@@ -23,8 +23,9 @@ enum class StorageResult : int {
 };
 
 // Turns the game's progress into the stored statistics file and back, merging on every load
-// and save so that nothing is lost on either side. Main thread, apart from the merge of two
-// stored versions, which the storage runs on its worker.
+// and save so that nothing is lost on either side. Main thread, apart from the merges of the
+// stored file with another version or with the game's state as a save began, which the storage
+// runs on its worker.
 class StorageManager_ios : public StorageDelegate {
 public:
     static constexpr const char* kStatisticsFile = "statistics.dat";
@@ -41,7 +42,9 @@ public:
 
     bool iCloudSupported() const;
     void loadStatisticsWithBlock(ResultBlock completion);
-    // Dropped with kBusy while another save runs.
+    // Dropped with kBusy while another save runs. The game's state is taken at the call; the
+    // stored file is read, merged with it and written in one step on the storage's worker,
+    // which the program's end finishes (its completion is then moot).
     void saveStatisticsWithBlock(ResultBlock completion);
     void deleteStatisticsWithBlock(std::function<void(bool)> completion);
     bool isSaveInProgress() const { return saveInProgress_; }

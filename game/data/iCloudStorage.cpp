@@ -88,5 +88,6 @@ void iCloudStorage::moveLocalToiCloud(std::function<void()> done)
                      if (done) {
                          done();
                      }
-                 });
+                 },
+                 AtEnd::kFinish);
 }

@@ -1,5 +1,6 @@
 #include "tests/app/StartupFixture.h"
 
+#include "engine/foundation/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/linux/SimulatedDevice.h"
@@ -78,7 +79,9 @@ void StartupFixture::boot()
 
 bool StartupFixture::runUntil(const std::function<bool()>& done)
 {
-    for (int turn = 0; turn < 2000 && !done(); ++turn) {
+    // Once a test has ended the director nothing runs frames: what is left stays as it is.
+    const auto running = [this] { return engine::Director::getInstanceIfExists() == director; };
+    for (int turn = 0; turn < 2000 && !done() && running(); ++turn) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -1,4 +1,6 @@
+#include "engine/foundation/AsyncTaskPool.h"
 #include "engine/platform/PlatformFolders.h"
+#include "engine/scene/Scene.h"
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
 #include "game/data/DataFiles.h"
@@ -14,9 +16,11 @@
 #include "game/data/iCloudStorage.h"
 #include "game/services/BuildSettings.h"
 #include "tests/app/StartupFixture.h"
+#include "tests/support/DirectorEnd.h"
+#include "tests/support/RowNames.h"
 #include "tests/support/TempDir.h"
 
-
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -954,3 +958,165 @@ TEST_F(Storage, ARecordPastTheLargestFromAnEarlierBuildKeepsThePuzzleSolved)
     std::memcpy(&record, stored->challengeBlocks[kPackStarter].getBytes() + 4 * 4, 4);
     EXPECT_EQ(Pack::kMaxRecord, record);
 }
+
+namespace {
+
+// What the game's storage has asked of its file worker when the player quits. The quit ends the
+// director through its main loop, as the main menu's exit does.
+enum class AtTheQuit {
+    // A save still queued behind other file work, which the end itself lets go on.
+    kSaveQueuedBehindOtherWork,
+    // A save whose read of the stored file is done on the file worker, the rest not begun.
+    kSaveReadDone,
+    // A save asked for by the running scene as it leaves, the end already under way.
+    kSaveAskedAsTheSceneLeaves,
+    // A save asked for while another runs: the later caller takes the running one's place.
+    kSecondSaveWhileOneRuns,
+    // The statistics screen's reset: the stored file's delete, queued behind other work.
+    kDeleteQueued,
+    // A load still queued behind other work: it only reads, and is dropped.
+    kLoadQueued,
+    // The move of the local folder's stored files into the cloud, queued behind other work.
+    kMoveToTheCloudQueued,
+};
+
+struct QuitRow {
+    const char* name;
+    AtTheQuit what;
+    std::vector<std::string> expected;
+};
+
+const QuitRow kQuitRows[] = {
+    {"a save queued behind other file work", AtTheQuit::kSaveQueuedBehindOtherWork,
+     {"stored record 11"}},
+    {"a save whose read is done on the file worker", AtTheQuit::kSaveReadDone,
+     {"stored record 11"}},
+    {"a save asked for by the scene as it leaves", AtTheQuit::kSaveAskedAsTheSceneLeaves,
+     {"stored record 11"}},
+    {"a second save asked for while one runs", AtTheQuit::kSecondSaveWhileOneRuns,
+     {"stored record 11"}},
+    {"the stored file's delete queued behind other work", AtTheQuit::kDeleteQueued,
+     {"no stored file"}},
+    {"a load queued behind other work", AtTheQuit::kLoadQueued,
+     {"stored record 9 not taken", "not marked loaded"}},
+    {"the move to the cloud queued behind other work", AtTheQuit::kMoveToTheCloudQueued,
+     {"stored record 11", "local file moved"}},
+};
+
+class StorageAgainstAQuit : public Storage, public ::testing::WithParamInterface<QuitRow> {
+protected:
+    // Keeps the file worker busy until the end has stopped the pool, so what is asked next is
+    // still queued then.
+    void holdTheFileWorkerUntilTheEnd()
+    {
+        engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
+        ASSERT_TRUE(pool->enqueue(engine::AsyncTaskPool::TaskType::TASK_IO, [pool] {
+            while (pool->isRunning()) {
+                std::this_thread::yield();
+            }
+        }));
+    }
+    // Returns once the file worker has done everything asked of it so far: it takes its tasks
+    // in order, and this one runs last.
+    void waitForTheFileWorker()
+    {
+        std::atomic<bool> reached{false};
+        ASSERT_TRUE(engine::AsyncTaskPool::getInstance()->enqueue(
+            engine::AsyncTaskPool::TaskType::TASK_IO, [&reached] { reached = true; }));
+        while (!reached) {
+            std::this_thread::yield();
+        }
+    }
+    void saveAnswering(std::atomic<int>* answered)
+    {
+        StorageManager::getInstance()->saveStatistics(0, [answered](int) { ++*answered; });
+    }
+    std::vector<std::string> heardOfTheDisk()
+    {
+        std::vector<std::string> heard;
+        if (!pathExists(cloudFile())) {
+            heard.push_back("no stored file");
+            return heard;
+        }
+        std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+        int32_t record = 0;
+        if (stored != nullptr) {
+            std::memcpy(&record, stored->relaxBlocks[0].getBytes() + 2 * 4, 4);
+        }
+        heard.push_back("stored record " + std::to_string(record));
+        return heard;
+    }
+};
+
+// Whatever step a change of the stored file has reached, it is on disk once the end is over,
+// and a read still waiting is dropped; every answer is moot by then, and none runs.
+TEST_P(StorageAgainstAQuit, ChangesReachTheDiskAndReadsAreDropped)
+{
+    AppGlobals* globals = AppGlobals::getInstance();
+    settle();
+    globals->setPuzzleRecord(2, 0, kRelax, 11);
+    std::atomic<int> answered{0};
+    std::vector<std::string> heard;
+    switch (GetParam().what) {
+    case AtTheQuit::kSaveQueuedBehindOtherWork:
+        holdTheFileWorkerUntilTheEnd();
+        saveAnswering(&answered);
+        break;
+    case AtTheQuit::kSaveReadDone:
+        saveAnswering(&answered);
+        waitForTheFileWorker();
+        break;
+    case AtTheQuit::kSaveAskedAsTheSceneLeaves: {
+        engine::Scene* scene = engine::Scene::create();
+        scene->onExitCallback = [this, &answered] { saveAnswering(&answered); };
+        runScene(scene);
+        break;
+    }
+    case AtTheQuit::kSecondSaveWhileOneRuns:
+        holdTheFileWorkerUntilTheEnd();
+        saveAnswering(&answered);
+        saveAnswering(&answered);
+        break;
+    case AtTheQuit::kDeleteQueued:
+        ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        holdTheFileWorkerUntilTheEnd();
+        StorageManager::getInstance()->deleteStatistics();
+        break;
+    case AtTheQuit::kLoadQueued:
+        storeInCloud(cloudFile(), kRelax, 0, 5, 9);
+        holdTheFileWorkerUntilTheEnd();
+        StorageManager::getInstance()->loadStatistics([&answered](int) { ++answered; });
+        break;
+    case AtTheQuit::kMoveToTheCloudQueued: {
+        // The game's state stored in the local folder, as a run without the cloud left it.
+        std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
+        writeData(documents() + kStored, StorageSecure::encodeWithData(snapshot->serialize()));
+        std::remove(cloudFile().c_str());
+        holdTheFileWorkerUntilTheEnd();
+        StorageManager_ios::getInstance()->startMoveToCloud();
+        break;
+    }
+    }
+    testsupport::endThroughTheMainLoop(director);
+
+    heard = heardOfTheDisk();
+    if (GetParam().what == AtTheQuit::kLoadQueued) {
+        heard = {globals->getPuzzleRecord(5, 0, kRelax) == 9 ? "stored record 9 taken"
+                                                             : "stored record 9 not taken",
+                 StorageManager::getInstance()->isStatisticsLoaded() ? "marked loaded"
+                                                                     : "not marked loaded"};
+    }
+    if (GetParam().what == AtTheQuit::kMoveToTheCloudQueued) {
+        heard.push_back(pathExists(documents() + kStored) ? "local file stays"
+                                                          : "local file moved");
+    }
+    EXPECT_EQ(GetParam().expected, heard);
+    EXPECT_EQ(0, answered.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StorageAgainstAQuit, ::testing::ValuesIn(kQuitRows),
+                         [](const ::testing::TestParamInfo<QuitRow>& info) {
+                             return testsupport::rowName(info.param.name);
+                         });
+
+}  // namespace
