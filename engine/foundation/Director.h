@@ -120,9 +120,14 @@ public:
     void setNotificationNode(Node* node);
 
     // ---- ending
-    // The next main-loop pass tears the director down; the platform then leaves its loop.
+    // The next main-loop pass tears the director down, in the order the architecture notes
+    // give ("The program's end"): other threads' work is refused from then on, every write
+    // already accepted reaches the disk, the engine's threads are joined, and only then the
+    // singletons they used go. The platform then leaves its loop.
     void end();
     bool isPurgeScheduled() const { return purgeDirectorInNextLoop_; }
+    // The same end before the next main-loop pass, except that the scheduler and the frames'
+    // queue live on, and the director starts again.
     void restart();
 
     // ---- sizes

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Ref.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,7 +92,8 @@ public:
     virtual char getCommandSeparator() const { return commandSeparator_; }
     virtual void setCommandSeparator(char separator) { commandSeparator_ = separator; }
 
-    // Every logged line reaches here; a copy is kept only while forwarding is on.
+    // Every logged line reaches here, from any thread; a copy is kept only while forwarding is
+    // on.
     void log(const char* text);
     bool isForwardingDebugMessages() const { return sendDebugStrings_; }
     std::vector<std::string> getDebugMessages() const;
@@ -126,7 +128,8 @@ private:
     char commandSeparator_ = '|';
     std::vector<int> connections_;  // never filled: no server is started
     std::unordered_map<std::string, Command*> commands_;  // owned
-    bool sendDebugStrings_ = false;
+    // Switched on the frames' thread, read by every thread that logs.
+    std::atomic<bool> sendDebugStrings_{false};
     mutable std::mutex debugStringsMutex_;  // guards debugStrings_
     std::vector<std::string> debugStrings_;
     intptr_t touchId_ = 0;

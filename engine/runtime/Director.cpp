@@ -1,5 +1,7 @@
 #include "engine/foundation/Director.h"
 
+#include "engine/audio/SDAudioManager.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/builtin/BuiltinImages.h"
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/AutoreleasePool.h"
@@ -131,14 +133,15 @@ bool Director::init()
     lastUpdate_ = Clock::now();
 
     console_ = new (std::nothrow) Console();
-    // The sink reaches the console through the singleton, so a line logged after the director
-    // has gone finds nothing instead of a freed console.
+    // Lines logged on any thread reach the console by the sink alone, never through the
+    // director: the destructor takes the sink away, which waits for the calls under way, before
+    // the console goes.
     previousLogSink_ = setLogSink(nullptr);
     LogSink chained = previousLogSink_;
-    setLogSink([chained](const char* text) {
-        Director* director = Director::getInstanceIfExists();
-        if (director != nullptr && director->console_ != nullptr) {
-            director->console_->log(text);
+    Console* console = console_;
+    setLogSink([chained, console](const char* text) {
+        if (console != nullptr) {
+            console->log(text);
         }
         if (chained) {
             chained(text);
@@ -187,8 +190,6 @@ Director::~Director()
     // Cleared before anything below goes: from here on nobody finds this director.
     gDestroying = true;
     gDirector = nullptr;
-    // The HTTP client's network thread hands its answers to our scheduler: it stops first.
-    network::HttpClient::destroyInstance();
     releaseStatsLabels();
     if (runningScene_ != nullptr) {
         runningScene_->release();
@@ -760,6 +761,10 @@ void Director::restart()
     restartDirectorInNextLoop_ = true;
 }
 
+// The end of the director, for good or before a restart, in the order the architecture notes
+// give ("The program's end"). What runs before step 1 is the scene graph leaving on this
+// thread: caller code still runs there, and the work it asks for (a save as a scene leaves) is
+// taken and finished like any other.
 void Director::reset(ResetFor why)
 {
     if (runningScene_ != nullptr) {
@@ -801,17 +806,30 @@ void Director::reset(ResetFor why)
     // The labels hold the glyph texture, which goes with the texture cache below.
     releaseStatsLabels();
 
-    // Work other threads hand over is no longer taken when the director ends for good; a
-    // restart keeps the frames' queue open, as the scheduler lives on.
+    // 1. Work from other threads is no longer taken. For good, the frames' queue refuses what
+    // they hand over and drops what waits in it; a restart keeps it, as the scheduler lives on.
+    // No task pool is made again until the director starts again.
     if (why == ResetFor::kEnd) {
         MainThreadQueue::frames().close();
     }
-    // Worker threads go first: they may still be using the caches below. The text caches
-    // (bitmap-font configurations, font atlases, the font library), the shared draw state,
-    // the animation and sprite-frame caches are purged here in that order once they exist;
-    // the file layer goes only after the task pool and the texture loader have been joined.
-    // No pool is made again until the director starts again: a caller does its work itself.
+    // 2. and 3. What is under way finishes or is cancelled, and every thread the engine started
+    // is joined: the pool runs the tasks that change the disk and drops the rest; the HTTP
+    // client ends its transfer (for good only: its thread uses nothing a restart frees, and
+    // hands its answers to the scheduler, which lives on); the texture loaders and the audio's
+    // threads, which read through the file layer, stop.
     AsyncTaskPool::close();
+    if (why == ResetFor::kEnd) {
+        network::HttpClient::destroyInstance();
+    }
+    if (textureCache_ != nullptr) {
+        textureCache_->waitForQuit();
+    }
+    audio::SimpleAudioEngine::end();
+    audio::SDAudioManager::end();
+
+    // 4. Only now the singletons those threads used. The text caches (bitmap-font
+    // configurations, font atlases, the font library), the shared draw state, the animation and
+    // sprite-frame caches are purged in that order once they exist.
     FNTConfigPurgeCache();
     FontAtlasCache::purgeCachedData();
     FontFreeType::shutdownFreeType();
@@ -839,9 +857,9 @@ void Director::purgeDirector()
         glView_->release();
         glView_ = nullptr;
     }
-    // The last reference: the destructor runs now, also when this is called from inside an
-    // engine call. The platform's frame driver sees the director gone (and the view ended)
-    // and leaves its loop; the process is not ended here.
+    // The last reference: the destructor runs now and frees the scheduler and the rest, also
+    // when this is called from inside an engine call. The platform's frame driver sees the
+    // director gone (and the view ended) and leaves its loop; the process is not ended here.
     release();
     releaseDeferredObjects();
 }

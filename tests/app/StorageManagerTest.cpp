@@ -1,6 +1,5 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/platform/PlatformFolders.h"
-#include "engine/scene/Scene.h"
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
 #include "game/data/DataFiles.h"
@@ -1066,12 +1065,11 @@ TEST_P(StorageAgainstAQuit, ChangesReachTheDiskAndReadsAreDropped)
         saveAnswering(&answered);
         waitForTheFileWorker();
         break;
-    case AtTheQuit::kSaveAskedAsTheSceneLeaves: {
-        engine::Scene* scene = engine::Scene::create();
-        scene->onExitCallback = [this, &answered] { saveAnswering(&answered); };
-        runScene(scene);
+    case AtTheQuit::kSaveAskedAsTheSceneLeaves:
+        // The test's own end below finds the director gone.
+        testsupport::endWithAHookAsTheSceneLeaves(director,
+                                                  [this, &answered] { saveAnswering(&answered); });
         break;
-    }
     case AtTheQuit::kSecondSaveWhileOneRuns:
         holdTheFileWorkerUntilTheEnd();
         saveAnswering(&answered);
@@ -1097,7 +1095,9 @@ TEST_P(StorageAgainstAQuit, ChangesReachTheDiskAndReadsAreDropped)
         break;
     }
     }
-    testsupport::endThroughTheMainLoop(director);
+    if (engine::Director::getInstanceIfExists() == director) {
+        testsupport::endThroughTheMainLoop(director);
+    }
 
     heard = heardOfTheDisk();
     if (GetParam().what == AtTheQuit::kLoadQueued) {
@@ -1115,8 +1115,6 @@ TEST_P(StorageAgainstAQuit, ChangesReachTheDiskAndReadsAreDropped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StorageAgainstAQuit, ::testing::ValuesIn(kQuitRows),
-                         [](const ::testing::TestParamInfo<QuitRow>& info) {
-                             return testsupport::rowName(info.param.name);
-                         });
+                         testsupport::RowNamesFromDescriptions());
 
 }  // namespace

@@ -46,20 +46,13 @@ TEST_P(HandOverAtTheEnd, IsMootAndTouchesNothingFreed)
     std::atomic<int> ran{0};
     testsupport::WorkerAt worker([&] { GetParam().handOver([&ran] { ++ran; }); });
     engine::Director* director = engine::Director::getInstance();
-    testsupport::FakeGLView* view = testsupport::FakeGLView::create();
-    director->setOpenGLView(view);
-    testsupport::atTheDirectorsLastStep(director, [&worker] { worker.go(); });
-    testsupport::endThroughTheMainLoop(director);
-    EXPECT_EQ(nullptr, engine::Director::getInstanceIfExists());
-
-    // A director made afterwards does not run what the ended one never took.
-    testsupport::framesOfTheNextDirector();
+    director->setOpenGLView(testsupport::FakeGLView::create());
+    testsupport::endWithTheWorkerAtTheLastStep(director, worker);
+    // Neither the end nor a director made afterwards runs what the ended one never took.
     EXPECT_EQ(0, ran.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HandOverAtTheEnd, ::testing::ValuesIn(kHandOverRows),
-                         [](const ::testing::TestParamInfo<HandOverRow>& info) {
-                             return testsupport::rowName(info.param.name);
-                         });
+                         testsupport::RowNamesFromDescriptions());
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "FilesTestSupport.h"
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Director.h"
-#include "engine/scene/Scene.h"
 #include "tests/support/DirectorEnd.h"
 #include "tests/support/FakeGLView.h"
 #include "tests/support/RowNames.h"
@@ -80,10 +79,8 @@ TEST_F(FilesAtTheEnd, AWriteAskedForAsTheDirectorGoesIsWritten)
         engine::FileUtils::getInstance()->writeStringToFile("late", path,
                                                             [&answered](bool) { ++answered; });
     });
-    testsupport::atTheDirectorsLastStep(director_, [&worker] { worker.go(); });
-    testsupport::endThroughTheMainLoop(director_);
+    testsupport::endWithTheWorkerAtTheLastStep(director_, worker);
     EXPECT_EQ("late", filestest::readFile(path));
-    testsupport::framesOfTheNextDirector();
     EXPECT_EQ(0, answered.load());
 }
 
@@ -149,14 +146,10 @@ const FilesRow kFilesRows[] = {
     {"a write asked for by the running scene as it leaves in the end: written",
      [](engine::Director* director, const std::string& folder) {
          std::vector<std::string> heard;
-         engine::Scene* scene = engine::Scene::create();
-         scene->onExitCallback = [&heard, folder] {
+         testsupport::endWithAHookAsTheSceneLeaves(director, [&heard, folder] {
              engine::FileUtils::getInstance()->writeStringToFile(
                  "leaving", folder + "exit.txt", [&heard](bool) { heard.push_back("answered"); });
-         };
-         director->runWithScene(scene);
-         director->mainLoop(0.0f);
-         testsupport::endThroughTheMainLoop(director);
+         });
          heard.push_back("holds " + filestest::readFile(folder + "exit.txt"));
          return heard;
      },
@@ -198,8 +191,6 @@ TEST_P(FilesEndSchedules, ChangesReachTheDiskAndAnswersRunOnceOrAreMoot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FilesEndSchedules, ::testing::ValuesIn(kFilesRows),
-                         [](const ::testing::TestParamInfo<FilesRow>& info) {
-                             return testsupport::rowName(info.param.name);
-                         });
+                         testsupport::RowNamesFromDescriptions());
 
 }  // namespace

@@ -70,13 +70,7 @@ void runPending(MainThreadQueue& queue)
     }
 }
 
-struct QueueRow {
-    const char* name;
-    std::function<std::vector<std::string>()> run;
-    std::vector<std::string> expected;
-};
-
-const QueueRow kQueueRows[] = {
+const testsupport::RaceRow kQueueRows[] = {
     {"a worker posts to an open queue and the frames' thread runs it",
      [] {
          Heard heard;
@@ -233,7 +227,7 @@ const QueueRow kQueueRows[] = {
      {"before taken", "after refused"}},
 };
 
-class MainThreadQueueSchedules : public ::testing::TestWithParam<QueueRow> {};
+class MainThreadQueueSchedules : public ::testing::TestWithParam<testsupport::RaceRow> {};
 
 TEST_P(MainThreadQueueSchedules, EachPostIsRunOnceOrRefusedAndSaidSo)
 {
@@ -241,9 +235,7 @@ TEST_P(MainThreadQueueSchedules, EachPostIsRunOnceOrRefusedAndSaidSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MainThreadQueueSchedules, ::testing::ValuesIn(kQueueRows),
-                         [](const ::testing::TestParamInfo<QueueRow>& info) {
-                             return testsupport::rowName(info.param.name);
-                         });
+                         testsupport::RowNamesFromDescriptions());
 
 TEST(MainThreadQueue, TheFramesQueueIsUnattendedUntilADirectorOpensIt)
 {

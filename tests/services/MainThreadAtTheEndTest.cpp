@@ -5,7 +5,6 @@
 // ThreadSanitizer.
 
 #include "engine/foundation/Director.h"
-#include "engine/scene/Scene.h"
 #include "game/services/MainThread.h"
 #include "tests/support/DirectorEnd.h"
 #include "tests/support/HeardLines.h"
@@ -35,13 +34,7 @@ std::function<void()> handOver(HeardLines* heard, std::thread::id frames)
     };
 }
 
-struct MainThreadRow {
-    const char* name;
-    std::function<std::vector<std::string>()> run;
-    std::vector<std::string> expected;
-};
-
-const MainThreadRow kMainThreadRows[] = {
+const testsupport::RaceRow kMainThreadRows[] = {
     {"a worker hands over while a director runs frames: it runs in the next frame",
      [] {
          HeardLines heard;
@@ -66,12 +59,8 @@ const MainThreadRow kMainThreadRows[] = {
      [] {
          HeardLines heard;
          testsupport::WorkerAt worker(handOver(&heard, std::this_thread::get_id()));
-         engine::Director* director = engine::Director::getInstance();
-         engine::Scene* scene = engine::Scene::create();
-         scene->onExitCallback = [&worker] { worker.go(); };
-         director->runWithScene(scene);
-         director->mainLoop(0.0f);
-         testsupport::endThroughTheMainLoop(director);
+         testsupport::endWithAHookAsTheSceneLeaves(engine::Director::getInstance(),
+                                                   [&worker] { worker.go(); });
          testsupport::framesOfTheNextDirector();
          return heard.lines();
      },
@@ -94,14 +83,11 @@ TEST(MainThreadAtTheEnd, AFunctionHandedOverAsTheDirectorGoesIsMoot)
     HeardLines heard;
     testsupport::WorkerAt worker(
         [&heard] { performInMainThread([&heard] { heard.add("ran"); }); });
-    engine::Director* director = engine::Director::getInstance();
-    testsupport::atTheDirectorsLastStep(director, [&worker] { worker.go(); });
-    testsupport::endThroughTheMainLoop(director);
-    testsupport::framesOfTheNextDirector();
+    testsupport::endWithTheWorkerAtTheLastStep(engine::Director::getInstance(), worker);
     EXPECT_TRUE(heard.lines().empty());
 }
 
-class MainThreadSchedules : public ::testing::TestWithParam<MainThreadRow> {};
+class MainThreadSchedules : public ::testing::TestWithParam<testsupport::RaceRow> {};
 
 TEST_P(MainThreadSchedules, EachFunctionRunsOnceOrIsRefusedAndSaidSo)
 {
@@ -109,8 +95,6 @@ TEST_P(MainThreadSchedules, EachFunctionRunsOnceOrIsRefusedAndSaidSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MainThreadSchedules, ::testing::ValuesIn(kMainThreadRows),
-                         [](const ::testing::TestParamInfo<MainThreadRow>& info) {
-                             return testsupport::rowName(info.param.name);
-                         });
+                         testsupport::RowNamesFromDescriptions());
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <memory>
 #include <utility>
@@ -31,6 +32,22 @@ void framesOfTheNextDirector()
     next->mainLoop(0.0f);
     next->mainLoop(0.0f);
     endThroughTheMainLoop(next);
+}
+
+void endWithTheWorkerAtTheLastStep(engine::Director* director, WorkerAt& worker)
+{
+    atTheDirectorsLastStep(director, [&worker] { worker.go(); });
+    endThroughTheMainLoop(director);
+    framesOfTheNextDirector();
+}
+
+void endWithAHookAsTheSceneLeaves(engine::Director* director, std::function<void()> hook)
+{
+    engine::Scene* scene = engine::Scene::create();
+    scene->onExitCallback = std::move(hook);
+    director->runWithScene(scene);
+    director->mainLoop(0.0f);
+    endThroughTheMainLoop(director);
 }
 
 void atTheDirectorsLastStep(engine::Director* director, std::function<void()> hook)

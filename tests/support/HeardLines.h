@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+};
+
+// One row of a table of races: what it is, the race run through the real path, saying what it
+// heard, and what it must hear.
+struct RaceRow {
+    const char* name;
+    std::function<std::vector<std::string>()> run;
+    std::vector<std::string> expected;
 };
 
 }  // namespace testsupport

@@ -24,4 +24,14 @@ inline std::string rowName(const char* description)
     return name;
 }
 
+// Names each row of a table after its description (a field "name"), as the last argument of
+// INSTANTIATE_TEST_SUITE_P.
+struct RowNamesFromDescriptions {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& info) const
+    {
+        return rowName(info.param.name);
+    }
+};
+
 }  // namespace testsupport
