@@ -61,7 +61,8 @@ namespace {
 // begins, before anything it owns goes. Read from any thread (the frame driver's helpers, the
 // log's callers), though only the thread that runs the frames may use what it points to.
 std::atomic<Director*> gDirector{nullptr};
-// Set while a director is being destroyed: getInstance then makes no other.
+// Set from the start of a director's destruction until what it let go of has gone: getInstance
+// then makes no other.
 std::atomic<bool> gDestroying{false};
 
 // The eye distance of the 3D projection is the window height over this (2 x tan 30 degrees).
@@ -224,9 +225,6 @@ Director::~Director()
     ScriptEngineManager::destroyInstance();
     setLogSink(previousLogSink_);
     delete console_;
-    // Nothing runs frames any more.
-    MainThreadQueue::frames().setUnattended();
-    gDestroying = false;
 }
 
 void Director::scheduleActionManager()
@@ -862,6 +860,10 @@ void Director::purgeDirector()
     // director gone (and the view ended) and leaves its loop; the process is not ended here.
     release();
     releaseDeferredObjects();
+    // Only once what the destruction let go of has gone too does nothing run frames: until
+    // then the frames' queue refuses, and no director is made.
+    MainThreadQueue::frames().setUnattended();
+    gDestroying = false;
 }
 
 void Director::restartDirector()
