@@ -830,8 +830,7 @@ Widget* Layout::passFocusToChildWidget(FocusDirection direction, Widget* current
         return this;
     }
     if (auto* layout = dynamic_cast<Layout*>(widget)) {
-        layout->isFocusPassing_ = true;
-        return layout->findNextFocusedWidget(direction, layout);
+        return askFocusSearch(layout, direction, layout, &layout->isFocusPassing_);
     }
     dispatchFocusEvent(current, widget);
     return widget;
@@ -906,8 +905,7 @@ Widget* Layout::focusOnChild(FocusDirection direction, Widget* current, Widget* 
         return stepFocusedWidget(direction, child, step);
     }
     if (auto* layout = dynamic_cast<Layout*>(child)) {
-        layout->isFocusPassing_ = true;
-        return layout->findNextFocusedWidget(direction, layout);
+        return askFocusSearch(layout, direction, layout, &layout->isFocusPassing_);
     }
     dispatchFocusEvent(current, child);
     return child;
@@ -948,8 +946,8 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
             Widget* widget = passFocusToChildWidget(direction, current);
             auto* parentLayout = dynamic_cast<Layout*>(parent_);
             if (isLayout(widget) && parentLayout != nullptr) {
-                parentLayout->isFocusPassing_ = true;
-                return parentLayout->findNextFocusedWidget(direction, this);
+                return askFocusSearch(parentLayout, direction, this,
+                                      &parentLayout->isFocusPassing_);
             }
             return widget;
         }
@@ -957,8 +955,7 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
         if (parentLayout == nullptr) {
             return this;
         }
-        parentLayout->isFocusPassing_ = true;
-        return parentLayout->findNextFocusedWidget(direction, this);
+        return askFocusSearch(parentLayout, direction, this, &parentLayout->isFocusPassing_);
     }
     if (current == nullptr || !(current->isFocused() || isLayout(current))) {
         return current;

@@ -11,8 +11,10 @@
 #include "engine/widgets/LayoutComponent.h"
 #include "engine/widgets/LayoutParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace engine {
 namespace ui {
@@ -31,6 +33,28 @@ bool sameSize(const Size& a, const Size& b)
 Vec2 fractionOf(const Vec2& a, const Size& b)
 {
     return Vec2(b.width > 0.0f ? a.x / b.width : 0.0f, b.height > 0.0f ? a.y / b.height : 0.0f);
+}
+
+// One step of a focus search: which widget follows current in a direction, asked of a widget
+// that focus is being handed into or not.
+struct FocusQuestion {
+    const Widget* asked;
+    Widget::FocusDirection direction;
+    const Widget* current;
+    bool handingIn;
+
+    bool operator==(const FocusQuestion& other) const
+    {
+        return asked == other.asked && direction == other.direction &&
+               current == other.current && handingIn == other.handingIn;
+    }
+};
+
+// The questions of the focus searches running on the main thread, outermost first.
+std::vector<FocusQuestion>& waitingFocusQuestions()
+{
+    static std::vector<FocusQuestion> waiting;
+    return waiting;
 }
 
 }  // namespace
@@ -672,12 +696,34 @@ Widget* Widget::defaultNextFocusedWidget(FocusDirection direction, Widget* curre
         return current;
     }
     if (auto* layoutParent = dynamic_cast<Layout*>(parent_)) {
-        return layoutParent->findNextFocusedWidget(direction, current);
+        return askFocusSearch(layoutParent, direction, current);
     }
     if (auto* currentLayout = dynamic_cast<Layout*>(current)) {
-        return currentLayout->findNextFocusedWidget(direction, current);
+        return askFocusSearch(currentLayout, direction, current);
     }
     return current;
+}
+
+Widget* Widget::askFocusSearch(Widget* asked, FocusDirection direction, Widget* current,
+                               bool* handIn)
+{
+    // Layouts pass focus to each other by asking again: one whose children have nothing to
+    // focus hands it back to its parent, which hands it to the same child; a scroll view whose
+    // answer is the widget-level one asks itself. Every step of such a loop is asked while the
+    // last one waits, so a repeated question is the loop closing.
+    const FocusQuestion question{asked, direction, current,
+                                 handIn != nullptr || asked->isFocused()};
+    std::vector<FocusQuestion>& waiting = waitingFocusQuestions();
+    if (std::find(waiting.begin(), waiting.end(), question) != waiting.end()) {
+        return current;
+    }
+    if (handIn != nullptr) {
+        *handIn = true;
+    }
+    waiting.push_back(question);
+    Widget* answer = asked->findNextFocusedWidget(direction, current);
+    waiting.pop_back();
+    return answer;
 }
 
 // ---- cloning

@@ -195,6 +195,13 @@ protected:
     void onFocusChange(Widget* widgetLostFocus, Widget* widgetGetFocus);
     // The answer of the base focus search, without the user callback.
     Widget* defaultNextFocusedWidget(FocusDirection direction, Widget* current);
+    // Asks another step of a focus search under way: asked->findNextFocusedWidget(direction,
+    // current). With handIn, focus is being handed into the asked widget, and *handIn is set
+    // just before it is asked. A question the search is still waiting on is not asked again
+    // (it would only come back to itself, without end) and answers current, as a layout with
+    // nothing to focus does.
+    static Widget* askFocusSearch(Widget* asked, FocusDirection direction, Widget* current,
+                                  bool* handIn = nullptr);
     // The touch phase's callbacks, with this widget kept alive meanwhile.
     void sendTouchEvent(TouchEventType event);
     // Every ancestor widget enabled and every ancestor node visible.

@@ -1070,7 +1070,7 @@ void ScrollView::setScrollBarAutoHideTime(float seconds)
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
     if (getLayoutType() == Type::VERTICAL || getLayoutType() == Type::HORIZONTAL) {
-        return innerContainer_->findNextFocusedWidget(direction, current);
+        return askFocusSearch(innerContainer_, direction, current);
     }
     return Widget::findNextFocusedWidget(direction, current);
 }

@@ -98,6 +98,78 @@ inline std::vector<Step> tapCentre()
     return {touch(0, 160, 240), touch(2, 160, 240)};
 }
 
+// A drag of one finger down the view's left half (where the widgets sit, from the view's
+// bottom-left corner), in three moves.
+inline std::vector<Step> dragUp(int x, int fromY, int toY)
+{
+    const int stride = (toY - fromY) / 3;
+    return {touch(0, x, fromY), touch(1, x, fromY + stride), touch(1, x, fromY + 2 * stride),
+            touch(1, x, toY), touch(2, x, toY)};
+}
+
+inline void append(std::vector<Step>& steps, const std::vector<Step>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+}
+
+// The widgets: layouts of every type with children and focus moved every way among them;
+// lists, pages and tables whose callbacks push and remove items and reload; an edit box whose
+// delegate lets its editor go; scroll views dragged through one another.
+inline void widgetSeeds(std::vector<std::pair<std::string, Script>>& list)
+{
+    for (int type = 0; type < 4; ++type) {
+        std::vector<Step> steps = {make(Kind::Layout, kScene, 0, type << 3),
+                                   step(Op::Use, named(1), 1, 0), step(Op::Use, named(1), 1, 1),
+                                   make(Kind::Layout, named(1), 0, ((type + 1) % 4) << 3),
+                                   frames(1), step(Op::Focus, childOf(1, 0), 0)};
+        for (int direction = 1; direction <= 4; ++direction) {
+            steps.push_back(step(Op::Focus, childOf(1, 0), direction));
+            steps.push_back(step(Op::Focus, named(1), direction));
+        }
+        steps.push_back(arm(named(2), Hook::Focus, true, removeSelf()));
+        steps.push_back(step(Op::Focus, childOf(1, 1), 2));
+        steps.push_back(frames(1));
+        list.emplace_back("widget-layout-" + std::to_string(type), script(steps));
+    }
+    std::vector<Step> listSteps = {
+        make(Kind::ListView, kScene, 0, 1), frames(1),
+        arm(named(1), Hook::WidgetEvent, false, step(Op::Use, kSelf, 0), 3),
+        arm(named(1), Hook::Scroll, true, step(Op::Use, kSelf, 1, 0), 2),
+        arm(named(1), Hook::Layout, false, step(Op::Use, kSelf, 2))};
+    append(listSteps, dragUp(100, 460, 300));
+    listSteps.push_back(frames(4, true));
+    list.emplace_back("widget-list-callbacks", script(listSteps));
+    std::vector<Step> pageSteps = {
+        make(Kind::PageView, kScene, 0, 0), frames(1),
+        arm(named(1), Hook::Scroll, false, step(Op::Use, kSelf, 1, 0)),
+        arm(named(1), Hook::Touch, true, step(Op::Use, kSelf, 0), 2),
+        touch(0, 150, 380), touch(1, 110, 380), touch(1, 60, 380), touch(2, 20, 380),
+        frames(4, true), step(Op::Use, named(1), 2, 1), frames(2)};
+    list.emplace_back("widget-page-callbacks", script(pageSteps));
+    std::vector<Step> tableSteps = {
+        make(Kind::TableView, kScene, 0, 8), frames(1),
+        arm(named(1), Hook::DataSource, false, step(Op::Use, kSelf, 1, 3)),
+        arm(named(1), Hook::TableDelegate, true, step(Op::Use, kSelf, 2, 5), 3),
+        arm(named(1), Hook::Scroll, false, step(Op::Use, kSelf, 1, 9))};
+    append(tableSteps, dragUp(100, 460, 320));
+    tableSteps.push_back(step(Op::Use, named(1), 3, 40));
+    tableSteps.push_back(frames(2));
+    list.emplace_back("widget-table-callbacks", script(tableSteps));
+    std::vector<Step> nestedSteps = {
+        make(Kind::WidgetScrollView, kScene, 0, 1), make(Kind::ListView, named(1), 0, 2),
+        frames(1), arm(named(2), Hook::Touch, true, step(Op::Remove, kParent, 0)),
+        arm(named(1), Hook::Scroll, false, step(Op::Use, named(2), 0))};
+    append(nestedSteps, dragUp(50, 470, 330));
+    nestedSteps.push_back(frames(3, true));
+    list.emplace_back("widget-nested-scroll", script(nestedSteps));
+    list.emplace_back("widget-edit-box",
+                      script({make(Kind::TextEditBox, kScene), frames(1),
+                              arm(named(1), Hook::EditBox, false, step(Op::Use, kSelf, 2)),
+                              step(Op::Use, named(1), 0), step(Op::Use, named(1), 1),
+                              arm(named(1), Hook::EditBox, true, removeSelf()),
+                              step(Op::Use, named(1), 0), frames(1)}));
+}
+
 // Name and script of each seed.
 inline std::vector<std::pair<std::string, Script>> all()
 {
@@ -178,6 +250,7 @@ inline std::vector<std::pair<std::string, Script>> all()
                       script({make(Kind::Node, kScene), make(Kind::Component, named(1)),
                               arm(named(1), Hook::Component, false, step(Op::Set, kSelf, 3, 9)),
                               frames(2), removeSelf(), frames(1)}));
+    widgetSeeds(list);
     return list;
 }
 

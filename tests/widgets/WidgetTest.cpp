@@ -219,6 +219,29 @@ TEST_F(WidgetTouch, FocusStepsAlongARowAndLoops)
     EXPECT_EQ(items[0]->findNextFocusedWidget(Widget::FocusDirection::LEFT, items[0]), items[2]);
 }
 
+// Layouts hand focus on by asking each other again. Where nothing takes it, the question comes
+// back to one still being answered: the search ends there, and the focus stays where it was.
+TEST_F(WidgetTouch, FocusSearchEndsWhereNothingTakesTheFocus)
+{
+    Widget* focused = Widget::create();
+    scene->addChild(focused);
+    focused->requestFocus();
+    // A scroll view whose own answer is the widget-level one, under a plain node, asked from
+    // itself.
+    auto* view = engine::ui::ScrollView::create();
+    scene->addChild(view);
+    EXPECT_EQ(view->findNextFocusedWidget(Widget::FocusDirection::LEFT, view), view);
+    // A row that hands focus into a child layout with nothing to focus, which hands it back.
+    Layout* row = Layout::create();
+    row->setLayoutType(Layout::Type::HORIZONTAL);
+    Layout* empty = Layout::create();
+    row->addChild(empty);
+    scene->addChild(row);
+    EXPECT_EQ(row->findNextFocusedWidget(Widget::FocusDirection::RIGHT, row), empty);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), focused);
+    EXPECT_TRUE(focused->isFocused());
+}
+
 TEST_F(WidgetTouch, FlippingKeepsTheGivenScale)
 {
     Widget* widget = Widget::create();
