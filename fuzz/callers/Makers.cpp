@@ -176,6 +176,15 @@ public:
     }
     void setRows(long rows) { rows_ = rows; }
 
+protected:
+    // The part that answers goes before the table's own destructor hook runs: the table is
+    // told it has none, as a caller whose data source goes first tells it.
+    ~ActingTable() override
+    {
+        setDataSource(nullptr);
+        setDelegate(nullptr);
+    }
+
 private:
     class Source : public ext::TableViewDataSource, public ext::TableViewDelegate {
     public:
