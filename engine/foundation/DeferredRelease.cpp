@@ -92,10 +92,11 @@ void releaseDeferredObjects()
         std::vector<Ref*> round;
         round.swap(list.objects);
         for (Ref* object : round) {
-            object->waitingToDelete_ = false;
-            // Retained again while it waited: it lives on, and its next release decides.
             if (object->refCount_ == 0) {
                 object->destroy();
+            } else {
+                // Retained again while it waited: it lives on, and its next release decides.
+                object->going_ = false;
             }
         }
     }

@@ -50,12 +50,13 @@ Ref* Ref::retain()
 void Ref::release()
 {
     --refCount_;
-    if (refCount_ != 0 || waitingToDelete_) {
-        // An object retained and let go of again while it waits is on the list already.
+    if (refCount_ != 0 || going_) {
+        // An object retained and let go of again while it waits is on the list already; one
+        // whose destructor holds and lets go of it (a hook run as it goes) is being deleted.
         return;
     }
+    going_ = true;
     if (releasesAreDeferred()) {
-        waitingToDelete_ = true;
         deferRelease(this);
         dropRegistrations();
         return;

@@ -51,7 +51,9 @@ private:
     int32_t scriptId_ = 0;
     void* scriptCounterpart_ = nullptr;  // weak: owned by the script engine
     bool pinnedByScript_ = false;
-    bool waitingToDelete_ = false;  // on its thread's list of deferred releases
+    // Its last reference went: it waits on its thread's list of deferred releases, or its
+    // destructor runs.
+    bool going_ = false;
 };
 
 // Points a retaining slot at value: retains value, then releases what the slot held. Either may be

@@ -110,6 +110,34 @@ TEST(DeferredRelease, WhatDestructorsLetGoOfGoesWithThem)
     EXPECT_EQ(engine::deferredObjectCount(), 0u);
 }
 
+// A destructor that holds its own object for a while (engine code it runs holds the node it
+// works on, and a hook run as the object goes may call such code on it) deletes the object
+// once: the count that reaches zero again inside it names an object already going. Found by
+// the engine callers fuzzer: a node's destructor added a child to the node.
+TEST(DeferredRelease, ADestructorThatHoldsItsOwnObjectDeletesItOnce)
+{
+    struct Row {
+        const char* name;
+        bool insideACall;  // the last release inside an outermost call, so deletion waits
+    };
+    for (const Row& row :
+         {Row{"deleted at once", false}, Row{"deleted as the call returns", true}}) {
+        SCOPED_TRACE(row.name);
+        std::vector<int> destroyed;
+        auto* object = new TrackedRef(&destroyed, 1);
+        object->onDestroy = [object] { const engine::RefHold hold(object); };
+        {
+            std::unique_ptr<OutermostCall> call;
+            if (row.insideACall) {
+                call = std::make_unique<OutermostCall>();
+            }
+            object->release();
+        }
+        EXPECT_EQ(destroyed, std::vector<int>{1});
+        EXPECT_EQ(engine::deferredObjectCount(), 0u);
+    }
+}
+
 // A kept callback is a call-out: the object that keeps it may go inside it and is still there
 // for the code that called it.
 TEST(DeferredRelease, ACallbackMayLetGoOfItsOwnerWhileItsCallerGoesOn)

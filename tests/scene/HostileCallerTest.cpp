@@ -9,6 +9,7 @@
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/PoolManager.h"
@@ -286,6 +287,29 @@ public:
     int drawings = 0;
 };
 
+// A node whose destructor does what a caller may do as it goes: it adds a child to itself.
+class AddsAChildAsItGoes : public Node {
+public:
+    static AddsAChildAsItGoes* create(int* deletions)
+    {
+        auto* node = new AddsAChildAsItGoes();
+        node->init();
+        node->deletions_ = deletions;
+        node->autorelease();
+        return node;
+    }
+
+protected:
+    ~AddsAChildAsItGoes() override
+    {
+        addChild(Node::create());
+        ++*deletions_;
+    }
+
+private:
+    int* deletions_ = nullptr;
+};
+
 struct HostileRow {
     const char* name;
     std::function<void(HostileCallerTest& t)> run;
@@ -295,6 +319,24 @@ struct HostileRow {
 // there, and what must hold afterwards. Run under ASan, a row whose engine code read a node
 // the hook let go of fails there.
 const HostileRow kHostileRows[] = {
+    // The fuzzer's script: arm the destructor of the running scene, before the base call, to
+    // make a node into it; then end the director.
+    {"destructor: the node adds a child to itself as it goes",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         int deletions = 0;
+         scene->addChild(AddsAChildAsItGoes::create(&deletions));
+         t.dropLooseReferences();
+         scene->removeAllChildren();
+         EXPECT_EQ(deletions, 1);
+         {
+             const OutermostCall frame;  // the same inside an engine call, deleted as it returns
+             scene->addChild(AddsAChildAsItGoes::create(&deletions));
+             t.dropLooseReferences();
+             scene->removeAllChildren();
+         }
+         EXPECT_EQ(deletions, 2);
+     }},
     {"addChild: the child's enter removes the child",
      [](HostileCallerTest& t) {
          Scene* scene = t.runningScene();
