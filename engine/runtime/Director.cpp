@@ -800,6 +800,15 @@ void Director::reset(ResetFor why)
     // What the scenes' hooks and the pool let go of goes now too, while the caches and the
     // context its destructors reach are still there.
     releaseDeferredObjects();
+    // An action holds its node and every node holds the action manager, and nothing steps the
+    // actions from here on (their update was unscheduled above): an action still running now
+    // (one a hook ran as its scene was cleaned up, or one of a node taken out without cleanup
+    // that only its actions hold) would keep its node and the manager for ever. So they go,
+    // and the nodes only they held go with them, whose destructors may run more.
+    while (actionManager_->getNumberOfRunningActions() > 0) {
+        actionManager_->removeAllActions();
+        releaseDeferredObjects();
+    }
     stopAnimation();
     // The labels hold the glyph texture, which goes with the texture cache below.
     releaseStatsLabels();

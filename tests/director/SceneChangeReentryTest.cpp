@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventListenerCustom.h"
@@ -63,6 +64,8 @@ public:
         hook_ = hook;
         act_ = std::move(act);
     }
+    // Set once the scene is deleted.
+    void watchDeletion(bool* deleted) { deleted_ = deleted; }
 
     void onEnter() override
     {
@@ -95,6 +98,14 @@ public:
         ran(Hook::Draw);
     }
 
+protected:
+    ~HookedScene() override
+    {
+        if (deleted_ != nullptr) {
+            *deleted_ = true;
+        }
+    }
+
 private:
     void ran(Hook hook)
     {
@@ -112,6 +123,26 @@ private:
     std::map<std::string, Counts>* counts_ = nullptr;
     Hook hook_ = Hook::Enter;
     std::function<void()> act_;
+    bool* deleted_ = nullptr;
+};
+
+// A node that says when it is deleted.
+class WatchedNode : public Node {
+public:
+    static WatchedNode* create(bool* deleted)
+    {
+        auto* node = new WatchedNode();
+        node->init();
+        node->deleted_ = deleted;
+        node->autorelease();
+        return node;
+    }
+
+protected:
+    ~WatchedNode() override { *deleted_ = true; }
+
+private:
+    bool* deleted_ = nullptr;
 };
 
 class SceneChangeReentryTest : public testsupport::DirectorFixture {
@@ -408,6 +439,37 @@ const DirectorRow kDirectorRows[] = {
                    (HookedScene::Counts{{"enter", 1}, {"exit", 1}, {"cleanup", 1}}));
          EXPECT_EQ(next->getReferenceCount(), 1u);
          next->release();
+     }},
+    // The fuzzer's script: arm the cleanup of the running scene, after the base call, to run
+    // an acting action on itself; then the script ends (the director ended and purged).
+    {"director reset: the running scene's cleanup runs an action on the scene",
+     [](DirectorHostileCallers& t) {
+         bool deleted = false;
+         HookedScene* scene = HookedScene::create("a", &t.counts);
+         scene->watchDeletion(&deleted);
+         scene->actAt(Hook::Cleanup, [scene] { scene->runAction(DelayTime::create(1.0f)); });
+         t.runScene(scene);
+         t.director->end();
+         t.frame();
+         ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
+         EXPECT_EQ(t.counts["a"]["cleanup"], 1);
+         EXPECT_TRUE(deleted) << "the action it ran as it was cleaned up holds it";
+     }},
+    // The fuzzer's script: run an action on a node of the running scene, take the node out
+    // without cleanup, end the director before the next frame.
+    {"director reset: a node taken out without cleanup is held by its running action",
+     [](DirectorHostileCallers& t) {
+         t.runScene(Scene::create());
+         bool deleted = false;
+         WatchedNode* node = WatchedNode::create(&deleted);
+         t.director->getRunningScene()->addChild(node);
+         node->runAction(DelayTime::create(1.0f));
+         t.dropLooseReferences();
+         node->removeFromParentAndCleanup(false);  // its action alone holds it now
+         t.director->end();
+         t.frame();
+         ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
+         EXPECT_TRUE(deleted) << "its action holds it, and it holds the action manager";
      }},
     {"console command: it replaces its own command and reads what it captured",
      [](DirectorHostileCallers& t) {
