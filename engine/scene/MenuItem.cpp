@@ -94,14 +94,19 @@ bool MenuItem::replaceSlot(Node*& slot, Node* node)
     if (node == slot) {
         return false;
     }
+    // The slot holds its node as well as the children do: a caller may take the item's children
+    // out, and the item still shows, hides and hands back what its slots name.
     if (node != nullptr) {
+        node->retain();
         addChild(node);
         node->setAnchorPoint(kBottomLeft);
     }
-    if (slot != nullptr) {
-        removeChild(slot, true);
-    }
+    Node* const old = slot;
     slot = node;
+    if (old != nullptr) {
+        removeChild(old, true);
+        old->release();
+    }
     return true;
 }
 
@@ -126,6 +131,11 @@ bool MenuItemLabel::initWithLabel(Node* label, const Callback& callback)
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     return true;
+}
+
+MenuItemLabel::~MenuItemLabel()
+{
+    assignRetained<Node>(label_, nullptr);
 }
 
 void MenuItemLabel::setLabel(Node* label)
@@ -263,6 +273,13 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     return true;
+}
+
+MenuItemSprite::~MenuItemSprite()
+{
+    assignRetained<Node>(normalImage_, nullptr);
+    assignRetained<Node>(selectedImage_, nullptr);
+    assignRetained<Node>(disabledImage_, nullptr);
 }
 
 void MenuItemSprite::setNormalImage(Node* image)

@@ -36,8 +36,8 @@ protected:
     // Centre anchor, the callback, enabled and not selected.
     bool initWithCallback(const Callback& callback);
     // Puts the node into a slot of this item's children: nothing when the slot already holds
-    // it; a new node is added with anchor (0, 0) and the old one removed with cleanup. False
-    // when nothing changed.
+    // it; a new node is added with anchor (0, 0) and the old one removed with cleanup. The slot
+    // retains its node. False when nothing changed.
     bool replaceSlot(Node*& slot, Node* node);
 
     bool selected_ = false;
@@ -66,7 +66,7 @@ public:
 
 protected:
     MenuItemLabel() = default;
-    ~MenuItemLabel() override = default;
+    ~MenuItemLabel() override;
 
     bool initWithLabel(Node* label, const Callback& callback);
 
@@ -74,7 +74,7 @@ private:
     Color3B colorBackup_ = Color3B::WHITE;
     float originalScale_ = 1.0f;  // the scale the zoom returns to
     Color3B disabledColor_ = Color3B(126, 126, 126);
-    Node* label_ = nullptr;  // weak: held as a child
+    Node* label_ = nullptr;  // retained, and a child while the caller leaves it there
 };
 
 // A label item made from text in the process-wide default font.
@@ -127,13 +127,14 @@ public:
 
 protected:
     MenuItemSprite() = default;
-    ~MenuItemSprite() override = default;
+    ~MenuItemSprite() override;
 
     virtual void updateImagesVisibility();
 
-    Node* normalImage_ = nullptr;    // weak: held as a child
-    Node* selectedImage_ = nullptr;  // weak: held as a child
-    Node* disabledImage_ = nullptr;  // weak: held as a child
+    // Retained, and children while the caller leaves them there.
+    Node* normalImage_ = nullptr;
+    Node* selectedImage_ = nullptr;
+    Node* disabledImage_ = nullptr;
 
 private:
     // The selected or disabled slot takes image (unless it is the normal image).

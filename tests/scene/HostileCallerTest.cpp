@@ -710,6 +710,39 @@ const HostileRow kHostileRows[] = {
          t.touch(EventTouch::EventCode::ENDED, 160, 140);
          EXPECT_EQ(t.added(scene), 0);
      }},
+    // The fuzzer's script: take the children of a sprite item out without cleanup, then press,
+    // lift and disable it. The item shows and hides the images its slots name.
+    {"menu item images: the caller takes them out, then the item is pressed and disabled",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         MenuItemSprite* item =
+             MenuItemSprite::create(Node::create(), Node::create(), Node::create());
+         scene->addChild(Menu::create(item, nullptr));
+         t.frame();
+         t.dropLooseReferences();
+         item->removeAllChildrenWithCleanup(false);
+         item->selected();
+         item->unselected();
+         item->setEnabled(false);
+         EXPECT_FALSE(item->getNormalImage()->isVisible());
+         EXPECT_TRUE(item->getDisabledImage()->isVisible());
+         item->setNormalImage(Node::create());  // the old image, out already, is let go of
+         EXPECT_EQ(item->getChildrenCount(), 1);
+     }},
+    {"menu item label: the caller takes it out, then asks for it and gives another",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* label = Node::create();
+         label->setContentSize(Size(40, 20));
+         MenuItemLabel* item = MenuItemLabel::create(label, nullptr);
+         scene->addChild(Menu::create(item, nullptr));
+         t.frame();
+         t.dropLooseReferences();
+         item->removeAllChildrenWithCleanup(false);
+         EXPECT_EQ(item->getLabel()->getContentSize().width, 40.0f);
+         item->setLabel(Node::create());
+         EXPECT_EQ(item->getChildrenCount(), 1);
+     }},
     {"cameras: a node drawn under the first camera removes the next camera",
      [](HostileCallerTest& t) {
          Scene* scene = t.runningScene();
