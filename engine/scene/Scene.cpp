@@ -45,8 +45,11 @@ Scene::Scene()
 {
     ignoreAnchorPointForPosition_ = true;
     Node::setAnchorPoint(Vec2(0.5f, 0.5f));
+    // The scene holds its default camera as well as its children do: a caller may take every
+    // child out, and the scene still names, re-adds and re-projects the camera.
     defaultCamera_ = Camera::create();
     if (defaultCamera_ != nullptr) {
+        defaultCamera_->retain();
         addChild(defaultCamera_);
     }
     projectionListener_ = getEventDispatcher()->addCustomEventListener(
@@ -71,6 +74,7 @@ Scene::~Scene()
         projectionListener_->release();
     }
     physicsWorld_.reset();
+    replaceRetained<Camera>(&defaultCamera_, nullptr);
 }
 
 bool Scene::init()

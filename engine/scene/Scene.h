@@ -61,7 +61,7 @@ private:
     void endCameraPass(Camera* camera, unsigned int count);
 
     std::vector<Camera*> cameras_;     // weak: cameras live in this scene's tree
-    Camera* defaultCamera_ = nullptr;  // weak: held as a child
+    Camera* defaultCamera_ = nullptr;  // retained, and a child while the caller leaves it there
     bool cameraOrderDirty_ = true;
     EventListenerCustom* projectionListener_ = nullptr;  // retained
     std::unique_ptr<PhysicsWorld> physicsWorld_;         // owned

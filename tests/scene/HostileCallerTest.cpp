@@ -743,6 +743,23 @@ const HostileRow kHostileRows[] = {
          item->setLabel(Node::create());
          EXPECT_EQ(item->getChildrenCount(), 1);
      }},
+    // The fuzzer's script: take every child of the scene out without cleanup (the node's
+    // removal, which the scene leaves alone), then remove the scene's children (the scene's,
+    // which keeps the camera) and change the projection.
+    {"scene: the caller takes the default camera out with every child, then the scene keeps it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         scene->addChild(Node::create());
+         t.dropLooseReferences();
+         scene->removeAllChildrenWithCleanup(false);
+         ASSERT_NE(scene->getDefaultCamera(), nullptr);
+         scene->removeAllChildren();
+         EXPECT_EQ(scene->getDefaultCamera()->getParent(), scene);
+         t.director->getEventDispatcher()->dispatchCustomEvent(
+             Director::EVENT_PROJECTION_CHANGED);
+         t.frame();
+         EXPECT_EQ(scene->getCameras().size(), 1u);
+     }},
     {"cameras: a node drawn under the first camera removes the next camera",
      [](HostileCallerTest& t) {
          Scene* scene = t.runningScene();
