@@ -600,9 +600,10 @@ Node* World::make(Kind kind, Node* into, int z, int argument)
             in = static_cast<engine::Scene*>(make(Kind::Scene, nullptr, 0, 0));
         }
         auto* fade = born<ActingFade>(kind);
-        // TransitionFade's create keeps it whatever the initialiser answers.
-        fade->initWithDuration(0.1f * (1 + argument % 8), in, engine::Color3B::BLACK);
-        return fade;
+        // TransitionFade's create drops a transition whose initialiser refuses the scene (the
+        // running scene, which it would hand back to the director as it replaces it).
+        return ready(fade, fade->initWithDuration(0.1f * (1 + argument % 8), in,
+                                                  engine::Color3B::BLACK));
     }
     case Kind::Component: {
         auto* component = ActingComponent::create("c" + std::to_string(argument % 2));

@@ -91,7 +91,7 @@ Step readStep(Reader& in, int& namedCount, int depth)
         step.x = in.next() % 10;
         break;
     case Op::Touch:
-        step.x = in.next() % 4;
+        step.x = in.next() % (4 * kFingers);
         step.y = in.next();
         step.z = in.next();
         break;
@@ -130,6 +130,11 @@ Step readStep(Reader& in, int& namedCount, int depth)
         step.act = std::move(act);
         break;
     }
+    case Op::Service:
+        step.a = readRef(in, namedCount);
+        step.x = in.next() % kServices;
+        step.y = in.next();
+        break;
     case Op::Again:
     case Op::Count:
         break;
@@ -170,7 +175,7 @@ const char* const kHookNames[] = {
     "touch handler", "key handler", "action start", "action step", "action stop",
     "function action", "item select", "item activate", "component hook", "data source",
     "table delegate", "widget event", "focus callback", "scroll", "edit box delegate",
-    "destructor"};
+    "destructor", "caller's own listener"};
 static_assert(sizeof(kHookNames) / sizeof(kHookNames[0]) == static_cast<size_t>(Hook::Count),
               "a name for every hook");
 
@@ -218,6 +223,40 @@ const char* const kTimeOps[] = {"scheduleUpdate",   "schedule its timer every fr
                                 "unschedule its timer", "unscheduleUpdate", "pause", "resume",
                                 "stopAllActions", "cleanup"};
 const char* const kPhases[] = {"began", "moved", "ended", "cancelled"};
+const char* const kFingerNames[] = {"finger 0", "finger 1", "fingers 0 and 1"};
+static_assert(sizeof(kFingerNames) / sizeof(kFingerNames[0]) == kFingers, "a name a finger");
+// %d is the step's argument as the service reads it.
+const char* const kServiceNames[] = {
+    "schedule its keyed timer k%d every frame",
+    "schedule its keyed timer k%d every 0.1 s, three times",
+    "unschedule its keyed timer k%d",
+    "schedule its update through the scheduler at priority %d",
+    "unschedule everything of it in the scheduler",
+    "pause it in the scheduler",
+    "resume it in the scheduler (when it runs)",
+    "listen to custom event e%d, bound to it",
+    "listen to custom event e%d at a fixed priority",
+    "listen to touches one by one, bound to it (claim and swallow: %d)",
+    "listen to touches all at once, bound to it",
+    "listen to touches one by one at a fixed priority (claim and swallow: %d)",
+    "dispatch custom event e%d",
+    "remove its listeners (with its subtree: %d)",
+    "pause its listeners (with its subtree: %d)",
+    "resume its listeners (with its subtree: %d, when it runs)",
+    "set the event dispatcher enabled: %d",
+    "remove the listeners of custom event e%d",
+    "pause its actions in the action manager",
+    "resume its actions in the action manager (when it runs)",
+    "remove every action of every node",
+    "add component c%d to it",
+    "remove its component c%d",
+    "remove all its components",
+    "pause the director",
+    "resume the director",
+    "set the scheduler's time scale to %d",
+    "set multiple touches on: %d"};
+static_assert(sizeof(kServiceNames) / sizeof(kServiceNames[0]) == kServices,
+              "a name for every service");
 const char* const kKeys[] = {"back", "enter", "left arrow", "down arrow"};
 const char* const kFocusOps[] = {"requestFocus",         "find next focus left",
                                  "find next focus right", "find next focus up",
@@ -285,6 +324,7 @@ void writeStep(std::vector<uint8_t>& out, const Step& step)
     case Op::Set:
     case Op::Run:
     case Op::Use:
+    case Op::Service:
         writeRef(out, step.a);
         put(step.x);
         put(step.y);
@@ -331,6 +371,18 @@ void writeStep(std::vector<uint8_t>& out, const Step& step)
 }
 
 }  // namespace
+
+int serviceArgument(const Step& step)
+{
+    switch (static_cast<Service>(step.x % kServices)) {
+    case Service::UpdateAtPriority:
+        return step.y % 3 - 1;
+    case Service::TimeScale:
+        return step.y % 3;
+    default:
+        return step.y % 2;
+    }
+}
 
 std::vector<uint8_t> encode(const Script& script)
 {
@@ -390,9 +442,15 @@ std::string describe(const Step& step)
     case Op::Time:
         return std::string(kTimeOps[step.x % 10]) + " on " + a;
     case Op::Touch:
-        return std::string("touch ") + kPhases[step.x % 4] + " at view (" +
+    {
+        // The first finger alone is the plain touch, and goes unnamed.
+        const int finger = (step.x / 4) % kFingers;
+        return std::string("touch ") + kPhases[step.x % 4] +
+               (finger == 0 ? std::string() : std::string(" (") + kFingerNames[finger] + ")") +
+               " at view (" +
                std::to_string(step.y * 320 / 256) + ", " + std::to_string(step.z * 480 / 256) +
                ")";
+    }
     case Op::Key:
         return std::string("key ") + kKeys[step.x % 4] + (step.y != 0 ? " pressed" : " released");
     case Op::Focus:
@@ -414,6 +472,12 @@ std::string describe(const Step& step)
         return "arm the " + std::string(hookName(step.hook)) + " of " + a + ", " +
                (step.after ? "after" : "before") + " the base call, for " +
                std::to_string(step.times) + (step.times == 1 ? " call:" : " calls:");
+    case Op::Service: {
+        char text[160];
+        std::snprintf(text, sizeof(text), kServiceNames[step.x % kServices],
+                      serviceArgument(step));
+        return std::string(text) + " (" + a + ")";
+    }
     case Op::Again:
         return "play the step that led here again";
     case Op::Count:

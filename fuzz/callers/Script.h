@@ -86,6 +86,7 @@ enum class Hook : uint8_t {
     Scroll,         // scroll-view delegates and a widget scroll view's container move
     EditBox,        // an edit box's delegate
     Destroy,        // the destructor run by the last release
+    Listener,       // a listener a caller added itself: custom, touch, bound to a node or fixed
     Count
 };
 
@@ -116,7 +117,7 @@ enum class Op : uint8_t {
     Set,      // a property: name, tag, visibility, opacity, colour, cascading, size, position
     Run,      // run an action shape on a node
     Time,     // schedule, unschedule, pause, resume, stop actions, clean up
-    Touch,    // one finger through the GL view, as the window sends it
+    Touch,    // one finger, or two at once, through the GL view, as the window sends them
     Key,      // a key through the event dispatcher
     Focus,    // request focus or move it
     Use,      // what the kind offers: reload a table, push a list item, switch a multiplex...
@@ -125,6 +126,8 @@ enum class Op : uint8_t {
     End,      // end the director, or purge the caches it owns
     Arm,      // make a hook of a node act, before or after the base call
     Again,    // inside a hook: play the step that led here once more
+    Service,  // the engine's services asked directly: timers, listeners, events, actions,
+              // components
     Count
 };
 
@@ -143,6 +146,46 @@ struct Step {
     std::shared_ptr<const Step> act;        // Arm: what the armed hook does
 };
 
+// What an Op::Service step asks of the engine's services, by its x.
+enum class Service : uint8_t {
+    KeyedTimerEveryFrame,
+    KeyedTimerThreeTimes,
+    UnscheduleKeyedTimer,
+    UpdateAtPriority,
+    UnscheduleAll,
+    PauseInScheduler,
+    ResumeInScheduler,
+    ListenBound,
+    ListenFixed,
+    TouchOneByOneBound,
+    TouchAllAtOnceBound,
+    TouchOneByOneFixed,
+    DispatchCustom,
+    RemoveListeners,
+    PauseListeners,
+    ResumeListeners,
+    EnableDispatcher,
+    RemoveCustomListeners,
+    PauseActions,
+    ResumeActions,
+    RemoveEveryAction,
+    AddComponent,
+    RemoveComponent,
+    RemoveAllComponents,
+    PauseDirector,
+    ResumeDirector,
+    TimeScale,
+    MultipleTouches,
+    Count
+};
+constexpr int kServices = static_cast<int>(Service::Count);
+// The argument a service step reads from its y: a name number (0 or 1), a priority or a scale.
+int serviceArgument(const Step& step);
+
+// A touch step's x: the phase (began, moved, ended, cancelled) plus 4 times the finger: finger
+// 0, finger 1, or both fingers in one event.
+constexpr int kFingers = 3;
+
 struct Script {
     std::vector<Step> steps;
     int namedCount = 1;  // n0 is the starting scene
@@ -152,6 +195,10 @@ constexpr int kMaxSteps = 48;
 // Acts run inside hooks, and an act may arm another hook: scripts nest at most this deep.
 constexpr int kMaxArmDepth = 2;
 
+// Any bytes decode; the bytes encode writes decode to the same script for as long as new ops,
+// kinds, hooks and choices are only appended after the old ones, so stored findings and seeds
+// keep their meaning when the fuzzer learns more (raw bytes a campaign wrote may not: every byte
+// value already chose something).
 Script decode(const uint8_t* data, size_t size);
 inline Script decode(const std::vector<uint8_t>& bytes)
 {

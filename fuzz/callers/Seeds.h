@@ -251,6 +251,35 @@ inline std::vector<std::pair<std::string, Script>> all()
                               arm(named(1), Hook::Component, false, step(Op::Set, kSelf, 3, 9)),
                               frames(2), removeSelf(), frames(1)}));
     widgetSeeds(list);
+    // A layer that listens, ticks and runs an action, taken out without cleanup: its actions
+    // hold it, and none of its work runs until it is back.
+    list.emplace_back(
+        "taken-out-alive",
+        script({make(Kind::Layer, kScene, 0, 1), step(Op::Time, kSelf, 0),
+                step(Op::Run, kSelf, 2, 1), frames(1), step(Op::Remove, kSelf, 1), frames(2),
+                touch(0, 160, 240), touch(2, 160, 240), add(kSelf, kScene), frames(1)}));
+    // A toggle keeps the item it stops showing: the item's update and a listener bound to it
+    // wait until it shows again.
+    list.emplace_back(
+        "toggle-keeps-its-item",
+        script({make(Kind::Menu, kScene), make(Kind::MenuItemToggle, named(1)),
+                step(Op::Time, childOf(2, 0), 0),
+                step(Op::Service, childOf(2, 0), static_cast<int>(Service::TouchOneByOneBound)),
+                frames(1), step(Op::Use, named(2), 0, 1), frames(2), touch(0, 20, 20),
+                touch(2, 20, 20), step(Op::Use, named(2), 0, 0), frames(1)}));
+    // Each service asked on a running layer, then the frames, touches and events that reach
+    // what it set up, with its listener hook acting.
+    for (int service = 0; service < kServices; ++service) {
+        const Ref layer = named(1);
+        list.emplace_back(
+            std::string("service-") + std::to_string(service),
+            script({make(Kind::Layer, kScene, 0, 1), make(Kind::Sprite, layer),
+                    arm(layer, Hook::Listener, true, step(Op::Remove, kChild, 0), 2),
+                    step(Op::Service, layer, service, 1), frames(2), touch(0, 160, 240),
+                    touch(8, 150, 230), touch(2, 160, 240), touch(10, 150, 230),
+                    step(Op::Service, layer, static_cast<int>(Service::DispatchCustom), 1),
+                    frames(3, true), removeSelf(), frames(1)}));
+    }
     return list;
 }
 

@@ -30,15 +30,29 @@
 #include "engine/widgets/TableViewCell.h"
 #include "engine/widgets/Widget.h"
 #include "fuzz/callers/Hostile.h"
+#include "tests/support/HeadlessGLContext.h"
 
 namespace callers {
 
 using engine::Director;
 using engine::Node;
 
-// A GL view without a window: the base class's real design resolution and touch intake, with
-// nothing to draw into. Drawing goes through the engine's GL table to a context that is not
-// there, as in the engine's unit tests under the sanitizers.
+namespace {
+
+// The context every script draws into: Mesa's surfaceless software driver, made with the first
+// script and kept for the life of the process (a driver unloaded at the end leaves blocks of its
+// own that the leak check cannot name). Without it (no EGL on the machine) the scripts still
+// play, but the classes that need textures made from images fail their initialisers.
+bool drawsIntoAContext()
+{
+    static const auto* context = new testsupport::HeadlessGLContext(320, 480);
+    return context->isValid();
+}
+
+}  // namespace
+
+// A GL view without a window: the base class's real design resolution and touch intake,
+// drawing into the headless context.
 class FuzzView : public engine::GLView {
 public:
     static FuzzView* create()
@@ -50,7 +64,7 @@ public:
         return view;
     }
     void end() override {}
-    bool isOpenGLReady() override { return false; }
+    bool isOpenGLReady() override { return drawsIntoAContext(); }
     void swapBuffers() override {}
 
     static constexpr float kWidth = 320.0f;
@@ -290,6 +304,7 @@ void World::run(const Script& script)
 void World::start()
 {
     stepText_ = "the start: n0 = Scene, run and drawn once";
+    drawsIntoAContext();  // current before the director makes its first GL call
     Director* director = Director::getInstance();
     view_ = FuzzView::create();
     view_->retain();
@@ -367,15 +382,38 @@ Node* World::named(int index) const
     if (index < 0 || index >= static_cast<int>(named_.size())) {
         return nullptr;
     }
-    const int id = named_[static_cast<size_t>(index)];
-    return id >= 0 ? entries_[static_cast<size_t>(id)].node : nullptr;
+    return node(named_[static_cast<size_t>(index)]);
+}
+
+Node* World::node(int id) const
+{
+    return id >= 0 && id < static_cast<int>(entries_.size())
+               ? live(entries_[static_cast<size_t>(id)].node)
+               : nullptr;
 }
 
 Node* World::resolve(const Ref& ref, Node* self) const
 {
     if (self == nullptr && lastMade_ >= 0) {
-        self = entries_[static_cast<size_t>(lastMade_)].node;
+        self = live(entries_[static_cast<size_t>(lastMade_)].node);
     }
+    // The node whose hook runs is the hook's own object, whatever its count: a subclass's code
+    // going on after the base call. Any other node the script reaches is one it may hold.
+    if (ref.form == Ref::Form::Self) {
+        return self;
+    }
+    return live(reach(ref, self));
+}
+
+Node* World::live(Node* node)
+{
+    // A node whose last reference went waits, inside an engine call, to be deleted: to its
+    // caller it is gone, and using it again would be the caller's own fault.
+    return node != nullptr && node->getReferenceCount() > 0 ? node : nullptr;
+}
+
+Node* World::reach(const Ref& ref, Node* self) const
+{
     switch (ref.form) {
     case Ref::Form::Self:
         return self;
@@ -640,21 +678,26 @@ void World::runStep(const Step& step, Node* self, int depth)
         if (endedDirector() || view_ == nullptr || director->getOpenGLView() != view_) {
             return;
         }
-        intptr_t ids[1] = {0};
-        float xs[1] = {step.y * FuzzView::kWidth / 256.0f};
-        float ys[1] = {step.z * FuzzView::kHeight / 256.0f};
+        // One finger, or both in one event (the second a little to the right and below).
+        const int finger = (step.x / 4) % kFingers;
+        const int count = finger == 2 ? 2 : 1;
+        intptr_t ids[2] = {finger == 1 ? 1 : 0, 1};
+        const float x = step.y * FuzzView::kWidth / 256.0f;
+        const float y = step.z * FuzzView::kHeight / 256.0f;
+        float xs[2] = {x, x + 40.0f};
+        float ys[2] = {y, y + 40.0f};
         switch (step.x % 4) {
         case 0:
-            view_->handleTouchesBegin(1, ids, xs, ys);
+            view_->handleTouchesBegin(count, ids, xs, ys);
             break;
         case 1:
-            view_->handleTouchesMoveWithoutForce(1, ids, xs, ys);
+            view_->handleTouchesMoveWithoutForce(count, ids, xs, ys);
             break;
         case 2:
-            view_->handleTouchesEnd(1, ids, xs, ys);
+            view_->handleTouchesEnd(count, ids, xs, ys);
             break;
         default:
-            view_->handleTouchesCancel(1, ids, xs, ys);
+            view_->handleTouchesCancel(count, ids, xs, ys);
             break;
         }
         return;
@@ -679,9 +722,13 @@ void World::runStep(const Step& step, Node* self, int depth)
             // Focus asked for outside the scene may rest there: the caller asked.
             focusOutsideAsked_ = true;
         }
+        // PARVOLUX_CALLERS_SKIP_FOCUS_SEARCH=1 leaves the focus search out of a campaign while
+        // a fault there that every campaign finds at once waits for its mend.
+        static const bool skipSearch =
+            std::getenv("PARVOLUX_CALLERS_SKIP_FOCUS_SEARCH") != nullptr;
         if (step.x == 0) {
             widget->requestFocus();
-        } else if (step.x <= 4) {
+        } else if (step.x <= 4 && !skipSearch) {
             widget->findNextFocusedWidget(
                 static_cast<engine::ui::Widget::FocusDirection>(step.x - 1), widget);
         } else {
@@ -756,6 +803,9 @@ void World::runStep(const Step& step, Node* self, int depth)
         }
         return;
     }
+    case Op::Service:
+        serve(step, a);
+        return;
     case Op::Again:
         if (depth > 0 && topStep_ != nullptr && topStep_->op != Op::Frames &&
             topStep_->op != Op::End && topStep_->op != Op::Arm) {

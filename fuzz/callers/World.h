@@ -48,6 +48,9 @@ public:
     int idOf(const engine::Node* node) const;
     bool isHostile(const engine::Node* node) const { return idOf(node) >= 0; }
 
+    // A hostile object by number, while the script may still hold it.
+    engine::Node* node(int id) const;
+
     // Enters and exits alternate: a node is told of its exit once for each enter.
     void entering(int id);
     void exiting(int id);
@@ -81,7 +84,13 @@ private:
 
     void runStep(const Step& step, engine::Node* self, int depth);
     engine::Node* resolve(const Ref& ref, engine::Node* self) const;
+    // Where the reference leads, held or not.
+    engine::Node* reach(const Ref& ref, engine::Node* self) const;
+    // The node, unless its last reference went (it waits to be deleted, gone to its caller).
+    static engine::Node* live(engine::Node* node);
     engine::Node* named(int index) const;
+    // An Op::Service step on the node.
+    void serve(const Step& step, engine::Node* node);
     engine::Node* make(Kind kind, engine::Node* into, int z, int argument);
     void frame(float dt);
     // An 64 x 64 texture made in memory, for sprites, batches and character maps.

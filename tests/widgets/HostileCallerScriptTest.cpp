@@ -1,6 +1,7 @@
-// The widgets' hostile callers that the engine callers fuzzer found, each a row: the bytes it
-// read and the script they decode to, as its printer writes them, so that a reader sees what
-// the caller did. Each row plays through the fuzzer's own world (a fresh director, the
+// The widgets' hostile callers that the engine callers fuzzer found, each a row: the bytes of
+// its script as the fuzzer's encoder writes them (which the decoder reads the same way as new
+// steps are added) and the script they decode to, as its printer writes them, so that a reader
+// sees what the caller did. Each row plays through the fuzzer's own world (a fresh director, the
 // acting subclasses, every invariant checked after each step); a broken invariant or a
 // sanitizer report ends the test program.
 
@@ -24,11 +25,11 @@ struct ScriptRow {
 
 const ScriptRow kRows[] = {
     {"scroll view under a plain node asks itself for the next focus",
-     {0x00, 0x19, 0x44, 0x46, 0x4d, 0x69, 0x6e, 0x67},
+     {0x00, 0x19, 0x04, 0x00, 0x4d, 0x09, 0x0e, 0x01},
      "make n1 = widget ScrollView into the first child at z -2 (argument 77)\n"
      "find next focus left on n1\n"},
     {"page view passes focus to a page with nothing to focus",
-     {0x00, 0xff, 0x06, 0x4e, 0x31, 0x30, 0x5f, 0x63, 0x69, 0x62, 0x69, 0x76, 0x02},
+     {0x00, 0x11, 0x06, 0x03, 0x31, 0x00, 0x1b, 0x03, 0x00, 0x62, 0x09, 0x16, 0x02},
      "make n1 = Label (system font) into n0 at z 1 (argument 49)\n"
      "make n2 = PageView into a sibling at z -2 (argument 98)\n"
      "find next focus right on n2\n"},
@@ -37,8 +38,9 @@ const ScriptRow kRows[] = {
      "make n1 = widget ScrollView into n0 at z -2 (argument 128)\n"
      "find next focus right on self\n"},
     {"focus up asked among a list view and a menu item",
-     {0x00, 0x0f, 0x06, 0x02, 0x00, 0x07, 0x6e, 0x65, 0x1c, 0x01, 0x0c, 0x01, 0x00, 0x07, 0x00,
-      0x80, 0x80, 0x0e, 0x15, 0x00, 0x0a, 0x00, 0x80, 0x00, 0x09, 0x01, 0x03, 0x00},
+     {0x00, 0x0f, 0x06, 0x02, 0x00, 0x07, 0x02, 0x65, 0x1c, 0x01, 0x04, 0x01, 0x00, 0x01, 0x00,
+      0x1a, 0x00, 0x04, 0x15, 0x00, 0x0a, 0x00, 0x03, 0x00, 0x09, 0x01, 0x03, 0x00, 0x00, 0x00,
+      0x00, 0x00},
      "make n1 = Label (bitmap font) into n0 at z 0 (argument 0)\n"
      "touch ended at view (126, 52)\n"
      "add the first child to parent as a protected child at z -2\n"

@@ -1,0 +1,218 @@
+// The engine's services as a caller asks them directly, beside what a node forwards: keyed
+// timers and per-frame updates at any priority, listeners the caller makes itself (bound to a
+// node or at a fixed priority) and the events it dispatches, the action manager's pauses, a
+// node's components, the director's pause and the scheduler's time scale.
+
+#include <string>
+
+#include "engine/foundation/Director.h"
+#include "engine/foundation/EventCustom.h"
+#include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Scheduler.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Node.h"
+#include "fuzz/callers/Hostile.h"
+#include "fuzz/callers/World.h"
+
+namespace callers {
+
+using engine::Director;
+using engine::Node;
+
+namespace {
+
+std::string keyName(int argument)
+{
+    return "k" + std::to_string(argument);
+}
+
+std::string eventName(int argument)
+{
+    return "e" + std::to_string(argument);
+}
+
+// A listener's callbacks are hooks of the node it stands for, found by number each time: a
+// listener at a fixed priority outlives its node. A listener bound to the node is the node's
+// own, and is called only while the node runs.
+class ListenerHook {
+public:
+    ListenerHook(int id, bool bound) : id_(id), bound_(bound) {}
+    void operator()() const
+    {
+        World& world = World::current();
+        Node* node = world.node(id_);
+        if (node == nullptr) {
+            return;
+        }
+        if (bound_) {
+            world.listenerCalled(id_, node, "a listener bound to it");
+        }
+        world.fire(id_, node, Hook::Listener, false);
+    }
+
+private:
+    int id_;
+    bool bound_;
+};
+
+void addTouchListener(Node* node, int id, bool bound, bool claims, bool allAtOnce)
+{
+    engine::EventDispatcher* dispatcher = node->getEventDispatcher();
+    const ListenerHook told(id, bound);
+    if (allAtOnce) {
+        auto* listener = engine::EventListenerTouchAllAtOnce::create();
+        auto each = [told](const std::vector<engine::Touch*>&, engine::Event*) { told(); };
+        listener->onTouchesBegan = each;
+        listener->onTouchesMoved = each;
+        listener->onTouchesEnded = each;
+        listener->onTouchesCancelled = each;
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+        return;
+    }
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(claims);
+    listener->onTouchBegan = [told, claims](engine::Touch*, engine::Event*) {
+        told();
+        return claims;
+    };
+    auto each = [told](engine::Touch*, engine::Event*) { told(); };
+    listener->onTouchMoved = each;
+    listener->onTouchEnded = each;
+    listener->onTouchCancelled = each;
+    if (bound) {
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    } else {
+        dispatcher->addEventListenerWithFixedPriority(listener, claims ? -1 : 1);
+    }
+}
+
+}  // namespace
+
+void World::serve(const Step& step, Node* node)
+{
+    Director* director = Director::getInstanceIfExists();
+    if (node == nullptr || director == nullptr || endedDirector()) {
+        return;
+    }
+    const int id = idOf(node);
+    const int argument = serviceArgument(step);
+    engine::Scheduler* scheduler = node->getScheduler();
+    engine::EventDispatcher* dispatcher = node->getEventDispatcher();
+    auto timer = [id](float) {
+        World& world = World::current();
+        if (Node* target = world.node(id)) {
+            world.timerCalled(id, target, "a keyed timer");
+            world.fire(id, target, Hook::Update, false);
+        }
+    };
+    switch (static_cast<Service>(step.x % kServices)) {
+        case Service::KeyedTimerEveryFrame:
+            scheduler->schedule(timer, node, 0.0f, engine::Scheduler::kRepeatForever, 0.0f,
+                                !node->isRunning(), keyName(argument));
+            return;
+        case Service::KeyedTimerThreeTimes:
+            scheduler->schedule(timer, node, 0.1f, 2, 0.0f, !node->isRunning(), keyName(argument));
+            return;
+        case Service::UnscheduleKeyedTimer:
+            scheduler->unschedule(keyName(argument), node);
+            return;
+        case Service::UpdateAtPriority:
+            scheduler->scheduleUpdate(node, argument, !node->isRunning());
+            return;
+        case Service::UnscheduleAll:
+            scheduler->unscheduleAllForTarget(node);
+            return;
+        case Service::PauseInScheduler:
+            scheduler->pauseTarget(node);
+            return;
+        case Service::ResumeInScheduler:
+            // A node outside the tree that its caller resumes runs by the caller's choice.
+            if (node->isRunning()) {
+                scheduler->resumeTarget(node);
+            }
+            return;
+        case Service::ListenBound:
+        case Service::ListenFixed: {
+            const bool bound = static_cast<Service>(step.x % kServices) == Service::ListenBound;
+            const ListenerHook told(id, bound);
+            auto* listener = engine::EventListenerCustom::create(
+                eventName(argument), [told](engine::EventCustom*) { told(); });
+            if (bound) {
+                dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+            } else {
+                dispatcher->addEventListenerWithFixedPriority(listener, 1 + argument);
+            }
+            return;
+        }
+        case Service::TouchOneByOneBound:
+            addTouchListener(node, id, true, argument != 0, false);
+            return;
+        case Service::TouchAllAtOnceBound:
+            addTouchListener(node, id, true, false, true);
+            return;
+        case Service::TouchOneByOneFixed:
+            addTouchListener(node, id, false, argument != 0, false);
+            return;
+        case Service::DispatchCustom:
+            dispatcher->dispatchCustomEvent(eventName(argument));
+            return;
+        case Service::RemoveListeners:
+            dispatcher->removeEventListenersForTarget(node, argument != 0);
+            return;
+        case Service::PauseListeners:
+            dispatcher->pauseEventListenersForTarget(node, argument != 0);
+            return;
+        case Service::ResumeListeners:
+            if (node->isRunning()) {
+                dispatcher->resumeEventListenersForTarget(node, argument != 0);
+            }
+            return;
+        case Service::EnableDispatcher:
+            dispatcher->setEnabled(argument != 0);
+            return;
+        case Service::RemoveCustomListeners:
+            dispatcher->removeCustomEventListeners(eventName(argument));
+            return;
+        case Service::PauseActions:
+            node->getActionManager()->pauseTarget(node);
+            return;
+        case Service::ResumeActions:
+            if (node->isRunning()) {
+                node->getActionManager()->resumeTarget(node);
+            }
+            return;
+        case Service::RemoveEveryAction:
+            node->getActionManager()->removeAllActions();
+            return;
+        case Service::AddComponent:
+            node->addComponent(ActingComponent::create("c" + std::to_string(argument)));
+            return;
+        case Service::RemoveComponent:
+            node->removeComponent("c" + std::to_string(argument));
+            return;
+        case Service::RemoveAllComponents:
+            node->removeAllComponents();
+            return;
+        case Service::PauseDirector:
+            director->pause();
+            return;
+        case Service::ResumeDirector:
+            director->resume();
+            return;
+        case Service::TimeScale:
+            scheduler->setTimeScale(static_cast<float>(argument));
+            return;
+        case Service::MultipleTouches:
+            if (engine::GLView* view = director->getOpenGLView()) {
+                view->setMultipleTouchEnabled(argument != 0);
+            }
+            return;
+        case Service::Count:
+            return;
+    }
+}
+
+}  // namespace callers
