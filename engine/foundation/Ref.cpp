@@ -66,6 +66,7 @@ void Ref::release()
 
 void Ref::destroy()
 {
+    destroying_ = true;
     ScriptEngineInterface* engine = ScriptEngineManager::registeredEngine();
     if (engine != nullptr && engine->scriptKind() == ScriptEngineManager::kScriptTypeChecked) {
         engine->objectFreed(this);
@@ -75,6 +76,10 @@ void Ref::destroy()
 
 Ref* Ref::autorelease()
 {
+    if (destroying_) {
+        release();
+        return this;
+    }
     PoolManager* manager = PoolManager::getInstance();
     AutoreleasePool* pool = manager != nullptr ? manager->getCurrentPool() : nullptr;
     if (pool != nullptr) {

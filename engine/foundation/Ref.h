@@ -15,7 +15,10 @@ public:
     // Drops one reference and deletes the object when none is left (or, inside an engine
     // call-out, once the outermost engine call returns).
     void release();
-    // Hands one reference the caller holds to the current autorelease pool.
+    // Hands one reference the caller holds to the current autorelease pool. An object whose
+    // destructor runs (a hook in it that asks the engine about the object) is never put in a
+    // pool, which would release it after it is gone: the reference is dropped at once instead.
+    // One that only waits for the outermost engine call may be pooled, and so lives on.
     Ref* autorelease();
 
     uint32_t getReferenceCount() const { return refCount_; }
@@ -54,6 +57,8 @@ private:
     // Its last reference went: it waits on its thread's list of deferred releases, or its
     // destructor runs.
     bool going_ = false;
+    // Its destructor runs: nothing may keep it past its deletion.
+    bool destroying_ = false;
 };
 
 // Points a retaining slot at value: retains value, then releases what the slot held. Either may be

@@ -330,6 +330,27 @@ const HostileRow kRows[] = {
      },
      // The nested drain takes what was added since the outer one began.
      {"2", "1", "3"}},
+    {"a released object's destructor holds and autoreleases itself",
+     [] {
+         Heard heard;
+         std::vector<int> destroyed;
+         engine::AutoreleasePool* pool = testsupport::freshPool();
+         auto* dying = new testsupport::TrackedRef(&destroyed, 1);
+         // What a widget does when its destructor asks for the focus: the pool must not be
+         // left a reference to an object that is gone.
+         dying->onDestroy = [dying] {
+             dying->retain();
+             dying->autorelease();
+         };
+         dying->release();
+         (new testsupport::TrackedRef(&destroyed, 2))->autorelease();
+         pool->clear();
+         for (int tag : destroyed) {
+             heard.push_back(std::to_string(tag));
+         }
+         return heard;
+     },
+     {"1", "2"}},
 };
 
 class FoundationHostileCallers : public ::testing::TestWithParam<HostileRow> {};

@@ -48,6 +48,35 @@ const ScriptRow kRows[] = {
      "make n3 = MenuItemToggle into self at z 1 (argument 0)\n"
      "find next focus up on parent\n"
      "make n4 = Node into self at z -2 (argument 0)\n"},
+    // A widget's destructor asks the widget set about itself: the holds that engine code takes
+    // meanwhile must not delete it a second time, nor leave it to the autorelease pool.
+    {"widget destroyed asks for its next focus",
+     {0x00, 0x16, 0x06, 0x02, 0x00, 0x0c, 0x00, 0x00, 0x0e, 0x0e, 0x1a, 0x00, 0x09, 0x00, 0x02,
+      0x02, 0x0e, 0x00, 0x0c, 0x00, 0x00},
+     "make n1 = Widget into n0 at z 0 (argument 0)\n"
+     "draw 1 frame of 1/60 s\n"
+     "arm the destructor of n1, before the base call, for 1 call:\n"
+     "    find next focus right on self\n"
+     "remove n1 from its parent with cleanup\n"
+     "draw 1 frame of 1/60 s\n"},
+    {"widget destroyed asks for the focus",
+     {0x00, 0x16, 0x06, 0x02, 0x00, 0x0c, 0x00, 0x00, 0x0e, 0x0e, 0x1a, 0x00, 0x09, 0x00, 0x00,
+      0x02, 0x0e, 0x00, 0x0c, 0x00, 0x00},
+     "make n1 = Widget into n0 at z 0 (argument 0)\n"
+     "draw 1 frame of 1/60 s\n"
+     "arm the destructor of n1, before the base call, for 1 call:\n"
+     "    requestFocus on self\n"
+     "remove n1 from its parent with cleanup\n"
+     "draw 1 frame of 1/60 s\n"},
+    {"layout destroyed adds a child",
+     {0x00, 0x17, 0x06, 0x02, 0x00, 0x0c, 0x00, 0x00, 0x0e, 0x0e, 0x1a, 0x00, 0x0a, 0x00, 0x01,
+      0x00, 0x02, 0x0e, 0x00, 0x0c, 0x00, 0x00},
+     "make n1 = Layout into n0 at z 0 (argument 0)\n"
+     "draw 1 frame of 1/60 s\n"
+     "arm the destructor of n1, before the base call, for 1 call:\n"
+     "    use self: what its class offers, operation 1 with 0\n"
+     "remove n1 from its parent with cleanup\n"
+     "draw 1 frame of 1/60 s\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<ScriptRow> {};
