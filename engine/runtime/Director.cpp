@@ -724,7 +724,9 @@ void Director::replaceScene(Scene* scene)
         scenesStack_.pushBack(scene);
     }
     nextScene_ = scene;
-    if (discarded != nullptr) {
+    // The running scene asked for as its own replacement is not thrown away here: the switch
+    // leaves it, and it runs until then.
+    if (discarded != nullptr && discarded != runningScene_) {
         if (discarded->isRunning()) {
             discarded->onExit();
         }

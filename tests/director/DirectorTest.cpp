@@ -135,6 +135,19 @@ TEST_F(DirectorTest, ReplaceSceneCases)
     EXPECT_EQ(log, switched);
     ASSERT_NE(director->getRunningScene(), nullptr);
     EXPECT_EQ(director->getRunningScene()->getReferenceCount(), 2u);  // running + stack
+
+    // The running scene asked for as its own replacement, then replaced again before the
+    // switch: it is not a pending scene thrown away but the one the switch leaves, so it runs
+    // on until then and exits once.
+    log.clear();
+    Scene* c = director->getRunningScene();
+    director->replaceScene(c);
+    director->replaceScene(RecordingScene::create("d", &log));
+    EXPECT_EQ(log, std::vector<std::string>{});
+    EXPECT_TRUE(c->isRunning());
+    frame();
+    const std::vector<std::string> left = {"c.exit", "c.cleanup", "d.enter"};
+    EXPECT_EQ(log, left);
 }
 
 TEST_F(DirectorTest, PausedDirectorDrawsButDoesNotTick)
