@@ -215,6 +215,10 @@ enum PartialPoolFault {
 int buildPartialPool(Scheduler* scheduler)
 {
     constexpr size_t kStackBytes = size_t{256} << 20;
+    // A runtime may start threads of its own beside a process's first one (ThreadSanitizer
+    // starts its background thread then, with the default stack set below): a first thread
+    // started and joined before the measure leaves only the pool's workers to fit the cap.
+    std::thread([] {}).join();
     pthread_attr_t attributes;
     pthread_getattr_default_np(&attributes);
     pthread_attr_setstacksize(&attributes, kStackBytes);

@@ -26,7 +26,7 @@ long residentPages()
 // shrinking by itself) stay resident until their pages are given back.
 TEST(GiveBackFreeMemory, FreePagesInsideTheHeapLeaveTheProcess)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
 #else
     constexpr size_t kChunk = 64 * 1024;  // below the size the C library maps on its own
