@@ -81,7 +81,7 @@ bool StartupFixture::runUntil(const std::function<bool()>& done)
 {
     // Once a test has ended the director nothing runs frames: what is left stays as it is.
     const auto running = [this] { return engine::Director::getInstanceIfExists() == director; };
-    for (int turn = 0; turn < 2000 && !done() && running(); ++turn) {
+    while (!done() && running()) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

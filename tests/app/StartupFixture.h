@@ -26,7 +26,8 @@ protected:
     // The next run of the game over another data folder (another machine of the player's):
     // ends this run, points every writable folder there and boots.
     void startOn(const std::string& dataDir);
-    // Runs frames, pausing for the workers, until done holds; false when it never did.
+    // Runs frames, pausing for the workers, until done holds (no count of frames stands for
+    // "long enough": a loaded machine or a sanitizer may slow the workers many times over).
     bool runUntil(const std::function<bool()>& done);
     // Drops every service's state so the next use reads the folder again (a new run), once
     // the statistics save that the game's services may have started is over.

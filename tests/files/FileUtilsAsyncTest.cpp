@@ -2,11 +2,11 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
+#include "tests/support/HandOffs.h"
 #include "tests/support/ThreadStarts.h"
 #include "tests/support/Waiting.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using filestest::FileLayerTest;
@@ -44,6 +44,7 @@ TEST_F(AsyncFileTest, WritesCompleteInCallOrderOnTheMainThread)
 {
     const std::string path = documents_.file("save.txt");
     const std::thread::id mainThread = std::this_thread::get_id();
+    testsupport::HandOffs handOffs(director_->getScheduler());
     std::vector<std::string> seen;
     bool onMain = true;
     files()->writeStringToFile("first", path, [&](bool ok) {
@@ -54,8 +55,9 @@ TEST_F(AsyncFileTest, WritesCompleteInCallOrderOnTheMainThread)
         onMain = onMain && std::this_thread::get_id() == mainThread;
         seen.push_back(ok ? "second:" + filestest::readFile(path) : "failed");
     });
-    // Nothing is delivered before a scheduler update.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Both answers are handed to the main thread, and neither is delivered before a
+    // scheduler update.
+    handOffs.waitFor(2);
     EXPECT_TRUE(seen.empty());
     ASSERT_TRUE(tickUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1], "second:second");

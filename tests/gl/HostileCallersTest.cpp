@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/foundation/Scheduler.h"
@@ -25,6 +23,7 @@
 #include "tests/gl/GLFixture.h"
 #include "tests/gl/TgaFile.h"
 #include "tests/support/RowNames.h"
+#include "tests/support/Waiting.h"
 
 using namespace engine;
 
@@ -94,14 +93,8 @@ struct RenderStage {
         return program != nullptr ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
     }
 
-    // Ticks until done holds or a bound passes; the loaders decode on their own threads.
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            scheduler.update(0.016f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    // Ticks until done holds; the loaders decode on their own threads.
+    void tickUntil(const std::function<bool()>& done) { testsupport::tickUntil(scheduler, done); }
 };
 
 struct RenderRow {

@@ -2,11 +2,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/foundation/Scheduler.h"
@@ -16,6 +14,7 @@
 #include "tests/gl/GLFixture.h"
 #include "tests/gl/TgaFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Waiting.h"
 
 using namespace engine;
 using gltest::writeTga;
@@ -60,14 +59,8 @@ protected:
         cache->release();
     }
 
-    // Ticks the scheduler until the callbacks ran or the loader gave up (bounded wait).
-    void tickUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            scheduler.update(0.016f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    // Ticks the scheduler until the callbacks ran; the loaders decode on their own time.
+    void tickUntil(const std::function<bool()>& done) { testsupport::tickUntil(scheduler, done); }
 
     Scheduler scheduler;
     TextureCache* cache = new TextureCache();
@@ -215,8 +208,7 @@ TEST_F(TextureCacheTest, ATextureLoadedAheadStaysUntilTakenThenGoesWhenUnused)
 }
 
 // Uploads are spread over ticks, one each, so that a batch of decoded images never stalls a
-// frame; answers still come in the order asked. (The loaders decode these tiny files long
-// before the ticks that follow, so several are ready at each tick.)
+// frame; answers still come in the order asked, all five decoded before the first tick.
 TEST_F(TextureCacheTest, NoTickUploadsMoreThanOneImage)
 {
     std::vector<std::string> paths;
@@ -229,7 +221,9 @@ TEST_F(TextureCacheTest, NoTickUploadsMoreThanOneImage)
             answered.push_back(texture != nullptr ? cache->getTextureFilePath(texture) : "");
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The loaders finish what was asked before they stop: every image waits decoded for the
+    // first tick.
+    cache->waitForQuit();
     size_t mostInOneTick = 0;
     tickUntil([&] {
         const size_t before = cache->getTextureCount();

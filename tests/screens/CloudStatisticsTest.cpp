@@ -60,11 +60,11 @@ TEST_F(CloudStatistics, PackListFollowsALoadThatWasAlreadyRunning)
     StorageManager_ios* bridge = StorageManager_ios::getInstance();
     // Frames, with time for the storage's worker, until the condition holds.
     auto runUntil = [this](const std::function<bool()>& done) {
-        for (int turn = 0; turn < 2000 && !done(); ++turn) {
+        while (!done()) {
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return done();
+        return true;
     };
     // Each time the list draws its rows: whether the loaded statistics were there.
     std::vector<bool> rowsDrawn;

@@ -80,17 +80,19 @@ private:
 };
 
 // Ticks the scheduler with a zero delta until done holds, pausing between ticks while the
-// workers finish on their own time. Bounded at 20000 ticks, so a broken worker fails the test
-// instead of hanging it; returns done().
+// workers finish on their own time. No count of ticks stands for "long enough": a worker on a
+// loaded machine, or under a sanitizer, may take many times its usual time, and the wait ends
+// when what it waits for happens (a worker that never delivers is ended by the test's timeout).
+// Returns done().
 template <class Predicate>
 bool tickUntil(engine::Scheduler& scheduler, Predicate done,
                std::chrono::microseconds pause = std::chrono::microseconds(100))
 {
-    for (int i = 0; i < 20000 && !done(); ++i) {
+    while (!done()) {
         scheduler.update(0.0f);
         std::this_thread::sleep_for(pause);
     }
-    return done();
+    return true;
 }
 
 }  // namespace testsupport
