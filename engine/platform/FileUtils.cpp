@@ -6,33 +6,54 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <mutex>
 #include <new>
 
 namespace engine {
 
 namespace {
 
-FileUtils* sharedFileUtils = nullptr;
+// Made once and kept for the program's life (see destroyInstance); read by every thread.
+std::atomic<FileUtils*> sharedFileUtils{nullptr};
 std::atomic<bool> popupNotify{true};
+
+std::mutex& creationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
 
 }  // namespace
 
 FileUtils* FileUtils::getInstance()
 {
-    if (sharedFileUtils == nullptr) {
-        sharedFileUtils = new (std::nothrow) FileUtilsApple();
-        if (sharedFileUtils != nullptr && !sharedFileUtils->init()) {
-            delete sharedFileUtils;
-            sharedFileUtils = nullptr;
-        }
+    FileUtils* files = sharedFileUtils.load(std::memory_order_acquire);
+    if (files != nullptr) {
+        return files;
     }
-    return sharedFileUtils;
+    // A worker may ask first after an end; only one layer is ever made, and none is seen
+    // before its init has run.
+    std::lock_guard<std::mutex> lock(creationMutex());
+    files = sharedFileUtils.load(std::memory_order_relaxed);
+    if (files == nullptr) {
+        files = new (std::nothrow) FileUtilsApple();
+        if (files != nullptr && !files->init()) {
+            delete files;
+            files = nullptr;
+        }
+        sharedFileUtils.store(files, std::memory_order_release);
+    }
+    return files;
 }
 
 void FileUtils::destroyInstance()
 {
-    delete sharedFileUtils;
-    sharedFileUtils = nullptr;
+    // Threads of other parts (the audio's loaders, a device coming back) may be inside a
+    // lookup, or about to make one through the layer they took, when the director ends: the
+    // layer is not freed under them. What ends is its state, under its lock.
+    if (FileUtils* files = sharedFileUtils.load(std::memory_order_acquire)) {
+        files->restoreDefaults();
+    }
 }
 
 FileUtils::FileUtils() = default;
@@ -41,10 +62,20 @@ FileUtils::~FileUtils() = default;
 
 bool FileUtils::init()
 {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    searchPathArray_.push_back(defaultResRootPath_);
-    searchResolutionsOrderArray_.push_back("");
+    restoreDefaults();
     return true;
+}
+
+void FileUtils::restoreDefaults()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    filenameLookupDict_.clear();
+    searchResolutionsOrderArray_.assign(1, "");
+    searchPathArray_.assign(1, defaultResRootPath_);
+    originalSearchPaths_.clear();
+    fullPathCache_.clear();
+    fullPathCacheDir_.clear();
+    writablePath_.clear();
 }
 
 void FileUtils::purgeCachedEntries()

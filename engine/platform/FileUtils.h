@@ -30,7 +30,11 @@ public:
         NOT_REGULAR_FILE = 7,  // a directory or another non-file
     };
 
+    // The layer, made on first use from any thread.
     static FileUtils* getInstance();
+    // Ends the layer's state (search paths, resolution order, lookup dictionary, caches, the
+    // writable folder and the platform's folders go back to what a first use finds). The
+    // object itself stays until the program ends: other threads may still hold it.
     static void destroyInstance();
     // The path with a "/" appended unless it is empty or already ends in one.
     static std::string withTrailingSlash(const std::string& path);
@@ -156,6 +160,8 @@ protected:
 
     FileUtils();
     virtual bool init();
+    // Back to the state init leaves, under the lock.
+    virtual void restoreDefaults();
 
     virtual bool isFileExistInternal(const std::string& path) const = 0;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;

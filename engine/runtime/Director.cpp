@@ -851,7 +851,8 @@ void Director::reset(ResetFor why)
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     destroyTextureCache();
-    // The user defaults write through the file layer, so they go before it.
+    // The user defaults write through the file layer, so they go before it. The layer's state
+    // ends here; the layer itself stays for threads of other parts still looking names up.
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     GL::invalidateStateCache();

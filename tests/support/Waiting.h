@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Scheduler.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -77,6 +78,26 @@ private:
     bool released_ = false;
     bool run_ = false;
     std::thread thread_;
+};
+
+// A cue that orders two threads in time and not in memory: a thread past wait() knows that
+// open() was called, yet nothing synchronises the two, so an access the opener made before
+// open() and one the waiter makes after wait() stay unordered for ThreadSanitizer. A schedule
+// forced with it therefore still shows every race the code under test leaves unguarded, where
+// a Gate's lock would hide it.
+class Cue {
+public:
+    void open() { open_.store(true, std::memory_order_relaxed); }
+    bool isOpen() const { return open_.load(std::memory_order_relaxed); }
+    void wait() const
+    {
+        while (!isOpen()) {
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    std::atomic<bool> open_{false};
 };
 
 // Ticks the scheduler with a zero delta until done holds, pausing between ticks while the

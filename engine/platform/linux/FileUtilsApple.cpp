@@ -27,6 +27,14 @@ FileUtilsApple::FileUtilsApple()
 
 FileUtilsApple::~FileUtilsApple() = default;
 
+void FileUtilsApple::restoreDefaults()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FileUtils::restoreDefaults();
+    bundlePath_ = SimulatedDevice::bundleDirectory();
+    documentsPath_ = PlatformFolders::documents();
+}
+
 void FileUtilsApple::setBundlePath(const std::string& bundlePath)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -28,6 +28,7 @@ public:
     ValueVector getValueVectorFromFile(const std::string& filename) override;
 
 protected:
+    void restoreDefaults() override;
     bool isFileExistInternal(const std::string& path) const override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                    const std::string& filename) override;
