@@ -37,7 +37,8 @@ public:
     // For the audio's own threads (the asynchronous loader, the manager's initialiser): posts
     // on the frames' thread while a director runs, where a listener may do whatever a caller
     // there may; without one, on the calling thread, which then has nothing left to do, so a
-    // listener may end the audio there too.
+    // listener may end the audio there too, though only while no other thread uses the audio:
+    // without a director nothing orders this thread with the one that drives the audio.
     static void postFromAudioThread(const std::string& name, int info = 0);
 };
 

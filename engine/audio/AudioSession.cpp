@@ -1,14 +1,23 @@
 #include "engine/audio/AudioSession.h"
 
+#include <mutex>
+
 namespace engine {
 namespace audio {
 
 namespace {
 
-std::shared_ptr<AudioSession>& sharedSession()
+// The manager's initialiser asks for the session on a thread of its own while the frames'
+// thread may put another in.
+struct SharedSession {
+    std::mutex mutex;
+    std::shared_ptr<AudioSession> session = std::make_shared<AudioSession>();  // guarded
+};
+
+SharedSession& sharedSession()
 {
-    static std::shared_ptr<AudioSession> session = std::make_shared<AudioSession>();
-    return session;
+    static SharedSession shared;
+    return shared;
 }
 
 }  // namespace
@@ -27,17 +36,23 @@ bool AudioSession::setActive(bool active)
 
 AudioSession* AudioSession::shared()
 {
-    return sharedSession().get();
+    return sharedHeld().get();
 }
 
 std::shared_ptr<AudioSession> AudioSession::sharedHeld()
 {
-    return sharedSession();
+    SharedSession& shared = sharedSession();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    return shared.session;
 }
 
 void AudioSession::setShared(std::shared_ptr<AudioSession> session)
 {
-    sharedSession() = session ? std::move(session) : std::make_shared<AudioSession>();
+    std::shared_ptr<AudioSession> replaced;  // goes outside the lock: its end is a caller's
+    SharedSession& shared = sharedSession();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    replaced = std::move(shared.session);
+    shared.session = session ? std::move(session) : std::make_shared<AudioSession>();
 }
 
 }  // namespace audio

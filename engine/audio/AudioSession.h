@@ -24,6 +24,8 @@ public:
     Category category() const { return category_; }
     bool isActive() const { return active_; }
 
+    // The three from any thread: the manager's initialiser asks for the session on a thread of
+    // its own. A session's own calls come on the thread that makes or drives the manager.
     static AudioSession* shared();
     // The same, held: a session replaced from inside one of its own calls lives until the
     // caller's expression is over.

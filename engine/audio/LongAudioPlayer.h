@@ -32,7 +32,9 @@ class SDSoundEngine;
 // otherwise rest the device under it.
 //
 // The thread sleeps while nothing plays; while the file plays it wakes once per buffer's length
-// (kBufferSeconds). Main thread only, apart from the end listener, called on the player's thread.
+// (kBufferSeconds). The frames' thread's only, the engine's calls (releaseDevice, restoreDevice)
+// included, apart from the end listener, called on the player's thread, and engineGone, called
+// on whichever thread ends the engine.
 class LongAudioPlayer {
 public:
     static constexpr int kBufferCount = 4;

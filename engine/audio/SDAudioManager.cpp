@@ -142,6 +142,7 @@ void SDAudioManager::end()
     SDAudioManager* ending = std::exchange(state.instance, nullptr);
     state.state = kStateNotInitialised;
     delete ending;
+    SDSoundEngine::closeDeviceAhead();
 }
 
 SDAudioManager::SDAudioManager(int mode) : mode_(mode)

@@ -16,8 +16,9 @@ class SDSoundEngine;
 
 // The process-wide owner of the audio set-up: the session category, the sound engine and two
 // long-audio channels (channel 0 is the background music), each a player of its own beside the
-// effects. Runs on the thread that runs the frames, except the class operations, which are
-// serialised by one lock. The session's interruptions, the notice of a sound started without a
+// effects. Runs on the thread that runs the frames, except the class operations, which any
+// thread may call and one lock serialises (a manager one of them returns is still the frames'
+// thread's to use). The session's interruptions, the notice of a sound started without a
 // context and the background music's end reach it on that thread (through the director's
 // scheduler; see performOnFramesThread); its completion listener may play the next track, or
 // end the manager.
@@ -38,8 +39,20 @@ public:
     static void configure(int mode);
     // Creates the manager on a thread of its own; the next sharedManager or end waits for it.
     // kSDNAudioManagerInitialised then reaches its listeners on the frames' thread while a
-    // director runs, else on that thread; a listener may end the manager either way.
+    // director runs, else on that thread; a listener may end the manager either way (on that
+    // thread only while nothing else uses the audio: see postFromAudioThread).
     static void initAsynchronously(int mode);
+    // Ends the shared manager and every thread the audio started, and returns once they are
+    // over: the initialiser is waited for; the sound engine's end waits for its asynchronous
+    // loaders and its output's watcher; the channels' players end with their refill threads;
+    // players a caller still holds let go of the device and of the engine, and their threads
+    // have nothing left to do; the device opened ahead and not taken is closed, its thread
+    // waited for. A report one of those threads handed over before (or is handing over as
+    // this runs) reaches only a listener whose owner still lives: it runs on the frames'
+    // thread, or is refused there as moot while a director ends. The next sharedManager, or a
+    // facade call naming a file, brings the audio up again. The director's end calls it once
+    // it takes no more work from other threads; the frames' thread calls it, or a listener on
+    // an audio thread where no director runs.
     static void end();
     // A manager of its own; while the shared one exists, a second instance is refused (null)
     // as the programming error it is.

@@ -26,7 +26,8 @@ public:
 // MP3, FLAC ...), streamed by a player of its own (LongAudioPlayer) on the sound engine's
 // device: nothing done to the effects (their volume, stopping, pausing or resuming them all,
 // source groups) reaches it. A file that cannot be opened leaves the channel without a player;
-// every call then does nothing and isPlaying answers false. Main thread only.
+// every call then does nothing and isPlaying answers false. The frames' thread's only: its
+// player's thread reaches it only through the reports it hands over.
 //
 // The end of playback (after the loops) is reported to the delegate on the thread that runs the
 // frames, at the end of a tick of the running director's scheduler (performOnFramesThread),

@@ -636,6 +636,7 @@ bool SDSoundEngine::defineSourceGroups(const int* definitions, int total)
         log("SDSoundEngine::defineSourceGroups: no group given");
         return false;
     }
+    const int sources = sourceTotal();
     int sum = 0;
     for (int i = 0; i < total; ++i) {
         if (definitions[i] < 1) {
@@ -644,9 +645,9 @@ bool SDSoundEngine::defineSourceGroups(const int* definitions, int total)
             return false;
         }
         sum += definitions[i];
-        if (sum > sourceTotal_) {
+        if (sum > sources) {
             log("SDSoundEngine::defineSourceGroups: %d sources asked for, %d exist", sum,
-                sourceTotal_);
+                sources);
             return false;
         }
     }
@@ -687,12 +688,38 @@ void SDSoundEngine::setSourceGroupEnabled(int sourceGroupId, bool enabled)
     }
 }
 
+uint64_t SDSoundEngine::sourceGroupTotal() const
+{
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    return sourceGroups_.size();
+}
+
+int SDSoundEngine::sourceTotal() const
+{
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    return sourceTotal_;
+}
+
+bool SDSoundEngine::getGainWorks() const
+{
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    return getGainWorks_;
+}
+
 bool SDSoundEngine::sourceGroupEnabled(int sourceGroupId) const
 {
     return validGroup(sourceGroupId) && sourceGroups_[static_cast<size_t>(sourceGroupId)].silenced;
 }
 
+// The gain and mute are under the engine's lock: a bring-up on the loader's thread reads them
+// to set the new device's listener.
 float SDSoundEngine::masterGain() const
+{
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    return masterGainLocked();
+}
+
+float SDSoundEngine::masterGainLocked() const
 {
     if (mute_ || !functioning_) {
         return preMuteGain_;
@@ -704,6 +731,7 @@ float SDSoundEngine::masterGain() const
 
 void SDSoundEngine::setMasterGain(float gain)
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (mute_ || !functioning_) {
         preMuteGain_ = gain;
         return;
@@ -713,11 +741,12 @@ void SDSoundEngine::setMasterGain(float gain)
 
 void SDSoundEngine::setMute(bool mute)
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (mute == mute_) {
         return;
     }
     if (mute) {
-        preMuteGain_ = masterGain();
+        preMuteGain_ = masterGainLocked();
         mute_ = true;
         if (functioning_) {
             alListenerf(AL_GAIN, 0.0f);

@@ -32,14 +32,20 @@ struct SDBufferLoadRequest {
 // a fixed pool of at most 32 sources and the arrangement of those sources into groups. Without
 // an audio device it stays silent: plays are refused and loads fail, nothing crashes, and each
 // later load tries once to bring the device up.
-// Called from the thread that runs the frames, from the asynchronous loader's thread (loads) and
-// from the output watcher's thread (the rest of the output, the device's loss), and from the
-// long-audio players' threads (setDevicePlayerPlaying, deviceConnected,
-// noticeOutputLost).
-// The engine's lock serialises buffer loads and the buffer table, choosing, reserving,
-// releasing, attaching, starting and stopping sources, the source groups, and the output's
-// review. The notice of a sound started without a context (kSDNBadAlContext) reaches its
-// listeners on the frames' thread, after the failed call has returned.
+// Threads: every call is for the thread that runs the frames (the director's; without one, the
+// thread that drives the audio), except loads (loadBuffer, loadBufferFromData), which the
+// asynchronous loader makes too; setDevicePlayerPlaying, deviceConnected and noticeOutputLost,
+// which the long-audio players and the output's watcher make from their threads; and
+// asynchLoadProgress, lastErrorCode and a reserved source's release (SDSoundSource), from any
+// thread. A load on the loader's thread may bring the device up (the engine had none yet), so
+// what a bring-up reads or sets (the gain and mute, the sources and groups, the context, the
+// output's rest) is under the engine's lock on the frames' thread too. The engine's lock
+// serialises buffer loads and the buffer table, choosing, reserving, releasing, attaching,
+// starting and stopping sources, the source groups, the gain and mute, and the output's
+// review. The engine is made and ended on the frames' thread, or ended by a listener on the
+// loader's thread where no director runs, and then only while nothing else uses it. The
+// notice of a sound started without a context (kSDNBadAlContext) reaches its listeners on the
+// frames' thread, after the failed call has returned.
 class SDSoundEngine : public SDAudioInterruptProtocol {
 public:
     // Sound ids that are no source name: nothing was played, or no source could be had.
@@ -53,6 +59,8 @@ public:
     // Brings OpenAL up; a failed bring-up leaves an engine that is not functioning until a
     // later load brings it up.
     SDSoundEngine();
+    // Waits for its asynchronous loaders and its output's watcher; every player on the device
+    // lets go of it and of the engine (LongAudioPlayer::engineGone) before the device closes.
     ~SDSoundEngine() override;
     SDSoundEngine(const SDSoundEngine&) = delete;
     SDSoundEngine& operator=(const SDSoundEngine&) = delete;
@@ -63,8 +71,12 @@ public:
     // mixer rate of the moment; the next engine made takes them (waiting for the thread if it
     // has not finished) instead of opening the device itself. Opening a device can take tens
     // of milliseconds, which a program can spend drawing its first frames. Once per process;
-    // what no engine takes is closed at exit.
+    // what no engine takes is closed at exit, or by closeDeviceAhead.
     static void openDeviceAhead();
+    // Waits for that thread and closes what it opened that no engine took: the audio's end
+    // (SDAudioManager::end) leaves no thread of the audio running. An engine made afterwards
+    // opens its own device.
+    static void closeDeviceAhead();
 
     // Buffers.
     bool loadBuffer(int soundId, const std::string& filePath);
@@ -101,7 +113,7 @@ public:
     // false lets it play again. sourceGroupEnabled answers that flag (false for an invalid id).
     void setSourceGroupEnabled(int sourceGroupId, bool enabled);
     bool sourceGroupEnabled(int sourceGroupId) const;
-    uint64_t sourceGroupTotal() const { return sourceGroups_.size(); }
+    uint64_t sourceGroupTotal() const;
 
     // The listener gain; while muted, the gain that unmuting restores.
     float masterGain() const;
@@ -115,8 +127,8 @@ public:
     ALCcontext* openALContext() const;
     int lastErrorCode() const { return lastErrorCode_; }
     bool functioning() const { return functioning_; }
-    bool getGainWorks() const { return getGainWorks_; }
-    int sourceTotal() const { return sourceTotal_; }
+    bool getGainWorks() const;
+    int sourceTotal() const;
     float asynchLoadProgress() const { return asynchLoadProgress_; }
     void setAsynchLoadProgress(float progress) { asynchLoadProgress_ = progress; }
 
@@ -274,6 +286,7 @@ private:
     // On the watcher's thread, at the output's deadline: notices a lost device, then reviews.
     void outputDeadline();
     bool validateBufferIdLocked(int soundId) const;
+    float masterGainLocked() const;
 
     // Per-source calls for SDSoundSource; each returns the OpenAL error it left (0 for none).
     // Those that can change what plays take the engine's lock and review the output.

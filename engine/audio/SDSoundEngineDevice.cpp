@@ -62,16 +62,22 @@ struct DeviceAhead {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
 
-    ~DeviceAhead()
+    ~DeviceAhead() { close(); }
+
+    // Joins the opening thread and closes what it opened: under mutex, or at exit.
+    void close()
     {
         if (thread.joinable()) {
             thread.join();
         }
+        pending = false;
         if (context != nullptr) {
             alcDestroyContext(context);
+            context = nullptr;
         }
         if (device != nullptr) {
             alcCloseDevice(device);
+            device = nullptr;
         }
     }
 };
@@ -95,21 +101,14 @@ bool takeDeviceAhead(float rate, ALCdevice** device, ALCcontext** context)
     if (!ahead.pending) {
         return false;
     }
+    if (ahead.rate != rate) {
+        ahead.close();
+        return false;
+    }
     ahead.pending = false;
-    ALCdevice* openedDevice = std::exchange(ahead.device, nullptr);
-    ALCcontext* openedContext = std::exchange(ahead.context, nullptr);
-    if (ahead.rate == rate) {
-        *device = openedDevice;
-        *context = openedContext;
-        return true;
-    }
-    if (openedContext != nullptr) {
-        alcDestroyContext(openedContext);
-    }
-    if (openedDevice != nullptr) {
-        alcCloseDevice(openedDevice);
-    }
-    return false;
+    *device = std::exchange(ahead.device, nullptr);
+    *context = std::exchange(ahead.context, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -200,28 +199,44 @@ void SDSoundEngine::openDeviceAhead()
     }
 }
 
+void SDSoundEngine::closeDeviceAhead()
+{
+    DeviceAhead& ahead = deviceAhead();
+    std::lock_guard<std::mutex> lock(ahead.mutex);
+    ahead.close();
+}
+
 bool SDSoundEngine::initOpenAL()
 {
     const float rate = currentMixerRate();
-    const bool openedAhead = takeDeviceAhead(rate, &native_->device, &native_->context);
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    const bool openedAhead = takeDeviceAhead(rate, &device, &context);
     if (!openedAhead) {
-        native_->device = alcOpenDevice(nullptr);
+        device = alcOpenDevice(nullptr);
     }
-    if (native_->device == nullptr) {
+    if (device == nullptr) {
         if (!outputLost_) {  // a lost output is tried again and again
             log("SDSoundEngine::initOpenAL: no audio device; sounds stay silent");
         }
         return false;
     }
     if (!openedAhead) {
-        native_->context = createContext(native_->device, rate);
+        context = createContext(device, rate);
     }
-    if (native_->context == nullptr) {
-        log("SDSoundEngine::initOpenAL: cannot create a context (error %d)",
-            alcGetError(native_->device));
+    {
+        // Opened outside the engine's lock, which it may take long to; the engine's from here (a
+        // failure below is undone by shutDownOpenAL), and set under the lock: the frames' thread
+        // reads them under it while a load on the loader's thread brings them up.
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        native_->device = device;
+        native_->context = context;
+    }
+    if (context == nullptr) {
+        log("SDSoundEngine::initOpenAL: cannot create a context (error %d)", alcGetError(device));
         return false;
     }
-    if (alcMakeContextCurrent(native_->context) != ALC_TRUE) {
+    if (alcMakeContextCurrent(context) != ALC_TRUE) {
         log("SDSoundEngine::initOpenAL: cannot make the context current");
         return false;
     }
@@ -259,13 +274,20 @@ bool SDSoundEngine::initOpenAL()
 
 // Undoes the bring-up, newest first; safe on a half-made or never-made set-up. Under the engine's
 // lock from the first change on: the asynchronous loader reads the tables and fills buffers under
-// it, and finds the engine not functioning once it may go on.
+// it, and finds the engine not functioning once it may go on. The output's rest is taken out
+// under the lock too, since the loader, the players and the watcher review it under it, and
+// destroyed outside it: its watcher may be waiting for the lock to review.
 void SDSoundEngine::shutDownOpenAL()
 {
-    native_->output.reset();  // its watcher measures the sources deleted below
+    std::unique_ptr<AudioOutputPause> output;
+    bool wasFunctioning = false;
+    {
+        std::lock_guard<std::mutex> lock(engineMutex_);
+        wasFunctioning = functioning_.exchange(false);
+        output = std::move(native_->output);
+    }
+    output.reset();  // its watcher measures the sources deleted below
     std::lock_guard<std::mutex> lock(engineMutex_);
-    const bool wasFunctioning = functioning_;
-    functioning_ = false;
     if (native_->context != nullptr) {
         alcMakeContextCurrent(native_->context);
         if (wasFunctioning && !mute_) {
@@ -352,6 +374,7 @@ void SDSoundEngine::refillBuffersLocked()
 
 ALCcontext* SDSoundEngine::openALContext() const
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return native_->context;
 }
 
@@ -368,6 +391,7 @@ void SDSoundEngine::releaseCurrentContext()
 
 bool SDSoundEngine::restoreContext()
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     if (native_->context == nullptr) {
         return false;
     }
@@ -628,11 +652,13 @@ void SDSoundEngine::setDevicePlayerPlaying(const void* player, bool playing)
 
 bool SDSoundEngine::outputPaused() const
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return native_->output && native_->output->paused();
 }
 
 double SDSoundEngine::outputSecondsUntilRest() const
 {
+    std::lock_guard<std::mutex> lock(engineMutex_);
     return native_->output ? native_->output->secondsUntilRest() : AudioOutputPause::kPlaysOn;
 }
 

@@ -9,7 +9,8 @@ namespace audio {
 class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
-    // Deletes the facade and shuts the platform side down when it was started.
+    // Deletes the facade and, when the platform side was started, ends it (SDAudioManager::end,
+    // which leaves no thread of the audio running).
     static void end();
 
     virtual void preloadBackgroundMusic(const char* filePath);

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <AL/alc.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -20,17 +17,14 @@
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SDSoundSource.h"
+#include "tests/audio/LosableOutput.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/audio/WaveCapture.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
 
-// The output device going away and coming back, on OpenAL Soft's wave output: it writes to a
-// link that first leads to a FIFO. The test's reader of that FIFO stops reading, so OpenAL's
-// next write fails and it reports the device lost, as when a sound server goes away; the link
-// meanwhile leads nowhere, so no device can be opened, until it leads to a second FIFO with a
-// reader: the device is back, and what plays then is read there.
+// The output device going away and coming back (see LosableOutput.h).
 
 namespace {
 
@@ -41,37 +35,11 @@ using engine::audio::SDAudioManager;
 using engine::audio::SDBufferManager;
 using engine::audio::SDSoundEngine;
 
-std::string outputPath(const char* name)
-{
-    return audiotest::waveOutputFolder() + "/" + name;
-}
+using audiotest::kLosableOutput;
+using audiotest::outputPath;
+using audiotest::pointOutputAt;
 
-void pointOutputAt(const char* name)
-{
-    unlink(outputPath("output.wav").c_str());
-    ASSERT_EQ(symlink(outputPath(name).c_str(), outputPath("output.wav").c_str()), 0);
-}
-
-// Runs before main and so before OpenAL reads its configuration. OpenAL writes from a thread of
-// its own; a write to a FIFO nobody reads must fail, not end the program.
-const bool kLosableOutput =
-    signal(SIGPIPE, SIG_IGN) != SIG_ERR && mkfifo(outputPath("first").c_str(), 0600) == 0 &&
-    mkfifo(outputPath("second").c_str(), 0600) == 0 &&
-    symlink(outputPath("first").c_str(), outputPath("output.wav").c_str()) == 0 &&
-    audiotest::useWaveOutput(outputPath("output.wav"),
-                             "channels=mono\nsample-type=int16\nfrequency=" +
-                                 std::to_string(audiotest::kCaptureRate) + "\n");
-
-// Calls step until done answers true, at most ten seconds long (a fault fails the test instead
-// of hanging it); returns done().
-bool until(const std::function<bool()>& done, const std::function<void()>& step)
-{
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using audiotest::until;
 
 // What the session's interruption notice brought, and whether the engine still had its device
 // when the beginning was told.

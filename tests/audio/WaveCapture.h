@@ -89,6 +89,14 @@ public:
         return reached(progress_);
     }
 
+    // Waits until OpenAL closes the output (its device closed), at most a minute; whether it
+    // did, so that a device left open fails the test instead of hanging it.
+    bool waitForClose()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; });
+    }
+
     // What was read; call once the reading is over (the device closed, or the limit reached).
     const std::vector<uint8_t>& finish()
     {
