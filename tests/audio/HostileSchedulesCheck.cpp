@@ -28,13 +28,13 @@
 #include "engine/audio/SDLongAudioSource.h"
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/foundation/Director.h"
-#include "engine/foundation/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/audio/LosableOutput.h"
 #include "tests/audio/OutputWait.h"
 #include "tests/audio/WaveBuilder.h"
 #include "tests/audio/WaveCapture.h"
+#include "tests/support/DirectorEnd.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/HandOffs.h"
 #include "tests/support/RowNames.h"
@@ -47,18 +47,6 @@ namespace {
 using audiotest::outputPath;
 using audiotest::pointOutputAt;
 using audiotest::until;
-
-// Runs what it is given as the last holder lets it go.
-class WhenDropped {
-public:
-    explicit WhenDropped(std::function<void()> run) : run_(std::move(run)) {}
-    ~WhenDropped() { run_(); }
-    WhenDropped(const WhenDropped&) = delete;
-    WhenDropped& operator=(const WhenDropped&) = delete;
-
-private:
-    std::function<void()> run_;
-};
 
 // Runs what it is given as it leaves the running scene: the first thing a director's reset does.
 class Leaving : public engine::Node {
@@ -163,22 +151,11 @@ public:
 
     // Runs `inTheEnd` on the frames' thread at the last step of the director's end, once it has
     // let go of its scheduler: what another thread hands to the frames' thread meanwhile must
-    // not reach what the end freed. The end removes every listener before the notification
-    // node leaves; one the node adds then stays with the event dispatcher until the dispatcher
-    // goes, and what its callback holds goes with it.
+    // not reach what the end freed.
     void inTheDirectorsEnd(std::function<void()> inTheEnd)
     {
-        auto dropped = std::make_shared<WhenDropped>(std::move(inTheEnd));
-        engine::Node* node = engine::Node::create();
-        engine::EventDispatcher* dispatcher = director->getEventDispatcher();
-        node->onExitCallback = [dispatcher, dropped] {
-            dispatcher->addCustomEventListener("audiotest.last_step",
-                                               [dropped](engine::EventCustom*) {});
-        };
-        director->setNotificationNode(node);
-        dropped.reset();
-        director->end();
-        director->mainLoop();
+        testsupport::atTheDirectorsLastStep(director, std::move(inTheEnd));
+        testsupport::endThroughTheMainLoop(director);
         ASSERT_EQ(engine::Director::getInstanceIfExists(), nullptr);
     }
 
@@ -199,6 +176,17 @@ public:
     std::unique_ptr<audiotest::FifoCapture> output;
 };
 
+// A notice an audio thread posts as the director ends is dropped while the end refuses work, or,
+// once no director runs frames, heard on that thread as where none ever ran: never on the frames'
+// thread, whose director is gone.
+void noticeAfterTheFrames(const Heard& notice)
+{
+    EXPECT_LE(notice.count, 1);
+    if (notice.count == 1) {
+        EXPECT_FALSE(notice.onFramesThread);
+    }
+}
+
 const ScheduleRow kScheduleRows[] = {
     // --- what the audio's threads hand over as the director ends or restarts
     {"the loader's notice comes as the director ends",
@@ -210,7 +198,7 @@ const ScheduleRow kScheduleRows[] = {
              engine.loadBuffersAsynchronously({{t.wave, 0}});
              // The engine's end joins the loader, whose notice comes meanwhile.
          });
-         EXPECT_EQ(complete.count, 0) << "nobody is left to hear it";
+         noticeAfterTheFrames(complete);
      }},
     {"the initialiser's notice comes as the director ends",
      [](HostileSchedules& t) {
@@ -220,7 +208,7 @@ const ScheduleRow kScheduleRows[] = {
              SDAudioManager::initAsynchronously(SDAudioManager::kModeAmbient);
              SDAudioManager::end();  // joins the initialiser, whose notice comes meanwhile
          });
-         EXPECT_EQ(initialised.count, 0) << "nobody is left to hear it";
+         noticeAfterTheFrames(initialised);
      }},
     {"the music's end comes as the director ends",
      [](HostileSchedules& t) {
