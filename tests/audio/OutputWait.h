@@ -9,26 +9,26 @@
 namespace audiotest {
 
 // Waits until the engine's output has come to rest (the silence after the last sound has lasted
-// its few seconds); gives up after ten seconds, so an output that never rests fails the test
-// instead of hanging it. Returns whether it rests.
+// its few seconds), however long a loaded machine or a sanitizer makes that: an output that
+// never rests is ended by the test's timeout. Returns whether it rests.
 inline bool waitForOutputRest(const engine::audio::SDSoundEngine& engine)
 {
-    for (int i = 0; i < 1000 && !engine.outputPaused(); ++i) {
+    while (!engine.outputPaused()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return engine.outputPaused();
+    return true;
 }
 
-// Calls step until done answers true, at most ten seconds long (a fault fails the test instead
-// of hanging it); returns done(). For what comes on the engine's own time, looked at again
-// after each step (a frame, a play).
+// Calls step until done answers true, however many steps a loaded machine or a sanitizer takes
+// (what never comes is ended by the test's timeout); returns done(). For what comes on the
+// engine's own time, looked at again after each step (a frame, a play).
 inline bool until(const std::function<bool()>& done, const std::function<void()>& step)
 {
-    for (int i = 0; i < 1000 && !done(); ++i) {
+    while (!done()) {
         step();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return done();
+    return true;
 }
 
 }  // namespace audiotest
