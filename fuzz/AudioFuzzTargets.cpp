@@ -9,12 +9,10 @@
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioFileReader.h"
 #include "engine/audio/LongAudioPlayer.h"
-#include "engine/foundation/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Refusals are logged by design; the fuzzer does not need to see them.
-    engine::setLogSink([](const char*) {});
     std::freopen("/dev/null", "w", stdout);
     return 0;
 }

@@ -1,6 +1,5 @@
 // One libFuzzer entry per reader; the build picks the reader with PARVOLUX_FUZZ_<NAME>.
 
-#include "engine/foundation/Log.h"
 #include "engine/foundation/ZipUtils.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/PropertyList.h"
@@ -34,7 +33,6 @@ void decode(const uint8_t* data, size_t size, Method method)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Parse failures are logged by design; the fuzzer does not need to see them.
-    engine::setLogSink([](const char*) {});
     std::freopen("/dev/null", "w", stdout);
     return 0;
 }

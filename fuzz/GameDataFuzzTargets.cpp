@@ -1,7 +1,6 @@
 // libFuzzer entries for the readers of the player's files; the build picks one with
 // PARVOLUX_FUZZ_<NAME>.
 
-#include "engine/foundation/Log.h"
 #include "game/data/KeyedArchive.h"
 #include "game/data/ProgressFile.h"
 #include "game/data/SettingsCipher.h"
@@ -16,7 +15,6 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    engine::setLogSink([](const char*) {});
     std::freopen("/dev/null", "w", stdout);
     return 0;
 }

@@ -277,8 +277,8 @@ private:
     std::thread::id engineThreadId_;
     bool invalid_ = false;
     float previousSecondsPerFrame_ = 0.0f;
-    // The sink that was installed before this director's; put back when it goes.
-    LogSink previousLogSink_;
+    // The console's log sink, removed when the director goes.
+    LogSinkId consoleLogSink_ = 0;
     // Statistics values last shown, so labels are rebuilt only when they change.
     int64_t shownDrawCalls_ = 0;
     int64_t shownVertices_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/LogFile.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -31,15 +32,23 @@ std::mutex& sinkMutex()
     return mutex;
 }
 
-LogSink& sinkSlot()
+struct AddedSink {
+    LogSinkId id;
+    std::shared_ptr<const LogSink> sink;
+};
+
+// In the order they were added (guarded by sinkMutex()).
+std::vector<AddedSink>& sinks()
 {
-    static LogSink sink;
-    return sink;
+    static std::vector<AddedSink>* added = new std::vector<AddedSink>();  // outlives exit-time logs
+    return *added;
 }
 
+LogSinkId gLastSinkId = 0;
+
 // Sink calls running now, on any thread (guarded by sinkMutex()), and on this one: a sink is
-// called outside the lock, so setLogSink waits for the others' calls to end before the sink
-// it replaces (and whatever that sink refers to) may go.
+// called outside the lock, so removeLogSink waits for the others' calls to end before the
+// sink it removes (and whatever that sink refers to) may go.
 int gSinkCalls = 0;
 thread_local int tSinkCalls = 0;
 
@@ -117,14 +126,30 @@ bool isProblemLine(const char* text)
     return false;
 }
 
-LogSink setLogSink(LogSink sink)
+LogSinkId addLogSink(LogSink sink)
+{
+    if (!sink) {
+        return 0;
+    }
+    auto shared = std::make_shared<const LogSink>(std::move(sink));
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    sinks().push_back(AddedSink{++gLastSinkId, std::move(shared)});
+    return gLastSinkId;
+}
+
+void removeLogSink(LogSinkId id)
 {
     std::unique_lock<std::mutex> lock(sinkMutex());
-    // A sink may replace itself while it runs on this thread: only the other threads' calls
-    // are waited for.
-    sinkIdle().wait(lock, [] { return gSinkCalls == tSinkCalls; });
-    std::swap(sinkSlot(), sink);
-    return sink;
+    std::vector<AddedSink>& added = sinks();
+    for (auto it = added.begin(); it != added.end(); ++it) {
+        if (it->id == id) {
+            added.erase(it);
+            // A sink may be removed from inside a sink on this thread: only the other
+            // threads' calls are waited for.
+            sinkIdle().wait(lock, [] { return gSinkCalls == tSinkCalls; });
+            return;
+        }
+    }
 }
 
 void log(const char* format, ...)
@@ -179,16 +204,26 @@ void log(const char* format, ...)
         }
     }
 
-    LogSink sink;
+    std::vector<AddedSink> snapshot;
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
-        sink = sinkSlot();
-        if (sink) {
+        snapshot = sinks();
+    }
+    for (const AddedSink& each : snapshot) {
+        {
+            // A sink removed since the snapshot (by an earlier sink of this line, or by
+            // another thread) is not called: its owner may already be letting it go.
+            std::lock_guard<std::mutex> lock(sinkMutex());
+            const std::vector<AddedSink>& added = sinks();
+            const bool stillAdded =
+                std::any_of(added.begin(), added.end(),
+                            [&each](const AddedSink& other) { return other.id == each.id; });
+            if (!stillAdded) {
+                continue;
+            }
             ++gSinkCalls;
             ++tSinkCalls;
         }
-    }
-    if (sink) {
         struct CallEnds {
             ~CallEnds()
             {
@@ -198,7 +233,7 @@ void log(const char* format, ...)
                 sinkIdle().notify_all();
             }
         } callEnds;
-        sink(buffer.data());
+        (*each.sink)(buffer.data());
     }
 }
 

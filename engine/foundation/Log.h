@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,12 +27,22 @@ bool setLogFile(const std::string& path);
 bool isProblemLine(const char* text);
 
 // Receives every logged line (with its line feed) after it has been written to standard
-// output. The director installs its console here when it is created and removes it when it
-// goes, so a log call never brings the director into being. Tests install a capture.
+// output. The director adds its console when it is created and removes it when it goes, so a
+// log call never brings the director into being; a scripted run and tests add captures.
 using LogSink = std::function<void(const char* text)>;
 
-// Installs the sink and returns the previous one (null when none was set), once no other
-// thread is still inside a call of the previous one: whatever it refers to may then go.
-LogSink setLogSink(LogSink sink);
+// Names a sink while it is added; 0 names none.
+using LogSinkId = uint64_t;
+
+// Adds a sink: every line logged from now on reaches every sink added, in the order they were
+// added, on the thread that logs it. Sinks never chain through one another: each is removed
+// on its own, in any order, so one that goes can neither take another with it nor bring back
+// one that has gone.
+LogSinkId addLogSink(LogSink sink);
+
+// Removes the sink once no other thread is still inside a call of it: whatever it refers to
+// may then go. A sink may remove itself or another while it runs; a line already under way
+// on this thread then reaches no sink removed before its turn. 0 or a removed id does nothing.
+void removeLogSink(LogSinkId id);
 
 }  // namespace engine

@@ -134,20 +134,13 @@ bool Director::init()
     lastUpdate_ = Clock::now();
 
     console_ = new (std::nothrow) Console();
-    // Lines logged on any thread reach the console by the sink alone, never through the
-    // director: the destructor takes the sink away, which waits for the calls under way, before
+    // Lines logged on any thread reach the console by its sink alone, never through the
+    // director: the destructor removes the sink, which waits for the calls under way, before
     // the console goes.
-    previousLogSink_ = setLogSink(nullptr);
-    LogSink chained = previousLogSink_;
-    Console* console = console_;
-    setLogSink([chained, console](const char* text) {
-        if (console != nullptr) {
-            console->log(text);
-        }
-        if (chained) {
-            chained(text);
-        }
-    });
+    if (console_ != nullptr) {
+        Console* console = console_;
+        consoleLogSink_ = addLogSink([console](const char* text) { console->log(text); });
+    }
 
     // Other threads hand their work to the frames' queue, which outlives every director; this
     // director runs it from now until its end closes it.
@@ -223,7 +216,7 @@ Director::~Director()
     // The factory keeps its registrations: they come from static initialisers, which never run
     // again, so a director made later in the same process must still find them.
     ScriptEngineManager::destroyInstance();
-    setLogSink(previousLogSink_);
+    removeLogSink(consoleLogSink_);
     delete console_;
 }
 

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,29 +45,45 @@ TEST(Log, EmbeddedLineFeedIsKept)
     EXPECT_EQ(capture.lines()[0], "a\nb 7");
 }
 
-TEST(Log, SinkIsRestoredAfterCapture)
+// Sinks come and go in any order: the director's console may go before a capture added after
+// it, or after. Each line reaches exactly the sinks added at that moment, and one that has gone
+// is never called again, whoever goes next.
+TEST(Log, SinksComeAndGoInAnyOrder)
 {
-    testsupport::LogCapture outer;
-    {
-        testsupport::LogCapture inner;
-        engine::log("inner");
-        EXPECT_EQ(inner.count("inner"), 1);
-    }
-    engine::log("outer");
-    EXPECT_EQ(outer.count("outer"), 1);
-    EXPECT_EQ(outer.count("inner"), 0);
+    auto first = std::make_unique<testsupport::LogCapture>();
+    auto second = std::make_unique<testsupport::LogCapture>();
+    engine::log("both");
+    EXPECT_EQ(first->count("both"), 1);
+    EXPECT_EQ(second->count("both"), 1);
+
+    first.reset();  // the one added first goes first
+    engine::log("second only");
+    EXPECT_EQ(second->count("second only"), 1);
+
+    second.reset();
+    testsupport::LogCapture after;
+    engine::log("after both");
+    EXPECT_EQ(after.lines(), std::vector<std::string>{"after both"});
+
+    engine::removeLogSink(0);  // none, and an id already removed: nothing happens
+    const engine::LogSinkId gone = engine::addLogSink([](const char*) {});
+    engine::removeLogSink(gone);
+    engine::removeLogSink(gone);
+    engine::log("still heard");
+    EXPECT_EQ(after.count("still heard"), 1);
 }
 
-// A worker may be inside the sink when its owner replaces it (a test's capture ending, the
-// director going): the replacement waits for that call, so the old sink's owner can go. A
-// sink that replaces itself from inside its own call does not wait for itself.
-TEST(Log, ReplacingTheSinkWaitsForCallsOnOtherThreads)
+// A worker may be inside a sink when its owner removes it (a test's capture ending, the
+// director going): the removal waits for that call, so the sink's owner can go. A sink that
+// removes itself, or a sink later in the same line, from inside its call does not wait for
+// itself, and the removed sink hears nothing more, not even the rest of that line.
+TEST(Log, RemovingASinkWaitsForCallsOnOtherThreads)
 {
     std::mutex mutex;
     std::condition_variable changed;
     bool inside = false;
     bool go = false;
-    engine::LogSink previous = engine::setLogSink([&](const char*) {
+    const engine::LogSinkId blocking = engine::addLogSink([&](const char*) {
         std::unique_lock<std::mutex> lock(mutex);
         inside = true;
         changed.notify_all();
@@ -78,11 +95,11 @@ TEST(Log, ReplacingTheSinkWaitsForCallsOnOtherThreads)
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return inside; });
     }
-    bool insideWhenReplaced = true;
+    bool insideWhenRemoved = true;
     std::thread owner([&] {
-        engine::setLogSink(nullptr);
+        engine::removeLogSink(blocking);
         std::lock_guard<std::mutex> lock(mutex);
-        insideWhenReplaced = inside;
+        insideWhenRemoved = inside;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the owner start waiting
     {
@@ -92,17 +109,22 @@ TEST(Log, ReplacingTheSinkWaitsForCallsOnOtherThreads)
     changed.notify_all();
     worker.join();
     owner.join();
-    EXPECT_FALSE(insideWhenReplaced);
+    EXPECT_FALSE(insideWhenRemoved);
 
-    int calls = 0;
-    engine::setLogSink([&](const char*) {
-        ++calls;
-        engine::setLogSink(nullptr);  // replaced from inside itself: no wait
+    int selfCalls = 0;
+    int laterCalls = 0;
+    engine::LogSinkId self = 0;
+    engine::LogSinkId later = 0;
+    self = engine::addLogSink([&](const char*) {
+        ++selfCalls;
+        engine::removeLogSink(self);   // itself: no wait
+        engine::removeLogSink(later);  // the next sink of this very line
     });
+    later = engine::addLogSink([&](const char*) { ++laterCalls; });
     engine::log("once");
     engine::log("no sink now");
-    EXPECT_EQ(calls, 1);
-    engine::setLogSink(previous);
+    EXPECT_EQ(selfCalls, 1);
+    EXPECT_EQ(laterCalls, 0);
 }
 
 std::string logFileText(const std::string& path)

@@ -68,23 +68,12 @@ TEST_F(CloudStatistics, PackListFollowsALoadThatWasAlreadyRunning)
     };
     // Each time the list draws its rows: whether the loaded statistics were there.
     std::vector<bool> rowsDrawn;
-    std::mutex sinkMutex;
-    engine::LogSink previous;
-    {
-        std::lock_guard<std::mutex> lock(sinkMutex);
-        previous = engine::setLogSink([&](const char* text) {
-            {
-                std::lock_guard<std::mutex> held(sinkMutex);
-                if (previous) {
-                    previous(text);
-                }
-            }
-            // Drawn on the main thread, the only one that reads the flag.
-            if (std::strncmp(text, "Pack #0 ", 8) == 0) {
-                rowsDrawn.push_back(manager->isStatisticsLoaded());
-            }
-        });
-    }
+    const engine::LogSinkId rows = engine::addLogSink([&](const char* text) {
+        // Drawn on the main thread, the only one that reads the flag.
+        if (std::strncmp(text, "Pack #0 ", 8) == 0) {
+            rowsDrawn.push_back(manager->isStatisticsLoaded());
+        }
+    });
     for (bool firstListens : {false, true}) {
         SCOPED_TRACE(firstListens ? "another screen's load" : "the play screen's load");
         openMenus(kScreenMain);
@@ -109,7 +98,7 @@ TEST_F(CloudStatistics, PackListFollowsALoadThatWasAlreadyRunning)
         EXPECT_TRUE(runUntil([&saved] { return saved != -1; }));
         EXPECT_EQ(2, logs->count("File loaded at")) << "one load, then the save";
     }
-    engine::setLogSink(previous);
+    engine::removeLogSink(rows);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ namespace testsupport {
 
 LogCapture::LogCapture()
 {
-    previous_ = engine::setLogSink([this](const char* text) {
+    sink_ = engine::addLogSink([this](const char* text) {
         std::string line(text);
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
@@ -16,7 +16,7 @@ LogCapture::LogCapture()
 
 LogCapture::~LogCapture()
 {
-    engine::setLogSink(previous_);
+    engine::removeLogSink(sink_);
 }
 
 std::vector<std::string> LogCapture::lines() const

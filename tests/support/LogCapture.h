@@ -8,8 +8,8 @@
 
 namespace testsupport {
 
-// Collects every engine::log line while it lives (the previous sink is restored afterwards),
-// so a test can check that a rejected call said why, once.
+// Collects every engine::log line while it lives (beside the other sinks), so a test can
+// check that a rejected call said why, once.
 class LogCapture {
 public:
     LogCapture();
@@ -26,7 +26,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
-    engine::LogSink previous_;
+    engine::LogSinkId sink_ = 0;
 };
 
 }  // namespace testsupport

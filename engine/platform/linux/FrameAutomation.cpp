@@ -13,9 +13,7 @@ namespace engine {
 
 FrameAutomation::~FrameAutomation()
 {
-    if (sinkInstalled_) {
-        setLogSink(previousSink_);
-    }
+    removeLogSink(logSink_);
 }
 
 bool FrameAutomation::init(const LaunchOptions& options)
@@ -28,20 +26,11 @@ bool FrameAutomation::init(const LaunchOptions& options)
             return false;
         }
         scripted_ = true;
-        // Lines logged from now on are what expect-log looks for; earlier sinks still get them.
-        std::lock_guard<std::mutex> lock(logMutex_);
-        previousSink_ = setLogSink([this](const char* text) {
-            LogSink previous;
-            {
-                std::lock_guard<std::mutex> lock(logMutex_);
-                logLines_.emplace_back(text);
-                previous = previousSink_;
-            }
-            if (previous) {
-                previous(text);
-            }
+        // Lines logged from now on are what expect-log looks for; other sinks still get them.
+        logSink_ = addLogSink([this](const char* text) {
+            std::lock_guard<std::mutex> lock(logMutex_);
+            logLines_.emplace_back(text);
         });
-        sinkInstalled_ = true;
     }
     active_ = scripted_ || options.frames > 0 || !options.screenshot.empty();
     const char* check = std::getenv("PARVOLUX_CHECK_STILL_FRAMES");

@@ -70,8 +70,7 @@ private:
 
     mutable std::mutex logMutex_;  // log lines arrive from any thread
     std::vector<std::string> logLines_;
-    LogSink previousSink_;
-    bool sinkInstalled_ = false;
+    LogSinkId logSink_ = 0;
 };
 
 }  // namespace engine
