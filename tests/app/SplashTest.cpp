@@ -188,14 +188,11 @@ TEST_F(SplashScreen, StartingKeepsTheCountersAndCountsTheSolvedPuzzlesFromTheRec
         globals->config->setState(Config::kStateDataSync, 1, true);
         const std::string cloud = engine::PlatformFolders::cloud() + "Documents/";
         const std::string file = cloud + "pvms_statistics.dat";
-        std::remove(file.c_str());
+        engine::Data bytes;
         if (c.file) {
             std::unique_ptr<StatisticsSnapshot> snapshot = StatisticsSnapshot::createFromGame();
             std::memcpy(snapshot->statisticsBlock.getBytes() + 8 * kMovesSlot, &c.fileMoves, 8);
-            const engine::Data bytes = StorageSecure::encodeWithData(snapshot->serialize());
-            ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloud));
-            std::ofstream(file, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+            bytes = StorageSecure::encodeWithData(snapshot->serialize());
         }
         if (director->getRunningScene() != nullptr) {
             // The menus of the case before leave before the data they show goes.
@@ -211,7 +208,14 @@ TEST_F(SplashScreen, StartingKeepsTheCountersAndCountsTheSolvedPuzzlesFromTheRec
                "UPDATE statistics SET value=7 WHERE name IN ('moves.count', "
                "'relax.starterpack.count');"
                "UPDATE statistics SET value=3 WHERE name='puzzle.2star.in.a.row.count';");
-
+        // The cloud's file is written once the last start's saves are over and its storage has
+        // gone, so that nothing of the last start writes over it before the next start reads it.
+        std::remove(file.c_str());
+        if (c.file) {
+            ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloud));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+        }
         if (director->getRunningScene() != nullptr) {
             director->replaceScene(Splash::createScene());
             frame();
