@@ -66,25 +66,28 @@ void TableView::setVerticalFillOrder(int order)
 void TableView::reloadData()
 {
     // The delegate hears of each cell recycled and may drop the table meanwhile, or reload it
-    // again: the cells leave the used list before it is told, and a reload made meanwhile
-    // has done the rest of this one's work once the old cells are all freed.
+    // again: a reload made meanwhile has done the rest of this one's work. Each old cell stays
+    // in use, its row shown, until the delegate has heard of it; a row it or the data source
+    // refills before the new rows are measured waits for this reload's own pass.
     RefHold hold(this);
     const unsigned reload = ++reloads_;
     oldDirection_ = -1;
-    Vector<TableViewCell*> used;
-    used.swap(cellsUsed_);
-    indices_.clear();
+    rebuilding_ = true;
+    const Vector<TableViewCell*> used = cellsUsed_;
     for (TableViewCell* cell : used) {
-        freeCell(cell);
-    }
-    if (reloads_ != reload) {
-        return;
+        if (cellsUsed_.contains(cell)) {
+            recycleCell(cell);
+        }
+        if (reloads_ != reload) {
+            return;
+        }
     }
 
     updateCellPositions();
     if (reloads_ != reload) {
         return;
     }
+    rebuilding_ = false;
     updateContentSize();
     if (reloads_ == reload && cellCount() > 0) {
         scrollViewDidScroll(this);
@@ -117,7 +120,7 @@ bool TableView::isMeasuredRow(long idx)
 
 void TableView::updateCellAtIndex(long idx)
 {
-    if (!isMeasuredRow(idx)) {
+    if (rebuilding_ || !isMeasuredRow(idx)) {
         return;
     }
     // The delegate told of the old cell and the data source asked for the new one may drop the
@@ -277,37 +280,33 @@ void TableView::adoptCell(TableViewCell* cell)
 
 void TableView::recycleCell(TableViewCell* cell)
 {
-    // Held across the moves between the lists and the container.
-    cell->retain();
+    // Held across the call-outs and the moves between the lists and the container.
+    RefHold hold(cell);
     const long idx = cell->getIdx();
     const unsigned reload = reloads_;
-    freeCell(cell);
-    if (reloads_ != reload) {
-        // The delegate reloaded the table, which freed this cell with the others, and may
-        // have placed it again since.
-        cell->release();
-        return;
-    }
-    cellsUsed_.eraseObject(cell);
-    usedCellsDirty_ = true;
-    indices_.erase(idx);
-    cell->release();
-}
-
-void TableView::freeCell(TableViewCell* cell)
-{
-    const unsigned reload = reloads_;
+    // The cell stays in use, its row shown, while the delegate hears of it. What it does
+    // meanwhile (refill this row, reload) may free the cell itself, and place it again since:
+    // only a cell that still shows its row as before goes to the free queue here.
+    const auto stillShowsItsRow = [this, cell, idx, reload] {
+        return reloads_ == reload && cell->getIdx() == idx && cellsUsed_.contains(cell);
+    };
     // A freed cell is handed to another row: a finger resting on it must not tap that row.
     if (cell == touchedCell_) {
         unhighlightTouchedCell();
+        if (!stillShowsItsRow()) {
+            return;
+        }
     }
     if (tableViewDelegate_ != nullptr) {
         tableViewDelegate_->tableCellWillRecycle(this, cell);
-    }
-    if (reloads_ != reload && (cellsFreed_.contains(cell) || cellsUsed_.contains(cell))) {
-        return;  // a reload made meanwhile freed this cell with the others, or placed it again
+        if (!stillShowsItsRow()) {
+            return;
+        }
     }
     queueFreeCell(cell);
+    cellsUsed_.eraseObject(cell);
+    usedCellsDirty_ = true;
+    indices_.erase(idx);
 }
 
 void TableView::queueFreeCell(TableViewCell* cell)
@@ -325,17 +324,16 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
     // recycled cell, may drop the table: from an animated scroll's report nothing else holds it.
     // It and the data source may also reload the table, whose own pass then has done this one's
     // work: this one stops.
+    if (rebuilding_) {
+        return;  // the reload under way makes its own pass once the new rows are measured
+    }
     RefHold hold(this);
     const unsigned reload = reloads_;
     const long count = cellCount();
     if (count == 0) {
         return;
     }
-    if (usedCellsDirty_) {
-        usedCellsDirty_ = false;
-        std::sort(cellsUsed_.begin(), cellsUsed_.end(),
-                  [](TableViewCell* a, TableViewCell* b) { return a->getIdx() < b->getIdx(); });
-    }
+    sortUsedCells();
 
     const float viewHeight = viewSize_.height / container_->getScaleY();
     const float viewWidth = viewSize_.width / container_->getScaleX();
@@ -354,11 +352,14 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
         endIdx = count - 1;
     }
 
+    // The delegate, told of each recycled cell, may refill rows meanwhile: the used cells are
+    // sorted again before the next one is picked.
     while (!cellsUsed_.empty() && cellsUsed_.front()->getIdx() < startIdx) {
         recycleCell(cellsUsed_.front());
         if (reloads_ != reload) {
             return;
         }
+        sortUsedCells();
     }
     const long maxIdx = std::max(count - 1, 0L);
     while (!cellsUsed_.empty()) {
@@ -370,6 +371,7 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
         if (reloads_ != reload) {
             return;
         }
+        sortUsedCells();
     }
     for (long i = startIdx; i <= endIdx; ++i) {
         if (indices_.count(i) == 0) {
@@ -382,6 +384,15 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 
     if (tableViewDelegate_ != nullptr) {
         tableViewDelegate_->scrollViewDidScroll(this);
+    }
+}
+
+void TableView::sortUsedCells()
+{
+    if (usedCellsDirty_) {
+        usedCellsDirty_ = false;
+        std::sort(cellsUsed_.begin(), cellsUsed_.end(),
+                  [](TableViewCell* a, TableViewCell* b) { return a->getIdx() < b->getIdx(); });
     }
 }
 

@@ -98,12 +98,12 @@ protected:
     long searchCellIndex(Vec2 point) const;
     void placeCell(long idx, TableViewCell* cell);
     void adoptCell(TableViewCell* cell);
+    // Tells the delegate, then moves a used cell into the free queue and out of the container.
     void recycleCell(TableViewCell* cell);
-    // Moves a used cell into the free queue and out of the container; the caller then takes
-    // it off the used list and the index set.
-    void freeCell(TableViewCell* cell);
     // Puts a cell no row uses at the end of the free queue, out of the container.
     void queueFreeCell(TableViewCell* cell);
+    // Sorts the used cells by index when cells were added or taken out since the last sort.
+    void sortUsedCells();
     // Tells the delegate the touched cell is no longer highlighted and forgets it.
     void unhighlightTouchedCell();
 
@@ -118,6 +118,9 @@ protected:
     int oldDirection_ = -1;  // the direction of the last offset reset; -1 none
     bool usedCellsDirty_ = false;
     unsigned reloads_ = 0;  // counts reloads, so a call-out that reloaded is seen after it
+    // A reload is freeing its old cells or measuring the new rows: a row refilled or a pass
+    // asked for meanwhile waits for the reload's own pass.
+    bool rebuilding_ = false;
 };
 
 }  // namespace extension

@@ -77,6 +77,14 @@ const ScriptRow kRows[] = {
      "    use self: what its class offers, operation 1 with 0\n"
      "remove n1 from its parent with cleanup\n"
      "draw 1 frame of 1/60 s\n"},
+    // The delegate told that reloadData recycles a cell refills a row meanwhile: the reload's
+    // old cells must not stay shown beside the new one, nor a cell be freed twice.
+    {"table delegate refills a row while the table reloads",
+     {0x00, 0x1e, 0x06, 0x02, 0x03, 0x0e, 0x0e, 0x15, 0x05, 0x0a, 0x00, 0x02, 0x00, 0x0a},
+     "make n1 = TableView into n0 at z 0 (argument 3)\n"
+     "arm the table delegate of n1, after the base call, for 3 calls:\n"
+     "    use self: what its class offers, operation 2 with 0\n"
+     "use self: what its class offers, operation 0 with 0\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<ScriptRow> {};

@@ -555,6 +555,17 @@ struct TableStage {
         stage.frames(1);
     }
 
+    // Leaves cells in the free queue, so that the data source's next cells are not the last
+    // ones recycled: the rows are shown shorter, then as before.
+    void spareCells()
+    {
+        const std::vector<float> rows = source.extents;
+        source.extents.assign(rows.size(), 25.0f);
+        table->reloadData();
+        source.extents = rows;
+        table->reloadData();
+    }
+
     // A delegate's act: the data now has this many rows, and the table is reloaded.
     std::function<void(TableView*)> reloadWithRows(size_t rows)
     {
@@ -581,10 +592,22 @@ void expectCellsMatchTheData(TableView* table, const std::vector<long>& visible)
         EXPECT_EQ(cell->getParent(), table->getContainer());
         EXPECT_EQ(table->cellAtIndex(cell->getIdx()), cell);
     }
+    std::set<TableViewCell*> freed;
     for (TableViewCell* cell : table->getFreeCells()) {
         EXPECT_EQ(cell->getIdx(), -1);
         EXPECT_EQ(cell->getParent(), nullptr);
+        EXPECT_TRUE(freed.insert(cell).second) << "a cell twice in the free queue";
     }
+    // Nothing else shows a row: every cell in the container is one of those in use.
+    std::set<long> shown;
+    for (engine::Node* child : table->getContainer()->getChildren()) {
+        auto* cell = dynamic_cast<TableViewCell*>(child);
+        if (cell != nullptr) {
+            EXPECT_TRUE(shown.insert(cell->getIdx()).second) << "row " << cell->getIdx()
+                                                             << " shown twice";
+        }
+    }
+    EXPECT_EQ(shown.size(), table->getUsedCells().size());
 }
 
 void updateCellDataSourceDropsTable(Stage& stage)
@@ -624,6 +647,47 @@ void updateCellDataSourceReloads(Stage& stage)
     t.source.onCell = [](TableView* table, long) { table->reloadData(); };
     t.table->updateCellAtIndex(4);
     expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4});
+}
+
+// The delegate told that a cell goes refills that cell's own row: the cell is recycled inside
+// its own recycling, and the outer recycling must not free it a second time.
+void updateCellDelegateUpdatesTheSameRowAsItIsRecycled(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.spareCells();
+    t.delegate.recycle = [](TableView* table) { table->updateCellAtIndex(2); };
+    t.table->updateCellAtIndex(2);
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4});
+}
+
+void scrollPassDelegateUpdatesTheRowItRecycles(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.spareCells();
+    t.delegate.recycle = [](TableView* table) { table->updateCellAtIndex(0); };
+    t.table->setContentOffset(t.table->getContentOffset() + Vec2(0.0f, 75.0f));
+    expectCellsMatchTheData(t.table, {1, 2, 3, 4, 5});
+}
+
+// The data changes and a row is refilled while the reload frees its old cells: the reload
+// measures the new data and places every row where the new data puts it.
+void reloadDelegateUpdatesARowAsACellIsRecycled(Stage& stage)
+{
+    TableStage t;
+    t.make(stage);
+    t.delegate.recycle = [&t](TableView* table) {
+        t.source.extents.assign(12, 30.0f);
+        table->updateCellAtIndex(1);
+    };
+    t.table->reloadData();
+    expectCellsMatchTheData(t.table, {0, 1, 2, 3, 4, 5, 6});
+    const float height = 12 * 30.0f;
+    for (TableViewCell* cell : t.table->getUsedCells()) {
+        EXPECT_EQ(cell->getPositionY(), height - 30.0f * (cell->getIdx() + 1))
+            << "row " << cell->getIdx();
+    }
 }
 
 void reloadDataSourceReloadsAsItMeasures(Stage& stage)
@@ -845,6 +909,9 @@ const Row kRows[] = {
     {"UpdateCell_RecycleDropsTheTable", updateCellDelegateDropsTableAsTheOldCellIsRecycled},
     {"UpdateCell_DataSourceReloadsWithFewerRows", updateCellDataSourceReloadsWithFewerRows},
     {"UpdateCell_DataSourceReloads", updateCellDataSourceReloads},
+    {"UpdateCell_RecycleUpdatesTheSameRow", updateCellDelegateUpdatesTheSameRowAsItIsRecycled},
+    {"ScrollPass_RecycleUpdatesTheRowItRecycles", scrollPassDelegateUpdatesTheRowItRecycles},
+    {"Reload_RecycleUpdatesARowOfNewData", reloadDelegateUpdatesARowAsACellIsRecycled},
     {"Reload_DataSourceReloadsAsItMeasures", reloadDataSourceReloadsAsItMeasures},
     {"ScrollPass_DataSourceReloads", scrollPassDataSourceReloads},
     {"ScrollPass_RecycleReloads", scrollPassDelegateReloadsAsACellIsRecycled},
