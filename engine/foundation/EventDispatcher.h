@@ -103,7 +103,8 @@ private:
     void dispatchTouchEvent(EventTouch* event);
     // For an ending touch: every one-by-one listener that claimed it and stopped hearing it
     // (paused or disabled since), or with alsoListening every claimer, lets go of it and has
-    // it cancelled. True when any listener had it.
+    // it cancelled, unless its node is outside the running scene by then. True when any
+    // listener was told.
     bool cancelClaimsOfEndingTouches(EventTouch* event, bool alsoListening);
     // Fixed negative, scene-graph in sorted order, fixed positive.
     void dispatchEventToListeners(EventListenerVector* listeners, const ListenerStep& onEvent);
@@ -127,8 +128,11 @@ private:
     bool isQueuedForRemoval(EventListener* listener) const;
     // Registered, and not by an addition that waits for the dispatch to end.
     bool isListening(EventListener* listener) const;
-    // Listening, enabled and not paused.
+    // Listening, enabled and not paused, and its node (if it has one) in the running scene.
     bool isOfferable(EventListener* listener) const;
+    // Without a node, or with one that is running: a node outside the running scene hears
+    // nothing, whatever its listeners' flags say.
+    static bool isInRunningTree(EventListener* listener);
     // Takes the listener out of the lists it is in (at the end of the dispatch, during one);
     // false when it is in none. When true, the listener may have been freed.
     bool removeListenerFromLists(EventListener* listener);

@@ -36,7 +36,9 @@ public:
     virtual EventListener* clone() = 0;
 
     // A listener that is disabled or paused stops hearing the touches it claimed; their end
-    // still reaches it, as a cancel, so its owner lets go of them. An unregistered listener
+    // still reaches it, as a cancel, so its owner lets go of them, if its node is in the
+    // running scene by then: a node that left hears nothing more (it lets go as it leaves),
+    // and one that came back hears the cancel, never the claim again. An unregistered listener
     // forgets them: its owner took it away.
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }

@@ -239,7 +239,16 @@ bool EventDispatcher::isListening(EventListener* listener) const
 
 bool EventDispatcher::isOfferable(EventListener* listener) const
 {
-    return listener->isEnabled() && !listener->isPaused() && isListening(listener);
+    return listener->isEnabled() && !listener->isPaused() && isListening(listener) &&
+           isInRunningTree(listener);
+}
+
+bool EventDispatcher::isInRunningTree(EventListener* listener)
+{
+    // Paused as its node leaves, a listener could still be resumed out there (a caller that
+    // resumes a node it took out): its node's running state decides, not the flag alone.
+    const Node* node = listener->getAssociatedNode();
+    return node == nullptr || node->isRunning();
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener)
@@ -940,6 +949,11 @@ bool EventDispatcher::cancelClaimsOfEndingTouches(EventTouch* event, bool alsoLi
         for (EventListener* baseListener : claimers) {
             auto* listener = static_cast<EventListenerTouchOneByOne*>(baseListener);
             if (!listener->isRegistered() || !listener->dropClaim(touch, alsoListening)) {
+                continue;
+            }
+            // A node that left the running scene hears nothing more of the touch: it let go
+            // of what it held as it left. One that came back since hears the cancel.
+            if (!isInRunningTree(listener)) {
                 continue;
             }
             cancelled = true;

@@ -114,10 +114,17 @@ void ScrollView::setTouchEnabled(bool enabled)
     Layer::setTouchEnabled(false);
     Layer::setTouchEnabled(enabled);
     if (!enabled) {
-        dragging_ = false;
-        touchMoved_ = false;
-        touches_.clear();
+        releaseTrackedTouches();
     }
+}
+
+void ScrollView::onExit()
+{
+    // The touches it follows are held by the GL view only until they end, and their end no
+    // longer reaches a view outside the running scene: one kept here would be read after it
+    // is gone once the view comes back.
+    releaseTrackedTouches();
+    Layer::onExit();
 }
 
 // ---- offset and geometry
@@ -554,6 +561,13 @@ void ScrollView::removeTrackedTouch(Touch* touch)
         dragging_ = false;
         touchMoved_ = false;
     }
+}
+
+void ScrollView::releaseTrackedTouches()
+{
+    dragging_ = false;
+    touchMoved_ = false;
+    touches_.clear();
 }
 
 void ScrollView::onTouchEnded(Touch* touch, Event* /*event*/)

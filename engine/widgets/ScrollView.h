@@ -117,6 +117,8 @@ public:
     void tweenValueChanged(float value, const std::string& key) override;
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    // Lets go of its touches: once out of the running scene it hears nothing more of them.
+    void onExit() override;
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
@@ -144,6 +146,8 @@ protected:
     // The touch moves while one finger drags; a pinch zooms.
     void dragTo(Touch* touch);
     void removeTrackedTouch(Touch* touch);
+    // Forgets every touch it follows, with the drag or pinch they made.
+    void releaseTrackedTouches();
 
     ScrollViewDelegate* delegate_ = nullptr;  // weak: the delegate outlives the view
     int direction_ = BOTH;

@@ -406,6 +406,12 @@ void TableView::unhighlightTouchedCell()
     touchedCell_ = nullptr;
 }
 
+void TableView::onExit()
+{
+    unhighlightTouchedCell();
+    ScrollView::onExit();
+}
+
 bool TableView::onTouchBegan(Touch* touch, Event* event)
 {
     if (!isVisible() || !hasVisibleParents()) {

@@ -77,6 +77,9 @@ public:
     void scrollViewDidScroll(ScrollView* view) override;
     void scrollViewDidZoom(ScrollView* /*view*/) override {}
 
+    // The touched cell loses its highlight as the scroll view lets go of its touches.
+    void onExit() override;
+
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;

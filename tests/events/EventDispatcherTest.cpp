@@ -489,6 +489,59 @@ TEST_F(EventDispatcherTest, AClaimedTouchEndsForItsClaimerWhateverHappenedInBetw
              t.dispatcher->setEnabled(false);
          },
          "claimer:c"},
+        // A node outside the running scene hears nothing, the end of its claim included; one
+        // that came back hears the cancel, not the claim again: it missed what the touch did.
+        {"its node taken out of the tree and kept", nullptr,
+         [](EventDispatcherTest&, EventListenerTouchOneByOne*, Node* n) { n->removeFromParent(); },
+         ""},
+        {"its node taken out and resumed out there", nullptr,
+         [](EventDispatcherTest&, EventListenerTouchOneByOne*, Node* n) {
+             n->removeFromParent();
+             n->resume();
+         },
+         ""},
+        {"its node taken out, ending while the dispatcher is off", nullptr,
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne*, Node* n) {
+             n->removeFromParent();
+             t.dispatcher->setEnabled(false);
+         },
+         ""},
+        {"its node taken out and put back before the end", nullptr,
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne*, Node* n) {
+             n->removeFromParent();
+             t.scene->addChild(n);
+         },
+         "claimer:c"},
+        {"its node taken out by its own began callback",
+         [](EventDispatcherTest&, EventListenerTouchOneByOne* l, Node* n) {
+             l->onTouchBegan = [n](Touch*, Event*) {
+                 n->removeFromParent();
+                 return true;
+             };
+         },
+         nullptr, ""},
+        {"its node taken out by its own move callback",
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne* l, Node* n) {
+             l->onTouchMoved = [&t, n](Touch*, Event*) {
+                 t.calls.push_back("claimer:m");
+                 n->removeFromParent();
+             };
+         },
+         nullptr, "claimer:m"},
+        {"its node taken out by the end callback of a claimer called before it",
+         [](EventDispatcherTest& t, EventListenerTouchOneByOne*, Node* n) {
+             auto* first = t.recorder("first", true);
+             first->onTouchEnded = [&t, n](Touch*, Event*) {
+                 t.calls.push_back("first:e");
+                 n->removeFromParent();
+             };
+             first->onTouchCancelled = [&t, n](Touch*, Event*) {
+                 t.calls.push_back("first:c");
+                 n->removeFromParent();
+             };
+             t.dispatcher->addEventListenerWithFixedPriority(first, -1);
+         },
+         nullptr, "first:m claimer:m first:e"},
     };
     for (EventTouch::EventCode end : {EventTouch::EventCode::ENDED, EventTouch::EventCode::CANCELLED}) {
         for (const ClaimCase& c : cases) {

@@ -7,7 +7,9 @@
 #include "engine/foundation/AutoreleasePool.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventKeyboard.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/PoolManager.h"
@@ -93,6 +95,14 @@ struct LastReference {
     Heard* heard;
     std::string name;
 };
+
+void touchEvent(Stage& stage, EventTouch::EventCode code, Touch* touch)
+{
+    EventTouch event;
+    event.setEventCode(code);
+    event.setTouches({touch});
+    stage.dispatcher->dispatchEvent(&event);
+}
 
 struct HostileRow {
     const char* name;
@@ -214,15 +224,66 @@ const HostileRow kRows[] = {
          drainPool();
          auto* touch = new Touch();
          touch->setTouchInfo(0, 10.0f, 10.0f);
-         for (auto code : {EventTouch::EventCode::BEGAN, EventTouch::EventCode::ENDED}) {
-             EventTouch event;
-             event.setEventCode(code);
-             event.setTouches({touch});
-             stage.dispatcher->dispatchEvent(&event);
-         }
+         touchEvent(stage, EventTouch::EventCode::BEGAN, touch);
+         touchEvent(stage, EventTouch::EventCode::ENDED, touch);
          touch->release();
      },
      {"began"}},
+    // The engine callers fuzzer's finding: a layer claims a touch, is taken out of the tree
+    // without cleanup and lives on; the end of the touch came to it as a cancel out there.
+    {"a touch claimer's node leaves the tree and lives on until the touch ends",
+     [](Stage& stage) {
+         Node* node = stage.child(1);
+         auto* listener = EventListenerTouchOneByOne::create();
+         listener->onTouchBegan = [&stage](Touch*, Event*) {
+             stage.heard.push_back("began");
+             return true;
+         };
+         listener->onTouchEnded = [&stage](Touch*, Event*) { stage.heard.push_back("ended"); };
+         listener->onTouchCancelled = [&stage](Touch*, Event*) {
+             stage.heard.push_back("cancelled");
+         };
+         stage.dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+         auto* touch = new Touch();
+         touch->setTouchInfo(0, 10.0f, 10.0f);
+         touchEvent(stage, EventTouch::EventCode::BEGAN, touch);
+         node->removeFromParent();
+         touchEvent(stage, EventTouch::EventCode::ENDED, touch);
+         touch->release();
+     },
+     {"began"}},
+    {"a caller resumes a node it took out of the tree: its listeners of every kind stay deaf",
+     [](Stage& stage) {
+         Node* node = stage.child(1);
+         auto* oneByOne = EventListenerTouchOneByOne::create();
+         oneByOne->onTouchBegan = [&stage](Touch*, Event*) {
+             stage.heard.push_back("one by one");
+             return true;
+         };
+         stage.dispatcher->addEventListenerWithSceneGraphPriority(oneByOne, node);
+         auto* allAtOnce = EventListenerTouchAllAtOnce::create();
+         allAtOnce->onTouchesBegan = [&stage](const std::vector<Touch*>&, Event*) {
+             stage.heard.push_back("all at once");
+         };
+         stage.dispatcher->addEventListenerWithSceneGraphPriority(allAtOnce, node);
+         auto* keyboard = EventListenerKeyboard::create();
+         keyboard->onKeyPressed = [&stage](EventKeyboard::KeyCode, Event*) {
+             stage.heard.push_back("keyboard");
+         };
+         stage.dispatcher->addEventListenerWithSceneGraphPriority(keyboard, node);
+         stage.onNode("custom", node);
+         node->removeFromParent();
+         node->resume();
+         auto* touch = new Touch();
+         touch->setTouchInfo(0, 10.0f, 10.0f);
+         touchEvent(stage, EventTouch::EventCode::BEGAN, touch);
+         touchEvent(stage, EventTouch::EventCode::ENDED, touch);
+         touch->release();
+         EventKeyboard key(EventKeyboard::KeyCode::KEY_SPACE, true);
+         stage.dispatcher->dispatchEvent(&key);
+         stage.x();
+     },
+     {}},
 };
 
 class EventsHostileCallers : public testsupport::DirectorFixture,

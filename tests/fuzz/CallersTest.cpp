@@ -7,6 +7,7 @@
 #include "fuzz/callers/Script.h"
 #include "fuzz/callers/Seeds.h"
 #include "fuzz/callers/World.h"
+#include "tests/fuzz/FindingRows.h"
 #include "tests/support/RowNames.h"
 
 using callers::Script;
@@ -74,5 +75,33 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CallersSeed, ::testing::ValuesIn(callers::seeds:
                          [](const ::testing::TestParamInfo<CallersSeed::ParamType>& info) {
                              return testsupport::rowName(info.param.first.c_str());
                          });
+
+// The fuzzer's findings that belong to no one area's table, each a row (FindingRows.h).
+using callerstest::FindingRow;
+
+const FindingRow kFindings[] = {
+    // The layer's claim of the touch was cancelled for it at the touch's end, while it was out
+    // of the tree.
+    {"layer that claimed a touch leaves the tree before the touch ends",
+     {0x00, 0x02, 0x06, 0x02, 0x01, 0x06, 0x00, 0x00, 0x05, 0x00, 0xa5, 0xa5, 0x07, 0x80, 0x00,
+      0x00, 0x02, 0x00, 0x01, 0x07, 0xfe, 0x0c, 0x00, 0x00},
+     "make n1 = Layer into n0 at z 0 (argument 1)\n"
+     "scheduleUpdate on self\n"
+     "run sequence(move by, scale to, function action) on self over 300 ms a part\n"
+     "touch began (fingers 0 and 1) at view (0, 0)\n"
+     "remove self from its parent without cleanup\n"
+     "touch ended at view (15, 0)\n"
+     "make n2 = Node into self at z -2 (argument 0)\n"},
+};
+
+class CallersFinding : public ::testing::TestWithParam<FindingRow> {};
+
+TEST_P(CallersFinding, PlaysWithoutAFinding)
+{
+    callerstest::playFinding(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, CallersFinding, ::testing::ValuesIn(kFindings),
+                         callerstest::findingName);
 
 }  // namespace

@@ -1,29 +1,13 @@
-// The widgets' hostile callers that the engine callers fuzzer found, each a row: the bytes of
-// its script as the fuzzer's encoder writes them (which the decoder reads the same way as new
-// steps are added) and the script they decode to, as its printer writes them, so that a reader
-// sees what the caller did. Each row plays through the fuzzer's own world (a fresh director, the
-// acting subclasses, every invariant checked after each step); a broken invariant or a
-// sanitizer report ends the test program.
+// The widgets' hostile callers that the engine callers fuzzer found, each a row (see
+// tests/fuzz/FindingRows.h).
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "fuzz/callers/Script.h"
-#include "fuzz/callers/World.h"
-#include "tests/support/RowNames.h"
+#include "tests/fuzz/FindingRows.h"
 
 namespace hostilewidgetscripts {
 
-struct ScriptRow {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* script;  // what the printer makes of the bytes
-};
+using callerstest::FindingRow;
 
-const ScriptRow kRows[] = {
+const FindingRow kRows[] = {
     {"scroll view under a plain node asks itself for the next focus",
      {0x00, 0x19, 0x04, 0x00, 0x4d, 0x09, 0x0e, 0x01},
      "make n1 = widget ScrollView into the first child at z -2 (argument 77)\n"
@@ -87,18 +71,14 @@ const ScriptRow kRows[] = {
      "use self: what its class offers, operation 0 with 0\n"},
 };
 
-class WidgetsHostileScripts : public ::testing::TestWithParam<ScriptRow> {};
+class WidgetsHostileScripts : public ::testing::TestWithParam<FindingRow> {};
 
 TEST_P(WidgetsHostileScripts, PlaysWithoutAFinding)
 {
-    const callers::Script script = callers::decode(GetParam().bytes);
-    ASSERT_EQ(callers::print(script), GetParam().script);
-    callers::World::play(script);
+    callerstest::playFinding(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Findings, WidgetsHostileScripts, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<ScriptRow>& info) {
-                             return testsupport::rowName(info.param.name);
-                         });
+                         callerstest::findingName);
 
 }  // namespace hostilewidgetscripts

@@ -272,6 +272,31 @@ TEST_F(ScrollViewTest, ATouchEndingWhileHiddenIsLetGo)
     next.up();
 }
 
+TEST_F(ScrollViewTest, ATouchEndingAfterTheViewLeftTheSceneIsLetGo)
+{
+    // The view is taken out of the tree mid-drag and kept; the touch ends while it is out (the
+    // GL view frees it), and the view comes back.
+    Finger finger(0);
+    finger.down(150, 250);
+    finger.move(150, 250 - kPastThreshold);
+    scroll->retain();
+    scroll->removeFromParent();
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_FALSE(scroll->isTouchMoved());
+    finger.up();
+    scene->addChild(scroll);
+    scroll->release();
+    frames(1);
+
+    Finger next(1);
+    next.down(150, 250);
+    EXPECT_TRUE(scroll->isDragging());  // a single finger again, not a pinch with a dead one
+    next.move(150, 250 - kPastThreshold);
+    next.move(150, 250 - kPastThreshold - 10);
+    EXPECT_NEAR(offsetY(), -10.0f, kTolerance);
+    next.up();
+}
+
 TEST_F(ScrollViewTest, ATouchEndingWhileADialogIsUpIsLetGo)
 {
     // A button over the view takes the same touch and, on release, opens a dialog that pauses

@@ -364,6 +364,18 @@ TEST_F(TableViewTest, DelegateCallOrderForTouches)
              table->reloadData();
          },
          {"highlight 3", "unhighlight 3"}},
+        // Out of the running scene the table hears nothing of the touch: it lets go of the
+        // cell as it leaves.
+        {"table taken out of the tree while the finger rests, and put back",
+         [&] {
+             a.down(100, 280);
+             table->retain();
+             table->removeFromParent();
+             a.up();
+             scene->addChild(table);
+             table->release();
+         },
+         {"highlight 0", "unhighlight 0"}},
         {"row scrolled away by the program while the finger rests",
          [&] {
              a.down(100, 280);
