@@ -9,6 +9,7 @@
 #include "engine/scene/TextServices.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 namespace engine {
@@ -21,12 +22,25 @@ std::map<std::string, FontAtlas*>& atlasMap()
     return atlases;
 }
 
-// Atlases taken out of the cache by a purge whose events are still running; labels release
-// their references to them through releaseFontAtlas.
-std::map<std::string, FontAtlas*>& purgingMap()
+// Atlases a purge took out of the cache while labels still held them. No request finds them
+// again, but their holders give their references back here as they would to the cache, and the
+// last one given back frees the atlas: a bitmap-font or char-map label hears nothing of the purge
+// and keeps its atlas, and so does a TrueType label that no longer hears the purge's events (the
+// director's end removes every listener before it purges).
+std::set<FontAtlas*>& retiredAtlases()
 {
-    static std::map<std::string, FontAtlas*> purging;
-    return purging;
+    static std::set<FontAtlas*> retired;
+    return retired;
+}
+
+// Gives back one reference to a retired atlas; the last one forgets it before freeing it.
+bool releaseRetired(FontAtlas* atlas)
+{
+    auto entry = retiredAtlases().find(atlas);
+    if (entry == retiredAtlases().end()) return false;
+    if (atlas->getReferenceCount() == 1) retiredAtlases().erase(entry);
+    atlas->release();
+    return true;
 }
 
 // The cached atlas under key, or the atlas of the font that make() returns, stored under key.
@@ -110,14 +124,7 @@ bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)
         atlas->release();
         return true;
     }
-    // During a purge the atlas is kept alive by the purge itself, so this never deletes it
-    // while its own events are being delivered.
-    for (const auto& entry : purgingMap()) {
-        if (entry.second != atlas) continue;
-        atlas->release();
-        return true;
-    }
-    return false;
+    return releaseRetired(atlas);
 }
 
 void FontAtlasCache::purgeCachedData()
@@ -132,12 +139,11 @@ void FontAtlasCache::purgeCachedData()
             atlas->release();
             continue;
         }
-        purgingMap()[entry.first] = atlas;
-        // Hand the cache's reference over to the purge: labels' releases during the events
-        // can then never bring the count to zero.
+        // Retired before its events run, and the cache's reference is the purge's until they
+        // are over: labels giving theirs back meanwhile never bring the count to zero.
+        retiredAtlases().insert(atlas);
         atlas->purgeTexturesAtlas();
-        purgingMap().erase(entry.first);
-        atlas->release();
+        releaseRetired(atlas);
     }
 }
 

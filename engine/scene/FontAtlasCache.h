@@ -22,8 +22,12 @@ public:
                                           int startCharMap);
     static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth,
                                           int itemHeight, int startCharMap);
+    // Gives back a reference to an atlas the cache handed out, also one a purge has since
+    // dropped while labels held it (the last reference given back frees it); false for an
+    // atlas the cache never had.
     static bool releaseFontAtlas(FontAtlas* atlas);
-    // Drops every cached atlas; atlases that labels still hold are reset and announced first.
+    // Drops every cached atlas; atlases that labels still hold are reset and announced first,
+    // and stay theirs until they give them back.
     static void purgeCachedData();
 
     // The cache key of a TrueType request (full path resolved by the caller).

@@ -92,6 +92,17 @@ const FindingRow kFindings[] = {
      "remove self from its parent without cleanup\n"
      "touch ended at view (15, 0)\n"
      "make n2 = Node into self at z -2 (argument 0)\n"},
+    // Char-map and bitmap-font labels hear nothing of a purge of the font caches and keep their
+    // atlas: once the cache has let it go, the label's reference must still go back and free it
+    // (LeakSanitizer reports it at the program's end otherwise).
+    {"char map label kept through a purge of the font caches",
+     {0x00, 0x10, 0x95, 0x00, 0x00, 0x95, 0x95},
+     "make n1 = Label (char map) into the running scene at z -2 (argument 0)\n"
+     "purge the font, sprite-frame and animation caches\n"},
+    {"bitmap font label kept through a purge of the font caches",
+     {0x00, 0xfd, 0x01, 0x00, 0x00, 0x0d, 0x02},
+     "make n1 = Label (bitmap font) into parent at z -2 (argument 0)\n"
+     "purge the font, sprite-frame and animation caches\n"},
 };
 
 class CallersFinding : public ::testing::TestWithParam<FindingRow> {};

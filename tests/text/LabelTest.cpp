@@ -14,11 +14,14 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/FontAtlas.h"
+#include "engine/scene/FontAtlasCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelLetter.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RowNames.h"
+#include "tests/support/TestData.h"
 #include "tests/text/FontTestFixture.h"
 #include "tests/text/LabelTestSupport.h"
 
@@ -547,5 +550,69 @@ TEST_F(LabelContent, LetterThatLeavesItsLabelLetsGoOfTheAtlas)
     dropped->release();
     kept->release();
 }
+
+// A label holds its own reference to its atlas and gives it back through the cache whatever
+// became of the cache meanwhile: a purge of the font caches while the game runs, or the
+// director's end, where the label no longer hears the purge's events.
+struct AtlasKeptRow {
+    const char* name;
+    bool (*setFont)(Label* label, Texture2D* charMap);
+    bool directorEnds;  // else the caches are purged under a running director
+};
+
+class LabelAtlasKept : public LabelContent, public testing::WithParamInterface<AtlasKeptRow> {};
+
+bool useCharMap(Label* label, Texture2D* charMap)
+{
+    return label->setCharMapTexture(charMap, 8, 8, ' ');
+}
+
+bool useBitmapFont(Label* label, Texture2D*)
+{
+    return label->setBMFontFilePath(testsupport::dataFile("two-pages.fnt"));
+}
+
+bool useTrueType(Label* label, Texture2D*)
+{
+    return label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 20));
+}
+
+TEST_P(LabelAtlasKept, TheLastHolderFreesTheAtlas)
+{
+    Label* label = Label::createWithSystemFont("", "Helvetica", 12);
+    ASSERT_TRUE(GetParam().setFont(label, charMap()));
+    label->setString("AB");
+    label->getContentSize();
+    label->retain();
+    FontAtlas* atlas = label->getFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    atlas->retain();  // this test's hold, given back as a label gives its own
+
+    if (GetParam().directorEnds) {
+        director->end();
+        frame();
+        ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
+    } else {
+        FontAtlasCache::purgeCachedData();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    label->release();
+
+    // The label's reference is back: the test's is the last, and giving it back frees the atlas
+    // (a leak of it ends the program under LeakSanitizer).
+    EXPECT_EQ(atlas->getReferenceCount(), 1u);
+    EXPECT_TRUE(FontAtlasCache::releaseFontAtlas(atlas));
+}
+
+const AtlasKeptRow kAtlasKeptRows[] = {
+    {"character map kept through a purge of the font caches", useCharMap, false},
+    {"bitmap font kept through a purge of the font caches", useBitmapFont, false},
+    {"character map of a label that outlives its director", useCharMap, true},
+    {"bitmap font of a label that outlives its director", useBitmapFont, true},
+    {"TrueType font of a label that outlives its director", useTrueType, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LabelAtlasKept, testing::ValuesIn(kAtlasKeptRows),
+                         testsupport::RowNamesFromDescriptions());
 
 }  // namespace
