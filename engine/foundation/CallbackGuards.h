@@ -31,7 +31,10 @@ namespace engine {
 //     leave when it says the work was taken away (a timer set up again, a listener removed,
 //     a reload that did the work already);
 //   - an object engine services find by its address lets go of them in dropRegistrations,
-//     so nothing reaches it while its deletion waits.
+//     so nothing reaches it while its deletion waits;
+//   - a node hears of its enter and exit in turn: a class that keeps nodes in a list of its
+//     own adds, removes and walks them through Node's steps (enterIfRunning, detachFromList,
+//     forEachChildIn), which keep that order whatever the hooks do meanwhile.
 // RefHold still holds an object for a call made where no scope is open. Each area's table of
 // hostile callers, and the engine callers fuzzer (fuzz/), try every kind of call-out.
 

@@ -531,7 +531,7 @@ void Node::enterIfRunning(Node* child)
     const CallOutScope callOut;
     RefHold holdThis(this);
     RefHold holdChild(child);
-    if (running_) {
+    if (running_ || enteringChildren_) {
         child->onEnter();
         if (transitionFinished_) {
             child->onEnterTransitionDidFinish();
@@ -674,37 +674,37 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     }
 }
 
-namespace {
-
-// Exit calls when the parent runs, cleanup when asked, parent cleared.
-void leaveParent(Node* parent, Node* child, bool doCleanup)
+void Node::leave(Node* child, bool doCleanup)
 {
+    // A child whose own exit calls ask it to leave again (removeChild, removeAllChildren, of
+    // this node or of one above) is leaving already: the outer call tells it the rest once.
+    if (child->leavingParent_) {
+        return;
+    }
     const CallOutScope callOut;
-    if (parent->isRunning()) {
+    RefHold holdChild(child);
+    child->leavingParent_ = true;
+    if (running_ || (enteringChildren_ && child->running_)) {
         child->onExitTransitionDidStart();
-        child->onExit();
+        // Read again: the call may have taken this node out of the running tree, whose exit
+        // told the child of its own.
+        if (running_ || (enteringChildren_ && child->running_)) {
+            child->onExit();
+        }
     }
     if (doCleanup) {
         child->cleanup();
     }
     child->setParent(nullptr);
+    child->leavingParent_ = false;
 }
-
-}  // namespace
 
 void Node::detachFromList(Vector<Node*>& list, Node* child, bool doCleanup)
 {
-    // A child whose own exit asks to leave again is leaving already.
-    if (child->leavingParent_) {
-        return;
-    }
     // Both held for the exit calls, which may remove the child or this node themselves (this
     // node only while it lives: its destructor removes its protected children too).
     RefHold holdThis(heldUnlessDestroyed());
-    RefHold holdChild(child);
-    child->leavingParent_ = true;
-    leaveParent(this, child, doCleanup);
-    child->leavingParent_ = false;
+    leave(child, doCleanup);
     const std::ptrdiff_t index = list.getIndex(child);
     if (index != -1 && child->parent_ == nullptr) {
         list.erase(index);
@@ -719,12 +719,18 @@ void Node::detachAllFromList(Vector<Node*>& list, bool doCleanup)
     const Vector<Node*> snapshot = list;
     for (Node* child : snapshot) {
         if (child->parent_ == this) {
-            leaveParent(this, child, doCleanup);
+            leave(child, doCleanup);
         }
     }
     for (Node* child : snapshot) {
         const std::ptrdiff_t index = list.getIndex(child);
-        if (index != -1 && child->parent_ == nullptr) {
+        if (index == -1) {
+            continue;
+        }
+        // One that left and that a later sibling's hook added back is listed again at the
+        // end: its old place goes, so that it is listed, and told of what this node does, once.
+        if (child->parent_ == nullptr ||
+            std::count(list.begin() + index + 1, list.end(), child) != 0) {
             list.erase(index);
         }
     }
@@ -800,7 +806,10 @@ void Node::onEnter()
         componentContainer_->onEnter();
     }
     transitionFinished_ = false;
-    forEachChildIn(children_, &Node::onEnter, Removed::Skip);
+    const bool wasEntering = enteringChildren_;
+    enteringChildren_ = true;
+    forEachChildIn(children_, &Node::onEnter, Removed::Skip, Listed::NotRunning);
+    enteringChildren_ = wasEntering;
     resume();
     running_ = true;
     if (scriptType_ == ScriptEngineManager::kScriptTypeDirect) {
@@ -855,9 +864,11 @@ void Node::onExit()
     if (componentContainer_ != nullptr && !componentContainer_->isEmpty()) {
         componentContainer_->onExit();
     }
+    const bool wasRunning = running_;
     pause();
     running_ = false;
-    forEachChildIn(children_, &Node::onExit, Removed::ExitIfRunning);
+    forEachChildIn(children_, &Node::onExit, Removed::ExitIfRunning,
+                   wasRunning ? Listed::Running : Listed::All);
     if (scriptType_ == ScriptEngineManager::kScriptTypeDirect) {
         ScriptEngineManager::sendNodeEventToScriptDirect(this, ScriptEngineManager::kNodeOnExit);
     }
@@ -879,7 +890,8 @@ void Node::cleanup()
     forEachChildIn(children_, &Node::cleanup, Removed::Skip);
 }
 
-void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed)
+void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed,
+                          Listed listed)
 {
     // A snapshot: a hook may add or remove children (itself, a sibling) or take this node
     // out of the tree. A child a hook took out before its turn is left alone, except that one
@@ -888,7 +900,9 @@ void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Remov
     const CallOutScope callOut;
     const std::vector<Node*> snapshot(list.begin(), list.end());
     for (Node* child : snapshot) {
-        const bool stillHere = child->parent_ == this;
+        const bool stillHere = child->parent_ == this &&
+                               (listed == Listed::All ||
+                                child->running_ == (listed == Listed::Running));
         const bool leftRunning =
             removed == Removed::ExitIfRunning && child->parent_ == nullptr && child->running_;
         if (stillHere || leftRunning) {

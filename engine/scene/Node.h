@@ -360,15 +360,23 @@ protected:
     bool acceptsChild(const Node* child, const char* operation) const;
     // Shared step of adding a child to any of a node's lists.
     void enterIfRunning(Node* child);
+    // A child leaving any of this node's lists: exit calls while this node runs, cleanup when
+    // asked, parent cleared; nothing for a child leaving already.
+    void leave(Node* child, bool doCleanup);
     // Detaching from any of a node's lists: exit calls, cleanup, parent cleared, erased.
     // The exit handlers may edit the list meanwhile; children they add stay.
     void detachFromList(Vector<Node*>& list, Node* child, bool doCleanup);
     void detachAllFromList(Vector<Node*>& list, bool doCleanup);
     // How a lifecycle walk treats a child that a hook took out of the list before its turn.
     enum class Removed { Skip, ExitIfRunning };
+    // Which of the children still listed at their turn a lifecycle walk tells: an enter walk
+    // only those not running (one added meanwhile was entered as it was added), the exit walk
+    // of a node that ran only those running (one added after it stopped was never entered).
+    enum class Listed { All, NotRunning, Running };
     // Calls the hook on each node of the list (children or protected children) as it was when
     // the walk began, held meanwhile.
-    void forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed);
+    void forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Removed removed,
+                        Listed listed = Listed::All);
     // The walk every call-out over a list of children takes: over the list as it was when the
     // walk began, calling visit on each node that is still this node's child when its turn
     // comes. The calls may add, remove or reorder children or drop any node: inside the walk a
@@ -438,6 +446,9 @@ protected:
     bool reorderChildDirty_ = false;
     bool transitionFinished_ = false;
     bool leavingParent_ = false;  // its exit calls are running as it is removed
+    // Its onEnter is telling its children, before it runs itself: a child added meanwhile is
+    // entered as it is added, and one removed after it entered is told of its exit.
+    bool enteringChildren_ = false;
     int scriptType_ = 0;
 
     uint8_t displayedOpacity_ = 255;

@@ -138,7 +138,7 @@ void ProtectedNode::onEnter()
         return;
     }
     Node::onEnter();
-    forEachChildIn(protectedChildren_, &Node::onEnter, Removed::Skip);
+    forEachChildIn(protectedChildren_, &Node::onEnter, Removed::Skip, Listed::NotRunning);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
@@ -164,8 +164,12 @@ void ProtectedNode::onExit()
     if (scriptTookEvent(ScriptEngineManager::kNodeOnExit)) {
         return;
     }
+    // Read before Node's exit walk, whose hooks may add protected children this node, no
+    // longer running, did not enter.
+    const bool wasRunning = running_;
     Node::onExit();
-    forEachChildIn(protectedChildren_, &Node::onExit, Removed::ExitIfRunning);
+    forEachChildIn(protectedChildren_, &Node::onExit, Removed::ExitIfRunning,
+                   wasRunning ? Listed::Running : Listed::All);
 }
 
 void ProtectedNode::cleanup()

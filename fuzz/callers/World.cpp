@@ -108,21 +108,6 @@ bool lists(const Node* parent, const Node* child)
     return false;
 }
 
-// The node and all that hangs under it, ordinary and protected children alike.
-void collectTree(const Node* node, std::unordered_set<const Node*>& into)
-{
-    if (node == nullptr || !into.insert(node).second) {
-        return;
-    }
-    for (Node* child : childrenOf(node)) {
-        collectTree(child, into);
-    }
-    if (const auto* protectedChildren = protectedChildrenOf(node)) {
-        for (Node* child : *protectedChildren) {
-            collectTree(child, into);
-        }
-    }
-}
 
 // PARVOLUX_CALLERS_TRACE=1 prints each step as it runs, and each hook that acts.
 bool tracing()
@@ -252,8 +237,9 @@ void World::exiting(int id)
         return;
     }
     // The director's reset tells its notification node (and what hangs under it) of its exit
-    // although nothing ever entered it: a drawn-only node, by the engine's rules.
-    if (purging_ && notificationTree_.count(entry.node) != 0) {
+    // although nothing ever entered it: a drawn-only node, by the engine's rules. What hangs
+    // under it is read as it is told, since the end's own hooks may add to it.
+    if (purging_ && hangsUnderNotificationNode(entry.node)) {
         return;
     }
     fail(nodeText(entry.node) + " was told of its exit without an enter since its last exit");
@@ -358,11 +344,9 @@ void World::frame(float dt)
     }
     ++frame_;
     purging_ = director->isPurgeScheduled();
-    if (purging_) {
-        notificationTree_.clear();
-        std::unordered_set<const Node*> tree;
-        collectTree(director->getNotificationNode(), tree);
-        notificationTree_.insert(tree.begin(), tree.end());
+    notificationNodes_.clear();
+    if (purging_ && director->getNotificationNode() != nullptr) {
+        notificationNodes_.insert(director->getNotificationNode());
     }
     director->mainLoop(dt);
     if (purging_) {
@@ -370,6 +354,16 @@ void World::frame(float dt)
         ended_ = true;
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+bool World::hangsUnderNotificationNode(const Node* node) const
+{
+    for (const Node* each = node; each != nullptr; each = each->getParent()) {
+        if (notificationNodes_.count(each) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool World::endedDirector() const
@@ -768,6 +762,10 @@ void World::runStep(const Step& step, Node* self, int depth)
             break;
         default:
             director->setNotificationNode((step.y & 1) != 0 ? nullptr : a);
+            if (purging_ && director->getNotificationNode() != nullptr) {
+                // One set by a hook of the end is the one the reset may tell of its exit.
+                notificationNodes_.insert(director->getNotificationNode());
+            }
             break;
         }
         return;

@@ -100,6 +100,8 @@ private:
     void collectRunning(engine::Node* node, std::unordered_set<engine::Node*>& running,
                         int depth);
     bool endedDirector() const;
+    // The node is a notification node of the purge or hangs under one (as a protected child too).
+    bool hangsUnderNotificationNode(const engine::Node* node) const;
 
     std::vector<Entry> entries_;
     std::unordered_map<const engine::Node*, int> ids_;  // live hostile nodes
@@ -112,7 +114,8 @@ private:
     uint64_t frame_ = 0;    // frames drawn; a node that exited in this one may still tick
     int depth_ = 0;         // acts running inside hooks
     bool purging_ = false;  // the frame running is the director's purge
-    std::unordered_set<const engine::Node*> notificationTree_;  // at the purge
+    // In the purge: the notification node as it began and any a hook of the end set.
+    std::unordered_set<const engine::Node*> notificationNodes_;
     bool focusOutsideAsked_ = false;
     bool ended_ = false;  // the director was purged: no more frames, scenes or new objects
 };

@@ -103,6 +103,22 @@ const FindingRow kFindings[] = {
      {0x00, 0xfd, 0x01, 0x00, 0x00, 0x0d, 0x02},
      "make n1 = Label (bitmap font) into parent at z -2 (argument 0)\n"
      "purge the font, sprite-frame and animation caches\n"},
+    // The running scene is also the notification node, so the end tells it of its exit twice;
+    // what its cleanup adds in between hangs under the notification node as that is told.
+    {"scene that is the notification node adds a node as the end cleans it up",
+     {0x0b, 0x03, 0x00, 0x0e, 0x0e, 0x16, 0x04},
+     "set the notification node to self\n"
+     "arm the cleanup of n0, before the base call, for 1 call:\n"
+     "    make Node into self at z -2 (argument 0)\n"},
+    // A child's leaving empties the scene, whose emptying makes the child's parent leave twice.
+    {"a child leaving empties the scene, whose emptying makes it leave again",
+     {0x00, 0x02, 0x06, 0x22, 0x01, 0x00, 0x0b, 0x0e, 0x02, 0x00, 0x0e, 0xb8, 0x02, 0x09, 0x02,
+      0x02, 0x02, 0x02},
+     "make n1 = Layer into n0 at z 2 (argument 1)\n"
+     "make n2 = Sprite into n1 at z 0 (argument 0)\n"
+     "arm the onExitTransitionDidStart of self, after the base call, for 2 calls:\n"
+     "    remove all children of grandparent with cleanup\n"
+     "remove self from its parent with cleanup\n"},
 };
 
 class CallersFinding : public ::testing::TestWithParam<FindingRow> {};

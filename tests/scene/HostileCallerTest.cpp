@@ -398,6 +398,84 @@ const HostileRow kHostileRows[] = {
          EXPECT_EQ(child->exits, 1);
          child->release();
      }},
+    // The fuzzer's script: a grandchild leaving empties the scene, twice over.
+    {"removeChild: the child's leaving empties the grandparent, whose leaving empties it again",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ActingNode* parent = ActingNode::create();
+         parent->retain();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         parent->addChild(child);
+         child->actAt(Hook::Leaving, [scene, child] {
+             child->actAt(Hook::Leaving, [scene] { scene->removeAllChildren(); });
+             scene->removeAllChildren();
+         });
+         t.dropLooseReferences();
+         parent->removeChild(child, true);
+         EXPECT_EQ(child->getParent(), nullptr);
+         EXPECT_EQ(parent->getParent(), nullptr);
+         EXPECT_EQ(parent->exits, parent->enters);
+         EXPECT_EQ(child->exits, child->enters);
+         EXPECT_FALSE(child->isRunning());
+         parent->release();
+         child->release();
+     }},
+    {"a parent entering: a child's enter adds a sibling",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         ActingNode* first = ActingNode::create();
+         parent->addChild(first);
+         ActingNode* added = ActingNode::create();
+         added->retain();
+         first->actAt(Hook::Enter, [parent, added] { parent->addChild(added); });
+         parent->retain();  // the caller's, while it adds the parent
+         t.dropLooseReferences();
+         scene->addChild(parent);
+         parent->release();
+         EXPECT_TRUE(added->isRunning());
+         EXPECT_EQ(added->enters, 1);
+         scene->removeChild(parent, true);
+         EXPECT_EQ(added->exits, added->enters);
+         added->release();
+     }},
+    {"a parent entering: a child's enter removes the sibling before it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         ActingNode* first = ActingNode::create();
+         first->retain();
+         ActingNode* second = ActingNode::create();
+         parent->addChild(first);
+         parent->addChild(second);
+         second->actAt(Hook::Enter, [first] { first->removeFromParent(); });
+         parent->retain();  // the caller's, while it adds the parent
+         t.dropLooseReferences();
+         scene->addChild(parent);
+         parent->release();
+         EXPECT_EQ(first->getParent(), nullptr);
+         EXPECT_FALSE(first->isRunning());
+         EXPECT_EQ(first->exits, first->enters);
+         first->release();
+     }},
+    {"protected node leaving: a child's exit adds a protected child",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         ProtectedNode* holder = ProtectedNode::create();
+         scene->addChild(holder);
+         ActingNode* child = ActingNode::create();
+         holder->addChild(child);
+         ActingNode* added = ActingNode::create();
+         added->retain();
+         child->actAt(Hook::Exit, [holder, added] { holder->addProtectedChild(added); });
+         t.dropLooseReferences();
+         scene->removeChild(holder, true);
+         EXPECT_FALSE(added->isRunning());
+         EXPECT_EQ(added->exits, added->enters);
+         added->release();
+     }},
     {"removeAllChildren: a child's exit removes the parent, held only by the scene",
      [](HostileCallerTest& t) {
          Scene* scene = t.runningScene();
