@@ -11,6 +11,7 @@
 #include "game/data/LocalizeManager.h"
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
+#include "game/data/PuzzleDatabase.h"
 #include "game/data/SecurePrefs.h"
 #include "game/data/SqlStatement.h"
 #include "game/data/Statistics.h"
@@ -184,7 +185,7 @@ bool AppGlobals::copyDatabaseIfNeeded(const std::string& name, const std::string
     }
     engine::log("Copy database: %s", name.c_str());
     std::vector<unsigned char> bytes;
-    if (!datafiles::readWholeFile(source, &bytes) ||
+    if (!datafiles::readWholeFile(source, &bytes, datafiles::kDatabaseFileLimit) ||
         !datafiles::writeFileAtomically(destination, bytes.data(), bytes.size())) {
         engine::log("AppGlobals::copyDatabaseIfNeeded: cannot copy %s to %s", source.c_str(),
                     destination.c_str());
@@ -205,13 +206,9 @@ void AppGlobals::initializeDatabase()
         sqlite3_close(puzzlesDb);
         puzzlesDb = nullptr;
     }
-    if (puzzlesPath.empty() ||
-        sqlite3_open_v2(puzzlesPath.c_str(), &puzzlesDb, SQLITE_OPEN_READONLY, nullptr) !=
-            SQLITE_OK) {
-        engine::log("Failed to open puzzles database with message '%s'.",
-                    puzzlesDb != nullptr ? sqlite3_errmsg(puzzlesDb) : "no puzzles.db found");
-        sqlite3_close(puzzlesDb);
-        puzzlesDb = nullptr;
+    std::string why = "no puzzles.db found";
+    if (puzzlesPath.empty() || (puzzlesDb = puzzledatabase::open(puzzlesPath, &why)) == nullptr) {
+        engine::log("Failed to open puzzles database with message '%s'.", why.c_str());
     }
 
     const std::string usersPath = getUsersDatabasePath();
@@ -256,7 +253,7 @@ bool AppGlobals::openUsersDatabaseChecked(const std::string& path, std::string* 
         // A file that is there but cannot be read may hold everything the player has: it is
         // left where it is for a later run, this run saves nothing, and the player is told.
         std::vector<unsigned char> bytes;
-        switch (datafiles::readPlayerFile(path, &bytes)) {
+        switch (datafiles::readPlayerFile(path, &bytes, datafiles::kDatabaseFileLimit)) {
         case datafiles::ReadResult::kUnreadable:
             *failure = "the database is there but cannot be read";
             return false;
@@ -322,7 +319,7 @@ bool AppGlobals::replaceDamagedUsersDatabase(const std::string& path, const char
             // made the file stays as it is for a later run (the failed write has the player
             // told that progress is not saved): sound data is never set aside.
             std::vector<unsigned char> bytes;
-            if (datafiles::readWholeFile(path, &bytes) &&
+            if (datafiles::readWholeFile(path, &bytes, datafiles::kDatabaseFileLimit) &&
                 datafiles::writeFileAtomically(path, bytes.data(), bytes.size())) {
                 engine::log("Users database %s was read-only: replaced by a writable copy",
                             path.c_str());

@@ -6,6 +6,7 @@
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
 #include "game/data/SecurePrefs.h"
+#include "game/data/SettingsText.h"
 #include "game/data/Statistics.h"
 #include "game/data/StorageManager.h"
 #include "game/data/SummaryText.h"
@@ -166,8 +167,8 @@ void AppGlobals::resetProgress()
     }
     if (PlayerProfile* profile = getCurrentProfile()) {
         const int balance = getHintBalance();
-        if (profile->getHintPoints() + balance <= 2) {
-            profile->setHintPoints(3 - balance);
+        if (hintTotal(profile->getHintPoints()) <= 2) {
+            profile->setHintPoints(settingstext::subtractHeld(3, balance));
         }
     }
     // The stored file still holds the old progress, and every later load or save would merge

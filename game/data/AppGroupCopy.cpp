@@ -17,8 +17,10 @@ bool AppGroupCopy::rewriteSaveFile(const std::string& fileName, const std::strin
 {
     const std::string source = datafiles::writableFolder() + fileName;
     std::vector<unsigned char> bytes;
-    if (!datafiles::readWholeFile(source, &bytes)) {
-        engine::log("AppGroupCopy: %s does not exist", source.c_str());
+    if (!datafiles::readWholeFile(source, &bytes, datafiles::kProgressFileLimit)) {
+        if (!datafiles::hasEntry(source)) {
+            engine::log("AppGroupCopy: %s does not exist", source.c_str());
+        }
         return false;
     }
     const std::string edition = appName == kFullEditionName ? "full" : "free";

@@ -3,8 +3,10 @@
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "game/data/RegularFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -56,32 +58,73 @@ void noteFailedWrite(const std::string& path)
     noteUnsavable(path, "writing");
 }
 
-// The whole file; false with the reason in *error when it cannot be opened or read.
-bool readFile(const std::string& path, std::vector<unsigned char>* bytes, int* error)
+// What a read found besides the bytes.
+enum class Outcome { kRead, kFailed, kNotAFile, kTooLarge };
+
+// The whole file, at most limit bytes of it, when it is a regular file; anything but kRead
+// leaves bytes empty, with the reason (errno) in *error for kFailed and the size found in
+// *size for kTooLarge.
+Outcome readFile(const std::string& path, std::vector<unsigned char>* bytes, size_t limit,
+                 int* error, uint64_t* size)
 {
     bytes->clear();
     *error = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        *error = errno;
-        return false;
+    *size = 0;
+    bool notAFile = false;
+    const int fd = regularfile::openToRead(path, &notAFile);
+    if (notAFile) {
+        return Outcome::kNotAFile;
     }
+    if (fd < 0) {
+        *error = errno;
+        return Outcome::kFailed;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        *error = errno;
+        ::close(fd);
+        return Outcome::kFailed;
+    }
+    *size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    if (*size > limit) {
+        ::close(fd);
+        return Outcome::kTooLarge;
+    }
+    bytes->reserve(static_cast<size_t>(*size));
     unsigned char buffer[16384];
-    bool ok = true;
+    Outcome outcome = Outcome::kRead;
     for (;;) {
-        size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        bytes->insert(bytes->end(), buffer, buffer + got);
-        if (got < sizeof buffer) {
-            ok = std::ferror(file) == 0;
-            *error = ok ? 0 : errno;
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *error = errno;
+            outcome = Outcome::kFailed;
             break;
         }
+        if (got == 0) {
+            break;
+        }
+        // A file that grows while it is read is held to the same bound.
+        if (static_cast<size_t>(got) > limit - bytes->size()) {
+            *size = bytes->size() + static_cast<size_t>(got);
+            outcome = Outcome::kTooLarge;
+            break;
+        }
+        bytes->insert(bytes->end(), buffer, buffer + got);
     }
-    std::fclose(file);
-    if (!ok) {
+    ::close(fd);
+    if (outcome != Outcome::kRead) {
         bytes->clear();
+        bytes->shrink_to_fit();
     }
-    return ok;
+    return outcome;
+}
+
+std::string overBound(uint64_t size, size_t limit)
+{
+    return std::to_string(size) + " bytes or more, over its bound of " + std::to_string(limit);
 }
 
 bool isUnreadable(const std::string& path)
@@ -136,10 +179,27 @@ std::string moveAside(const std::string& path, const char* reason)
     return backup;
 }
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes)
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, size_t limit)
 {
     int error = 0;
-    return readFile(path, bytes, &error);
+    uint64_t size = 0;
+    switch (readFile(path, bytes, limit, &error, &size)) {
+    case Outcome::kRead:
+        return true;
+    case Outcome::kNotAFile:
+        engine::log("Data file %s is not a file: not read", path.c_str());
+        return false;
+    case Outcome::kTooLarge:
+        engine::log("Data file %s is %s: not read", path.c_str(), overBound(size, limit).c_str());
+        return false;
+    case Outcome::kFailed:
+        if (hasEntry(path)) {
+            engine::log("Data file %s cannot be read (%s)", path.c_str(),
+                        error != 0 ? std::strerror(error) : "unknown error");
+        }
+        break;
+    }
+    return false;
 }
 
 bool hasEntry(const std::string& path)
@@ -148,19 +208,25 @@ bool hasEntry(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
-ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes)
+ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes,
+                          size_t limit)
 {
-    bytes->clear();
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    int error = 0;
+    uint64_t size = 0;
+    switch (readFile(path, bytes, limit, &error, &size)) {
+    case Outcome::kRead:
+        setUnreadable(path, false);
+        return ReadResult::kRead;
+    case Outcome::kNotAFile:
         // Opening a pipe to read waits for a writer that never comes.
         keepUnreadable(path, "not a file");
         return ReadResult::kUnreadable;
-    }
-    int error = 0;
-    if (readFile(path, bytes, &error)) {
-        setUnreadable(path, false);
-        return ReadResult::kRead;
+    case Outcome::kTooLarge:
+        // Not taken into memory, and so never seen: kept like a file that cannot be read.
+        keepUnreadable(path, overBound(size, limit));
+        return ReadResult::kUnreadable;
+    case Outcome::kFailed:
+        break;
     }
     if (!hasEntry(path)) {
         setUnreadable(path, false);  // nothing left there to keep

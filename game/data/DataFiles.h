@@ -17,8 +17,20 @@ std::string damagedBackupName(const std::string& path);
 // backup name, empty when the rename failed.
 std::string moveAside(const std::string& path, const char* reason);
 
-// The whole file; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes);
+// What the readers of the player's and the game's own files take into memory at most; a file
+// over its bound is not read (one log line says so) and nothing of it is kept.
+constexpr size_t kSettingsFileLimit = size_t{1} << 20;     // ".ncfg" and ".scfg" files
+constexpr size_t kProgressFileLimit = size_t{4} << 20;     // ".mvs": 4 bytes a puzzle
+constexpr size_t kStatisticsFileLimit = size_t{16} << 20;  // the stored statistics and copies
+constexpr size_t kDatabaseFileLimit = size_t{64} << 20;    // the player database, read to check
+constexpr size_t kLegacyFileLimit = size_t{64} << 10;      // "game.sav", "game.cfg"
+constexpr size_t kVersionFileLimit = 64;                   // "version.dat" (4 bytes are used)
+
+// The whole file when it is a regular file of at most limit bytes; false (and bytes empty)
+// otherwise. Anything else under the name (a pipe, a device, a folder) is refused before it
+// is opened; that, a file over the bound or one that cannot be read is logged in one line (a
+// missing one is not).
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, size_t limit);
 
 // Whether anything has the name: a file, a folder, a pipe, or a link (even one that leads
 // nowhere).
@@ -27,10 +39,11 @@ bool hasEntry(const std::string& path);
 enum class ReadResult { kRead, kMissing, kUnreadable };
 // Reads one of the player's files. kMissing when nothing has the name. kUnreadable when
 // something has it but cannot be read (no permission, an I/O error, a link to storage that is
-// gone, not a file): it may hold what the player owns, unseen, so it is logged, the folder is
-// remembered as unsavable (the player is told progress is not saved) and writeFileAtomically
-// leaves it alone for the rest of the run, unless a later read of it succeeds.
-ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes);
+// gone, not a regular file, refused before it is opened, or over limit bytes): it may hold what
+// the player owns, unseen, so it is logged, the folder is remembered as unsavable (the player
+// is told progress is not saved) and writeFileAtomically leaves it alone for the rest of the
+// run, unless a later read of it succeeds.
+ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes, size_t limit);
 // What readPlayerFile does with such a file, for a file its owner found unreadable in another
 // way (a database whose reads fail): logged with why, remembered as unsavable, not written
 // over in this run.

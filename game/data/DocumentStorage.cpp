@@ -12,19 +12,28 @@ std::vector<std::string> DocumentStorage::conflictVersionsOf(const std::string& 
     std::vector<std::string> versions;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const std::string prefix =
-        (slash == std::string::npos ? path : path.substr(slash + 1)) + kConflictMark;
+    const std::string storedName = storagenames::lastComponent(path);
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
         return versions;
     }
+    bool more = false;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) == 0) {
-            versions.push_back(folder + "/" + name);
+        if (!storagenames::isConflictVersionOf(storedName, name)) {
+            continue;
         }
+        if (versions.size() == kMaxConflictVersions) {
+            more = true;
+            break;
+        }
+        versions.push_back(folder + "/" + name);
     }
     closedir(dir);
+    if (more) {
+        engine::log("%s has more than %zu other versions: the rest wait for a later load",
+                    path.c_str(), kMaxConflictVersions);
+    }
     std::sort(versions.begin(), versions.end());
     return versions;
 }
@@ -38,6 +47,10 @@ engine::Data DocumentStorage::solveConflictAtURL(const std::string& path, engine
         StoredFile other = readStored(version);
         if (other.status == StoredFile::Status::kCorrupt) {
             continue;  // kept aside by the read
+        }
+        if (other.status == StoredFile::Status::kUnreadable) {
+            // Another device's records, unseen: logged by the read, left for a later start.
+            continue;
         }
         if (other.status == StoredFile::Status::kFound) {
             current = current.isNull() ? other.data

@@ -7,17 +7,23 @@
 // The stored files as documents with versions: a save merges the new bytes with the file in
 // place through the delegate, and other versions of a file (siblings named
 // "<stored name>.conflict..." left by a sync tool) are merged into it, in name order, and
-// removed whenever the file is loaded or saved.
+// removed whenever the file is loaded or saved. A version is removed only once it was read
+// and its content is in the file: one that cannot be read stays where it is and is tried
+// again at a later load or save; a damaged one is kept aside once.
 class DocumentStorage : public LocalStorage {
 public:
-    static constexpr const char* kConflictMark = ".conflict";
+    static constexpr const char* kConflictMark = storagenames::kConflictMark;
+    // Versions taken in one pass, each read whole (at most datafiles::kStatisticsFileLimit) and
+    // merged before the next; more wait for a later pass.
+    static constexpr size_t kMaxConflictVersions = 256;
 
     using LocalStorage::LocalStorage;
 
     StoredFile loadFileAtURL(const std::string& path) override;
     engine::Data saveFileAtURL(const std::string& path, const engine::Data& plain) override;
 
-    // The other versions of the file, in name order.
+    // The other versions of the file (none kept aside), at most kMaxConflictVersions, in name
+    // order.
     static std::vector<std::string> conflictVersionsOf(const std::string& path);
     // Merges every other version into current, writes the result and removes the versions;
     // returns what was written (current unchanged when nothing could be merged or written).

@@ -4,6 +4,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "game/data/DataFiles.h"
+#include "game/data/StorageNames.h"
 #include "game/data/StorageSecure.h"
 #include "game/services/MainThread.h"
 
@@ -50,21 +51,17 @@ LocalStorage::LocalStorage(StorageDelegate* delegate, std::string localRoot)
 
 std::string LocalStorage::fileNameToStorageName(const std::string& name)
 {
-    return kPrefix + name;
+    return storagenames::fileNameToStorageName(name);
 }
 
 std::string LocalStorage::storageNameToFileName(const std::string& name)
 {
-    const std::string prefix = kPrefix;
-    return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+    return storagenames::storageNameToFileName(name);
 }
 
 bool LocalStorage::isStorageFileWithURL(const std::string& path)
 {
-    const std::string prefix = kPrefix;
-    const size_t slash = path.find_last_of('/');
-    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    return last.size() >= prefix.size() && last.compare(0, prefix.size(), prefix) == 0;
+    return storagenames::isStorageName(path);
 }
 
 std::string LocalStorage::getFileURL(const std::string& storageName) const
@@ -84,9 +81,10 @@ std::string LocalStorage::keepAside(const std::string& path, const char* why)
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string target = path + ".corrupt-" + stamp;
+    const std::string base = path + storagenames::kKeptAsideMark + stamp;
+    std::string target = base;
     for (int n = 1; exists(target); ++n) {
-        target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+        target = base + "-" + std::to_string(n);
     }
     if (std::rename(path.c_str(), target.c_str()) != 0) {
         engine::log("LocalStorage: %s is %s and could not be moved aside", path.c_str(), why);
@@ -100,7 +98,7 @@ StoredFile LocalStorage::readStored(const std::string& path)
 {
     StoredFile file;
     std::vector<unsigned char> bytes;
-    switch (datafiles::readPlayerFile(path, &bytes)) {
+    switch (datafiles::readPlayerFile(path, &bytes, datafiles::kStatisticsFileLimit)) {
     case datafiles::ReadResult::kMissing:
         return file;
     case datafiles::ReadResult::kUnreadable:

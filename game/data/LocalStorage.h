@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/foundation/Data.h"
+#include "game/data/StorageNames.h"
 
 #include <functional>
 #include <string>
@@ -31,7 +32,7 @@ struct StoredFile {
 // (their completions are moot then) and drops the reads still waiting.
 class LocalStorage {
 public:
-    static constexpr const char* kPrefix = "pvms_";
+    static constexpr const char* kPrefix = storagenames::kPrefix;
 
     using LoadBlock = std::function<void(StoredFile)>;
     // The plain bytes written, or null when saving failed.

@@ -6,6 +6,7 @@
 #include "game/data/DataFiles.h"
 #include "game/data/PlayMode.h"
 #include "game/data/ProgressFile.h"
+#include "game/data/PuzzleDatabase.h"
 
 #include <sqlite3.h>
 
@@ -15,11 +16,6 @@
 #include <new>
 
 namespace {
-
-const char* const kPackQuery = "SELECT name,puzzles FROM packs WHERE pack=?";
-const char* const kDailyPackQuery = "SELECT name,puzzles FROM daily_packs WHERE pack=?";
-// Puzzle counts above this are refused as a damaged database.
-constexpr int kMaxPuzzlesPerPack = 1 << 20;
 
 std::string formatName(const char* format, int number)
 {
@@ -66,32 +62,25 @@ void Pack::loadFromDatabase(int packNumber, sqlite3* database, bool daily)
     daily_ = daily;
     puzzleCount_ = 0;
 
-    sqlite3_stmt* statement = nullptr;
-    if (database == nullptr ||
-        sqlite3_prepare_v2(database, daily ? kDailyPackQuery : kPackQuery, -1, &statement,
-                           nullptr) != SQLITE_OK) {
+    puzzledatabase::PackRow row;
+    std::string error;
+    switch (puzzledatabase::readPack(database, packNumber, daily, &row, &error)) {
+    case puzzledatabase::Result::kCannotPrepare:
         engine::log("Assert failed: %s", "Error: failed to prepare statement for pack data.");
-    } else {
-        sqlite3_bind_int(statement, 1, packNumber);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            const unsigned char* name = sqlite3_column_text(statement, 0);
-            if (name != nullptr) {
-                name_ = reinterpret_cast<const char*>(name);
-            }
-            const int count = sqlite3_column_int(statement, 1);
-            if (count < 0 || count > kMaxPuzzlesPerPack) {
-                engine::log("Pack::loadFromDatabase: pack %d has a bad puzzle count %d",
-                            packNumber, count);
-            } else {
-                puzzleCount_ = count;
-            }
-            engine::log("****** Number of puzzle in pack : %d is puzzles : %d", packNumber,
-                        puzzleCount_);
-        } else {
-            engine::log("Assert failed: %s", "Error: failed to retrieve pack data.");
-        }
+        break;
+    case puzzledatabase::Result::kNoRow:
+        engine::log("Assert failed: %s", "Error: failed to retrieve pack data.");
+        break;
+    case puzzledatabase::Result::kRefused:
+        engine::log("Pack::loadFromDatabase: pack %d refused: %s", packNumber, error.c_str());
+        break;
+    case puzzledatabase::Result::kFound:
+        name_ = row.name;
+        puzzleCount_ = row.puzzleCount;
+        engine::log("****** Number of puzzle in pack : %d is puzzles : %d", packNumber,
+                    puzzleCount_);
+        break;
     }
-    sqlite3_finalize(statement);
 
     const std::string fileName =
         formatName(daily ? "daily-minmoves%03d.dat" : "minmoves%03d.dat", packNumber);
@@ -275,7 +264,8 @@ bool Pack::readRecords(const std::string& path, int mode)
     std::vector<unsigned char> bytes;
     // A file that cannot be read leaves the records as they are, and is not written over in
     // this run: it may hold the player's records.
-    if (datafiles::readPlayerFile(path, &bytes) != datafiles::ReadResult::kRead) {
+    if (datafiles::readPlayerFile(path, &bytes, datafiles::kProgressFileLimit) !=
+        datafiles::ReadResult::kRead) {
         return false;
     }
     if (bytes.size() != records->size() * 4) {

@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "game/data/PlayMode.h"
 #include "game/data/SecureConfig.h"
+#include "game/data/SettingsText.h"
 #include "game/data/SqlStatement.h"
 
 #include <sqlite3.h>
@@ -245,12 +246,12 @@ void PlayerProfile::setHintPoints(int n)
 
 void PlayerProfile::addHintPoints(int n)
 {
-    storeHintPoints(getHintPoints() + n);
+    storeHintPoints(settingstext::addHeld(getHintPoints(), n));
 }
 
 void PlayerProfile::rewardHintPoints(int n)
 {
-    storeHintPoints(getHintPoints() + n);
+    storeHintPoints(settingstext::addHeld(getHintPoints(), n));
 }
 
 void PlayerProfile::useHintPoint()

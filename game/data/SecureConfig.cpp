@@ -25,26 +25,6 @@ size_t passphraseLength()
     return sizeof buildsettings::kSettingsPassphrase - 1;
 }
 
-// Leading decimal digits (with an optional sign) in 64 bits, saturated; 0 when none.
-int64_t readInteger(const std::string& text)
-{
-    errno = 0;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : static_cast<int64_t>(value);
-}
-
-int toInt(int64_t value)
-{
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 SecureConfig* SecureConfig::create()
@@ -62,7 +42,7 @@ bool SecureConfig::load(const std::string& fileName)
     damagedBackup_.clear();
     const std::string path = datafiles::writableFolder() + fileName;
     std::vector<unsigned char> bytes;
-    switch (datafiles::readPlayerFile(path, &bytes)) {
+    switch (datafiles::readPlayerFile(path, &bytes, datafiles::kSettingsFileLimit)) {
     case datafiles::ReadResult::kMissing:
         return false;
     case datafiles::ReadResult::kUnreadable:
@@ -127,13 +107,13 @@ void SecureConfig::parseLines(const std::string& text)
 int SecureConfig::getInt(const std::string& key, int defaultValue) const
 {
     auto found = entries_.find(key);
-    return found == entries_.end() ? defaultValue : toInt(readInteger(found->second));
+    return found == entries_.end() ? defaultValue : settingstext::readInt(found->second);
 }
 
 int64_t SecureConfig::getLong(const std::string& key, int64_t defaultValue) const
 {
     auto found = entries_.find(key);
-    return found == entries_.end() ? defaultValue : readInteger(found->second);
+    return found == entries_.end() ? defaultValue : settingstext::readInteger(found->second);
 }
 
 bool SecureConfig::getBool(const std::string& key, bool defaultValue) const
@@ -142,7 +122,7 @@ bool SecureConfig::getBool(const std::string& key, bool defaultValue) const
     if (found == entries_.end()) {
         return defaultValue;
     }
-    return !found->second.empty() && readInteger(found->second) != 0;
+    return !found->second.empty() && settingstext::readInteger(found->second) != 0;
 }
 
 std::string SecureConfig::getString(const std::string& key, const std::string& defaultValue) const

@@ -21,7 +21,8 @@ const unsigned char* legacyKey()
 bool SecureConfig_iOS::readConfig(const std::string& fileName, engine::ValueMap* dictionary)
 {
     std::vector<unsigned char> bytes;
-    if (!datafiles::readWholeFile(datafiles::writableFolder() + fileName, &bytes) ||
+    if (!datafiles::readWholeFile(datafiles::writableFolder() + fileName, &bytes,
+                                  datafiles::kSettingsFileLimit) ||
         bytes.empty()) {
         return false;
     }

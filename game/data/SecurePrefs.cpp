@@ -1,6 +1,7 @@
 #include "game/data/SecurePrefs.h"
 
 #include "game/data/SecureConfig.h"
+#include "game/data/SettingsText.h"
 
 #include <algorithm>
 
@@ -53,6 +54,11 @@ void SecurePrefs::setInt(const std::string& key, int value)
 int getHintBalance()
 {
     return SecurePrefs::getInstance().getInt(SecurePrefs::kHintBalanceKey);
+}
+
+int hintTotal(int hintPoints)
+{
+    return settingstext::addHeld(hintPoints, getHintBalance());
 }
 
 int spendHints(int n)

@@ -33,3 +33,6 @@ private:
 int getHintBalance();
 // Takes up to n hints from the balance; answers the part the balance could not pay.
 int spendHints(int n);
+// The hints the player has: the profile's hint points and the balance, held to the int range
+// (either may be any number a file holds).
+int hintTotal(int hintPoints);

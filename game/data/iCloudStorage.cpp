@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Log.h"
 #include "engine/platform/PlatformFolders.h"
+#include "game/data/StorageNames.h"
 
 #include <dirent.h>
 
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr const char* kDocumentsFolder = "Documents/";
-constexpr const char* kCorruptMark = ".corrupt-";
 
 }  // namespace
 
@@ -47,8 +47,7 @@ int iCloudStorage::moveLocalToiCloudNow()
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             // Files kept aside and other versions are not documents of their own.
-            if (isStorageFileWithURL(name) && name.find(kCorruptMark) == std::string::npos &&
-                name.find(kConflictMark) == std::string::npos) {
+            if (storagenames::isDocumentName(name)) {
                 engine::log("Found local To iCloud file: %s", (localRoot_ + name).c_str());
                 names.push_back(name);
             }

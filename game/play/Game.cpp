@@ -185,8 +185,8 @@ void Game::createButtons()
     MenuItemSprite* hintOff = hintItem("btn_hint");
     MenuItemSprite* hintOn = hintItem("btn_hint_selected");
     MenuItemSprite* hintDisabled = hintItem("btn_hint_disabled");
-    const std::string count = std::to_string(
-        AppGlobals::getInstance()->getCurrentProfile()->getHintPoints() + getHintBalance());
+    const std::string count =
+        std::to_string(hintTotal(AppGlobals::getInstance()->getCurrentProfile()->getHintPoints()));
     hintCountLabel_ = makeLabel(count, 18.0f);
     hintCountLabel_->setTextColor(Color4B::BLACK);
     hintCountLabel_->setPosition(

@@ -23,7 +23,7 @@ namespace {
 int availableHints()
 {
     PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
-    return (profile != nullptr ? profile->getHintPoints() : 0) + getHintBalance();
+    return hintTotal(profile != nullptr ? profile->getHintPoints() : 0);
 }
 
 std::string text(const char* key, const char* fallback)

@@ -9,6 +9,7 @@
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
 #include "game/data/LocalizeManager.h"
+#include "game/data/PuzzleDatabase.h"
 #include "game/data/ThemesManager.h"
 #include "game/play/Block.h"
 #include "game/play/GameBase.h"
@@ -18,8 +19,6 @@
 #include "game/ui/PVDialog.h"
 #include "game/ui/UiEnvironment.h"
 #include "game/ui/WaitingDialog.h"
-
-#include <sqlite3.h>
 
 #include <new>
 
@@ -38,10 +37,6 @@ constexpr int kMarkZOrder = 10;
 constexpr float kExitFadeSeconds = 0.2f;
 constexpr float kHintPopupLift = 64.0f;  // points above the puzzle node's origin
 constexpr int kHintPopupZOrder = 255;
-
-const char* const kDailyQuery =
-    "SELECT minmove,board,puzzletype FROM daily_puzzles WHERE pack=? AND puzzle=?";
-const char* const kRegularQuery = "SELECT minmove,board FROM puzzles WHERE pack=? AND puzzle=?";
 
 // The cell a move code's block reaches.
 void moveTarget(int moveCode, float* column, float* row)
@@ -65,30 +60,6 @@ void moveTarget(int moveCode, float* column, float* row)
     default:
         break;
     }
-}
-
-// Reads one puzzle's blocks from its table row, refusing a row that does not make a board.
-bool readPuzzleRow(sqlite3_stmt* statement, bool daily, int* puzzleType,
-                   std::vector<boardcodes::BlockSpec>* blocks)
-{
-    const unsigned char* text = sqlite3_column_text(statement, 1);
-    const std::string board = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-    std::string error;
-    if (daily) {
-        *puzzleType = sqlite3_column_int(statement, 2);
-        if (!boardcodes::boardStringToBlocks(board, blocks, &error)) {
-            log("Puzzle::loadPuzzle: bad board \"%s\": %s", board.c_str(), error.c_str());
-            return false;
-        }
-        return true;
-    }
-    *puzzleType = 0;
-    *blocks = boardcodes::readBlockRecords(board);
-    if (!boardcodes::validateBlocks(*blocks, &error)) {
-        log("Puzzle::loadPuzzle: bad block records \"%s\": %s", board.c_str(), error.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -129,40 +100,37 @@ bool Puzzle::loadPuzzle(int puzzle, int pack, int blockSet, bool daily)
         log("Assert failed: %s", "Error: failed to load a puzzle from pack.");
         return false;
     }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database_, daily ? kDailyQuery : kRegularQuery, -1, &statement,
-                           nullptr) != SQLITE_OK) {
-        log("Puzzle::loadPuzzle: %s", sqlite3_errmsg(database_));
+    puzzledatabase::PuzzleRow row;
+    std::string error;
+    const puzzledatabase::Result result =
+        puzzledatabase::readPuzzle(database_, pack, puzzle, daily, &row, &error);
+    if (result == puzzledatabase::Result::kCannotPrepare) {
+        log("Puzzle::loadPuzzle: %s", error.c_str());
         return false;
     }
-    sqlite3_bind_int(statement, 1, pack);
-    sqlite3_bind_int(statement, 2, puzzle);
-
-    bool found = false;
-    std::vector<boardcodes::BlockSpec> blocks;
-    int type = 0;
-    if (sqlite3_step(statement) == SQLITE_ROW && readPuzzleRow(statement, daily, &type, &blocks)) {
-        found = true;
-        puzzleType_ = type;
-        blockCount_ = 0;
-        owner_->getBoard()->clear();
-        for (const boardcodes::BlockSpec& spec : blocks) {
-            Block* block = Block::create(owner_, boardcodes::makeBlockValue(spec), blockSet);
-            if (block == nullptr) {
-                continue;
-            }
-            addChild(block, 0, kFirstBlockTag + blockCount_);
-            owner_->getBoard()->placeBlock(*block);
-            ++blockCount_;
-        }
-        solved_ = false;
-        puzzleNumber_ = puzzle;
-        packNumber_ = pack;
-    } else {
-        log("Assert failed: %s", "Error: failed to load a puzzle from pack.");
+    if (result == puzzledatabase::Result::kRefused) {
+        log("Puzzle::loadPuzzle: puzzle %d of pack %d refused: %s", puzzle, pack, error.c_str());
     }
-    sqlite3_finalize(statement);
-    return found;
+    if (result != puzzledatabase::Result::kFound) {
+        log("Assert failed: %s", "Error: failed to load a puzzle from pack.");
+        return false;
+    }
+    puzzleType_ = row.puzzleType;
+    blockCount_ = 0;
+    owner_->getBoard()->clear();
+    for (const boardcodes::BlockSpec& spec : row.blocks) {
+        Block* block = Block::create(owner_, boardcodes::makeBlockValue(spec), blockSet);
+        if (block == nullptr) {
+            continue;
+        }
+        addChild(block, 0, kFirstBlockTag + blockCount_);
+        owner_->getBoard()->placeBlock(*block);
+        ++blockCount_;
+    }
+    solved_ = false;
+    puzzleNumber_ = puzzle;
+    packNumber_ = pack;
+    return true;
 }
 
 bool Puzzle::loadPreviewPuzzle(int puzzle, int pack, int blockSet, bool preview, bool daily)

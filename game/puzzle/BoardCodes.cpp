@@ -1,6 +1,8 @@
 #include "game/puzzle/BoardCodes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +19,11 @@ static constexpr int kUndoColumnShift = 4;
 static constexpr int kUndoCellMask = 15;
 
 // Decimal value of a field as the game has always read it: leading digits count, anything
-// else reads as 0.
+// else reads as 0; a number beyond the int range is held to its end.
 int fieldValue(const std::string& text)
 {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
 bool inGrid(int column, int row)

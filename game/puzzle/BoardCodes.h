@@ -57,7 +57,8 @@ BlockSpec blockSpecFromValue(BlockValue value);
 
 // Reads block records ("column,row,horizontal,goal,length" each ended by a space or a line
 // feed) exactly as the game always has: no check of the values; a record without its
-// separator makes no block; a field that is not a number reads as 0.
+// separator makes no block; a field that is not a number reads as 0, one beyond the int range
+// as the nearer end of it (never as a cell it would wrap round to).
 std::vector<BlockSpec> readBlockRecords(const std::string& text);
 // The records of the blocks, each followed by a space.
 std::string formatBlockRecords(const std::vector<BlockSpec>& blocks);

@@ -189,7 +189,7 @@ void ThemePreview::createPlayRow()
     }
     PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
     // The count the play screen shows: the profile's hints and the bought ones.
-    const int hints = (profile != nullptr ? profile->getHintPoints() : 0) + getHintBalance();
+    const int hints = hintTotal(profile != nullptr ? profile->getHintPoints() : 0);
     if (LocalizeLabel* count = makeLabel(std::to_string(hints), 18)) {
         count->setTextColor(Color4B::BLACK);
         count->setPosition(

@@ -19,6 +19,7 @@
 #include "tests/support/RowNames.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -346,6 +347,87 @@ TEST_F(Storage, ConflictingVersionsAreAllMergedThenRemoved)
     std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
     ASSERT_NE(nullptr, stored);
     EXPECT_EQ(StatisticsSnapshot::kVersionConflictMerge, stored->version());
+}
+
+// Another device's version of the statistics that cannot be read holds records this run never
+// saw: it is neither counted as merged nor removed, and each later start tries it again, until
+// one reads it and merges it. The version is reached through a link, as on storage mounted
+// elsewhere; each way makes the read fail for root as well.
+TEST_F(Storage, AnUnreadableOtherVersionStaysUntilAStartReadsIt)
+{
+    const std::string vault = data.path() + "/vault/";
+    const std::string version = cloudFile() + ".conflict-1";
+    struct WayCase {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const WayCase ways[] = {
+        {"its storage is gone", [&] { std::filesystem::create_symlink(vault + "gone", version); }},
+        {"reading it fails with an I/O error",
+         [&] { std::filesystem::create_symlink("/proc/self/mem", version); }},
+        {"it is a pipe", [&] { ASSERT_EQ(0, mkfifo(version.c_str(), 0600)); }},
+    };
+    for (const WayCase& way : ways) {
+        SCOPED_TRACE(way.what);
+        const int puzzle = 10 + static_cast<int>(&way - ways);
+        const int moves = AppGlobals::getInstance()->getMinimumMoves(puzzle, 2, false) + 4;
+        std::filesystem::remove_all(vault);
+        std::filesystem::create_directory(vault);
+        storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+        storeInCloud(vault + "other", kRelax, 2, puzzle, moves);
+        way.spoil();
+
+        // The first start and a second one that still cannot read it keep it.
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "first start" : "second start");
+            log.clear();
+            datafiles::resetWriteFailures();
+            startOn(data.path());
+            EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+            EXPECT_EQ(30, AppGlobals::getInstance()->getPuzzleRecord(0, 2, kRelax));
+            EXPECT_EQ(0, AppGlobals::getInstance()->getPuzzleRecord(puzzle, 2, kRelax));
+            EXPECT_TRUE(datafiles::hasEntry(version)) << "removed unread";
+            EXPECT_TRUE(log.contains("left as it is"));
+        }
+
+        // Readable between runs: the next start merges it and only then removes it.
+        std::filesystem::remove(version);
+        std::filesystem::create_symlink(vault + "other", version);
+        datafiles::resetWriteFailures();
+        startOn(data.path());
+        EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        EXPECT_EQ(30, AppGlobals::getInstance()->getPuzzleRecord(0, 2, kRelax));
+        EXPECT_EQ(moves, AppGlobals::getInstance()->getPuzzleRecord(puzzle, 2, kRelax));
+        EXPECT_FALSE(datafiles::hasEntry(version));
+        std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+        ASSERT_NE(nullptr, stored);
+        int32_t merged = 0;
+        std::memcpy(&merged, stored->relaxBlocks[2].getBytes() + 4 * puzzle, 4);
+        EXPECT_EQ(moves, merged);
+    }
+}
+
+// A damaged version is kept aside once; later starts neither take it for a version again nor
+// rename it anew.
+TEST_F(Storage, ADamagedOtherVersionIsKeptAsideOnce)
+{
+    storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+    std::ofstream(cloudFile() + ".conflict-1", std::ios::binary) << std::string(64, '\x5A');
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+    const auto sortedNames = [&] {
+        std::vector<std::string> names = namesIn(cloudDocuments(), "pvms_");
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> aside = sortedNames();
+    ASSERT_EQ(2u, aside.size());
+    for (int run = 0; run < 2; ++run) {
+        startOn(data.path());
+        log.clear();
+        EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+        EXPECT_EQ(aside, sortedNames());
+        EXPECT_FALSE(log.contains("with CONFLICT"));
+    }
 }
 
 TEST_F(Storage, ADamagedCloudFileIsKeptAsideAndNeverApplied)

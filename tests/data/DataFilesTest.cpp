@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using gamedatatest::GameDataFixture;
@@ -56,13 +57,16 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
         std::function<void(int)> store;  // the value the player holds
         std::function<int()> read;
         std::function<void()> play;  // what a run does that saves the file
+        size_t limit;                // the most its reader takes into memory
     };
     const FileCase files[] = {
         {"profiles.ncfg", [](int v) { profile()->storeHintPoints(v); },
-         [] { return profile()->getHintPoints(); }, [] { profile()->rewardHintPoints(1); }},
+         [] { return profile()->getHintPoints(); }, [] { profile()->rewardHintPoints(1); },
+         datafiles::kSettingsFileLimit},
         {"prefs.ncfg",
          [](int v) { SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, v); },
-         [] { return getHintBalance(); }, [] { config()->setPreference("config_accept_policy", 1); }},
+         [] { return getHintBalance(); }, [] { config()->setPreference("config_accept_policy", 1); },
+         datafiles::kSettingsFileLimit},
         {"userdef.ncfg",
          [](int v) {
              config()->userDefaults->setIntAt(Config::kNotificationCount, v);
@@ -72,13 +76,26 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
          [] {
              config()->userDefaults->setStringAt(Config::kLastCloudSaveTime, "2026-01-02 03:04:05");
              config()->userDefaults->save();
-         }},
+         },
+         datafiles::kSettingsFileLimit},
         {"relax00.mvs",
          [](int v) { AppGlobals::getInstance()->setPuzzleRecord(3, 0, kPlayModeRelax, recordMoves(v)); },
          [] { return AppGlobals::getInstance()->getPuzzleRecord(3, 0, kPlayModeRelax) - recordMoves(0); },
-         [] { AppGlobals::getInstance()->setPuzzleRecord(5, 0, kPlayModeRelax, recordMoves(2)); }},
+         [] { AppGlobals::getInstance()->setPuzzleRecord(5, 0, kPlayModeRelax, recordMoves(2)); },
+         datafiles::kProgressFileLimit},
+        // The version an earlier run left; a newer build writes its own.
+        {"version.dat",
+         [](int v) {
+             const std::vector<unsigned char> bytes = gamedatatest::littleEndian32({v});
+             ASSERT_TRUE(datafiles::writeFileAtomically(datafiles::writableFolder() + "version.dat",
+                                                        bytes.data(), bytes.size()));
+             AppGlobals::getInstance()->readSavedVersion();
+         },
+         [] { return static_cast<int>(AppGlobals::getInstance()->savedVersion); },
+         [] { AppGlobals::getInstance()->updateSavedVersion(); }, datafiles::kVersionFileLimit},
     };
     const std::string vault = temp.path() + "/vault/";
+    size_t currentLimit = 0;
     struct WayCase {
         const char* what;
         std::function<void(const std::string& file)> spoil, mend;
@@ -106,6 +123,16 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
              std::filesystem::remove(vault + file);
              std::filesystem::rename(vault + file + ".kept", vault + file);
          }},
+        {"larger than its reader takes",
+         [&](const std::string& file) {
+             std::filesystem::rename(vault + file, vault + file + ".kept");
+             std::ofstream(vault + file, std::ios::binary).put('\0');
+             std::filesystem::resize_file(vault + file, currentLimit + 1);
+         },
+         [&](const std::string& file) {
+             std::filesystem::remove(vault + file);
+             std::filesystem::rename(vault + file + ".kept", vault + file);
+         }},
         {"no permission",
          [&](const std::string& file) { chmod((vault + file).c_str(), 0); },
          [&](const std::string& file) { chmod((vault + file).c_str(), 0600); }},
@@ -113,6 +140,7 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
     for (const FileCase& f : files) {
         for (const WayCase& way : ways) {
             SCOPED_TRACE(std::string(f.name) + ", " + way.what);
+            currentLimit = f.limit;
             if (std::string(way.what) == "no permission" && geteuid() == 0) {
                 continue;  // root reads it anyway
             }

@@ -7,13 +7,58 @@
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
 
+#include "game/data/DataFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <iterator>
 
 using gamedatatest::GameDataFixture;
 
 namespace {
 
+// A pipe whose writer waits for a reader, hands it the bytes and leaves. A reader that opens it
+// reads them; when none did, the end opens it itself (without waiting) so the writer can go.
+class PipeWithAWriter {
+public:
+    PipeWithAWriter(std::string path, std::vector<unsigned char> bytes) : path_(std::move(path))
+    {
+        made_ = mkfifo(path_.c_str(), 0600) == 0;
+        if (made_) {
+            writer_ = std::thread([path = path_, bytes = std::move(bytes)] {
+                const int fd = open(path.c_str(), O_WRONLY);
+                if (fd >= 0) {
+                    EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+                              write(fd, bytes.data(), bytes.size()));
+                    close(fd);
+                }
+            });
+        }
+    }
+    ~PipeWithAWriter()
+    {
+        // An open without waiting lets the writer's own open return, if nobody read.
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (writer_.joinable()) {
+            writer_.join();
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    bool made() const { return made_; }
+
+private:
+    std::string path_;
+    bool made_ = false;
+    std::thread writer_;
+};
 
 }  // namespace
 
@@ -82,7 +127,7 @@ TEST_F(LegacyTest, FailedImportKeepsTheFileForTheNextStart)
     EXPECT_TRUE(log.contains("Error: failed to update the config database."));
     EXPECT_EQ(readFile("game.sav"), save);
     EXPECT_TRUE(fileExists("game.cfg"));
-    EXPECT_FALSE(fileExists("game.sav.pvk130"));
+    EXPECT_FALSE(datafiles::hasEntry(writable("game.sav.pvk130")));
 }
 
 TEST_F(LegacyTest, GameConfigImport)
@@ -158,4 +203,100 @@ TEST_F(LegacyTest, AppGroupCopies)
     EXPECT_EQ(copied, readFile("challenge00.mvs"));
     EXPECT_FALSE(AppGroupCopy::rewriteSaveFile("relax03.mvs", "Parvolux"));
     EXPECT_TRUE(log.contains("relax03.mvs"));
+}
+
+// The game's readers of files that an older version or another edition left refuse anything
+// but a regular file before they open it (a pipe hands over whatever its writer sends, or
+// keeps the start waiting for one for ever) and a file larger than they take, each in one log
+// line, taking nothing of it and leaving it where it is.
+TEST_F(LegacyTest, ReadersTakeOnlyRegularFilesWithinTheirBound)
+{
+    // What a start gives without any of these files.
+    boot();
+    PlayerProfile* fresh = AppGlobals::getInstance()->getCurrentProfile();
+    const int startPack = fresh->getPackOfMode(kPlayModeRelax);
+    const int startHints = fresh->getHintPoints();
+    const int startMusic = AppGlobals::getInstance()->config->music;
+    AppGlobals::getInstance()->shutdown();
+    std::remove(writable("users.db").c_str());
+    std::remove(writable("profiles.ncfg").c_str());
+
+    const std::string group = engine::PlatformFolders::appGroup() + "full/";
+    struct ReaderCase {
+        const char* file;
+        size_t limit;
+        std::vector<unsigned char> bytes;  // what it would give if it were read
+        std::function<void()> before;      // what runs before the file is there
+        std::function<void()> read;
+        std::function<void()> tookNothing;
+    };
+    const ReaderCase readers[] = {
+        {"game.sav", datafiles::kLegacyFileLimit,
+         gamedatatest::littleEndian32({1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), [] {},
+         [&] { boot(); },
+         [&] {
+             EXPECT_EQ(startPack,
+                       AppGlobals::getInstance()->getCurrentProfile()->getPackOfMode(kPlayModeRelax));
+             EXPECT_FALSE(datafiles::hasEntry(writable("game.sav.pvk130")));
+         }},
+        {"game.cfg", datafiles::kLegacyFileLimit,
+         {static_cast<unsigned char>(startMusic == 0 ? 1 : 0), 0, 0, 0}, [] {}, [&] { boot(); },
+         [&] {
+             EXPECT_EQ(startMusic, AppGlobals::getInstance()->config->music);
+             EXPECT_FALSE(datafiles::hasEntry(writable("game.cfg.pvk130")));
+         }},
+        {"profiles.scfg", datafiles::kSettingsFileLimit, gamedatatest::fixture("profiles.scfg"),
+         [] {}, [&] { boot(); },
+         [&] { EXPECT_EQ(startHints, AppGlobals::getInstance()->getCurrentProfile()->getHintPoints()); }},
+        // The copy for another edition, made after the start read the player's files.
+        {"relax04.mvs", datafiles::kProgressFileLimit, gamedatatest::littleEndian32({9, 9}),
+         [&] {
+             boot();
+             std::remove(writable("relax04.mvs").c_str());
+             log.clear();
+         },
+         [&] {
+             ASSERT_TRUE(engine::PlatformFolders::makeFolder(group));
+             EXPECT_FALSE(AppGroupCopy::rewriteSaveFile("relax04.mvs", "Parvolux"));
+         },
+         [&] { EXPECT_FALSE(datafiles::hasEntry(group + "relax04.mvs")); }},
+    };
+    struct WayCase {
+        const char* what;
+        const char* line;  // the one log line
+        bool pipe;
+    };
+    const WayCase ways[] = {
+        {"a pipe with a writer", " is not a file", true},
+        {"larger than its reader takes", "over its bound of", false},
+    };
+    for (const ReaderCase& reader : readers) {
+        for (const WayCase& way : ways) {
+            SCOPED_TRACE(std::string(reader.file) + ", " + way.what);
+            AppGlobals::getInstance()->shutdown();
+            std::remove(writable("users.db").c_str());
+            std::remove(writable("profiles.ncfg").c_str());
+            std::filesystem::remove_all(group);
+            log.clear();
+            reader.before();
+            const std::string path = writable(reader.file);
+            {
+                std::unique_ptr<PipeWithAWriter> pipe;
+                if (way.pipe) {
+                    pipe = std::make_unique<PipeWithAWriter>(path, reader.bytes);
+                    ASSERT_TRUE(pipe->made());
+                } else {
+                    std::ofstream(path, std::ios::binary).put('\0');
+                    std::filesystem::resize_file(path, reader.limit + 1);
+                }
+                reader.read();
+            }
+            reader.tookNothing();
+            EXPECT_EQ(1, log.count(path + (way.pipe ? " is not a file" : " is ")));
+            EXPECT_EQ(1, log.count(way.line));
+            EXPECT_TRUE(datafiles::hasEntry(path)) << "left where it is";
+            std::filesystem::remove(path);
+            std::filesystem::remove(path + ".pvk130");
+        }
+    }
 }

@@ -6,8 +6,10 @@
 #include "game/data/SecurePrefs.h"
 #include "game/services/BuildSettings.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 using gamedatatest::GameDataFixture;
 
@@ -32,6 +34,38 @@ TEST_F(ProfileTest, SpendingHints)
     SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, 4);
     SecurePrefs::getInstance().reload();
     EXPECT_EQ(getHintBalance(), 4);
+}
+
+// Hint points and the balance are whatever numbers their files hold; what the game adds to
+// them, shows and tops up stays at the ends of the int range instead of overflowing.
+TEST_F(ProfileTest, HintCountsAtTheEndsOfTheIntRange)
+{
+    boot();
+    PlayerProfile* profile = AppGlobals::getInstance()->getCurrentProfile();
+    struct CountCase {
+        const char* what;
+        int points, balance;
+        std::function<void()> act;
+        int pointsAfter, total;
+    };
+    const CountCase cases[] = {
+        {"a reward on the most points", INT_MAX, 0, [&] { profile->rewardHintPoints(1); }, INT_MAX,
+         INT_MAX},
+        {"a daily gift on the most points", INT_MAX, 0, [&] { profile->addHintPoints(5); }, INT_MAX,
+         INT_MAX},
+        {"the most points and the largest balance", INT_MAX, INT_MAX, [] {}, INT_MAX, INT_MAX},
+        {"the fewest points and the lowest balance", INT_MIN, INT_MIN, [] {}, INT_MIN, INT_MIN},
+        {"a reset topping up against the lowest balance", 0, INT_MIN,
+         [] { AppGlobals::getInstance()->resetProgress(); }, INT_MAX, INT_MIN + INT_MAX},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile->storeHintPoints(c.points);
+        SecurePrefs::getInstance().setInt(SecurePrefs::kHintBalanceKey, c.balance);
+        c.act();
+        EXPECT_EQ(c.pointsAfter, profile->getHintPoints());
+        EXPECT_EQ(c.total, hintTotal(profile->getHintPoints()));
+    }
 }
 
 TEST_F(ProfileTest, HintPoints)

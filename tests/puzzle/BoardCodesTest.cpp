@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace boardcodes;
 
 namespace {
@@ -73,12 +75,35 @@ TEST(BoardCodes, ValidationRefusesBrokenBoards)
         {"flag 2", {goal, spec(0, 0, 2, 0, 2)}, false},
         {"horizontal fixed", {goal, spec(5, 5, 1, 0, 1)}, false},
         {"fixed and trucks", {goal, spec(5, 5, 0, 0, 1), spec(3, 3, 0, 0, 3)}, true},
+        // Cells are counted on from the first one, which may be any number a record holds.
+        {"at the last column an int holds", {goal, spec(INT_MAX, 0, 1, 0, 2)}, false},
+        {"at the last row an int holds", {goal, spec(0, INT_MAX, 0, 0, 3)}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         EXPECT_EQ(validateBlocks(c.blocks, &error), c.valid);
         EXPECT_EQ(error.empty(), c.valid);
+    }
+}
+
+// Fields beyond the int range read as its ends (the records come from a database file), never
+// as a cell they wrap round to, and then make no board.
+TEST(BoardCodes, RecordsWithNumbersBeyondAnIntAreRefused)
+{
+    const char* const records[] = {
+        "0,2,1,1,2 4294967301,0,0,0,3 ",
+        "0,2,1,1,2 5,-4294967296,0,0,3 ",
+        "0,2,1,1,2 99999999999999999999,0,1,0,2 ",
+        "0,2,1,1,2 0,-99999999999999999999,0,0,3 ",
+    };
+    for (const char* text : records) {
+        SCOPED_TRACE(text);
+        const std::vector<BlockSpec> blocks = readBlockRecords(text);
+        ASSERT_EQ(2u, blocks.size());
+        std::string error;
+        EXPECT_FALSE(validateBlocks(blocks, &error));
+        EXPECT_NE(std::string::npos, error.find("leaves the grid")) << error;
     }
 }
 
