@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Log.h"
 #include "game/data/PlayMode.h"
+#include "game/data/ProfileRow.h"
 #include "game/data/SecureConfig.h"
 #include "game/data/SettingsText.h"
 #include "game/data/SqlStatement.h"
@@ -12,15 +13,11 @@
 
 namespace {
 
-const char* const kSelectText =
-    "SELECT name,mode,pack1,puzzle1,pack2,puzzle2,pack3,puzzle3 FROM profiles";
 const char* const kUpdateText =
     "UPDATE profiles SET name=?,mode=?,pack1=?,puzzle1=?,pack2=?,puzzle2=?,pack3=?,puzzle3=? "
     "WHERE pk=?";
-const char* const kAddedColumns[] = {
-    "ALTER TABLE profiles ADD COLUMN pack3 INTEGER DEFAULT 0",
-    "ALTER TABLE profiles ADD COLUMN puzzle3 INTEGER DEFAULT 0",
-};
+
+static_assert(profilerow::kModes == kPlayModeCount, "a row holds a pack and puzzle per mode");
 
 bool validMode(int mode)
 {
@@ -57,16 +54,9 @@ void PlayerProfile::loadFromDatabase(int pk, sqlite3* database)
     }
     pk_ = pk;
     database_ = database;
-    {
-        SqlStatement test(database_, kSelectText);
-        if (!test.isPrepared() && database_ != nullptr) {
-            for (const char* sql : kAddedColumns) {
-                SqlStatement::execute(database_, sql);
-            }
-        }
-    }
+    profilerow::addMissingColumns(database_);
     if (selectStatement_ == nullptr && database_ != nullptr) {
-        const std::string sql = std::string(kSelectText) + " WHERE pk=?";
+        const std::string sql = std::string(profilerow::kSelectText) + " WHERE pk=?";
         if (sqlite3_prepare_v2(database_, sql.c_str(), -1, &selectStatement_, nullptr) !=
             SQLITE_OK) {
             sqlite3_finalize(selectStatement_);
@@ -77,12 +67,13 @@ void PlayerProfile::loadFromDatabase(int pk, sqlite3* database)
     if (selectStatement_ != nullptr) {
         sqlite3_bind_int(selectStatement_, 1, pk);
         if (sqlite3_step(selectStatement_) == SQLITE_ROW) {
-            const unsigned char* name = sqlite3_column_text(selectStatement_, 0);
-            name_ = name != nullptr ? reinterpret_cast<const char*>(name) : "";
-            mode_ = sqlite3_column_int(selectStatement_, 1);
+            profilerow::Row row;
+            profilerow::readRow(selectStatement_, &row);
+            name_ = row.name;
+            mode_ = row.mode;
             for (int mode = 0; mode < kPlayModeCount; ++mode) {
-                packs_[mode] = sqlite3_column_int(selectStatement_, 2 + 2 * mode);
-                puzzles_[mode] = sqlite3_column_int(selectStatement_, 3 + 2 * mode);
+                packs_[mode] = row.packs[mode];
+                puzzles_[mode] = row.puzzles[mode];
             }
             found = true;
         }

@@ -123,6 +123,38 @@ TEST_F(ProfileTest, ModePackAndPuzzleAreKeptPerMode)
     EXPECT_EQ(AppGlobals::getInstance()->getCurrentPack(), 0);
 }
 
+// The player's row may hold any number SQLite does: one that would wrap round into range in 32
+// bits is not taken for that number, and the start puts the player where a new one starts.
+TEST_F(ProfileTest, RowNumbersBeyondAnIntAreNotWrappedIntoRange)
+{
+    struct RowCase {
+        const char* column;
+        long long stored;  // wraps round to a sound value in 32 bits
+        std::function<int(PlayerProfile*)> read;
+        int expected;
+    };
+    const RowCase rows[] = {
+        {"mode", 4294967297LL, [](PlayerProfile* p) { return p->getMode(); }, kPlayModeRelax},
+        {"pack1", 4294967298LL, [](PlayerProfile* p) { return p->getPackOfMode(kPlayModeRelax); },
+         kPackStarter},
+        {"puzzle2", -4294967287LL,
+         [](PlayerProfile* p) { return p->getPuzzleOfMode(kPlayModeChallenge); }, 0},
+    };
+    for (const RowCase& r : rows) {
+        SCOPED_TRACE(r.column);
+        boot();
+        AppGlobals::getInstance()->shutdown();
+        execute("UPDATE profiles SET " + std::string(r.column) + "=" + std::to_string(r.stored) +
+                " WHERE pk=1");
+        log.clear();
+        boot();
+        EXPECT_EQ(r.expected, r.read(AppGlobals::getInstance()->getCurrentProfile()));
+        EXPECT_EQ(1, log.count("out of range"));
+        AppGlobals::getInstance()->shutdown();
+        std::remove(writable("users.db").c_str());
+    }
+}
+
 TEST_F(ProfileTest, DamagedHintFileIsKeptAsideAndReplaced)
 {
     const bool defaultPassphrase =
