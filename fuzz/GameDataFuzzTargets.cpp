@@ -2,11 +2,14 @@
 // PARVOLUX_FUZZ_<NAME>.
 
 #include "game/data/KeyedArchive.h"
+#include "game/data/LegacyFiles.h"
 #include "game/data/ProgressFile.h"
 #include "game/data/SettingsCipher.h"
 #include "game/data/SettingsText.h"
+#include "game/data/StorageNames.h"
 #include "game/services/BuildSettings.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,100 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     progressfile::decodeMinMoves(file, length, count);
+#elif defined(PARVOLUX_FUZZ_LEGACY_SAVE)
+    // "game.sav": whatever the packs say, the position is in range.
+    legacyfiles::GameSave save;
+    if (legacyfiles::decodeGameSave(exact.data(), exact.size(), &save)) {
+        if (size < legacyfiles::kGameSaveMinimum || save.mode < 0 || save.mode > 1 ||
+            save.relaxPack < 0 || save.relaxPack >= static_cast<int>(legacyfiles::kPackLimit) ||
+            save.challengePack < 0 ||
+            save.challengePack >= static_cast<int>(legacyfiles::kPackLimit) ||
+            save.relaxPuzzle < 0 || save.relaxPuzzle >= static_cast<int>(legacyfiles::kPuzzleLimit) ||
+            save.challengePuzzle < 0 ||
+            save.challengePuzzle >= static_cast<int>(legacyfiles::kPuzzleLimit)) {
+            std::abort();
+        }
+    } else if (size >= legacyfiles::kGameSaveMinimum) {
+        std::abort();
+    }
+#elif defined(PARVOLUX_FUZZ_LEGACY_CONFIG)
+    // "game.cfg": bytes, each switch one of them.
+    legacyfiles::GameConfig switches;
+    if (legacyfiles::decodeGameConfig(exact.data(), exact.size(), &switches) !=
+            (size > 0) ||
+        switches.music < 0 || switches.music > 255 || switches.sound < 0 ||
+        switches.sound > 255 || switches.theme < 0 || switches.theme > 255) {
+        std::abort();
+    }
+#elif defined(PARVOLUX_FUZZ_VERSION_FILE)
+    // "version.dat": the first four bytes, whatever follows.
+    const int32_t version = legacyfiles::decodeVersion(exact.data(), exact.size());
+    unsigned char first[4] = {};
+    for (size_t i = 0; i < 4 && i < size; ++i) {
+        first[i] = data[i];
+    }
+    const uint32_t expected = static_cast<uint32_t>(first[0]) |
+                              static_cast<uint32_t>(first[1]) << 8 |
+                              static_cast<uint32_t>(first[2]) << 16 |
+                              static_cast<uint32_t>(first[3]) << 24;
+    if (static_cast<uint32_t>(version) != expected) {
+        std::abort();
+    }
+#elif defined(PARVOLUX_FUZZ_STORAGE_NAMES)
+    // A stored name, then the names of a folder's entries, one a line (a listing's names hold
+    // anything but '/' and NUL).
+    std::vector<std::string> lines(1);
+    for (const unsigned char c : exact) {
+        if (c == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(static_cast<char>(c));
+        }
+    }
+    const std::string& stored = lines.front();
+    for (const std::string& entry : lines) {
+        if (storagenames::lastComponent(entry).find('/') != std::string::npos) {
+            std::abort();
+        }
+        if (entry.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+            continue;  // no folder listing gives such a name
+        }
+        const bool version = storagenames::isConflictVersionOf(stored, entry);
+        const bool document = storagenames::isDocumentName(entry);
+        // A version is never taken for a file of its own, nor is anything kept aside.
+        if (version && (document || storagenames::isKeptAside(entry) || entry == stored)) {
+            std::abort();
+        }
+        if (document && !storagenames::isStorageName(entry)) {
+            std::abort();
+        }
+        const std::string file = storagenames::storageNameToFileName(entry);
+        if (storagenames::isStorageName(entry) &&
+            storagenames::fileNameToStorageName(file) != entry) {
+            std::abort();
+        }
+    }
+#elif defined(PARVOLUX_FUZZ_HINT_BALANCE)
+    // The hint points of "profiles.ncfg" and the balance of "prefs.ncfg" as their plain text
+    // holds them, and what spending and rewards make of them: held to the int range.
+    settingstext::Entries entries;
+    settingstext::parse(std::string(exact.begin(), exact.end()), &entries);
+    const int points = entries.count("hintpoint") ? settingstext::readInt(entries["hintpoint"]) : 0;
+    const int balance = entries.count("hints") ? settingstext::readInt(entries["hints"]) : 0;
+    const int64_t wide = settingstext::readInteger(entries["hintpoint"]);
+    if ((wide > INT_MAX && points != INT_MAX) || (wide < INT_MIN && points != INT_MIN)) {
+        std::abort();
+    }
+    for (const int n : {1, 3, -1, INT_MAX, INT_MIN, balance, points}) {
+        const int64_t sum = static_cast<int64_t>(points) + n;
+        const int64_t difference = static_cast<int64_t>(balance) - n;
+        const int held = settingstext::addHeld(points, n);
+        const int less = settingstext::subtractHeld(balance, n);
+        if ((sum >= INT_MIN && sum <= INT_MAX && held != sum) ||
+            (difference >= INT_MIN && difference <= INT_MAX && less != difference)) {
+            std::abort();
+        }
+    }
 #endif
     return 0;
 }

@@ -1,0 +1,114 @@
+// Writes the seeds of the game-data readers that have no committed fixture: a small puzzle
+// database and player databases made through SQLite, the legacy files and the names of a
+// synced folder, each as the game or an older version of it writes them.
+
+#include "game/data/UsersSchema.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes littleEndian(const std::vector<int32_t>& values)
+{
+    Bytes bytes;
+    for (const int32_t value : values) {
+        const auto v = static_cast<uint32_t>(value);
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<char>(v >> (8 * i)));
+        }
+    }
+    return bytes;
+}
+
+// The bytes of a database made at scratch by the statements, in small pages so that it stays
+// a few kilobytes; fill (may be null) runs after them.
+Bytes database(const std::filesystem::path& scratch, const char* sql,
+               bool (*fill)(sqlite3*) = nullptr)
+{
+    std::filesystem::remove(scratch);
+    sqlite3* database = nullptr;
+    if (sqlite3_open(scratch.c_str(), &database) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot make %s\n", scratch.c_str());
+        std::exit(1);
+    }
+    char* message = nullptr;
+    if (sqlite3_exec(database, sql, nullptr, nullptr, &message) != SQLITE_OK ||
+        (fill != nullptr && !fill(database))) {
+        std::fprintf(stderr, "cannot fill %s: %s\n", scratch.c_str(),
+                     message != nullptr ? message : sqlite3_errmsg(database));
+        std::exit(1);
+    }
+    sqlite3_close(database);
+    std::ifstream in(scratch, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(scratch);
+    return bytes;
+}
+
+// The game's four puzzle tables with a few rows.
+const char* const kPuzzleDatabase =
+    "PRAGMA page_size=512;"
+    "CREATE TABLE packs(pack INTEGER, name TEXT, puzzles INTEGER);"
+    "CREATE TABLE daily_packs(pack INTEGER, name TEXT, puzzles INTEGER);"
+    "CREATE TABLE puzzles(pack INTEGER, puzzle INTEGER, minmove INTEGER, board TEXT);"
+    "CREATE TABLE daily_puzzles(pack INTEGER, puzzle INTEGER, minmove INTEGER, board TEXT, "
+    "puzzletype INTEGER);"
+    "INSERT INTO packs VALUES(0,'Beginner',2),(5,'Starter Pack',1);"
+    "INSERT INTO daily_packs VALUES(0,'Daily',2);"
+    "INSERT INTO puzzles VALUES(0,0,3,'0,2,1,1,2 5,0,0,0,3 '),"
+    "(0,1,5,'2,2,1,1,2 4,1,0,0,2 0,0,1,0,3 5,5,0,0,1 '),(5,0,1,'0,2,1,1,2 ');"
+    "INSERT INTO daily_puzzles VALUES(0,0,3,'.....B.....B........XX..............',4),"
+    "(0,1,2,'#.....222...BXX...B.................',1);";
+
+// A player database of an older version: profiles without the daily columns.
+const char* const kOlderPlayerDatabase =
+    "PRAGMA page_size=512;"
+    "CREATE TABLE profiles (pk INTEGER PRIMARY KEY, name TEXT, mode INTEGER DEFAULT 0, "
+    "pack1 INTEGER DEFAULT 5, puzzle1 INTEGER DEFAULT 0, pack2 INTEGER DEFAULT 5, "
+    "puzzle2 INTEGER DEFAULT 0);"
+    "INSERT INTO profiles VALUES (1, 'Player', 1, 2, 17, 5, 3);";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path output = argv[1];
+    std::filesystem::create_directories(output);
+    const std::map<std::string, std::vector<Bytes>> seeds = {
+        {"puzzle_database", {database(output / "scratch.db", kPuzzleDatabase)}},
+        {"player_profile",
+         {database(output / "scratch.db", "PRAGMA page_size=512;", usersschema::createMissingTables),
+          database(output / "scratch.db", kOlderPlayerDatabase)}},
+        {"legacy_save",
+         {littleEndian({1, 2, 5, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0}), littleEndian({0, 5, 5})}},
+        {"legacy_config", {Bytes("\x01\x01\x00\x02", 4), Bytes("\x01", 1)}},
+        {"version_file", {littleEndian({0x1030600}), Bytes("\x07", 1)}},
+        {"storage_names",
+         {"pvms_statistics.dat\npvms_statistics.dat\npvms_statistics.dat.conflict-1\n"
+          "pvms_statistics.dat.conflict-1.corrupt-20260101-000000\nstatistics.dat\n"
+          "pvms_statistics.dat.corrupt-20260101-000000-2"}},
+        {"hint_balance", {"hintpoint:3\nhintslot:5\n", "hints:2147483647\nhintpoint:-7\n"}},
+    };
+    for (const auto& [target, inputs] : seeds) {
+        const std::filesystem::path folder = output / target;
+        std::filesystem::create_directories(folder);
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            std::ofstream(folder / ("seed-" + std::to_string(i)), std::ios::binary) << inputs[i];
+        }
+    }
+    return 0;
+}
