@@ -1,12 +1,14 @@
 // libFuzzer entries for the readers of the player's files; the build picks one with
 // PARVOLUX_FUZZ_<NAME>.
 
+#include "engine/platform/PropertyList.h"
 #include "game/data/KeyedArchive.h"
 #include "game/data/LegacyFiles.h"
 #include "game/data/ProgressFile.h"
 #include "game/data/SettingsCipher.h"
 #include "game/data/SettingsText.h"
 #include "game/data/StorageNames.h"
+#include "game/data/SubPackList.h"
 #include "game/services/BuildSettings.h"
 
 #include <climits>
@@ -136,6 +138,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (storagenames::isStorageName(entry) &&
             storagenames::fileNameToStorageName(file) != entry) {
             std::abort();
+        }
+    }
+#elif defined(PARVOLUX_FUZZ_SUBPACK_LIST)
+    // A sub-pack list as the engine parses it, then each pack's entry as the game reads it
+    // against the puzzle counts of the collection's packs: the sub-packs it takes follow each
+    // other from puzzle 0 inside the pack.
+    engine::Value root;
+    if (!engine::plist::parse(exact.data(), exact.size(), &root) ||
+        root.getType() != engine::Value::Type::MAP) {
+        return 0;
+    }
+    const int counts[] = {150, 300, 1000, 800, 1000, 60};
+    for (int pack = 0; pack < 6; ++pack) {
+        auto entry = root.asValueMap().find("pack" + std::to_string(pack));
+        if (entry == root.asValueMap().end() ||
+            entry->second.getType() != engine::Value::Type::MAP) {
+            continue;
+        }
+        std::vector<subpacklist::Range> ranges;
+        std::string error;
+        if (!subpacklist::read(entry->second.asValueMap(), counts[pack], "Pack", &ranges,
+                               &error)) {
+            if (!ranges.empty() || error.empty()) {
+                std::abort();
+            }
+            continue;
+        }
+        int next = 0;
+        for (const subpacklist::Range& range : ranges) {
+            if (range.first != next || range.last < range.first || range.last >= counts[pack]) {
+                std::abort();
+            }
+            next = range.last + 1;
         }
     }
 #elif defined(PARVOLUX_FUZZ_HINT_BALANCE)

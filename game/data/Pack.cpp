@@ -7,6 +7,7 @@
 #include "game/data/PlayMode.h"
 #include "game/data/ProgressFile.h"
 #include "game/data/PuzzleDatabase.h"
+#include "game/data/SubPackList.h"
 
 #include <sqlite3.h>
 
@@ -22,24 +23,6 @@ std::string formatName(const char* format, int number)
     char name[64];
     std::snprintf(name, sizeof name, format, number);
     return name;
-}
-
-// An integer entry of a sub-pack dictionary; false when it is missing or not a number.
-bool readInteger(const engine::ValueMap& map, const char* key, int* out)
-{
-    auto found = map.find(key);
-    if (found == map.end()) {
-        return false;
-    }
-    switch (found->second.getType()) {
-    case engine::Value::Type::INTEGER:
-    case engine::Value::Type::UNSIGNED:
-    case engine::Value::Type::BYTE:
-        *out = found->second.asInt();
-        return true;
-    default:
-        return false;
-    }
 }
 
 }  // namespace
@@ -102,55 +85,21 @@ void Pack::loadFromDatabase(int packNumber, sqlite3* database, bool daily)
 
 bool Pack::loadSubPacks(const engine::ValueMap& packEntry, std::string* error)
 {
+    std::vector<subpacklist::Range> ranges;
+    if (!subpacklist::read(packEntry, puzzleCount_, name_, &ranges, error)) {
+        return false;
+    }
     engine::Vector<SubPack*> subPacks;
-    int expectedStart = 0;
-    const int count = static_cast<int>(packEntry.size());
-    for (int j = 0; j < count; ++j) {
-        const std::string key = formatName("subpack%d", j);
-        auto found = packEntry.find(key);
-        if (found == packEntry.end() || found->second.getType() != engine::Value::Type::MAP) {
-            *error = "no dictionary " + key;
-            return false;
-        }
-        const engine::ValueMap& entry = found->second.asValueMap();
-        int start = 0;
-        int end = 0;
-        if (!readInteger(entry, "start", &start) || !readInteger(entry, "end", &end)) {
-            *error = key + " lacks an integer start or end";
-            return false;
-        }
-        if (start != expectedStart || end < start || end >= puzzleCount_) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "%s runs from %d to %d, not on from %d inside %d puzzles", key.c_str(),
-                          start, end, expectedStart, puzzleCount_);
-            *error = text;
-            return false;
-        }
-        expectedStart = end + 1;
-        std::string name;
-        if (j == 0 && end == puzzleCount_ - 1) {
-            name = name_;
-        } else {
-            auto nameEntry = entry.find("name");
-            if (nameEntry == entry.end() ||
-                nameEntry->second.getType() != engine::Value::Type::STRING) {
-                *error = key + " has no name";
-                return false;
-            }
-            name = nameEntry->second.asString();
-        }
-        engine::log("======> %s", name.c_str());
-        SubPack* subPack = SubPack::create(packNumber_, name, start, end, j);
+    for (size_t j = 0; j < ranges.size(); ++j) {
+        const subpacklist::Range& range = ranges[j];
+        engine::log("======> %s", range.name.c_str());
+        SubPack* subPack =
+            SubPack::create(packNumber_, range.name, range.first, range.last, static_cast<int>(j));
         if (subPack == nullptr) {
             *error = "out of memory";
             return false;
         }
         subPacks.pushBack(subPack);
-    }
-    if (subPacks.empty()) {
-        *error = "no sub-packs";
-        return false;
     }
     subPacks_ = subPacks;
     return true;
