@@ -59,6 +59,18 @@ sqlite3* open(const std::string& path, std::string* error)
         return nullptr;
     }
     sqlite3_limit(database, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    // SQLite reads the schema at the first statement and again at every later one while it is
+    // damaged: a damaged one is found here, once, rather than by every query of the run.
+    bool schemaRead = false;
+    {
+        SqlStatement schema(database, "SELECT count(*) FROM sqlite_master");
+        schemaRead = schema.isPrepared() && schema.step() == SQLITE_ROW;
+    }
+    if (!schemaRead) {
+        *error = SqlStatement::errorText(database);
+        sqlite3_close(database);
+        return nullptr;
+    }
     return database;
 }
 

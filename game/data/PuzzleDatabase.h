@@ -20,8 +20,9 @@ constexpr int kMaxValueBytes = 4096;
 // Daily puzzle types run from 0 to this.
 constexpr int kLastPuzzleType = 7;
 
-// Opens the database read-only and holds it to kMaxValueBytes a value; null with the reason
-// when it is not a regular file (refused before it is opened) or cannot be opened.
+// Opens the database read-only, holds it to kMaxValueBytes a value and reads its schema; null
+// with the reason when it is not a regular file (refused before it is opened), cannot be opened
+// or its schema is damaged.
 sqlite3* open(const std::string& path, std::string* error);
 
 enum class Result { kFound, kCannotPrepare, kNoRow, kRefused };

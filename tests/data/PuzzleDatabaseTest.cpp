@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 using gamedatatest::GameDataFixture;
 
@@ -125,6 +126,25 @@ TEST_F(PuzzleDatabaseTest, PuzzleRowsThatLieAreRefused)
         }
         sqlite3_close(database);
     }
+}
+
+// A database whose schema is damaged is refused when it is opened, in one reason, instead of
+// being read again by every query of the run.
+TEST_F(PuzzleDatabaseTest, ADamagedSchemaIsRefusedAtOpen)
+{
+    sqlite3* database = make("INSERT INTO packs VALUES(0,'Beginner',150);");
+    sqlite3_close(database);
+    const std::string path = writable("puzzles-0.db");
+    std::vector<unsigned char> bytes = readFile("puzzles-0.db");
+    ASSERT_GT(bytes.size(), 200u);
+    // The schema table's page header and cell pointers, past the file header.
+    for (size_t i = 100; i < 112; ++i) {
+        bytes[i] = 0xFF;
+    }
+    writeFile("puzzles-0.db", bytes);
+    std::string error;
+    EXPECT_EQ(nullptr, puzzledatabase::open(path, &error));
+    EXPECT_NE(std::string::npos, error.find("malformed")) << error;
 }
 
 // Something other than a file under the database's name is refused before it is opened: a
