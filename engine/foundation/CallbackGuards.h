@@ -34,7 +34,9 @@ namespace engine {
 //     so nothing reaches it while its deletion waits;
 //   - a node hears of its enter and exit in turn: a class that keeps nodes in a list of its
 //     own adds, removes and walks them through Node's steps (enterIfRunning, detachFromList,
-//     forEachChildIn), which keep that order whatever the hooks do meanwhile.
+//     forEachChildIn), which keep that order whatever the hooks do meanwhile: a node is told
+//     of enter or exit only through Node::tellEnter and Node::tellExit, which leave a node
+//     whose own enter or exit is under way to that call, and settle it after the hook.
 // RefHold still holds an object for a call made where no scope is open. Each area's table of
 // hostile callers, and the engine callers fuzzer (fuzz/), try every kind of call-out.
 

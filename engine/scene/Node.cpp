@@ -532,8 +532,9 @@ void Node::enterIfRunning(Node* child)
     RefHold holdThis(this);
     RefHold holdChild(child);
     if (running_ || enteringChildren_) {
-        child->onEnter();
-        if (transitionFinished_) {
+        const bool told = tellEnter(child);
+        settle(child);
+        if (told && transitionFinished_ && child->parent_ == this && child->running_) {
             child->onEnterTransitionDidFinish();
         }
     }
@@ -684,12 +685,13 @@ void Node::leave(Node* child, bool doCleanup)
     const CallOutScope callOut;
     RefHold holdChild(child);
     child->leavingParent_ = true;
-    if (running_ || (enteringChildren_ && child->running_)) {
+    // A child whose own enter is under way hears nothing here: that enter settles it.
+    if ((running_ || (enteringChildren_ && child->running_)) && !child->enterUnderWay_) {
         child->onExitTransitionDidStart();
         // Read again: the call may have taken this node out of the running tree, whose exit
         // told the child of its own.
         if (running_ || (enteringChildren_ && child->running_)) {
-            child->onExit();
+            tellExit(child);
         }
     }
     if (doCleanup) {
@@ -697,6 +699,43 @@ void Node::leave(Node* child, bool doCleanup)
     }
     child->setParent(nullptr);
     child->leavingParent_ = false;
+    // One this node's exit walk has not reached yet still runs: out of the tree, it leaves now,
+    // since the walk will not find it here.
+    settle(child);
+}
+
+bool Node::tellEnter(Node* node)
+{
+    return tellUnlessUnderWay(node, &Node::enterUnderWay_, &Node::onEnter);
+}
+
+bool Node::tellExit(Node* node)
+{
+    return tellUnlessUnderWay(node, &Node::exitUnderWay_, &Node::onExit);
+}
+
+bool Node::tellUnlessUnderWay(Node* node, bool Node::*mark, void (Node::*hook)())
+{
+    if (node->enterUnderWay_ || node->exitUnderWay_) {
+        return false;
+    }
+    node->*mark = true;
+    (node->*hook)();
+    node->*mark = false;
+    return true;
+}
+
+void Node::settle(Node* node)
+{
+    const Node* parent = node->parent_;
+    const bool inRunningTree =
+        parent != nullptr && (parent->running_ || parent->enteringChildren_);
+    if (node->running_ && !inRunningTree) {
+        tellExit(node);
+    } else if (!node->running_ && inRunningTree && tellEnter(node) && node->parent_ == parent &&
+               parent->transitionFinished_ && node->running_) {
+        node->onEnterTransitionDidFinish();
+    }
 }
 
 void Node::detachFromList(Vector<Node*>& list, Node* child, bool doCleanup)
@@ -905,7 +944,16 @@ void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*hook)(), Remov
                                 child->running_ == (listed == Listed::Running));
         const bool leftRunning =
             removed == Removed::ExitIfRunning && child->parent_ == nullptr && child->running_;
-        if (stillHere || leftRunning) {
+        if (!stillHere && !leftRunning) {
+            continue;
+        }
+        if (hook == &Node::onEnter) {
+            tellEnter(child);
+            settle(child);
+        } else if (hook == &Node::onExit) {
+            tellExit(child);
+            settle(child);
+        } else {
             (child->*hook)();
         }
     }

@@ -360,6 +360,16 @@ protected:
     bool acceptsChild(const Node* child, const char* operation) const;
     // Shared step of adding a child to any of a node's lists.
     void enterIfRunning(Node* child);
+    // The one way the engine tells a child of its enter or its exit. A node whose enter or
+    // exit is under way further up the stack (its override acts before the engine's part) is
+    // not told again by a nested call: the call under way settles it as it returns, so that
+    // enters and exits alternate whatever the hooks do meanwhile. Each answers whether it told.
+    static bool tellEnter(Node* node);
+    static bool tellExit(Node* node);
+    static bool tellUnlessUnderWay(Node* node, bool Node::*mark, void (Node::*hook)());
+    // After a call that may have moved a node: one that runs outside the running tree is told
+    // of its exit, one in it that does not run is told of its enter.
+    static void settle(Node* node);
     // A child leaving any of this node's lists: exit calls while this node runs, cleanup when
     // asked, parent cleared; nothing for a child leaving already.
     void leave(Node* child, bool doCleanup);
@@ -446,6 +456,8 @@ protected:
     bool reorderChildDirty_ = false;
     bool transitionFinished_ = false;
     bool leavingParent_ = false;  // its exit calls are running as it is removed
+    bool enterUnderWay_ = false;  // tellEnter is in its onEnter
+    bool exitUnderWay_ = false;   // tellExit is in its onExit
     // Its onEnter is telling its children, before it runs itself: a child added meanwhile is
     // entered as it is added, and one removed after it entered is told of its exit.
     bool enteringChildren_ = false;

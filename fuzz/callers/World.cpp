@@ -6,6 +6,7 @@
 #include "engine/foundation/ActionInstant.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/AutoreleasePool.h"
+#include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventKeyboard.h"
@@ -45,6 +46,11 @@ namespace {
 // play, but the classes that need textures made from images fail their initialisers.
 bool drawsIntoAContext()
 {
+    // One thread rasterises: the frames are small, and the software driver's own threads would
+    // otherwise live with the kept context to the exit, where the leak check stops every
+    // thread of the process to scan it (a step that, on a loaded machine, has ended in the
+    // checker's own fatal error). A value set by whoever runs the process is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
     static const auto* context = new testsupport::HeadlessGLContext(320, 480);
     return context->isValid();
 }
@@ -280,7 +286,13 @@ void World::run(const Script& script)
         const Step& step = script.steps[i];
         topStep_ = &step;
         stepText_ = "step " + std::to_string(i + 1) + ": " + describe(step);
-        runStep(step, nullptr, 0);
+        {
+            // In the program a caller's code runs only inside an outermost engine call (the
+            // launch, a frame, a window event), so what its own overrides let go of waits for
+            // the call's end like everything else: a step is one such call.
+            const engine::OutermostCall caller;
+            runStep(step, nullptr, 0);
+        }
         checkInvariants("after the step");
     }
     topStep_ = nullptr;

@@ -30,7 +30,7 @@ using namespace engine;
 
 namespace {
 
-enum class Hook { Enter, Entered, Leaving, Exit, Cleanup, Draw, Opacity, Colour };
+enum class Hook { BeforeEnter, Enter, Entered, Leaving, Exit, Cleanup, Draw, Opacity, Colour };
 
 // A node that counts its enters and exits and, the first time a chosen hook runs, does what a
 // caller there may do.
@@ -49,6 +49,8 @@ public:
     void onEnter() override
     {
         ++enters;
+        // A caller's override that acts before the engine's part.
+        run(Hook::BeforeEnter);
         Node::onEnter();
         run(Hook::Enter);
     }
@@ -420,6 +422,88 @@ const HostileRow kHostileRows[] = {
          EXPECT_EQ(child->exits, child->enters);
          EXPECT_FALSE(child->isRunning());
          parent->release();
+         child->release();
+     }},
+    // A sibling taken out during its parent's exit walk, before the walk reached it, is still
+    // running; wherever a hook puts it, it must hear of its exit before any second enter.
+    {"a parent leaving: a child's exit moves the sibling after it into the running scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         second->retain();
+         parent->addChild(first, 0);
+         parent->addChild(second, 1);
+         first->actAt(Hook::Exit, [scene, second] {
+             second->removeFromParent();
+             scene->addChild(second);
+         });
+         t.dropLooseReferences();
+         scene->removeChild(parent, true);
+         EXPECT_EQ(second->getParent(), scene);
+         EXPECT_TRUE(second->isRunning());
+         EXPECT_EQ(second->enters, second->exits + 1);
+         scene->removeChild(second, true);
+         EXPECT_EQ(second->exits, second->enters);
+         second->release();
+     }},
+    {"a parent leaving: a child's exit moves the sibling after it under a node out of the tree",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         Node* outside = Node::create();
+         outside->retain();
+         ActingNode* first = ActingNode::create();
+         ActingNode* second = ActingNode::create();
+         parent->addChild(first, 0);
+         parent->addChild(second, 1);
+         first->actAt(Hook::Exit, [outside, second] {
+             second->removeFromParent();
+             outside->addChild(second);
+         });
+         t.dropLooseReferences();
+         scene->removeChild(parent, true);
+         EXPECT_EQ(second->getParent(), outside);
+         EXPECT_FALSE(second->isRunning());
+         EXPECT_EQ(second->exits, second->enters);
+         outside->release();
+     }},
+    // The caller's enter acts before the engine's part: the node is not running yet.
+    {"a child entering moves itself, before its enter runs, into the running scene",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         child->actAt(Hook::BeforeEnter, [scene, child] {
+             child->removeFromParent();
+             scene->addChild(child);
+         });
+         parent->addChild(child);
+         EXPECT_EQ(child->getParent(), scene);
+         EXPECT_TRUE(child->isRunning());
+         EXPECT_EQ(child->enters, child->exits + 1);
+         scene->removeChild(child, true);
+         EXPECT_FALSE(child->isRunning());
+         EXPECT_EQ(child->exits, child->enters);
+         child->release();
+     }},
+    {"a child entering moves itself, before its enter runs, out of the tree",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         scene->addChild(parent);
+         ActingNode* child = ActingNode::create();
+         child->retain();
+         child->actAt(Hook::BeforeEnter, [child] { child->removeFromParent(); });
+         parent->addChild(child);
+         EXPECT_EQ(child->getParent(), nullptr);
+         EXPECT_FALSE(child->isRunning());
+         EXPECT_EQ(child->exits, child->enters);
          child->release();
      }},
     {"a parent entering: a child's enter adds a sibling",

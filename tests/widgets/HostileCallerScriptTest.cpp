@@ -69,6 +69,19 @@ const FindingRow kRows[] = {
      "arm the table delegate of n1, after the base call, for 3 calls:\n"
      "    use self: what its class offers, operation 2 with 0\n"
      "use self: what its class offers, operation 0 with 0\n"},
+    // A caller's override that drops its own widget before the engine's part: in the program
+    // a caller runs inside an outermost engine call (a frame, a window event), so the widget
+    // waits for that call's end instead of being deleted under its own override.
+    {"layout's focus override removes the layout before asking the engine",
+     {0x00, 0x17, 0x04, 0x01, 0x01, 0x41, 0x00, 0x17, 0x0e, 0x02, 0x10, 0x00, 0x0f, 0x00, 0x02,
+      0x09, 0x0e, 0x03, 0x09, 0x0e, 0x03, 0x49, 0x0f, 0x07},
+     "make n1 = Layout into the first child at z -1 (argument 1)\n"
+     "arm the focus callback of self, before the base call, for 2 calls:\n"
+     "    remove self from its parent with cleanup\n"
+     "draw 1 frame of 1/60 s\n"
+     "make n2 = Layer into parent at z 2 (argument 3)\n"
+     "find next focus up on n1\n"
+     "run an acting action on child 7 of n1 over 50 ms a part\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<FindingRow> {};
