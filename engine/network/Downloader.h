@@ -26,9 +26,20 @@ struct DownloadTask {
 struct DownloaderHints {
     uint32_t countOfMaxProcessingTasks = 6;   // transfers running at once
     uint32_t timeoutInSeconds = 45;           // connect and stall limit; 0: the library's own
-    // Names the partial file kept for resuming; empty: a transfer cut short starts over.
+    // Names the partial file kept for resuming; empty: a transfer cut short starts over. Beside
+    // it, a file named with kValidatorSuffix added keeps the validator (ETag, else
+    // Last-Modified) of the answer the partial file came from: a resume asks for the rest only
+    // of that same file (If-Range), and a partial file without one starts over.
     std::string tempFileNameSuffix = ".tmp";
+    // The most bytes a data task takes into memory; over it the transfer stops at once and
+    // fails (kDownloadErrorTransfer), keeping nothing. 0: no limit.
+    uint64_t maxDataTaskBytes = 16 * 1024 * 1024;
+    // The whole transfer's limit however slowly the bytes come, redirects included; 0: none.
+    uint32_t transferTimeLimitInSeconds = 3600;
 };
+
+// Added to a partial file's name to name the file that keeps its validator.
+constexpr const char* kValidatorSuffix = ".validator";
 
 // Errors passed to the finish callback.
 constexpr int kDownloadErrorNone = 0;

@@ -1,5 +1,6 @@
 #include "engine/network/DownloaderImpl.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "engine/foundation/Log.h"
+#include "engine/network/HttpAnswerParts.h"
 #include "engine/platform/PlatformFolders.h"
 
 namespace engine {
@@ -45,6 +47,63 @@ bool makeParentFolders(const std::string& filePath)
     return true;
 }
 
+// A validator is a line of its own; what could not be one is no validator.
+constexpr size_t kMaxValidatorBytes = 1024;
+
+bool isUsableValidator(const std::string& text)
+{
+    if (text.empty() || text.size() > kMaxValidatorBytes) {
+        return false;
+    }
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The validator kept beside a partial file; empty when there is none that can be used.
+std::string readValidator(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) > kMaxValidatorBytes) {
+        return std::string();
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::string();
+    }
+    char buffer[kMaxValidatorBytes + 1];
+    size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    std::string text(buffer, got > kMaxValidatorBytes ? 0 : got);
+    return isUsableValidator(text) ? text : std::string();
+}
+
+const std::string* answerField(const HttpAsynConnection& connection, const char* name)
+{
+    for (const auto& field : connection.responseHeader()) {
+        if (strcasecmp(field.first.c_str(), name) == 0) {
+            return &field.second;
+        }
+    }
+    return nullptr;
+}
+
+// What names this version of the file: a strong ETag, else the Last-Modified date (a weak
+// ETag may not be asked for a range).
+std::string answerValidator(const HttpAsynConnection& connection)
+{
+    const std::string* etag = answerField(connection, "ETag");
+    if (etag != nullptr && !etag->empty() && (*etag)[0] == '"' && isUsableValidator(*etag)) {
+        return *etag;
+    }
+    const std::string* modified = answerField(connection, "Last-Modified");
+    return modified != nullptr && isUsableValidator(*modified) ? *modified : std::string();
+}
+
 }  // namespace
 
 DownloadTaskWrapper::DownloadTaskWrapper(std::shared_ptr<const DownloadTask> task)
@@ -54,7 +113,8 @@ DownloadTaskWrapper::DownloadTaskWrapper(std::shared_ptr<const DownloadTask> tas
 
 void DownloadTaskWrapper::addData(const char* bytes, size_t size)
 {
-    dataArray_.emplace_back(bytes, bytes + size);
+    data_.insert(data_.end(), bytes, bytes + size);
+    chunkSizes_.push_back(size);
     bytesReceived_ += static_cast<int64_t>(size);
     totalBytesReceived_ += static_cast<int64_t>(size);
 }
@@ -63,20 +123,45 @@ int64_t DownloadTaskWrapper::transferDataToBuffer(void* buffer, int64_t length)
 {
     int64_t copied = 0;
     auto* out = static_cast<char*>(buffer);
-    while (!dataArray_.empty()) {
-        const std::vector<char>& chunk = dataArray_.front();
-        int64_t size = static_cast<int64_t>(chunk.size());
-        if (size > length - copied) {
+    while (!chunkSizes_.empty()) {
+        const size_t size = chunkSizes_.front();
+        if (static_cast<uint64_t>(size) > static_cast<uint64_t>(length - copied)) {
             break;
         }
         if (size > 0) {
-            std::memcpy(out + copied, chunk.data(), chunk.size());
+            std::memcpy(out + copied, data_.data() + consumed_, size);
         }
-        copied += size;
-        dataArray_.pop_front();
+        consumed_ += size;
+        copied += static_cast<int64_t>(size);
+        chunkSizes_.pop_front();
+    }
+    if (chunkSizes_.empty()) {
+        data_.clear();
+        consumed_ = 0;
     }
     bytesReceived_ -= copied;
     return copied;
+}
+
+std::vector<unsigned char> DownloadTaskWrapper::takeData()
+{
+    if (consumed_ > 0) {
+        data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(consumed_));
+    }
+    std::vector<unsigned char> data = std::move(data_);
+    data_.clear();
+    chunkSizes_.clear();
+    consumed_ = 0;
+    bytesReceived_ = 0;
+    return data;
+}
+
+void DownloadTaskWrapper::dropData()
+{
+    std::vector<unsigned char>().swap(data_);
+    chunkSizes_.clear();
+    consumed_ = 0;
+    bytesReceived_ = 0;
 }
 
 struct DownloaderImpl::Transfer {
@@ -90,7 +175,13 @@ struct DownloaderImpl::Transfer {
     std::string tempPath;      // where it grows; empty until it is made unless resumable
     bool resumable = false;    // tempPath is kept as resume data
     FILE* file = nullptr;      // owned while running
-    bool restarted = false;    // the server ignored the resume offset; the file started over
+    bool restarted = false;    // the server sent the whole file; the partial file started over
+    std::string validatorPath;   // keeps the validator of a resumable partial file
+    std::string validator;       // the partial file's, sent with the resume; empty: none
+    bool answerChecked = false;  // the answer now arriving was looked at
+    std::string wrongAnswer;     // why the answer is not the file asked for; empty: it is
+    bool ranAfresh = false;      // the task already started over from the first byte
+    int64_t expectedTotal = -1;  // the whole file's size when the answer said it
     int writeError = 0;        // errno of a failed write
     int64_t bytesWritten = 0;  // in the file, resume data included
 };
@@ -136,6 +227,8 @@ void DownloaderImpl::createDataTask(std::shared_ptr<const DownloadTask> task)
     std::unique_ptr<Transfer> transfer(new Transfer(task));
     transfer->request.url = task->requestUrl;
     transfer->request.timeoutSeconds = hints_.timeoutInSeconds;
+    transfer->request.totalTimeoutMs = int64_t(hints_.transferTimeLimitInSeconds) * 1000;
+    transfer->request.maxBodyBytes = static_cast<size_t>(hints_.maxDataTaskBytes);
     enqueue(std::move(transfer));
 }
 
@@ -146,12 +239,22 @@ void DownloaderImpl::createFileTask(std::shared_ptr<const DownloadTask> task)
     transfer->destination = destinationFor(task->destinationPath);
     transfer->request.url = task->requestUrl;
     transfer->request.timeoutSeconds = hints_.timeoutInSeconds;
+    transfer->request.totalTimeoutMs = int64_t(hints_.transferTimeLimitInSeconds) * 1000;
     // An empty suffix would make the partial file the destination itself: the file then grows
     // under a name of its own and is not resumed.
     transfer->resumable = !hints_.tempFileNameSuffix.empty();
     if (transfer->resumable) {
         transfer->tempPath = transfer->destination + hints_.tempFileNameSuffix;
-        transfer->request.resumeFrom = fileSize(transfer->tempPath);
+        transfer->validatorPath = transfer->tempPath + kValidatorSuffix;
+        // Only a partial file whose version is known is resumed, and only if the server still
+        // has that version; any other starts over.
+        transfer->validator = readValidator(transfer->validatorPath);
+        if (!transfer->validator.empty()) {
+            transfer->request.resumeFrom = fileSize(transfer->tempPath);
+        }
+        if (transfer->request.resumeFrom > 0) {
+            transfer->request.headers.emplace_back("If-Range", " " + transfer->validator);
+        }
     }
     enqueue(std::move(transfer));
 }
@@ -194,7 +297,8 @@ bool DownloaderImpl::openPartialFile(Transfer* transfer)
         return false;
     }
     if (transfer->resumable) {
-        transfer->file = std::fopen(transfer->tempPath.c_str(), "ab");
+        transfer->file =
+            std::fopen(transfer->tempPath.c_str(), transfer->request.resumeFrom > 0 ? "ab" : "wb");
         return transfer->file != nullptr;
     }
     std::string path = transfer->destination + kPrivatePartialSuffix;
@@ -247,16 +351,8 @@ bool DownloaderImpl::receive(Transfer* transfer, const char* bytes, size_t size)
         }
         return outer_ != nullptr;
     }
-    if (transfer->request.resumeFrom > 0 && !transfer->restarted &&
-        connection.responseCode() != 206) {
-        // The server sends the whole file: the kept part is dropped.
-        transfer->restarted = true;
-        transfer->file = std::freopen(transfer->tempPath.c_str(), "wb", transfer->file);
-        transfer->bytesWritten = 0;
-        if (transfer->file == nullptr) {
-            transfer->writeError = errno;
-            return false;
-        }
+    if (!acceptAnswer(transfer)) {
+        return false;
     }
     if (std::fwrite(bytes, 1, size, transfer->file) != size) {
         transfer->writeError = errno != 0 ? errno : EIO;
@@ -269,6 +365,90 @@ bool DownloaderImpl::receive(Transfer* transfer, const char* bytes, size_t size)
                            transfer->bytesWritten, expected + offset, nullptr);
     }
     return outer_ != nullptr;
+}
+
+bool DownloaderImpl::acceptAnswer(Transfer* transfer)
+{
+    if (transfer->answerChecked) {
+        return transfer->wrongAnswer.empty();
+    }
+    transfer->answerChecked = true;
+    HttpAsynConnection& connection = *transfer->connection;
+    const int64_t code = connection.responseCode();
+    const int64_t resumeFrom = transfer->request.resumeFrom;
+    const std::string validator = answerValidator(connection);
+    if (code == 206) {
+        const std::string* field = answerField(connection, "Content-Range");
+        ContentRange range;
+        if (resumeFrom == 0) {
+            transfer->wrongAnswer = "a part of the file came where the whole was asked for";
+        } else if (field == nullptr || !parseContentRange(*field, &range) ||
+                   range.first != resumeFrom) {
+            transfer->wrongAnswer = "the part that came does not follow the partial file";
+        } else if (!validator.empty() && validator != transfer->validator) {
+            transfer->wrongAnswer = "the part that came is of another version of the file";
+        } else {
+            transfer->expectedTotal = range.total;
+            return true;
+        }
+        return false;
+    }
+    // The whole file (the server has another version, or takes no ranges): from the first
+    // byte, whatever was kept.
+    if (resumeFrom > 0) {
+        transfer->restarted = true;
+        transfer->file = std::freopen(transfer->tempPath.c_str(), "wb", transfer->file);
+        transfer->bytesWritten = 0;
+        if (transfer->file == nullptr) {
+            transfer->writeError = errno;
+            return false;
+        }
+    }
+    transfer->expectedTotal = connection.expectedContentLength();
+    if (transfer->resumable) {
+        // The version this partial file is of, for a resume after a cut; without one a cut
+        // partial file starts over.
+        bool kept = false;
+        if (!validator.empty()) {
+            FILE* file = std::fopen(transfer->validatorPath.c_str(), "wb");
+            kept = file != nullptr &&
+                   std::fwrite(validator.data(), 1, validator.size(), file) == validator.size();
+            kept = file != nullptr && std::fclose(file) == 0 && kept;
+        }
+        if (!kept) {
+            std::remove(transfer->validatorPath.c_str());
+        }
+        transfer->validator = kept ? validator : std::string();
+    }
+    return true;
+}
+
+bool DownloaderImpl::startOver(Transfer* transfer, const char* why)
+{
+    if (transfer->ranAfresh) {
+        return false;
+    }
+    transfer->ranAfresh = true;
+    log("DownloaderImpl: %s: %s; the partial file is dropped and the download starts over",
+        transfer->wrapper.get()->requestUrl.c_str(), why);
+    if (!transfer->tempPath.empty()) {
+        std::remove(transfer->tempPath.c_str());
+    }
+    if (transfer->resumable) {
+        std::remove(transfer->validatorPath.c_str());
+    } else {
+        transfer->tempPath.clear();
+    }
+    transfer->validator.clear();
+    transfer->request.resumeFrom = 0;
+    transfer->request.headers.clear();
+    transfer->answerChecked = false;
+    transfer->wrongAnswer.clear();
+    transfer->restarted = false;
+    transfer->expectedTotal = -1;
+    --running_;
+    start(transfer);
+    return true;
 }
 
 void DownloaderImpl::update()
@@ -294,16 +474,39 @@ void DownloaderImpl::finished(Transfer* transfer)
 {
     HttpAsynConnection& connection = *transfer->connection;
     const DownloadTask& task = *transfer->wrapper.get();
+    // An answer without a body brought nothing to be looked at on arrival: it is now.
+    if (transfer->fileTask && !transfer->answerChecked && connection.connError().empty() &&
+        connection.responseCode() < kFirstErrorStatus && transfer->file != nullptr) {
+        acceptAnswer(transfer);
+    }
     if (transfer->file != nullptr && std::fclose(transfer->file) != 0 &&
         transfer->writeError == 0) {
         transfer->writeError = errno;
     }
     transfer->file = nullptr;
 
+    if (outer_ != nullptr && transfer->fileTask && transfer->writeError == 0) {
+        std::string why = transfer->wrongAnswer;
+        if (why.empty() && transfer->request.resumeFrom > 0 && connection.responseCode() == 416) {
+            why = "the server has no such part of the file";
+        }
+        if (!why.empty() && startOver(transfer, why.c_str())) {
+            return;
+        }
+        if (!why.empty() && transfer->resumable) {
+            // It can never complete: nothing of it is kept for another try.
+            std::remove(transfer->tempPath.c_str());
+            std::remove(transfer->validatorPath.c_str());
+        }
+    }
+
     if (outer_ != nullptr) {
         std::vector<unsigned char> noData;
         int64_t status = connection.responseCode();
-        if (transfer->writeError != 0) {
+        if (!transfer->wrongAnswer.empty()) {
+            outer_->onFinish(task, kDownloadErrorTransfer, 0,
+                             "Downloader: " + transfer->wrongAnswer, noData);
+        } else if (transfer->writeError != 0) {
             outer_->onFinish(task, kDownloadErrorFile, transfer->writeError,
                              std::strerror(transfer->writeError), noData);
         } else if (!connection.connError().empty()) {
@@ -318,14 +521,11 @@ void DownloaderImpl::finished(Transfer* transfer)
         } else if (transfer->fileTask) {
             finishFile(transfer);
         } else {
-            DownloadTaskWrapper& wrapper = transfer->wrapper;
-            std::vector<unsigned char> data(static_cast<size_t>(wrapper.bytesReceived()));
-            int64_t copied =
-                wrapper.transferDataToBuffer(data.data(), static_cast<int64_t>(data.size()));
-            data.resize(static_cast<size_t>(copied));
+            std::vector<unsigned char> data = transfer->wrapper.takeData();
             outer_->onFinish(task, kDownloadErrorNone, 0, std::string(), data);
         }
     }
+    transfer->wrapper.dropData();
 
     // A partial file not kept for resuming is not left behind.
     if (!transfer->resumable && !transfer->tempPath.empty()) {
@@ -345,6 +545,20 @@ void DownloaderImpl::finishFile(Transfer* transfer)
 {
     const DownloadTask& task = *transfer->wrapper.get();
     std::vector<unsigned char> noData;
+    if (transfer->expectedTotal >= 0 && transfer->bytesWritten != transfer->expectedTotal) {
+        // The answer named a size the file did not reach: it can never complete as it is.
+        char text[512];
+        std::snprintf(text, sizeof text, "Downloader: %s ended at %lld of %lld bytes",
+                      task.requestUrl.c_str(), static_cast<long long>(transfer->bytesWritten),
+                      static_cast<long long>(transfer->expectedTotal));
+        log("DownloaderImpl: %s; the partial file is dropped", text);
+        std::remove(transfer->tempPath.c_str());
+        if (transfer->resumable) {
+            std::remove(transfer->validatorPath.c_str());
+        }
+        outer_->onFinish(task, kDownloadErrorTransfer, 0, text, noData);
+        return;
+    }
     if (std::rename(transfer->tempPath.c_str(), transfer->destination.c_str()) != 0) {
         int error = errno;
         log("DownloaderImpl::finishFile: cannot move %s to %s: %s", transfer->tempPath.c_str(),
@@ -353,6 +567,9 @@ void DownloaderImpl::finishFile(Transfer* transfer)
         return;
     }
     transfer->tempPath.clear();
+    if (transfer->resumable) {
+        std::remove(transfer->validatorPath.c_str());
+    }
     outer_->onFinish(task, kDownloadErrorNone, 0, std::string(), noData);
 }
 

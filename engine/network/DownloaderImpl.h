@@ -12,25 +12,30 @@
 namespace engine {
 namespace network {
 
-// Holds the bytes of a data task until they are copied out.
+// Holds the bytes of a data task until they are copied out: one buffer, with the chunks'
+// sizes, so the whole body can be handed over at the end without a second copy.
 class DownloadTaskWrapper {
 public:
-    static constexpr size_t kInitialChunkCapacity = 8;
-
     explicit DownloadTaskWrapper(std::shared_ptr<const DownloadTask> task);
 
     const std::shared_ptr<const DownloadTask>& get() const { return task_; }
     void addData(const char* bytes, size_t size);
     // Copies whole chunks, oldest first, while they fit; returns the bytes copied.
     int64_t transferDataToBuffer(void* buffer, int64_t length);
+    // Every byte held and not yet copied out, moved out of the wrapper.
+    std::vector<unsigned char> takeData();
+    // Lets go of every byte held.
+    void dropData();
     int64_t bytesReceived() const { return bytesReceived_; }
     int64_t totalBytesReceived() const { return totalBytesReceived_; }
 
 private:
     std::shared_ptr<const DownloadTask> task_;
-    std::deque<std::vector<char>> dataArray_;
-    int64_t bytesReceived_ = 0;       // held in dataArray_
-    int64_t totalBytesReceived_ = 0;  // received so far
+    std::vector<unsigned char> data_;  // from consumed_ on: the bytes held
+    std::deque<size_t> chunkSizes_;    // of the bytes held, oldest first
+    size_t consumed_ = 0;              // bytes at the front of data_ already copied out
+    int64_t bytesReceived_ = 0;        // held
+    int64_t totalBytesReceived_ = 0;   // received so far
 };
 
 // The bookkeeping of running and waiting transfers over libcurl's multi interface. At most
@@ -72,6 +77,12 @@ private:
     void finishFile(Transfer* transfer);
     std::string destinationFor(const std::string& path) const;
     bool openPartialFile(Transfer* transfer);
+    // Whether the answer now arriving may go into the partial file; sets up starting over
+    // when it is a whole file. False: it is not the file asked for.
+    bool acceptAnswer(Transfer* transfer);
+    // Drops the partial file and its validator (one line logged) and runs the task again
+    // from the first byte; false when it already ran so once.
+    bool startOver(Transfer* transfer, const char* why);
 
     DownloaderOwner* outer_;  // weak: the owner; null after doDestroy
     DownloaderHints hints_;

@@ -1,6 +1,7 @@
 #include "engine/network/HttpAsynConnection.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/Log.h"
+#include "engine/network/HttpAnswerParts.h"
 
 namespace engine {
 namespace network {
@@ -115,8 +117,9 @@ struct HttpAsynConnection::Native {
 
     static size_t onHeader(char* line, size_t size, size_t count, void* user)
     {
-        static_cast<HttpAsynConnection*>(user)->onHeaderLine(line, size * count);
-        return size * count;
+        return static_cast<HttpAsynConnection*>(user)->onHeaderLine(line, size * count)
+                   ? size * count
+                   : 0;
     }
     static size_t onWrite(char* bytes, size_t size, size_t count, void* user)
     {
@@ -150,10 +153,23 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
     responseHeader_.clear();
     getDataTime_ = 0;
     responseCode_ = 0;
+    maxBodyBytes_ = request.maxBodyBytes;
+    bodyBytes_ = 0;
+    headerBytes_ = 0;
+    bodyTooLarge_ = false;
+    refusal_.clear();
     connError_.clear();
     connErrorCode_ = 0;
     srcURL_ = request.url;
 
+    // A connection may be started again (a download starting over): the last transfer's
+    // handle and headers go first.
+    if (native_->easy != nullptr) {
+        curl_easy_cleanup(native_->easy);
+        native_->easy = nullptr;
+    }
+    curl_slist_free_all(native_->headers);
+    native_->headers = nullptr;
     CURL* easy = curl_easy_init();
     if (easy == nullptr) {
         connError_ = "cannot create a transfer";
@@ -168,7 +184,8 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, native_->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Native::onHeader);
@@ -180,6 +197,14 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.timeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.timeoutSeconds);
+    }
+    if (request.totalTimeoutMs > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+    }
+    if (request.maxBodyBytes > 0) {
+        // A length announced over the limit is refused before any of the body comes.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBodyBytes));
     }
 
     native_->body = request.body;
@@ -195,7 +220,14 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, native_->body.data());
     }
 
-    for (const auto& header : request.headers) {
+    // Asked as a header of our own rather than through the library's resume, which fails a
+    // transfer that the server answers with the whole file: the caller decides what a whole
+    // file means.
+    std::vector<std::pair<std::string, std::string>> headers = request.headers;
+    if (request.resumeFrom > 0) {
+        headers.emplace_back("Range", " bytes=" + std::to_string(request.resumeFrom) + "-");
+    }
+    for (const auto& header : headers) {
         // "Name;" is the library's way of sending a header whose value is empty.
         std::string line =
             header.second.empty() ? header.first + ";" : header.first + ":" + header.second;
@@ -209,10 +241,6 @@ bool HttpAsynConnection::startRequest(const HttpTransferRequest& request)
     }
     if (!request.cookieHeader.empty()) {
         curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookieHeader.c_str());
-    }
-    if (request.resumeFrom > 0) {
-        curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE,
-                         static_cast<curl_off_t>(request.resumeFrom));
     }
     if (request.abandon != nullptr) {
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Native::onProgress);
@@ -264,12 +292,45 @@ void HttpAsynConnection::complete(int resultCode)
     if (code != 0) {
         responseCode_ = code;
     }
+    if (resultCode == CURLE_FILESIZE_EXCEEDED && refusal_.empty()) {
+        bodyTooLarge_ = true;
+        refuse("the answer's length is over the limit of " + std::to_string(maxBodyBytes_) +
+               " bytes");
+    }
     if (resultCode != CURLE_OK) {
         connErrorCode_ = resultCode;
-        connError_ = native_->errorBuffer[0] != '\0'
-                         ? std::string(native_->errorBuffer)
-                         : std::string(curl_easy_strerror(static_cast<CURLcode>(resultCode)));
+        if (!refusal_.empty()) {
+            connError_ = refusal_;
+        } else {
+            connError_ = native_->errorBuffer[0] != '\0'
+                             ? std::string(native_->errorBuffer)
+                             : std::string(curl_easy_strerror(static_cast<CURLcode>(resultCode)));
+        }
     }
+    if (bodyTooLarge_) {
+        // Nothing of a body over its limit is kept.
+        std::vector<char>().swap(responseData_);
+    }
+}
+
+void HttpAsynConnection::refuse(const std::string& why)
+{
+    if (!refusal_.empty()) {
+        return;
+    }
+    refusal_ = why;
+    log("HttpAsynConnection: %s: %s; the transfer is stopped", srcURL_.c_str(), why.c_str());
+}
+
+std::string HttpAsynConnection::redirectUrl() const
+{
+    char* location = nullptr;
+    if (native_->easy == nullptr ||
+        curl_easy_getinfo(native_->easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK ||
+        location == nullptr) {
+        return std::string();
+    }
+    return location;
 }
 
 int64_t HttpAsynConnection::expectedContentLength() const
@@ -284,39 +345,58 @@ int64_t HttpAsynConnection::expectedContentLength() const
 
 // A status line starts a new response (after a redirect or an interim reply): what was
 // collected for the previous one is dropped.
-void HttpAsynConnection::onHeaderLine(const char* line, size_t size)
+bool HttpAsynConnection::onHeaderLine(const char* line, size_t size)
 {
     std::string text = trimLineEnd(line, size);
     if (text.compare(0, 5, "HTTP/") == 0) {
         responseHeader_.clear();
         responseData_.clear();
-        size_t codeStart = text.find(' ');
-        int64_t code = 0;
+        bodyBytes_ = 0;
+        headerBytes_ = 0;
+        int code = 0;
         std::string reason;
-        if (codeStart != std::string::npos) {
-            code = std::strtoll(text.c_str() + codeStart + 1, nullptr, 10);
-            size_t reasonStart = text.find(' ', codeStart + 1);
-            if (reasonStart != std::string::npos) {
-                reason = text.substr(reasonStart + 1);
-            }
+        if (!parseStatusLine(text, &code, &reason)) {
+            code = 0;
+            reason.clear();
         }
         responseCode_ = code;
         statusString_ = reason.empty() ? standardStatusText(code) : reason;
-        return;
     }
-    size_t colon = text.find(':');
-    if (text.empty() || colon == std::string::npos) {
-        return;
+    // The library bounds each line; their number is bounded here.
+    headerBytes_ += size;
+    if (headerBytes_ > kMaxHeaderBytes) {
+        refuse("the answer's header is over " + std::to_string(kMaxHeaderBytes) + " bytes");
+        responseHeader_.clear();
+        return false;
     }
-    size_t valueStart = text.find_first_not_of(' ', colon + 1);
-    responseHeader_.emplace_back(text.substr(0, colon), valueStart == std::string::npos
-                                                            ? std::string()
-                                                            : text.substr(valueStart));
+    std::string name;
+    std::string value;
+    if (text.compare(0, 5, "HTTP/") != 0 && parseHeaderField(text, &name, &value)) {
+        // Two lengths that differ leave the body's end unknown: no answer to trust.
+        if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+            for (const auto& field : responseHeader_) {
+                if (strcasecmp(field.first.c_str(), "Content-Length") == 0 &&
+                    field.second != value) {
+                    refuse("the answer names two lengths");
+                    return false;
+                }
+            }
+        }
+        responseHeader_.emplace_back(std::move(name), std::move(value));
+    }
+    return true;
 }
 
 bool HttpAsynConnection::onData(const char* bytes, size_t size)
 {
     ++getDataTime_;
+    if (maxBodyBytes_ > 0 && size > maxBodyBytes_ - bodyBytes_) {
+        bodyTooLarge_ = true;
+        refuse("the body is over the limit of " + std::to_string(maxBodyBytes_) + " bytes");
+        std::vector<char>().swap(responseData_);
+        return false;
+    }
+    bodyBytes_ += size;
     if (sink_) {
         // A copy runs: the sink may replace itself on its connection.
         return callCopy(sink_, bytes, size);

@@ -22,6 +22,14 @@ struct HttpTransferRequest {
     std::string anchorCertificatePath;
     std::string cookieHeader;  // "name=value" pairs sent as the Cookie header; empty: none
     int64_t resumeFrom = 0;    // asks for the bytes from this offset on
+    // The most body bytes taken in; past it the transfer stops at once and fails, and what
+    // came is dropped. 0: no limit.
+    size_t maxBodyBytes = 0;
+    // The whole transfer's limit, in milliseconds, however the bytes trickle in; 0: none.
+    int64_t totalTimeoutMs = 0;
+    // Whether redirects are followed here (at most kMaxRedirects, to http and https only);
+    // off, a redirect is the answer and redirectUrl() names where it points.
+    bool followRedirects = true;
     // Once it reads true (from any thread) the transfer ends as failed; null: never.
     const std::atomic<bool>* abandon = nullptr;
 };
@@ -32,6 +40,12 @@ struct HttpTransferRequest {
 // thread, the downloader's frames' thread); only the request's abandon flag crosses threads.
 class HttpAsynConnection {
 public:
+    // Redirects followed for one transfer at most.
+    static constexpr long kMaxRedirects = 10;
+    // The status line and header fields of one answer take at most this many bytes; more
+    // stops the transfer.
+    static constexpr size_t kMaxHeaderBytes = 64 * 1024;
+
     // Receives body bytes as they arrive; returning false aborts the transfer.
     using DataSink = std::function<bool(const char* bytes, size_t size)>;
 
@@ -57,6 +71,12 @@ public:
         return responseHeader_;
     }
     const std::vector<char>& responseData() const { return responseData_; }
+    // Hands the collected body over without copying it.
+    std::vector<char> takeResponseData() { return std::move(responseData_); }
+    // The body went past the request's maxBodyBytes: the transfer failed and kept nothing.
+    bool bodyTooLarge() const { return bodyTooLarge_; }
+    // Where a redirect answer points, resolved against the URL; empty when it is none.
+    std::string redirectUrl() const;
     int64_t getDataTime() const { return getDataTime_; }
     // Body bytes announced by the server for this response, or -1 when unknown.
     int64_t expectedContentLength() const;
@@ -96,8 +116,10 @@ public:
 private:
     struct Native;  // the easy handle and header list; see HttpAsynConnection.cpp
 
-    void onHeaderLine(const char* line, size_t size);
+    bool onHeaderLine(const char* line, size_t size);
     bool onData(const char* bytes, size_t size);
+    // Stops the transfer as failed with this text, logged once.
+    void refuse(const std::string& why);
     void complete(int resultCode);
 
     std::unique_ptr<Native> native_;  // owned
@@ -109,6 +131,11 @@ private:
     std::vector<std::pair<std::string, std::string>> responseHeader_;
     std::vector<char> responseData_;
     int64_t getDataTime_ = 0;
+    size_t maxBodyBytes_ = 0;
+    size_t bodyBytes_ = 0;    // of the current answer
+    size_t headerBytes_ = 0;  // of the current answer
+    bool bodyTooLarge_ = false;
+    std::string refusal_;  // why the transfer was stopped here; empty: it was not
     std::string connError_;
     int connErrorCode_ = 0;
 };

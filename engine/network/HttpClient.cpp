@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -144,6 +145,7 @@ bool HttpClient::send(HttpRequest* request)
         request->getRequestType() == HttpRequest::Type::PUT) {
         job.transfer.body = request->getRequestData();
     }
+    job.transfer.maxBodyBytes = request->getMaxResponseSize();
     {
         std::lock_guard<std::mutex> lock(sslCaFileMutex_);
         job.transfer.anchorCertificatePath = anchorCertificatePath(sslCaFilename_);
@@ -169,14 +171,32 @@ bool HttpClient::send(HttpRequest* request)
 
 void HttpClient::setTimeout(int seconds)
 {
-    std::lock_guard<std::mutex> lock(timeoutForConnectMutex_);
-    timeoutForConnect_ = seconds;
+    setLimit(&timeoutForConnect_, seconds);
 }
 
 int HttpClient::getTimeout()
 {
-    std::lock_guard<std::mutex> lock(timeoutForConnectMutex_);
-    return timeoutForConnect_;
+    return limit(timeoutForConnect_);
+}
+
+void HttpClient::setTransferTimeLimit(int seconds)
+{
+    setLimit(&transferTimeLimit_, seconds);
+}
+
+int HttpClient::getTransferTimeLimit()
+{
+    return limit(transferTimeLimit_);
+}
+
+void HttpClient::setMaxResponseSize(size_t bytes)
+{
+    setLimit(&maxResponseSize_, bytes);
+}
+
+size_t HttpClient::getMaxResponseSize()
+{
+    return limit(maxResponseSize_);
 }
 
 void HttpClient::setScheduler(Scheduler* scheduler)
@@ -194,6 +214,8 @@ void HttpClient::setCookieFilename(const std::string& filename)
         cookie_.reset();
     } else if (!cookie_ || cookie_->cookieFilename() != filename) {
         cookie_.reset(new CookieStore(filename));
+        // What an earlier run kept is sent again; a file refused leaves the store empty.
+        cookie_->loadFromFile();
     }
 }
 
@@ -278,56 +300,112 @@ bool HttpClient::handOver(Outcome outcome)
     return answerQueue_->post(std::move(deliver)) == MainThreadQueue::State::kOpen;
 }
 
+std::string HttpClient::cookieHeaderFor(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(cookieFileMutex_);
+    if (cookieFilename_.empty() || !cookie_) {
+        return std::string();
+    }
+    return cookie_->cookieHeaderForUrl(url, static_cast<int64_t>(std::time(nullptr)));
+}
+
+void HttpClient::takeCookies(const HttpAsynConnection& connection, const std::string& url)
+{
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::lock_guard<std::mutex> lock(cookieFileMutex_);
+    if (cookieFilename_.empty() || !cookie_) {
+        return;
+    }
+    for (const auto& field : connection.responseHeader()) {
+        CookieEntry entry;
+        if (strcasecmp(field.first.c_str(), "Set-Cookie") == 0 &&
+            CookieStore::parseSetCookie(field.second, url, now, entry)) {
+            cookie_->storeCookie(entry);
+        }
+    }
+}
+
+// Redirects are followed here, one hop at a time, so that each hop carries only the cookies
+// of its own host and path and hands its own cookies in: the library would send the first
+// URL's cookies to wherever a server points. The whole chain shares one time limit.
 void HttpClient::performRequest(const Job& job, Outcome& outcome, char* errorBuffer)
 {
     HttpTransferRequest transfer = job.transfer;
     transfer.timeoutSeconds = getTimeout();
     transfer.abandon = &stopping_;
-    bool cookiesOn = false;
-    {
-        std::lock_guard<std::mutex> lock(cookieFileMutex_);
-        cookiesOn = !cookieFilename_.empty() && cookie_;
-        if (cookiesOn) {
-            const CookieEntry* entry =
-                cookie_->findCookieForUrl(transfer.url, static_cast<int64_t>(std::time(nullptr)));
-            if (entry != nullptr) {
-                transfer.cookieHeader = entry->name + "=" + entry->value;
-            }
-        }
+    transfer.followRedirects = false;
+    if (transfer.maxBodyBytes == 0) {
+        transfer.maxBodyBytes = getMaxResponseSize();
     }
+    const int64_t limitMs = static_cast<int64_t>(getTransferTimeLimit()) * 1000;
+    const auto started = std::chrono::steady_clock::now();
 
-    HttpAsynConnection connection;
-    if (connection.startRequest(transfer)) {
-        connection.perform();
+    std::unique_ptr<HttpAsynConnection> connection;
+    std::string failure;
+    for (long hop = 0;; ++hop) {
+        if (limitMs > 0) {
+            const int64_t spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - started)
+                                      .count();
+            if (spent >= limitMs) {
+                failure = "the transfer took longer than its limit of " +
+                          std::to_string(limitMs / 1000) + " seconds";
+                break;
+            }
+            transfer.totalTimeoutMs = limitMs - spent;
+        }
+        transfer.cookieHeader = cookieHeaderFor(transfer.url);
+        connection.reset(new HttpAsynConnection());
+        if (connection->startRequest(transfer)) {
+            connection->perform();
+        }
+        if (!connection->connError().empty()) {
+            break;
+        }
+        takeCookies(*connection, transfer.url);
+        const int64_t code = connection->responseCode();
+        const std::string next = connection->redirectUrl();
+        if (code < 300 || code > 399 || next.empty()) {
+            break;
+        }
+        if (hop >= HttpAsynConnection::kMaxRedirects) {
+            failure =
+                "more than " + std::to_string(HttpAsynConnection::kMaxRedirects) + " redirects";
+            break;
+        }
+        if (strncasecmp(next.c_str(), "http://", 7) != 0 &&
+            strncasecmp(next.c_str(), "https://", 8) != 0) {
+            failure = "a redirect to a scheme other than http and https";
+            break;
+        }
+        // As browsers do: a 303, and a 301 or 302 to a POST, go on as a GET without the body.
+        if (code == 303 || ((code == 301 || code == 302) && transfer.method == "POST")) {
+            transfer.method = "GET";
+            transfer.body.clear();
+        }
+        transfer.url = next;
     }
-    if (!connection.connError().empty()) {
-        std::snprintf(errorBuffer, kErrorBufferSize, "%s", connection.connError().c_str());
+    if (!failure.empty()) {
+        log("HttpClient: %s: %s; the request failed", job.transfer.url.c_str(), failure.c_str());
+    }
+    const std::string& error = failure.empty() ? connection->connError() : failure;
+    if (!error.empty()) {
+        std::snprintf(errorBuffer, kErrorBufferSize, "%s", error.c_str());
         outcome.responseCode = -1;
         outcome.succeed = false;
         outcome.error = errorBuffer;
         return;
     }
 
-    outcome.responseCode = connection.responseCode();
-    if (cookiesOn) {
-        int64_t now = static_cast<int64_t>(std::time(nullptr));
-        std::lock_guard<std::mutex> lock(cookieFileMutex_);
-        for (const auto& field : connection.responseHeader()) {
-            CookieEntry entry;
-            if (strcasecmp(field.first.c_str(), "Set-Cookie") == 0 && cookie_ &&
-                CookieStore::parseSetCookie(field.second, transfer.url, now, entry)) {
-                cookie_->storeCookie(entry);
-            }
-        }
-    }
-    std::string text = "HTTP/1.1 " + std::to_string(connection.responseCode()) + " " +
-                       connection.statusString() + "\n";
-    for (const auto& field : connection.responseHeader()) {
+    outcome.responseCode = connection->responseCode();
+    std::string text = "HTTP/1.1 " + std::to_string(connection->responseCode()) + " " +
+                       connection->statusString() + "\n";
+    for (const auto& field : connection->responseHeader()) {
         text += field.first + ": " + field.second + "\n";
     }
     text.pop_back();
     outcome.header.assign(text.begin(), text.end());
-    outcome.data = connection.responseData();
+    outcome.data = connection->takeResponseData();
     outcome.succeed = true;
 }
 

@@ -37,6 +37,11 @@ class HttpResponse;
 class HttpClient {
 public:
     static constexpr int kDefaultTimeout = 30;       // in seconds
+    // The whole transfer's limit, redirects included, however slowly the bytes come.
+    static constexpr int kDefaultTransferTimeLimit = 120;  // in seconds
+    // What one answer's body may hold unless the request or the client says otherwise: far
+    // above what the engine and the game fetch (the time check's answer is a few bytes).
+    static constexpr size_t kDefaultMaxResponseSize = 4 * 1024 * 1024;
     static constexpr size_t kErrorBufferSize = 256;  // error texts are cut to fit, with NUL
 
     // The client, made on first use; it never makes a director. Main thread only.
@@ -61,12 +66,21 @@ public:
     // The limit, in seconds, for connecting and for a stalled transfer.
     void setTimeout(int seconds);
     int getTimeout();
+    // The limit, in seconds, of a whole transfer with its redirects; 0: none.
+    void setTransferTimeLimit(int seconds);
+    int getTransferTimeLimit();
+    // The most body bytes an answer may bring when its request names no limit of its own; over
+    // it the transfer stops at once and fails (code -1), keeping nothing of the body, and one
+    // line is logged.
+    void setMaxResponseSize(size_t bytes);
+    size_t getMaxResponseSize();
     // Answers go through this scheduler's queue of functions for the main thread, which must
     // then outlive the client; null: the frames' queue, the one the director's scheduler runs
     // (the default). An answer its queue refuses is dropped, its request let go as the client
     // ends.
     void setScheduler(Scheduler* scheduler);
-    // Turns cookies on, kept in a store that is written to this file when the client goes.
+    // Turns cookies on, kept in a store that starts with what the file holds (CookieStore
+    // bounds what it reads) and is written to the file when the client goes.
     void setCookieFilename(const std::string& filename);
     std::string getCookieFilename();
     // A certificate file of the bundle (its ".der" form is read) that becomes the only trust
@@ -92,12 +106,30 @@ private:
     HttpClient();
     ~HttpClient();
 
+    // The limits are read and set from any thread, under one lock.
+    template <class T>
+    T limit(const T& field)
+    {
+        std::lock_guard<std::mutex> lock(timeoutForConnectMutex_);
+        return field;
+    }
+    template <class T>
+    void setLimit(T* field, T value)
+    {
+        std::lock_guard<std::mutex> lock(timeoutForConnectMutex_);
+        *field = value;
+    }
+
     // False when the thread cannot start (the system has no thread to give).
     bool startNetworkThreadOnce();
     // Why the answers' queue would refuse an answer now; null when it takes them.
     const char* refusalOfAnswers();
     void networkThread();
     void performRequest(const Job& job, Outcome& outcome, char* errorBuffer);
+    // The Cookie header for one hop, and the Set-Cookie lines of its answer taken in; nothing
+    // while cookies are off.
+    std::string cookieHeaderFor(const std::string& url);
+    void takeCookies(const HttpAsynConnection& connection, const std::string& url);
     // Hands an answer to the main thread, where it is dispatched; false when the queue refused
     // it. Any thread.
     bool handOver(Outcome outcome);
@@ -107,7 +139,9 @@ private:
     bool ending_ = false;  // destroyInstance has begun; main thread only
     std::thread thread_;
     std::atomic<bool> stopping_{false};  // ends the transfer in progress
-    int timeoutForConnect_ = kDefaultTimeout;
+    int timeoutForConnect_ = kDefaultTimeout;            // guarded by timeoutForConnectMutex_
+    int transferTimeLimit_ = kDefaultTransferTimeLimit;  // the same
+    size_t maxResponseSize_ = kDefaultMaxResponseSize;   // the same
     std::mutex timeoutForConnectMutex_;
     // weak: the frames' queue (process lifetime), or that of the scheduler set
     MainThreadQueue* answerQueue_;

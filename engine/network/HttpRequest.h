@@ -44,6 +44,10 @@ public:
     // Extra header lines, each "Name: value".
     void setHeaders(const std::vector<std::string>& headers) { headers_ = headers; }
     const std::vector<std::string>& getHeaders() const { return headers_; }
+    // The most body bytes this request's answer may bring; 0: the client's limit
+    // (HttpClient::setMaxResponseSize). Over it the request fails (code -1) with no body.
+    void setMaxResponseSize(size_t bytes) { maxResponseSize_ = bytes; }
+    size_t getMaxResponseSize() const { return maxResponseSize_; }
 
 private:
     Type requestType_ = Type::GET;
@@ -54,6 +58,7 @@ private:
     SEL_HttpResponse selector_ = nullptr;
     HttpRequestCallback callback_;
     std::vector<std::string> headers_;
+    size_t maxResponseSize_ = 0;
 };
 
 }  // namespace network

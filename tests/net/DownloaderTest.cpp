@@ -10,7 +10,10 @@
 #include "engine/foundation/Scheduler.h"
 #include "engine/network/Downloader.h"
 #include "engine/network/DownloaderImpl.h"
+#include "tests/net/HostileAnswers.h"
 #include "tests/net/TestServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RowNames.h"
 
 using namespace engine;
 using namespace engine::network;
@@ -71,11 +74,12 @@ protected:
 
     // Relative destinations go to dir_/Documents/ unless ownDocuments is false.
     void makeDownloader(uint32_t maxTasks, const std::string& tempSuffix = ".tmp",
-                        bool ownDocuments = true)
+                        bool ownDocuments = true, DownloaderHints hints = DownloaderHints())
     {
-        DownloaderHints hints;
         hints.countOfMaxProcessingTasks = maxTasks;
-        hints.timeoutInSeconds = 30;
+        if (hints.timeoutInSeconds == DownloaderHints().timeoutInSeconds) {
+            hints.timeoutInSeconds = 30;
+        }
         hints.tempFileNameSuffix = tempSuffix;
         downloader_.reset(new Downloader(hints, scheduler_));
         if (ownDocuments) {
@@ -215,6 +219,8 @@ TEST_F(Downloads, FileTaskResumesFromItsPartialFile)
     std::string target = dir_ + "/Documents/level/a.bin";
     std::ofstream(target + ".tmp", std::ios::binary)
         << nettest::TestServer::fileContent().substr(0, 400);
+    // The version the part is of: a resume asks for the rest of that version only.
+    std::ofstream(target + ".tmp" + kValidatorSuffix) << nettest::TestServer::kFileTag;
     downloader_->createDownloadFileTask(server.url("/file"), "level/a.bin", "resumed");
     waitForFinishes(1);
     EXPECT_EQ(finished_[0].errorCode, kDownloadErrorNone) << finished_[0].errorStr;
@@ -222,6 +228,8 @@ TEST_F(Downloads, FileTaskResumesFromItsPartialFile)
     std::vector<nettest::SeenRequest> seen = server.seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].headers["range"], " bytes=400-");
+    EXPECT_EQ(seen[0].headers["if-range"], std::string(" ") + nettest::TestServer::kFileTag);
+    EXPECT_FALSE(exists(target + ".tmp" + kValidatorSuffix));
 }
 
 TEST_F(Downloads, DestroyingKeepsThePartialFileForLater)
@@ -398,6 +406,299 @@ TEST(DownloadTaskWrapper, CopiesWholeChunksThatFit)
     EXPECT_EQ(wrapper.transferDataToBuffer(buffer, 29), 0);
     EXPECT_EQ(wrapper.transferDataToBuffer(buffer, sizeof buffer), 30);
     EXPECT_EQ(wrapper.bytesReceived(), 0);
+}
+
+// A server that lies to data tasks, row by row: a task takes in no more than its limit, in no
+// more time than its limit, from http and https only, and fails with a reason otherwise.
+struct LyingDataRow {
+    const char* name;
+    nettest::Script script;
+    int errorCode;
+    std::string data;        // when it succeeds
+    const char* loggedOnce;  // a line said exactly once; empty: none looked for
+};
+
+constexpr uint64_t kDataLimit = 64 * 1024;
+
+using nettest::head;
+
+const std::string kSmallBomb = nettest::gzipOfZeros(8 * 1024 * 1024);
+
+const LyingDataRow kLyingDataRows[] = {
+    {"an endless body stops at the limit",
+     nettest::endlessAnswer(head("200 OK"), std::string(4096, 'a')), kDownloadErrorTransfer, "",
+     "over the limit"},
+    {"a chunk of 2 GB stops at the limit",
+     nettest::endlessAnswer(head("200 OK", "Transfer-Encoding: chunked\r\n") + "80000000\r\n",
+                            std::string(4096, 'a')),
+     kDownloadErrorTransfer, "", "over the limit"},
+    {"a length over the limit fails before the body",
+     nettest::endlessAnswer(head("200 OK", "Content-Length: 99999999999\r\n"),
+                            std::string(4096, 'a')),
+     kDownloadErrorTransfer, "", "over the limit"},
+    {"a redirect loop fails", nettest::answerWith(nettest::redirectTo("/lie")),
+     kDownloadErrorTransfer, "", ""},
+    {"a redirect to a file fails", nettest::answerWith(nettest::redirectTo("file:///etc/passwd")),
+     kDownloadErrorTransfer, "", ""},
+    {"a stall in the body ends at the stall limit",
+     nettest::stallingAnswer(head("200 OK", "Content-Length: 10\r\n") + "abc"),
+     kDownloadErrorTransfer, "", ""},
+    {"a trickle ends at the transfer's limit", nettest::tricklingAnswer(head("200 OK")),
+     kDownloadErrorTransfer, "", ""},
+    {"a gzip bomb is handed over as it came",
+     nettest::answerWith(head("200 OK", "Content-Encoding: gzip\r\nContent-Length: " +
+                                            std::to_string(kSmallBomb.size()) + "\r\n") +
+                         kSmallBomb),
+     kDownloadErrorNone, kSmallBomb, ""},
+};
+
+class LyingDataServer : public Downloads, public testing::WithParamInterface<LyingDataRow> {};
+
+TEST_P(LyingDataServer, ADataTaskTakesInOnlyWhatItsLimitsAllow)
+{
+    const LyingDataRow& row = GetParam();
+    nettest::TestServer server;
+    server.setScript("/lie", row.script);
+    DownloaderHints hints;
+    hints.maxDataTaskBytes = kDataLimit;
+    hints.timeoutInSeconds = 1;
+    hints.transferTimeLimitInSeconds = 2;
+    makeDownloader(2, ".tmp", true, hints);
+    testsupport::LogCapture capture;
+    downloader_->createDownloadDataTask(server.url("/lie"), "lie");
+    waitForFinishes(1);
+    EXPECT_EQ(finished_[0].errorCode, row.errorCode) << finished_[0].errorStr;
+    EXPECT_EQ(std::string(finished_[0].data.begin(), finished_[0].data.end()), row.data);
+    if (row.errorCode != kDownloadErrorNone) {
+        EXPECT_FALSE(finished_[0].errorStr.empty());
+    }
+    if (*row.loggedOnce != '\0') {
+        EXPECT_EQ(capture.count(row.loggedOnce), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LyingDataServer, testing::ValuesIn(kLyingDataRows),
+                         testsupport::RowNamesFromDescriptions());
+
+// Two versions of one file at one address, the second another size.
+std::string firstVersion()
+{
+    return nettest::TestServer::fileContent();
+}
+
+std::string secondVersion()
+{
+    return std::string(1200, 'B');
+}
+
+const char* const kFirstTag = "\"one\"";
+const char* const kSecondTag = "\"two\"";
+
+// The header value the server saw, without the blank after the colon; empty when absent.
+std::string seenField(const nettest::SeenRequest& request, const std::string& name)
+{
+    auto found = request.headers.find(name);
+    if (found == request.headers.end()) {
+        return std::string();
+    }
+    size_t start = found->second.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : found->second.substr(start);
+}
+
+int64_t rangeStart(const nettest::SeenRequest& request)
+{
+    const std::string range = seenField(request, "range");
+    return range.compare(0, 6, "bytes=") == 0 ? std::stoll(range.substr(6)) : -1;
+}
+
+std::string partAnswer(const std::string& content, int64_t from, const std::string& tag)
+{
+    return head("206 Partial Content",
+                "ETag: " + tag + "\r\nContent-Length: " + std::to_string(content.size() - from) +
+                    "\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                    std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) +
+                    "\r\n") +
+           content.substr(static_cast<size_t>(from));
+}
+
+std::string wholeAnswer(const std::string& content, const std::string& tag)
+{
+    return head("200 OK", (tag.empty() ? std::string() : "ETag: " + tag + "\r\n") +
+                              "Content-Length: " + std::to_string(content.size()) + "\r\n") +
+           content;
+}
+
+// A server as RFC 9110 has it: the rest of the file only when If-Range names this version.
+nettest::Script honestServer(std::string content, std::string tag)
+{
+    return [content, tag](nettest::Wire& wire, const nettest::SeenRequest& request) {
+        const int64_t from = rangeStart(request);
+        const bool sameVersion = seenField(request, "if-range") == tag;
+        if (from > 0 && sameVersion && from < static_cast<int64_t>(content.size())) {
+            wire.write(partAnswer(content, from, tag));
+        } else {
+            wire.write(wholeAnswer(content, tag));
+        }
+    };
+}
+
+// A resume, row by row: a partial file from before (with the validator of its version, or
+// none) and a server that has that version, another or lies about the part it sends. The task
+// ends with the whole file of the server's version, or fails and keeps nothing that could never
+// complete.
+struct ResumeRow {
+    const char* name;
+    size_t partialBytes;    // of the first version, kept from before
+    const char* validator;  // kept beside it; null: none
+    std::function<nettest::Script()> script;
+    int errorCode;
+    std::function<std::string()> file;  // the destination's content on success
+    const char* firstRange;             // the first request's Range ("" none)
+    const char* firstIfRange;           // and If-Range
+    size_t requests;                    // the task's requests in all
+};
+
+const ResumeRow kResumeRows[] = {
+    {"the same version resumes from the cut", 400, kFirstTag,
+     [] { return honestServer(firstVersion(), kFirstTag); }, kDownloadErrorNone, firstVersion,
+     "bytes=400-", kFirstTag, 1},
+    {"a changed file comes whole from the first byte", 400, kFirstTag,
+     [] { return honestServer(secondVersion(), kSecondTag); }, kDownloadErrorNone, secondVersion,
+     "bytes=400-", kFirstTag, 1},
+    {"an empty file in answer to a resume replaces what was kept", 400, kFirstTag,
+     [] { return nettest::answerWith(wholeAnswer("", kSecondTag)); }, kDownloadErrorNone,
+     [] { return std::string(); }, "bytes=400-", kFirstTag, 1},
+    {"a partial file of unknown version starts over", 400, nullptr,
+     [] { return honestServer(secondVersion(), kSecondTag); }, kDownloadErrorNone, secondVersion,
+     "", "", 1},
+    {"a part of another version starts over", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest& request) {
+             const int64_t from = rangeStart(request);
+             wire.write(from > 0 ? partAnswer(secondVersion(), from, kSecondTag)
+                                 : wholeAnswer(secondVersion(), kSecondTag));
+         };
+     },
+     kDownloadErrorNone, secondVersion, "bytes=400-", kFirstTag, 2},
+    {"a part that does not follow the cut starts over", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest& request) {
+             wire.write(rangeStart(request) > 0 ? partAnswer(firstVersion(), 100, kFirstTag)
+                                                : wholeAnswer(firstVersion(), kFirstTag));
+         };
+     },
+     kDownloadErrorNone, firstVersion, "bytes=400-", kFirstTag, 2},
+    {"a part without its range starts over", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest& request) {
+             wire.write(rangeStart(request) > 0
+                            ? head("206 Partial Content", "Content-Length: 600\r\n") +
+                                  firstVersion().substr(400)
+                            : wholeAnswer(firstVersion(), kFirstTag));
+         };
+     },
+     kDownloadErrorNone, firstVersion, "bytes=400-", kFirstTag, 2},
+    {"a range the server does not have starts over", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest& request) {
+             wire.write(rangeStart(request) > 0
+                            ? head("416 Range Not Satisfiable", "Content-Length: 0\r\n")
+                            : wholeAnswer(firstVersion(), kFirstTag));
+         };
+     },
+     kDownloadErrorNone, firstVersion, "bytes=400-", kFirstTag, 2},
+    {"a server that always sends a wrong part fails and keeps nothing", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest&) {
+             wire.write(partAnswer(firstVersion(), 100, kFirstTag));
+         };
+     },
+     kDownloadErrorTransfer, nullptr, "bytes=400-", kFirstTag, 2},
+    {"a part short of the size it names fails and keeps nothing", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest&) {
+             wire.write(head("206 Partial Content",
+                             "ETag: \"one\"\r\nContent-Length: 600\r\n"
+                             "Content-Range: bytes 400-999/5000\r\n") +
+                        firstVersion().substr(400));
+         };
+     },
+     kDownloadErrorTransfer, nullptr, "bytes=400-", kFirstTag, 1},
+    {"a range that overflows starts over", 400, kFirstTag,
+     [] {
+         return [](nettest::Wire& wire, const nettest::SeenRequest& request) {
+             wire.write(rangeStart(request) > 0
+                            ? head("206 Partial Content",
+                                   "Content-Length: 600\r\nContent-Range: bytes "
+                                   "400-99999999999999999999999/99999999999999999999999\r\n") +
+                                  firstVersion().substr(400)
+                            : wholeAnswer(firstVersion(), kFirstTag));
+         };
+     },
+     kDownloadErrorNone, firstVersion, "bytes=400-", kFirstTag, 2},
+};
+
+class Resumes : public Downloads, public testing::WithParamInterface<ResumeRow> {};
+
+TEST_P(Resumes, AResumedFileIsTheServersFileOrNothing)
+{
+    const ResumeRow& row = GetParam();
+    nettest::TestServer server;
+    server.setScript("/f", row.script());
+    makeDownloader(2);
+    const std::string target = dir_ + "/a.bin";
+    std::ofstream(target + ".tmp", std::ios::binary) << firstVersion().substr(0, row.partialBytes);
+    if (row.validator != nullptr) {
+        std::ofstream(target + ".tmp" + kValidatorSuffix) << row.validator;
+    }
+    downloader_->createDownloadFileTask(server.url("/f"), target, "f");
+    waitForFinishes(1);
+    EXPECT_EQ(finished_[0].errorCode, row.errorCode) << finished_[0].errorStr;
+    if (row.errorCode == kDownloadErrorNone) {
+        EXPECT_TRUE(readFile(target) == row.file()) << readFile(target).size() << " bytes";
+    } else {
+        EXPECT_FALSE(exists(target));
+    }
+    // Nothing is left to be resumed: the file is whole, or what came can never complete.
+    EXPECT_FALSE(exists(target + ".tmp"));
+    EXPECT_FALSE(exists(target + ".tmp" + kValidatorSuffix));
+    const std::vector<nettest::SeenRequest> seen = server.seen();
+    ASSERT_EQ(seen.size(), row.requests);
+    EXPECT_EQ(seenField(seen[0], "range"), row.firstRange);
+    EXPECT_EQ(seenField(seen[0], "if-range"), row.firstIfRange);
+    if (seen.size() > 1) {
+        // Starting over asks for the whole file, unconditionally.
+        EXPECT_EQ(seenField(seen[1], "range"), "");
+        EXPECT_EQ(seenField(seen[1], "if-range"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Resumes, testing::ValuesIn(kResumeRows),
+                         testsupport::RowNamesFromDescriptions());
+
+// A transfer cut after the first part, of a file that changes before the resume: the resume
+// brings the new version whole, never the old version's start with the new one's rest.
+TEST_F(Downloads, AFileChangedBetweenTheCutAndTheResumeComesWhole)
+{
+    nettest::TestServer server;
+    server.setScript("/f", [](nettest::Wire& wire, const nettest::SeenRequest&) {
+        // Names the whole first version, sends 400 bytes of it, and the connection drops.
+        wire.write(head("200 OK", "ETag: \"one\"\r\nContent-Length: 1000\r\n") +
+                   firstVersion().substr(0, 400));
+    });
+    makeDownloader(2);
+    const std::string target = dir_ + "/a.bin";
+    downloader_->createDownloadFileTask(server.url("/f"), target, "cut");
+    waitForFinishes(1);
+    EXPECT_EQ(finished_[0].errorCode, kDownloadErrorTransfer);
+    EXPECT_EQ(readFile(target + ".tmp"), firstVersion().substr(0, 400));
+    EXPECT_EQ(readFile(target + ".tmp" + kValidatorSuffix), kFirstTag);
+
+    server.setScript("/f", honestServer(secondVersion(), kSecondTag));
+    downloader_->createDownloadFileTask(server.url("/f"), target, "resumed");
+    waitForFinishes(2);
+    EXPECT_EQ(finished_[1].errorCode, kDownloadErrorNone) << finished_[1].errorStr;
+    EXPECT_TRUE(readFile(target) == secondVersion()) << readFile(target).size() << " bytes";
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "tests/net/HostileAnswers.h"
 #include "tests/net/TestServer.h"
 #include "tests/support/HandOffs.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RowNames.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using namespace engine::network;
@@ -283,7 +287,8 @@ TEST_F(Http, CookiesFromAServerAreSentBackAndSaved)
     std::ifstream saved(cookieFile);
     std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content.rfind("# Netscape HTTP Cookie File\n", 0), 0u);
-    EXPECT_NE(content.find("\n\n127.0.0.1\tTRUE\t/\tFALSE\t0\tsession\tabc\n"), std::string::npos)
+    // Set without a Domain attribute: for its own host only.
+    EXPECT_NE(content.find("\n\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc\n"), std::string::npos)
         << content;
     std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
@@ -370,5 +375,311 @@ TEST_F(Https, SelfSignedServerIsRejectedUnlessAnchored)
     EXPECT_FALSE(wrongHost.succeed);
     EXPECT_EQ(wrongHost.code, -1);
 }
+
+// A server that lies, row by row: the client answers each lie with what it can trust, or
+// fails with a reason, and never takes in more than the limits it was given. The limits are
+// the client's own, set small here, so a row ends as soon as the client gives up.
+struct LyingServerRow {
+    const char* name;
+    // The answer to a request for /lie, given the server's address ("http://127.0.0.1:PORT").
+    std::function<nettest::Script(const std::string& base)> script;
+    bool succeed;
+    int64_t code;            // when it succeeds
+    std::string body;        // when it succeeds: the body, whole
+    const char* errorHas;    // when it fails: a piece of the reason
+    const char* loggedOnce;  // a line said exactly once; empty: none looked for
+    bool otherHost = false;  // it ends on another host than 127.0.0.1
+};
+
+constexpr size_t kRowBodyLimit = 64 * 1024;
+
+nettest::Script scripted(const std::string& bytes)
+{
+    return nettest::answerWith(bytes);
+}
+
+using nettest::head;
+
+const std::string kGzipBomb = nettest::gzipOfZeros(16 * 1024 * 1024);
+
+const LyingServerRow kLyingServerRows[] = {
+    {"a length shorter than the body gives what the length says",
+     [](const std::string&) { return scripted(head("200 OK", "Content-Length: 3\r\n") + "hello"); },
+     true, 200, "hel", "", ""},
+    {"a length longer than the body fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Content-Length: 50\r\n") + "hello");
+     },
+     false, -1, "", "", ""},
+    {"a negative length fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Content-Length: -5\r\n") + "hello");
+     },
+     false, -1, "", "", ""},
+    {"a huge length over the limit fails before the body",
+     [](const std::string&) {
+         return nettest::endlessAnswer(head("200 OK", "Content-Length: 2147483648000\r\n"),
+                                       std::string(4096, 'a'));
+     },
+     false, -1, "", "over the limit", "over the limit"},
+    {"an overflowing length fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Content-Length: 99999999999999999999999999\r\n") + "hi");
+     },
+     false, -1, "", "", ""},
+    {"two lengths that differ fail",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Content-Length: 2\r\nContent-Length: 5\r\n") + "hello");
+     },
+     false, -1, "", "two lengths", "two lengths"},
+    {"an endless body without a length stops at the limit",
+     [](const std::string&) {
+         return nettest::endlessAnswer(head("200 OK"), std::string(4096, 'a'));
+     },
+     false, -1, "", "over the limit", "over the limit"},
+    {"an endless body with a length over the limit stops at the limit",
+     [](const std::string&) {
+         return nettest::endlessAnswer(head("200 OK", "Content-Length: 1000000\r\n"),
+                                       std::string(4096, 'a'));
+     },
+     false, -1, "", "over the limit", "over the limit"},
+    {"a chunk of 2 GB stops at the limit",
+     [](const std::string&) {
+         return nettest::endlessAnswer(
+             head("200 OK", "Transfer-Encoding: chunked\r\n") + "80000000\r\n",
+             std::string(4096, 'a'));
+     },
+     false, -1, "", "over the limit", "over the limit"},
+    {"endless chunks stop at the limit",
+     [](const std::string&) {
+         return nettest::endlessAnswer(head("200 OK", "Transfer-Encoding: chunked\r\n"),
+                                       "400\r\n" + std::string(1024, 'a') + "\r\n");
+     },
+     false, -1, "", "over the limit", "over the limit"},
+    {"a chunk size that is no number fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Transfer-Encoding: chunked\r\n") +
+                         "zz\r\nhello\r\n0\r\n\r\n");
+     },
+     false, -1, "", "", ""},
+    {"a chunk size that overflows fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Transfer-Encoding: chunked\r\n") +
+                         "FFFFFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n");
+     },
+     false, -1, "", "", ""},
+    {"chunks cut before their end fail",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Transfer-Encoding: chunked\r\n") + "10\r\nhello");
+     },
+     false, -1, "", "", ""},
+    {"a gzip bomb is handed over as it came, never inflated",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Content-Encoding: gzip\r\nContent-Length: " +
+                                            std::to_string(kGzipBomb.size()) + "\r\n") +
+                         kGzipBomb);
+     },
+     true, 200, kGzipBomb, "", ""},
+    {"bad gzip is handed over as it came",
+     [](const std::string&) {
+         return scripted(head("200 OK", "Content-Encoding: gzip\r\nContent-Length: 9\r\n") +
+                         "not gzip!");
+     },
+     true, 200, "not gzip!", "", ""},
+    {"a redirect to itself fails after the redirects allowed",
+     [](const std::string&) { return scripted(nettest::redirectTo("/lie")); }, false, -1, "",
+     "redirects", "redirects"},
+    {"a redirect loop between two places fails",
+     [](const std::string&) {
+         return [](nettest::Wire& wire, const nettest::SeenRequest& request) {
+             wire.write(nettest::redirectTo(request.path == "/lie" ? "/lie?b" : "/lie"));
+         };
+     },
+     false, -1, "", "redirects", "redirects"},
+    {"a redirect to a file fails",
+     [](const std::string&) { return scripted(nettest::redirectTo("file:///etc/passwd")); }, false,
+     -1, "", "scheme", "scheme"},
+    {"a redirect to another scheme fails",
+     [](const std::string&) { return scripted(nettest::redirectTo("ftp://127.0.0.1/x")); }, false,
+     -1, "", "scheme", "scheme"},
+    {"a redirect to another host is followed",
+     [](const std::string& base) {
+         // The same server under another name.
+         const size_t host = base.find("127.0.0.1");
+         return scripted(nettest::redirectTo(base.substr(0, host) + "localhost" +
+                                             base.substr(host + 9) + "/hello"));
+     },
+     true, 200, "hello", "", "", true},
+    {"a redirect without a location is the answer",
+     [](const std::string&) {
+         return scripted(head("302 Found", "Content-Length: 4\r\n") + "gone");
+     },
+     true, 302, "gone", "", ""},
+    {"a header line of 200 KB fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "X-Big: " + std::string(200 * 1024, 'a') +
+                                            "\r\nContent-Length: 2\r\n") +
+                         "ok");
+     },
+     false, -1, "", "", ""},
+    {"ten thousand header lines fail",
+     [](const std::string&) {
+         std::string many;
+         for (int i = 0; i < 10000; ++i) {
+             many += "X-" + std::to_string(i) + ": v\r\n";
+         }
+         return scripted(head("200 OK", many + "Content-Length: 2\r\n") + "ok");
+     },
+     false, -1, "", "header", "header"},
+    {"a header line without a colon fails",
+     [](const std::string&) {
+         return scripted(head("200 OK", "no colon here\r\nContent-Length: 2\r\n") + "ok");
+     },
+     false, -1, "", "", ""},
+    {"a header line without a name is left out",
+     [](const std::string&) {
+         return scripted(head("200 OK", ": no name\r\nContent-Length: 2\r\n") + "ok");
+     },
+     true, 200, "ok", "", ""},
+    {"a status line that is no status line fails",
+     [](const std::string&) { return scripted("HTTP/1.1 abc\r\nContent-Length: 2\r\n\r\nok"); },
+     false, -1, "", "", ""},
+    {"no answer at all fails", [](const std::string&) { return scripted(""); }, false, -1, "", "",
+     ""},
+    {"a stall before the answer ends at the stall limit",
+     [](const std::string&) { return nettest::stallingAnswer(""); }, false, -1, "", "", ""},
+    {"a stall in the body ends at the stall limit",
+     [](const std::string&) {
+         return nettest::stallingAnswer(head("200 OK", "Content-Length: 10\r\n") + "abc");
+     },
+     false, -1, "", "", ""},
+    {"a trickle one byte at a time ends at the transfer's limit",
+     [](const std::string&) { return nettest::tricklingAnswer(head("200 OK")); }, false, -1, "", "",
+     ""},
+};
+
+// Each row over plain HTTP and over TLS (the test's own certificate, anchored through the
+// client's certificate setting).
+class LyingServer : public Https,
+                    public testing::WithParamInterface<std::tuple<LyingServerRow, bool>> {};
+
+TEST_P(LyingServer, TheClientTrustsOnlyWhatHolds)
+{
+    const LyingServerRow& row = std::get<0>(GetParam());
+    const bool tls = std::get<1>(GetParam());
+    std::unique_ptr<nettest::TestServer> server =
+        tls ? std::make_unique<nettest::TestServer>(dir_ + "/server.pem", dir_ + "/key.pem")
+            : std::make_unique<nettest::TestServer>();
+    if (tls) {
+        client_->setSSLVerification(dir_ + "/server.cer");
+    }
+    server->setScript("/lie", row.script(server->url("")));
+    client_->setMaxResponseSize(kRowBodyLimit);
+    client_->setTimeout(1);
+    client_->setTransferTimeLimit(2);
+    testsupport::LogCapture capture;
+    Answer answer = fetch(server->url("/lie"));
+    // The certificate names 127.0.0.1 only: over TLS another host is refused.
+    const bool succeeds = row.succeed && !(tls && row.otherHost);
+    EXPECT_EQ(answer.succeed, succeeds) << answer.error;
+    if (succeeds) {
+        EXPECT_EQ(answer.code, row.code);
+        EXPECT_EQ(answer.body, row.body);
+    } else {
+        EXPECT_EQ(answer.code, -1);
+        EXPECT_TRUE(answer.body.empty());
+        EXPECT_FALSE(answer.error.empty());
+        EXPECT_NE(answer.error.find(row.errorHas), std::string::npos) << answer.error;
+    }
+    if (*row.loggedOnce != '\0') {
+        EXPECT_EQ(capture.count(row.loggedOnce), 1) << row.loggedOnce;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LyingServer,
+                         testing::Combine(testing::ValuesIn(kLyingServerRows), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<LyingServerRow, bool>>& info) {
+                             return testsupport::rowName(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_over_tls" : "");
+                         });
+
+// Plain HTTP where TLS was asked for is no answer.
+TEST_F(Http, APlainServerOnAnHttpsAddressFails)
+{
+    nettest::TestServer server;
+    Answer answer = fetch("https://127.0.0.1:" + std::to_string(server.port()) + "/hello");
+    EXPECT_FALSE(answer.succeed);
+    EXPECT_EQ(answer.code, -1);
+}
+
+// A request may name its own limit, below or above the client's.
+TEST_F(Http, ARequestsOwnLimitHoldsOverTheClients)
+{
+    nettest::TestServer server;
+    server.setFixedBody("/ten", "0123456789");
+    client_->setMaxResponseSize(5);
+    Answer refused = fetch(server.url("/ten"));
+    EXPECT_FALSE(refused.succeed);
+    auto* request = new HttpRequest();
+    request->setUrl(server.url("/ten"));
+    request->setMaxResponseSize(10);
+    std::string body;
+    request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
+        body.assign(response->getResponseData()->begin(), response->getResponseData()->end());
+    });
+    client_->send(request);
+    request->release();
+    turnUntil([&] { return !body.empty(); });
+    EXPECT_EQ(body, "0123456789");
+}
+
+// Cookies on the hops of a redirect: each hop carries the cookies of its own host only, and
+// a cookie set on the way is kept and goes where it belongs.
+struct CookieHopRow {
+    const char* name;
+    const char* firstPath;     // asked first, on 127.0.0.1
+    std::string setFirst;      // a cookie the store has before ("" none), from 127.0.0.1
+    const char* cookieAtEcho;  // what the last hop, /echo, received
+};
+
+const CookieHopRow kCookieHopRows[] = {
+    {"a host's cookie does not follow a redirect to another host", "/to-localhost", "/cookie", ""},
+    {"a host's cookie follows a redirect on the same host", "/to-echo", "/cookie", " session=abc"},
+    {"a cookie set by a redirect goes to the next hop on its host", "/set-and-go", "", " hop=1"},
+    {"a cookie set by a redirect does not go to another host", "/set-and-leave", "", ""},
+};
+
+class CookieHops : public Http, public testing::WithParamInterface<CookieHopRow> {};
+
+TEST_P(CookieHops, EachHopCarriesOnlyItsOwnHostsCookies)
+{
+    const CookieHopRow& row = GetParam();
+    nettest::TestServer server;
+    const std::string port = std::to_string(server.port());
+    server.setScript(
+        "/to-localhost",
+        nettest::answerWith(nettest::redirectTo("http://localhost:" + port + "/echo")));
+    server.setScript("/to-echo", nettest::answerWith(nettest::redirectTo("/echo")));
+    server.setScript("/set-and-go", nettest::answerWith(nettest::head("302 Found",
+                                                                      "Set-Cookie: hop=1\r\n"
+                                                                      "Location: /echo\r\n"
+                                                                      "Content-Length: 0\r\n")));
+    server.setScript("/set-and-leave",
+                     nettest::answerWith(nettest::head(
+                         "302 Found", "Set-Cookie: hop=1\r\nLocation: http://localhost:" + port +
+                                          "/echo\r\nContent-Length: 0\r\n")));
+    testsupport::TempDir dir;
+    client_->setCookieFilename(dir.file("cookies.txt"));
+    if (!row.setFirst.empty()) {
+        fetch(server.url(row.setFirst));
+    }
+    Answer answer = fetch(server.url(row.firstPath));
+    EXPECT_EQ(answer.code, 200) << answer.error;
+    const std::string expected = std::string("cookie=[") + row.cookieAtEcho + "]";
+    EXPECT_NE(answer.body.find(expected), std::string::npos) << answer.body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CookieHops, testing::ValuesIn(kCookieHopRows),
+                         testsupport::RowNamesFromDescriptions());
 
 }  // namespace

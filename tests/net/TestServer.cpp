@@ -235,6 +235,51 @@ void TestServer::serve(int socket)
         std::unique_lock<std::mutex> lock(mutex_);
         gateOpened_.wait(lock, [this] { return gateOpen_; });
     }
+    Script script;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = scripts_.find(path);
+        if (it != scripts_.end()) {
+            script = it->second;
+        }
+    }
+    if (script && headerEnd != std::string::npos) {
+        Wire wire(
+            [&](const std::string& bytes) {
+                if (stopping_) {
+                    return false;
+                }
+                if (ssl != nullptr) {
+                    return bytes.empty() ||
+                           SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
+                }
+                size_t sent = 0;
+                while (sent < bytes.size()) {
+                    ssize_t done =
+                        send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                    if (done <= 0) {
+                        return false;
+                    }
+                    sent += static_cast<size_t>(done);
+                }
+                return true;
+            },
+            [&] {
+                while (readSome(buffer, sizeof buffer) > 0) {
+                }
+            });
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --unanswered_;
+        }
+        script(wire, request);
+        if (ssl != nullptr) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
+        close(socket);
+        return;
+    }
     std::string status = "200 OK";
     std::string extra;
     std::string body;
@@ -269,6 +314,7 @@ void TestServer::serve(int socket)
             extra = "Content-Range: bytes " + std::to_string(from) + "-" +
                     std::to_string(kFileSize - 1) + "/" + std::to_string(kFileSize) + "\r\n";
         }
+        extra += std::string("ETag: ") + kFileTag + "\r\n";
         body = fileContent(from);
     } else if (path == "/silent") {
         while (readSome(buffer, sizeof buffer) > 0) {
@@ -298,6 +344,12 @@ void TestServer::setFixedBody(const std::string& path, const std::string& body)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     fixedBodies_[path] = body;
+}
+
+void TestServer::setScript(const std::string& path, Script script)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripts_[path] = std::move(script);
 }
 
 int closedPort()

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "engine/foundation/Scheduler.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/foundation/Scheduler.h"
 
 namespace nettest {
 
@@ -35,13 +36,37 @@ struct SeenRequest {
     std::string body;
 };
 
+// The server's end of one connection, for an answer a test scripts byte by byte.
+class Wire {
+public:
+    Wire(std::function<bool(const std::string&)> write, std::function<void()> waitForClient)
+        : write_(std::move(write)), waitForClient_(std::move(waitForClient))
+    {
+    }
+    // Sends the bytes; false once the client has gone (or the server stops), so a script that
+    // sends for ever ends when the client gives up.
+    bool write(const std::string& bytes) { return write_(bytes); }
+    // Returns once the client has closed the connection (or the server stops): a server that
+    // never answers, or stalls, until the client's own limit ends the transfer.
+    void waitForClientToGo() { waitForClient_(); }
+
+private:
+    std::function<bool(const std::string&)> write_;
+    std::function<void()> waitForClient_;
+};
+
+// Writes the whole answer to a request, as raw bytes: status line, headers and body, however
+// wrong. Runs on the connection's own thread.
+using Script = std::function<void(Wire& wire, const SeenRequest& request)>;
+
 // A small HTTP/1.1 server on 127.0.0.1 with a fixed set of paths, plain or over TLS, one
 // thread per connection, one request per connection. Paths:
 //   /hello        200 "hello" with "X-Test: yes"
 //   /missing      404 "nope"
 //   /echo         200; the body lists the request's X-Mode, Accept and Cookie headers and body
 //   /cookie       200 with "Set-Cookie: session=abc; Path=/"
-//   /file         200 with kFileSize bytes (byte i = i % 251); honours "Range: bytes=N-"
+//   /file         200 with kFileSize bytes (byte i = i % 251) and the ETag kFileTag; honours
+//                 "Range: bytes=N-"
 //   /gate         like /file, but answers only once openGate() was called
 //   /silent       reads the request and never answers
 // and any path given a fixed 200 answer with setFixedBody. A query holding "held" ("/hello?held",
@@ -49,6 +74,7 @@ struct SeenRequest {
 class TestServer {
 public:
     static constexpr int kFileSize = 1000;
+    static constexpr const char* kFileTag = "\"file-v1\"";
 
     // With certificate and key files (PEM) the server speaks TLS.
     explicit TestServer(const std::string& certificatePem = "", const std::string& keyPem = "");
@@ -59,6 +85,8 @@ public:
     void openGate();
     // From now on the path answers 200 with this body.
     void setFixedBody(const std::string& path, const std::string& body);
+    // From now on the script writes the path's answers (after the gate, when it is held).
+    void setScript(const std::string& path, Script script);
     std::vector<SeenRequest> seen() const;
     // Returns once the server has received this many requests in all (their answers may be
     // held at the gate): a test waits for the request itself, never for a length of time.
@@ -88,6 +116,7 @@ private:
     int unanswered_ = 0;
     int mostUnanswered_ = 0;
     std::map<std::string, std::string> fixedBodies_;
+    std::map<std::string, Script> scripts_;
     std::unique_ptr<Tls> tls_;
 };
 
