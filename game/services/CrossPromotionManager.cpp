@@ -2,6 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // The maker's other products, by the short codes the weights use.
@@ -40,7 +43,8 @@ int CrossPromotionManager::productIndex(const std::string& code)
 void CrossPromotionManager::parseWeights(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse(text.c_str());
+    // Iterative: a deeply nested text must not use up the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError() || !document.IsObject()) {
         return;
     }
@@ -50,7 +54,11 @@ void CrossPromotionManager::parseWeights(const std::string& text)
         if (!it->value.IsNumber()) {
             continue;
         }
-        const auto weight = static_cast<float>(it->value.GetDouble());
+        const double value = it->value.GetDouble();
+        if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+            continue;
+        }
+        const auto weight = static_cast<float>(value);
         weights.emplace(productIndex(it->name.GetString()), weight);
         total += weight;
     }

@@ -15,7 +15,9 @@ public:
     static CrossPromotionManager* getInstance();
 
     void callbackGetDataForKey(const std::string& key, const std::string& value) override;
-    // A JSON object from product code to weight; text that is not one leaves the weights.
+    // A JSON object from product code to weight; text that is not one leaves the weights. The
+    // text comes from the remote configuration (its override file is bounded); nesting of any
+    // depth is read without recursion, and a weight no float can hold is left out.
     void parseWeights(const std::string& text);
     // 0 to 4 for the five known product codes; 0 for any other.
     static int productIndex(const std::string& code);

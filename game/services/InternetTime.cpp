@@ -23,6 +23,11 @@ namespace {
 // The "time" attribute of the XML form is in microseconds.
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 
+bool isServerTime(int64_t seconds)
+{
+    return seconds >= 0 && seconds <= InternetTime::kLatestServerTime;
+}
+
 }  // namespace
 
 bool InternetTime::init()
@@ -119,6 +124,7 @@ void InternetTime::requestTime()
     }
     auto* request = new HttpRequest();
     request->setUrl(endpoint_);
+    request->setMaxResponseSize(kMaxAnswerBytes);
     request->setRequestType(HttpRequest::Type::GET);
     // The request keeps this service alive for as long as it keeps its callback: until the
     // answer has been heard, or until the client lets go of it unanswered (as the program
@@ -147,7 +153,7 @@ void InternetTime::onHttpResponse(HttpClient* /*client*/, HttpResponse* response
         const std::string body(data->begin(), data->end());
         parseXmlTime(body);
         int64_t seconds = 0;
-        if (parseSeconds(body, &seconds)) {
+        if (parseSeconds(body, &seconds) && isServerTime(seconds)) {
             applyServerTime(seconds);
             return;
         }
@@ -173,7 +179,8 @@ void InternetTime::parseXmlTime(const std::string& text)
          element = element->NextSiblingElement()) {
         const char* value = element->Attribute("time");
         int64_t microseconds = 0;
-        if (value != nullptr && parseSeconds(value, &microseconds)) {
+        if (value != nullptr && parseSeconds(value, &microseconds) &&
+            isServerTime(microseconds / kMicrosecondsPerSecond)) {
             applyServerTime(microseconds / kMicrosecondsPerSecond);
         }
     }
@@ -181,8 +188,13 @@ void InternetTime::parseXmlTime(const std::string& text)
 
 void InternetTime::applyServerTime(int64_t seconds)
 {
+    int64_t offset = 0;
+    if (__builtin_sub_overflow(seconds, localTime_, &offset)) {
+        engine::log("NTP check : no offset from %lld", static_cast<long long>(seconds));
+        return;
+    }
     serverTime_ = seconds;
-    offset_ = seconds - localTime_;
+    offset_ = offset;
     engine::log("NTP check %ldmS.", static_cast<long>(offset_));
     if (offset_ > kOffsetLimit) {
         state_ = kStateClockOff;
@@ -201,5 +213,6 @@ int64_t InternetTime::getCurrentTime() const
     if (state_ != kStateOk && state_ != kStateClockOff) {
         return 0;
     }
-    return currentUtcTime() + offset_;
+    int64_t corrected = 0;
+    return __builtin_add_overflow(currentUtcTime(), offset_, &corrected) ? 0 : corrected;
 }

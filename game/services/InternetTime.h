@@ -23,6 +23,10 @@ public:
     // Beyond this many seconds of difference the device clock counts as wrong.
     static constexpr int64_t kOffsetLimit = 59999;
     static constexpr int kTimeoutSeconds = 5;
+    // The answer is a number: a body larger than this is no answer (the request fails).
+    static constexpr size_t kMaxAnswerBytes = 4096;
+    // A server's answer is a moment from 1970 to the end of the year 9999; any other is no time.
+    static constexpr int64_t kLatestServerTime = 253402300799;
 
     bool init();
 
@@ -32,6 +36,7 @@ public:
                         engine::network::HttpResponse* response);
     // Every top-level XML element with a "time" attribute (microseconds) gives a server time.
     void parseXmlTime(const std::string& text);
+    // A time whose offset from the device clock cannot be held is logged and left.
     void applyServerTime(int64_t seconds);
     // The device clock corrected by the offset; 0 before any answer.
     int64_t getCurrentTime() const;

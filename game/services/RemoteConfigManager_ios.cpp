@@ -1,12 +1,14 @@
 #include "game/services/RemoteConfigManager_ios.h"
 
+#include <sys/stat.h>
+
+#include <memory>
+
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
 #include "game/services/MainThread.h"
 #include "game/services/RemoteConfigManager.h"
-
-#include <memory>
 
 namespace {
 
@@ -74,7 +76,13 @@ bool RemoteConfigManager_ios::activate()
     engine::ValueMap values = defaults_;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = overridePath();
-    if (files->isFileExist(path)) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || info.st_size > kMaxOverrideBytes) {
+            engine::log("Config not fetched: %s %s", path.c_str(),
+                        S_ISREG(info.st_mode) ? "is over its limit" : "is not a regular file");
+            return false;
+        }
         const engine::ValueMap remote = files->getValueMapFromFile(path);
         if (remote.empty()) {
             engine::log("Config not fetched");

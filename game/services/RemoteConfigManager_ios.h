@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/foundation/Value.h"
-
+#include <cstdint>
 #include <string>
+
+#include "engine/foundation/Value.h"
 
 // The remote-configuration client on this platform: defaults from the bundle's
 // "RemoteConfigDefaults" property list, optionally overridden by a local property list in the
@@ -12,6 +13,10 @@ class RemoteConfigManager_ios {
 public:
     static constexpr const char* kDefaultsFile = "RemoteConfigDefaults.plist";
     static constexpr const char* kOverrideFile = "RemoteConfig.plist";
+    // The override is read only when it is a regular file of at most this many bytes (a few
+    // short keys); any other is refused before it is opened, with one line, and the fetch
+    // fails.
+    static constexpr int64_t kMaxOverrideBytes = 64 * 1024;
 
     static RemoteConfigManager_ios* getInstance();
     // Forgets the fetched values and the defaults, so the next use reads both again.

@@ -1,16 +1,3 @@
-#include "game/services/InternetTime.h"
-
-#include "engine/foundation/Scheduler.h"
-#include "engine/network/HttpClient.h"
-#include "engine/network/HttpRequest.h"
-#include "engine/network/HttpResponse.h"
-#include "tests/net/TestServer.h"
-#include "tests/support/HandOffs.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/RowNames.h"
-#include "tests/support/SaysWhenGone.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +6,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/foundation/Scheduler.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "game/services/InternetTime.h"
+#include "tests/net/HostileAnswers.h"
+#include "tests/net/TestServer.h"
+#include "tests/support/HandOffs.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RowNames.h"
+#include "tests/support/SaysWhenGone.h"
+#include "tests/support/TempDir.h"
 
 using engine::network::HttpClient;
 
@@ -250,6 +250,75 @@ INSTANTIATE_TEST_SUITE_P(Rows, TimeServiceGoneInFlight, testing::ValuesIn(kTimeE
                          [](const testing::TestParamInfo<TimeEndRow>& info) {
                              return testsupport::rowName(info.param.name);
                          });
+
+namespace {
+
+// Answers from a time service that lies, row by row: what is no time within reach leaves the
+// state unknown, and no answer is taken in beyond what a number needs.
+struct TimeAnswerRow {
+    const char* name;
+    std::function<nettest::Script()> script;
+    int state;
+};
+
+nettest::Script timeBody(const std::string& body)
+{
+    return nettest::answerWith(
+        nettest::head("200 OK", "Content-Length: " + std::to_string(body.size()) + "\r\n") + body);
+}
+
+const TimeAnswerRow kTimeAnswerRows[] = {
+    {"the smallest 64-bit number is no time", [] { return timeBody("-9223372036854775808"); },
+     InternetTime::kStateUnknown},
+    {"the largest 64-bit number is no time", [] { return timeBody("9223372036854775807"); },
+     InternetTime::kStateUnknown},
+    {"a time before 1970 is no time", [] { return timeBody("-1"); }, InternetTime::kStateUnknown},
+    {"a time past the year 9999 is no time", [] { return timeBody("253402300800"); },
+     InternetTime::kStateUnknown},
+    {"an XML time at the edge of 64 bits is no time",
+     [] { return timeBody("<t time=\"-9223372036854775808\"/>"); }, InternetTime::kStateUnknown},
+    {"a number past 64 bits is no time", [] { return timeBody("99999999999999999999999999"); },
+     InternetTime::kStateUnknown},
+    {"an endless answer is cut and is no time",
+     [] { return nettest::endlessAnswer(nettest::head("200 OK"), std::string(4096, '1')); },
+     InternetTime::kStateUnknown},
+    {"a time padded past the answer's limit is no time",
+     [] { return timeBody(std::string(InternetTime::kMaxAnswerBytes, ' ') + "1700000000"); },
+     InternetTime::kStateUnknown},
+    {"a good time after all that is taken",
+     [] { return timeBody(std::to_string(std::time(nullptr))); }, InternetTime::kStateOk},
+};
+
+class LyingTimeService : public TimeService, public testing::WithParamInterface<TimeAnswerRow> {};
+
+}  // namespace
+
+TEST_P(LyingTimeService, OnlyATimeWithinReachIsTaken)
+{
+    trustTestAuthority();
+    auto service = server("");
+    service->setScript("/time", GetParam().script());
+    askAndWait(service->url("/time"));
+    EXPECT_EQ(GetParam().state, time_->getState());
+    if (GetParam().state == InternetTime::kStateUnknown) {
+        EXPECT_EQ(0, time_->getCurrentTime());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LyingTimeService, testing::ValuesIn(kTimeAnswerRows),
+                         testsupport::RowNamesFromDescriptions());
+
+TEST(InternetTime, AnOffsetThatCannotBeHeldIsLeft)
+{
+    InternetTime* time = InternetTime::getInstance();
+    time->setLocalTime(1000);
+    time->applyServerTime(INT64_MIN);
+    EXPECT_EQ(InternetTime::kStateUnknown, time->getState());
+    time->setLocalTime(-1000);
+    time->applyServerTime(INT64_MAX);
+    EXPECT_EQ(InternetTime::kStateUnknown, time->getState());
+    InternetTime::destroyInstance();
+}
 
 TEST(InternetTime, StateFollowsTheOffsetLimit)
 {

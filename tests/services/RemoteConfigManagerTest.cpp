@@ -1,21 +1,23 @@
-#include "game/services/CrossPromotionManager.h"
-#include "game/services/RemoteConfigManager.h"
-#include "game/services/RemoteConfigManager_ios.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/linux/SimulatedDevice.h"
+#include "game/services/CrossPromotionManager.h"
+#include "game/services/RemoteConfigManager.h"
+#include "game/services/RemoteConfigManager_ios.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -135,6 +137,58 @@ TEST_F(RemoteConfig, UnreadableOverrideIsAFailedFetch)
     EXPECT_TRUE(heard_.empty());
     EXPECT_TRUE(capture.contains("Config not fetched"));
     EXPECT_FALSE(RemoteConfigManager_ios::getInstance()->isFetched());
+}
+
+// An override that is no file, or larger than a few keys need, is refused before it is
+// opened: one line, and the fetch fails as for an unreadable one.
+TEST_F(RemoteConfig, AnOverrideThatIsNoFileOrTooLargeIsRefused)
+{
+    ASSERT_TRUE(engine::PlatformFolders::makeFolder(engine::PlatformFolders::config()));
+    const std::string path = RemoteConfigManager_ios::overridePath();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"over its limit",
+         [&] {
+             std::ofstream(path) << std::string(RemoteConfigManager_ios::kMaxOverrideBytes + 1,
+                                                ' ');
+         },
+         "is over its limit"},
+        {"a folder", [&] { ASSERT_EQ(0, mkdir(path.c_str(), 0700)); }, "is not a regular file"},
+        {"a pipe", [&] { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); }, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        c.make();
+        RemoteConfigManager_ios::reset();
+        testsupport::LogCapture capture;
+        RemoteConfigManager::getInstance()->fetchValue("HINT_BONUS");
+        frame();
+        EXPECT_TRUE(heard_.empty());
+        EXPECT_EQ(1, capture.count(c.said));
+        EXPECT_EQ(1u, capture.lines().size());
+        EXPECT_FALSE(RemoteConfigManager_ios::getInstance()->isFetched());
+    }
+    std::remove(path.c_str());
+}
+
+// Weights from a remote value that lies: what no float holds is left out, and nesting of
+// any depth is read without using up the stack.
+TEST(CrossPromotionManager, WeightsThatLieAreLeftOut)
+{
+    CrossPromotionManager* manager = CrossPromotionManager::getInstance();
+    manager->parseWeights("{\"PB\": 1}");
+    manager->parseWeights("{\"SBK\": 1e300, \"TW\": -1e300, \"NP\": 2}");
+    EXPECT_FLOAT_EQ(2.0f, manager->getTotalWeight());
+    ASSERT_EQ(1u, manager->getWeights().size());
+    EXPECT_FLOAT_EQ(2.0f, manager->getWeights().at(3));
+    manager->parseWeights(std::string(200000, '[') + std::string(200000, ']'));
+    manager->parseWeights("{\"PB\": " + std::string(200000, '[') + "}");
+    EXPECT_FLOAT_EQ(2.0f, manager->getTotalWeight());
 }
 
 TEST(CrossPromotionManager, SwitchAndWeights)
