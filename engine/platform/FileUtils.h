@@ -28,7 +28,23 @@ public:
         OPEN_FAILED = 2,       // exists but cannot be opened for reading
         READ_FAILED = 3,       // stat failed, or the file gave fewer bytes than its size
         NOT_REGULAR_FILE = 7,  // a directory or another non-file
+        TOO_LARGE = 8,         // a regular file over kMaxReadBytes
     };
+
+    // The most one whole-file read takes into memory. Nothing the engine or the game reads by
+    // name comes near it; a file over it is refused unread with one log line.
+    static constexpr int64_t kMaxReadBytes = int64_t{256} << 20;
+
+    // Opens a file for reading only when it is a regular file of at most kMaxReadBytes: a
+    // pipe, a device or a folder is refused before it is opened (opening a pipe waits for a
+    // writer that may never come), and so is one put in its place between the check and the
+    // open. Refusals for kind or size say so in one log line; a missing file or one that
+    // cannot be opened is not logged (errno tells why). On OK, *fd is a descriptor the caller
+    // closes and *size the file's size; with a null fd the file is only checked, not opened.
+    static Status openForReading(const std::string& path, int* fd, int64_t* size);
+    // The whole file at path as given (no lookup), through openForReading, into buffer; the
+    // statuses are getContents's.
+    static Status readFile(const std::string& path, ResizableBuffer* buffer);
 
     // The layer, made on first use from any thread.
     static FileUtils* getInstance();
@@ -43,7 +59,8 @@ public:
 
     virtual void purgeCachedEntries();
 
-    // ---- reading (whole files)
+    // ---- reading (whole files, each through openForReading: never from a pipe, a device or
+    // a folder, never more than kMaxReadBytes)
     // The bytes read: empty when nothing could be read, the part read when the file held fewer
     // bytes than its size said. Only getContents's status and getFileData tell the difference.
     virtual std::string getStringFromFile(const std::string& filename);
@@ -52,7 +69,8 @@ public:
     // malloc'ed bytes the caller frees; null with size 0 on any failure. mode is unused.
     virtual unsigned char* getFileData(const std::string& filename, const char* mode,
                                        int64_t* size);
-    // One entry of a zip archive, malloc'ed; null with size 0 on any failure.
+    // One entry of a zip archive, malloc'ed; null with size 0 on any failure. The archive is
+    // checked as openForReading checks a file before minizip opens it.
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath,
                                               const std::string& filename, int64_t* size);
 

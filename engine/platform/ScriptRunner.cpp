@@ -1,12 +1,12 @@
 #include "engine/platform/ScriptRunner.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/ResizableBuffer.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -111,16 +111,15 @@ bool ScriptRunner::load(const std::string& text, std::string* error)
 
 bool ScriptRunner::loadFile(const std::string& path, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    ResizableBufferAdapter<std::string> buffer(&text);
+    if (FileUtils::readFile(path, &buffer) != FileUtils::Status::OK) {
         if (error != nullptr) {
             *error = "cannot read " + path;
         }
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return load(text.str(), error);
+    return load(text, error);
 }
 
 ScriptRunner::State ScriptRunner::advance(ScriptTarget& target)

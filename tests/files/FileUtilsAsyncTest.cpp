@@ -11,34 +11,7 @@
 
 using filestest::FileLayerTest;
 
-namespace {
-
-// A director for its scheduler and task pool; ended (and the pool joined) at scope end.
-class AsyncFileTest : public FileLayerTest {
-protected:
-    void SetUp() override
-    {
-        FileLayerTest::SetUp();
-        director_ = engine::Director::getInstance();
-    }
-    void TearDown() override
-    {
-        director_->end();
-        director_->mainLoop();
-        FileLayerTest::TearDown();
-    }
-
-    // Runs scheduler updates until the predicate holds.
-    template <class Predicate>
-    bool tickUntil(Predicate done)
-    {
-        return testsupport::tickUntil(*director_->getScheduler(), done);
-    }
-
-    engine::Director* director_ = nullptr;  // weak: ended in TearDown
-};
-
-}  // namespace
+using AsyncFileTest = filestest::DirectorFileLayerTest;
 
 TEST_F(AsyncFileTest, WritesCompleteInCallOrderOnTheMainThread)
 {

@@ -264,3 +264,24 @@ TEST_F(FileLayerTest, ZipEntriesAreReadWholeOrNotAtAll)
     EXPECT_EQ(size, 0);
     std::free(bytes);
 }
+
+TEST_F(FileLayerTest, FileOverTheReadBoundIsRefusedUnreadWithOneLine)
+{
+    // A sparse file one byte over the bound: nothing is read, nothing kept half-read.
+    const std::string path = addToBundle("huge.bin", "");
+    ASSERT_EQ(::truncate(path.c_str(), FileUtils::kMaxReadBytes + 1), 0);
+    testsupport::LogCapture log;
+    std::string text = "old";
+    engine::ResizableBufferAdapter<std::string> buffer(&text);
+    EXPECT_EQ(files()->getContents("huge.bin", &buffer), Status::TOO_LARGE);
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(log.count("huge.bin"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    int64_t size = -1;
+    EXPECT_EQ(files()->getFileData("huge.bin", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    // A file under the bound is read as before.
+    ASSERT_EQ(::truncate(path.c_str(), 16), 0);
+    EXPECT_EQ(files()->getContents("huge.bin", &buffer), Status::OK);
+    EXPECT_EQ(text, std::string(16, '\0'));
+}

@@ -20,6 +20,19 @@ void FileLayerTest::TearDown()
     engine::FileUtils::destroyInstance();
 }
 
+void DirectorFileLayerTest::SetUp()
+{
+    FileLayerTest::SetUp();
+    director_ = engine::Director::getInstance();
+}
+
+void DirectorFileLayerTest::TearDown()
+{
+    director_->end();
+    director_->mainLoop();
+    FileLayerTest::TearDown();
+}
+
 std::string FileLayerTest::addToBundle(const std::string& relativePath, const std::string& bytes)
 {
     const std::string path = bundle_.file(relativePath);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/foundation/Director.h"
 #include "engine/foundation/Value.h"
 #include "engine/platform/linux/FileUtilsApple.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,23 @@ protected:
     testsupport::TempDir bundle_;
     testsupport::TempDir documents_;
     engine::FileUtilsApple* files_ = nullptr;  // weak: the singleton
+};
+
+// The same with a director for its scheduler and task pool; ended (and the pool joined) after
+// each test.
+class DirectorFileLayerTest : public FileLayerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs scheduler updates until the predicate holds.
+    template <class Predicate>
+    bool tickUntil(Predicate done)
+    {
+        return testsupport::tickUntil(*director_->getScheduler(), done);
+    }
+
+    engine::Director* director_ = nullptr;  // weak: ended in TearDown
 };
 
 void writeFile(const std::string& path, const std::string& bytes);

@@ -1,6 +1,7 @@
 #include "engine/platform/linux/FontLibrary.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/FileUtils.h"
 
 #include <hb-ft.h>
 #include <unistd.h>
@@ -240,6 +241,13 @@ FontFace* FontLibrary::load(const std::string& path, int index)
     auto found = faces_.find(key);
     if (found != faces_.end()) {
         return found->second.get();
+    }
+    // FreeType opens the path itself: a pipe in its place would hold the open for ever. A
+    // refusal for kind or size has said so already.
+    const FileUtils::Status checked = FileUtils::openForReading(path, nullptr, nullptr);
+    if (checked == FileUtils::Status::NOT_REGULAR_FILE || checked == FileUtils::Status::TOO_LARGE) {
+        faces_[key] = nullptr;
+        return nullptr;
     }
     FT_Face face = nullptr;
     if (FT_New_Face(library_, path.c_str(), index, &face) != 0) {
