@@ -1,6 +1,7 @@
 #include "engine/scene/FtfGlyphDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace engine {
@@ -15,6 +16,9 @@ constexpr int kTransformValues = 7;
 // Hint modes that the per-glyph byte forces at small sizes: centre on x only, on y only.
 constexpr int kSmallXMode = 0x28;
 constexpr int kSmallYMode = 0x05;
+// The farthest a finished point may lie from the origin (26.6): the rasteriser and the
+// coverage box work in 32 bits, and no glyph at any size the engine draws comes near.
+constexpr int64_t kMaxCoordinate = int64_t{1} << 30;
 
 // Bounds-checked big-endian reader over one table or record; any read past the end sets
 // failed and yields 0, so a caller checks once after a group of reads.
@@ -65,19 +69,51 @@ private:
     bool failed_ = false;
 };
 
+// 64-bit arithmetic on values a record gave: an operation whose result does not fit is noted
+// (and yields 0) instead of wrapping, so a caller checks once after a group of operations.
+class Checked {
+public:
+    int64_t add(int64_t x, int64_t y)
+    {
+        int64_t r = 0;
+        if (__builtin_add_overflow(x, y, &r)) overflowed_ = true;
+        return overflowed_ ? 0 : r;
+    }
+    int64_t mul(int64_t x, int64_t y)
+    {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(x, y, &r)) overflowed_ = true;
+        return overflowed_ ? 0 : r;
+    }
+    int64_t neg(int64_t x) { return mul(x, -1); }
+    // x * 2^k for 0 <= k < 32 (a left shift of a negative value is not defined).
+    int64_t shl(int64_t x, int k) { return mul(x, int64_t{1} << k); }
+    bool overflowed() const { return overflowed_; }
+
+private:
+    bool overflowed_ = false;
+};
+
 // r applied inside t: the transform of a referenced glyph placed by r in a glyph drawn with t.
-// offsetScale is 64 when r's offsets are still in font units, 1 when already multiplied.
-FtfTransform compose(const FtfTransform& r, const FtfTransform& t, int64_t offsetScale)
+// offsetScale is 64 when r's offsets are still in font units, 1 when already multiplied. False
+// when a value does not fit: a chain of large transforms grows without limit.
+bool compose(const FtfTransform& r, const FtfTransform& t, int64_t offsetScale,
+             FtfTransform& out)
 {
-    FtfTransform out;
-    out.s = (t.s * r.s) >> 6;
-    out.a = ((r.a * t.a) >> 6) + ((r.b * t.c) >> 6);
-    out.b = ((r.a * t.b) >> 6) + ((r.b * t.d) >> 6);
-    out.c = ((r.c * t.a) >> 6) + ((r.d * t.c) >> 6);
-    out.d = ((r.c * t.b) >> 6) + ((r.d * t.d) >> 6);
-    out.e = t.e + ((offsetScale * r.e * t.a) >> 6) + ((offsetScale * r.f * t.c) >> 6);
-    out.f = t.f + ((offsetScale * r.e * t.b) >> 6) + ((offsetScale * r.f * t.d) >> 6);
-    return out;
+    Checked k;
+    FtfTransform m;
+    m.s = k.mul(t.s, r.s) >> 6;
+    m.a = k.add(k.mul(r.a, t.a) >> 6, k.mul(r.b, t.c) >> 6);
+    m.b = k.add(k.mul(r.a, t.b) >> 6, k.mul(r.b, t.d) >> 6);
+    m.c = k.add(k.mul(r.c, t.a) >> 6, k.mul(r.d, t.c) >> 6);
+    m.d = k.add(k.mul(r.c, t.b) >> 6, k.mul(r.d, t.d) >> 6);
+    const int64_t re = k.mul(offsetScale, r.e);
+    const int64_t rf = k.mul(offsetScale, r.f);
+    m.e = k.add(t.e, k.add(k.mul(re, t.a) >> 6, k.mul(rf, t.c) >> 6));
+    m.f = k.add(t.f, k.add(k.mul(re, t.b) >> 6, k.mul(rf, t.d) >> 6));
+    if (k.overflowed()) return false;
+    out = m;
+    return true;
 }
 
 // The values a mask selects, in the order a, b, c, d, e, f, s; e and f use the coordinate
@@ -94,11 +130,14 @@ void readMaskedTransform(ByteReader& in, uint32_t mask, int valueWidth, int coor
     }
 }
 
-bool readContourPart(ByteReader& in, int coordWidth, const FtfTransform& t, FtfPart& part)
+bool readContourPart(ByteReader& in, int coordWidth, const FtfTransform& t, FtfPart& part,
+                     size_t& points)
 {
     part.a = static_cast<int>(in.u8());
     part.p = static_cast<int>(in.u16());
     const int total = part.a + part.p;
+    points += static_cast<size_t>(total);
+    if (points > FtfGlyphDecoder::kMaxPoints) return false;
     part.points.resize(static_cast<size_t>(total));
     for (FtfPoint& pt : part.points) {
         pt.x = in.value(coordWidth);
@@ -121,7 +160,7 @@ bool readContourPart(ByteReader& in, int coordWidth, const FtfTransform& t, FtfP
 // One edit entry applied to the referenced glyph's parts; false when the entry is truncated
 // or names a point outside its part.
 bool applyEdit(ByteReader& in, int valueWidth, int coordWidth, std::vector<FtfPart>& parts,
-               bool& more)
+               bool& more, size_t& points)
 {
     const uint32_t first = in.u8();
     uint32_t target = first & 0x3F;
@@ -148,7 +187,7 @@ bool applyEdit(ByteReader& in, int valueWidth, int coordWidth, std::vector<FtfPa
     FtfPart* part = target < parts.size() ? &parts[target] : nullptr;
     if (part != nullptr) {
         if (b & 0x10) part->reverse = !part->reverse;
-        if (changed) part->transform = compose(change, part->transform, 1);
+        if (changed && !compose(change, part->transform, 1, part->transform)) return false;
     }
 
     const int edits = static_cast<int>(b & 7);
@@ -178,11 +217,16 @@ bool applyEdit(ByteReader& in, int valueWidth, int coordWidth, std::vector<FtfPa
                 if (i >= total) return false;
                 part->tags[i] = flagTag;
                 break;
-            case 2:  // move
+            case 2: {  // move
                 if (i >= total) return false;
-                part->points[i].x += x;
-                part->points[i].y += y;
+                Checked k;
+                const int64_t movedX = k.add(part->points[i].x, x);
+                const int64_t movedY = k.add(part->points[i].y, y);
+                if (k.overflowed()) return false;
+                part->points[i].x = movedX;
+                part->points[i].y = movedY;
                 break;
+            }
             case 0: {  // copy from a neighbour
                 if (i < a || i >= total) return false;
                 const uint32_t from = i == a ? i + 1 : i - 1;
@@ -193,7 +237,7 @@ bool applyEdit(ByteReader& in, int valueWidth, int coordWidth, std::vector<FtfPa
                 break;
             }
             default: {  // insert an outline point after i
-                if (i < a || i >= total) return false;
+                if (i < a || i >= total || ++points > FtfGlyphDecoder::kMaxPoints) return false;
                 const size_t j = i - a;
                 part->points.insert(part->points.begin() + i + 1, FtfPoint{x, y});
                 part->tags.insert(part->tags.begin() + i + 1, flagTag);
@@ -213,7 +257,10 @@ bool applyEdit(ByteReader& in, int valueWidth, int coordWidth, std::vector<FtfPa
 
 // 26.6 helpers for the snap: the pixel centre below x, and the nearest pixel edge.
 int64_t pixelCentre(int64_t v) { return (v & ~int64_t(63)) | 32; }
-int64_t nearestEdge(int64_t v) { return (v + 32) & ~int64_t(63); }
+int64_t nearestEdge(int64_t v)
+{
+    return v > INT64_MAX - 32 ? v & ~int64_t(63) : (v + 32) & ~int64_t(63);
+}
 
 int64_t snapAxis(int64_t v, bool anchor, int force, bool tagAllows, bool enabled, int kind)
 {
@@ -280,24 +327,37 @@ void FtfGlyphDecoder::ftf_read_glyph_header(int& xMin, int& yMin, int& xMax, int
     yMax = unitsPerEm_ + metrics_.descender;
 }
 
+// What one glyph's decode has spent so far, over all the records its references visit.
+struct FtfGlyphDecoder::Budget {
+    int visits = 0;
+    size_t bytes = 0;
+    size_t points = 0;
+};
+
 int FtfGlyphDecoder::ftf_decode_glyph(std::vector<FtfPart>& list, const FtfTransform& t,
                                       uint32_t glyph) const
 {
     if (!ready_) return FtfError::kInvalidGlyphFormat;
-    return decode(list, t, glyph, 0);
+    Budget budget;
+    return decode(list, t, glyph, 0, budget);
 }
 
 int FtfGlyphDecoder::decode(std::vector<FtfPart>& list, const FtfTransform& t, uint32_t glyph,
-                            int depth) const
+                            int depth, Budget& budget) const
 {
     if (glyph >= glyphCount_) return FtfError::kInvalidGlyphIndex;
     if (depth > kMaxReferenceDepth) return FtfError::kInvalidComposite;
+    // Counted before the record is looked at: references to empty records cost a visit too,
+    // or 50 references at each of 16 levels would visit 50^16 of them.
+    if (++budget.visits > kMaxRecordVisits) return FtfError::kInvalidComposite;
     uint32_t offset = 0, length = 0;
     if (!locator_ || !locator_(glyph, offset, length)) return FtfError::kInvalidComposite;
     if (length == 0) return FtfError::kOk;
     if (offset > glyphData_.size() || length > glyphData_.size() - offset) {
         return FtfError::kInvalidComposite;
     }
+    budget.bytes += length;
+    if (budget.bytes > kMaxRecordBytes) return FtfError::kInvalidComposite;
 
     ByteReader in(glyphData_.data() + offset, length);
     std::vector<FtfPart> parts;
@@ -308,7 +368,9 @@ int FtfGlyphDecoder::decode(std::vector<FtfPart>& list, const FtfTransform& t, u
         more = (head & kItemMore) != 0;
         if (head & kItemContour) {
             FtfPart part;
-            if (!readContourPart(in, coordWidth_, t, part)) return FtfError::kInvalidComposite;
+            if (!readContourPart(in, coordWidth_, t, part, budget.points)) {
+                return FtfError::kInvalidComposite;
+            }
             parts.push_back(std::move(part));
             if (parts.size() > kMaxParts) return FtfError::kInvalidComposite;
             continue;
@@ -322,12 +384,14 @@ int FtfGlyphDecoder::decode(std::vector<FtfPart>& list, const FtfTransform& t, u
         readMaskedTransform(in, mask, valueWidth_, coordWidth_, r);
         if (in.failed()) return FtfError::kInvalidComposite;
 
+        FtfTransform placed;
+        if (!compose(r, t, 64, placed)) return FtfError::kInvalidComposite;
         std::vector<FtfPart> referenced;
-        const int error = decode(referenced, compose(r, t, 64), target, depth + 1);
+        const int error = decode(referenced, placed, target, depth + 1, budget);
         if (error != FtfError::kOk) return error;
         bool moreEdits = (mask & 0x80) != 0;
         while (moreEdits) {
-            if (!applyEdit(in, valueWidth_, coordWidth_, referenced, moreEdits)) {
+            if (!applyEdit(in, valueWidth_, coordWidth_, referenced, moreEdits, budget.points)) {
                 return FtfError::kInvalidComposite;
             }
         }
@@ -390,28 +454,36 @@ int FtfGlyphDecoder::ftf_read_simple_glyph(uint32_t glyph, const FtfScale& scale
     }
     const int k = shift_;
 
+    Checked m;
     for (FtfPart& part : parts) {
         const FtfTransform& t = part.transform;
-        const int64_t a = t.a * xs, c = t.c * xs, b = -t.b * ys, d = -t.d * ys;
-        const int64_t e = 64 * xs * originX_ + t.e * xs;
-        const int64_t f = (ascender << k) - 64 * ys * originY_ - t.f * ys;
+        const int64_t a = m.mul(t.a, xs), c = m.mul(t.c, xs);
+        const int64_t b = m.neg(m.mul(t.b, ys)), d = m.neg(m.mul(t.d, ys));
+        const int64_t e = m.add(m.mul(m.mul(64, xs), originX_), m.mul(t.e, xs));
+        const int64_t f = m.add(m.add(m.shl(ascender, k), m.neg(m.mul(m.mul(64, ys), originY_))),
+                                m.neg(m.mul(t.f, ys)));
         const int absolute = part.a == 0 ? part.a + part.p : part.a;
         for (int i = 0; i < absolute; ++i) {
             FtfPoint& pt = part.points[static_cast<size_t>(i)];
             const int64_t x = pt.x, y = pt.y;
-            pt.x = (e + x * a + y * c) >> k;
-            pt.y = (f + x * b + y * d) >> k;
+            pt.x = m.add(e, m.add(m.mul(x, a), m.mul(y, c))) >> k;
+            pt.y = m.add(f, m.add(m.mul(x, b), m.mul(y, d))) >> k;
         }
         if (part.a > 0) {
+            const int64_t sx = m.mul(t.s, xs);
+            const int64_t sy = m.neg(m.mul(t.s, ys));
             for (int i = part.a; i < part.a + part.p; ++i) {
                 FtfPoint& pt = part.points[static_cast<size_t>(i)];
-                pt.x = (t.s * xs * pt.x) >> k;
-                pt.y = (-(t.s * ys) * pt.y) >> k;
+                pt.x = m.mul(sx, pt.x) >> k;
+                pt.y = m.mul(sy, pt.y) >> k;
             }
         }
+        if (m.overflowed()) return FtfError::kInvalidComposite;
     }
-    out.advanceX = metrics_.unitsPerEm != 0 ? (xs * 64 * scale.advanceUnits) / metrics_.unitsPerEm
-                                            : 0;
+    out.advanceX = metrics_.unitsPerEm != 0
+                       ? m.mul(m.mul(xs, 64), scale.advanceUnits) / metrics_.unitsPerEm
+                       : 0;
+    if (m.overflowed()) return FtfError::kInvalidComposite;
 
     if (!scale.noScale) {
         int mx = 0, my = 0;
@@ -438,8 +510,13 @@ int FtfGlyphDecoder::ftf_read_simple_glyph(uint32_t glyph, const FtfScale& scale
             FtfPoint pt = part.points[index];
             if (part.a > 0) {
                 const FtfPoint& anchor = part.points[part.anchorIndices[static_cast<size_t>(j)]];
-                pt.x += anchor.x;
-                pt.y += anchor.y;
+                pt.x = m.add(pt.x, anchor.x);
+                pt.y = m.add(pt.y, anchor.y);
+                if (m.overflowed()) return FtfError::kInvalidComposite;
+            }
+            if (pt.x < -kMaxCoordinate || pt.x > kMaxCoordinate || pt.y < -kMaxCoordinate ||
+                pt.y > kMaxCoordinate) {
+                return FtfError::kInvalidComposite;
             }
             uint8_t tag = part.tags[index];
             if (n == part.p - 1) tag |= kTagEndsContour;

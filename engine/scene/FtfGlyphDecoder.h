@@ -76,6 +76,14 @@ public:
     static constexpr int kMaxReferenceDepth = 16;
     // References multiply parts; a glyph with more is refused rather than expanded further.
     static constexpr size_t kMaxParts = 4096;
+    // The work one glyph may take, whatever its references say: records visited (each
+    // reference decodes its target anew), record bytes read over all visits, and points made.
+    // A glyph over any of them is refused with kInvalidComposite. Arithmetic on what a record
+    // says (transforms composed down a chain, points scaled to pixels) is checked: a result
+    // that does not fit 64 bits refuses the glyph the same way.
+    static constexpr int kMaxRecordVisits = 1024;
+    static constexpr size_t kMaxRecordBytes = size_t{4} << 20;
+    static constexpr size_t kMaxPoints = 0x7FFF;
     static constexpr int kHeaderSize = 18;  // bytes before the per-ppem table
 
     // Reads the header; returns an FtfError code and leaves the decoder unusable on failure.
@@ -98,8 +106,9 @@ public:
     int getUnitsPerEm() const { return unitsPerEm_; }
 
 private:
-    int decode(std::vector<FtfPart>& list, const FtfTransform& t, uint32_t glyph,
-               int depth) const;
+    struct Budget;
+    int decode(std::vector<FtfPart>& list, const FtfTransform& t, uint32_t glyph, int depth,
+               Budget& budget) const;
     void hintModes(uint32_t glyph, int xPpem, int yPpem, int& mx, int& my) const;
 
     uint32_t glyphCount_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,14 @@ FtfScale scale16()
     return s;
 }
 
+// Past this many lookups the fixture's locator answers no more, so a decode that would
+// visit records without end comes back (with an error) and the count shows it.
+constexpr long kLookupCap = 1L << 20;
+
 struct Fixture {
     ftftest::HeaderFields header;
     std::vector<std::vector<uint8_t>> records;
+    std::shared_ptr<long> lookups = std::make_shared<long>(0);
 
     int init(FtfGlyphDecoder& decoder) const
     {
@@ -43,7 +49,9 @@ struct Fixture {
             data.insert(data.end(), record.begin(), record.end());
         }
         offsets.push_back(static_cast<uint32_t>(data.size()));
-        auto locate = [offsets](uint32_t glyph, uint32_t& offset, uint32_t& length) {
+        auto locate = [offsets, lookups = lookups](uint32_t glyph, uint32_t& offset,
+                                                   uint32_t& length) {
+            if (++*lookups > kLookupCap) return false;
             if (glyph + 1 >= offsets.size()) return false;
             offset = offsets[glyph];
             length = offsets[glyph + 1] - offsets[glyph];
@@ -231,6 +239,65 @@ TEST(FtfGlyphDecoder, ExponentialReferencesAreCapped)
     ASSERT_EQ(fixture.init(decoder), FtfError::kOk);
     FtfOutline out;
     EXPECT_EQ(decoder.ftf_read_simple_glyph(11, scale16(), out), FtfError::kInvalidComposite);
+}
+
+// Glyph 0 empty; each glyph above it references the one below fifty times.
+std::vector<std::vector<uint8_t>> fiftyWideSixteenDeep()
+{
+    std::vector<std::vector<uint8_t>> records{{}};
+    for (uint32_t g = 1; g <= 16; ++g) {
+        Bytes out;
+        for (int i = 0; i < 50; ++i) ftftest::writeReference(out, g - 1, 1, 0, {}, kW, kW, i < 49);
+        records.push_back(out.data());
+    }
+    return records;
+}
+
+// Glyph 0 a square; each glyph above it references the one below scaled by 32767/64 on
+// both axes, so the matrix grows by 2^9 a level.
+std::vector<std::vector<uint8_t>> scaledChain(uint32_t levels)
+{
+    std::vector<std::vector<uint8_t>> records{squareRecord(0, 0, 512, 512)};
+    for (uint32_t g = 1; g <= levels; ++g) {
+        records.push_back(referenceRecord(g - 1, 0x09, {32767, 32767}));
+    }
+    return records;
+}
+
+struct HostileCase {
+    const char* name;
+    std::vector<std::vector<uint8_t>> records;
+    int64_t ascender;  // 26.6, of the scale the top glyph is read at
+    int error;
+};
+
+const HostileCase kHostileCases[] = {
+    {"fifty references at each of sixteen levels ending in empty glyphs",
+     fiftyWideSixteenDeep(), 800, FtfError::kInvalidComposite},
+    {"seven levels of large transforms overflow their composition", scaledChain(7), 800,
+     FtfError::kInvalidComposite},
+    {"five levels of large transforms overflow the scaling to pixels", scaledChain(5), 800,
+     FtfError::kInvalidComposite},
+    {"a negative ascender places the glyph below the baseline", scaledChain(0), -800,
+     FtfError::kOk},
+};
+
+TEST(FtfGlyphDecoder, HostileRecordsAreRefusedWithinBoundedWork)
+{
+    for (const HostileCase& c : kHostileCases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.header.glyphCount = static_cast<uint32_t>(c.records.size());
+        fixture.records = c.records;
+        FtfGlyphDecoder decoder;
+        ASSERT_EQ(fixture.init(decoder), FtfError::kOk);
+        FtfScale scale = scale16();
+        scale.ascender = c.ascender;
+        FtfOutline out;
+        EXPECT_EQ(decoder.ftf_read_simple_glyph(fixture.header.glyphCount - 1, scale, out),
+                  c.error);
+        EXPECT_LE(*fixture.lookups, FtfGlyphDecoder::kMaxRecordVisits);
+    }
 }
 
 struct HeaderCase {
