@@ -64,6 +64,12 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntFile)
 bool BMFontConfiguration::parseConfigFile(const std::string& fntFile)
 {
     const std::string fullPath = TextServices::fullPathForFilename(fntFile);
+    if (TextServices::getFileSize(fullPath) > kMaxFileBytes) {
+        log("BMFontConfiguration::parseConfigFile: %s is larger than the %lld bytes a font "
+            "description may hold; not read", fntFile.c_str(),
+            static_cast<long long>(kMaxFileBytes));
+        return false;
+    }
     Data data = TextServices::getDataFromFile(fullPath);
     if (data.isNull()) {
         log("BMFontConfiguration::parseConfigFile: cannot read %s", fntFile.c_str());
@@ -71,13 +77,27 @@ bool BMFontConfiguration::parseConfigFile(const std::string& fntFile)
     }
     const unsigned char* bytes = data.getBytes();
     const size_t size = static_cast<size_t>(data.getSize());
+    if (data.getSize() > kMaxFileBytes) {
+        log("BMFontConfiguration::parseConfigFile: %s is larger than the %lld bytes a font "
+            "description may hold; not read", fntFile.c_str(),
+            static_cast<long long>(kMaxFileBytes));
+        return false;
+    }
+    bool parsed = true;
     if (size >= 3 && std::memcmp(bytes, kBinaryMagic, 3) == 0) {
-        parseBinary(bytes, size, fullPath);
+        parsed = parseBinary(bytes, size, fullPath);
     } else if (bytes[0] == 0) {
         log("BMFontConfiguration::parseConfigFile: %s is not a font description", fntFile.c_str());
         return false;
     } else {
-        parseText(std::string(reinterpret_cast<const char*>(bytes), size), fullPath);
+        parsed = parseText(std::string(reinterpret_cast<const char*>(bytes), size), fullPath);
+    }
+    if (!parsed) {
+        // Nothing of a refused file is kept.
+        fontDefDictionary_.clear();
+        characterSet_.clear();
+        kerningDictionary_.clear();
+        return false;
     }
     if (pages_ > 1) {
         log("BMFontConfiguration::parseConfigFile: %s has %d pages; every glyph is drawn from %s",
@@ -156,7 +176,17 @@ bool BMFontConfiguration::parseKerningLine(const std::string& line)
     return true;
 }
 
-void BMFontConfiguration::parseText(const std::string& text, const std::string& fntFile)
+bool BMFontConfiguration::withinBounds(const std::string& fntFile) const
+{
+    if (fontDefDictionary_.size() > kMaxGlyphs || kerningDictionary_.size() > kMaxKerningPairs) {
+        log("BMFontConfiguration::parseConfigFile: %s defines more than %zu glyphs or %zu "
+            "kerning pairs; refused", fntFile.c_str(), kMaxGlyphs, kMaxKerningPairs);
+        return false;
+    }
+    return true;
+}
+
+bool BMFontConfiguration::parseText(const std::string& text, const std::string& fntFile)
 {
     size_t start = 0;
     while (start < text.size()) {
@@ -182,14 +212,15 @@ void BMFontConfiguration::parseText(const std::string& text, const std::string& 
         } else if (startsWith(line, "chars c")) {
             // the count line: the glyph lines themselves are counted
         } else if (startsWith(line, "char")) {
-            parseCharLine(line);
+            if (parseCharLine(line) && !withinBounds(fntFile)) return false;
         } else if (startsWith(line, "kerning first")) {
-            parseKerningLine(line);
+            if (parseKerningLine(line) && !withinBounds(fntFile)) return false;
         }
     }
+    return true;
 }
 
-void BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
+bool BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
                                       const std::string& fntFile)
 {
     size_t pos = kBinaryHeader;
@@ -240,6 +271,7 @@ void BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
                     def.xAdvance = static_cast<int16_t>(le16(r + 16));
                     fontDefDictionary_[static_cast<int>(def.charID)] = def;
                     characterSet_.insert(def.charID);
+                    if (!withinBounds(fntFile)) return false;
                 }
                 break;
             case kKerningPairs:
@@ -247,12 +279,14 @@ void BMFontConfiguration::parseBinary(const unsigned char* data, size_t size,
                     const unsigned char* r = block + i;
                     kerningDictionary_[kerningKey(le32(r), le32(r + 4))] =
                         static_cast<int16_t>(le16(r + 8));
+                    if (!withinBounds(fntFile)) return false;
                 }
                 break;
             default: break;
         }
         pos += blockSize;
     }
+    return true;
 }
 
 int BMFontConfiguration::getKerning(uint32_t first, uint32_t second) const

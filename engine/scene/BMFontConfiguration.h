@@ -27,8 +27,16 @@ struct BMFontPadding {
 // A bitmap-font description (.fnt), in the text form or the compact "BMF" block form. Every
 // glyph is drawn from one page image: the last page line of the text form, the first name of
 // the block form.
+//
+// Bounds: a description file of more than kMaxFileBytes is not read, and one that defines more
+// than kMaxGlyphs glyphs or kMaxKerningPairs kerning pairs is refused whole; each refusal says
+// so in one log line and keeps nothing of the file.
 class BMFontConfiguration : public Ref {
 public:
+    static constexpr int64_t kMaxFileBytes = int64_t{16} << 20;
+    static constexpr size_t kMaxGlyphs = 65536;
+    static constexpr size_t kMaxKerningPairs = 65536;
+
     static BMFontConfiguration* create(const std::string& fntFile);
 
     // Parses the file into this configuration; false when it is missing, empty or refused.
@@ -46,8 +54,10 @@ public:
 
 private:
     BMFontConfiguration() = default;
-    void parseText(const std::string& text, const std::string& fntFile);
-    void parseBinary(const unsigned char* data, size_t size, const std::string& fntFile);
+    // False (logged) when the file defines more than the bounds allow.
+    bool parseText(const std::string& text, const std::string& fntFile);
+    bool parseBinary(const unsigned char* data, size_t size, const std::string& fntFile);
+    bool withinBounds(const std::string& fntFile) const;
     void parseInfoLine(const std::string& line);
     bool parseCharLine(const std::string& line);
     bool parseKerningLine(const std::string& line);

@@ -52,6 +52,15 @@ FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeig
         log("FontCharMap::create: refusing cells of %d x %d pixels", itemWidth, itemHeight);
         return nullptr;
     }
+    const Size& pixels = texture->getContentSizeInPixels();
+    const int64_t cells = int64_t(pixels.width / static_cast<float>(itemWidth)) *
+                          int64_t(pixels.height / static_cast<float>(itemHeight));
+    if (cells > kMaxCells) {
+        log("FontCharMap::create: refusing %lld cells of %d x %d pixels, over the %lld a map "
+            "may have", static_cast<long long>(cells), itemWidth, itemHeight,
+            static_cast<long long>(kMaxCells));
+        return nullptr;
+    }
     auto* font = new (std::nothrow) FontCharMap(texture, itemWidth, itemHeight, firstChar);
     if (font == nullptr) return nullptr;
     font->autorelease();
@@ -87,7 +96,8 @@ FontAtlas* FontCharMap::createFontAtlas()
     definition.textureID = 0;
     definition.validDefinition = true;
     definition.xAdvance = itemWidth_;
-    int code = firstChar_;
+    // Unsigned: a first code near the top of int runs on without overflowing.
+    uint32_t code = static_cast<uint32_t>(firstChar_);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             definition.U = static_cast<float>(itemWidth_ * column) / scale;

@@ -33,6 +33,12 @@ Data getDataFromFile(const std::string& fullPath)
     return FileUtils::getInstance()->getDataFromFile(fullPath);
 }
 
+int64_t getFileSize(const std::string& fullPath)
+{
+    if (reader() || fullPath.empty()) return -1;
+    return FileUtils::getInstance()->getFileSize(fullPath);
+}
+
 std::string getStringFromFile(const std::string& fullPath)
 {
     Data data = getDataFromFile(fullPath);

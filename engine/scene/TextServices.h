@@ -3,6 +3,7 @@
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,8 @@ using FileReader = std::function<Data(const std::string& fullPath)>;
 FileReader setFileReader(FileReader reader);
 
 Data getDataFromFile(const std::string& fullPath);
+// The file's size in bytes, or -1 when it is unknown (no such file, or an installed reader).
+int64_t getFileSize(const std::string& fullPath);
 std::string getStringFromFile(const std::string& fullPath);
 // A property list read through the current reader; empty when it cannot be read.
 ValueMap getValueMapFromFile(const std::string& fullPath);
