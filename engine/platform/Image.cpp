@@ -1,6 +1,7 @@
 #include "engine/platform/Image.h"
 
 #include "engine/foundation/Data.h"
+#include "engine/foundation/Log.h"
 #include "engine/foundation/ZipUtils.h"
 #include "engine/platform/ETC1.h"
 #include "engine/platform/TGALoader.h"
@@ -43,9 +44,19 @@ bool startsWith(const unsigned char* data, int64_t length, int64_t offset, const
 
 bool imageSizeAllowed(int64_t width, int64_t height, int64_t bytesPerPixel)
 {
-    return width > 0 && height > 0 && width <= Image::kMaxDimension &&
-           height <= Image::kMaxDimension && bytesPerPixel > 0 &&
-           width * height * bytesPerPixel <= Image::kMaxDataBytes;
+    if (width <= 0 || height <= 0 || bytesPerPixel <= 0) {
+        return false;
+    }
+    if (width > Image::kMaxDimension || height > Image::kMaxDimension ||
+        width * height * bytesPerPixel > Image::kMaxDataBytes) {
+        log("Image: %lld x %lld pixels of %lld bytes is over the bound of %lld pixels a side "
+            "and %lld bytes; not decoded",
+            static_cast<long long>(width), static_cast<long long>(height),
+            static_cast<long long>(bytesPerPixel), static_cast<long long>(Image::kMaxDimension),
+            static_cast<long long>(Image::kMaxDataBytes));
+        return false;
+    }
+    return true;
 }
 
 Image::Image() = default;

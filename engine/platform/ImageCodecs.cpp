@@ -170,8 +170,9 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_user_limits(png, static_cast<png_uint_32>(kMaxDimension),
-                        static_cast<png_uint_32>(kMaxDimension));
+    // The format's own limit: the size checks below refuse what is over the image bound with
+    // their line, before any row is allocated (the library would refuse it without a word).
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
 
@@ -179,6 +180,10 @@ bool Image::initWithPngData(const unsigned char* data, int64_t length)
     const png_uint_32 height = png_get_image_height(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const int colourType = png_get_color_type(png, info);
+    // Before the library sizes its row buffers: a side over the bound goes no further.
+    if (!imageSizeAllowed(width, height, 1)) {
+        png_longjmp(png, 1);
+    }
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
     }

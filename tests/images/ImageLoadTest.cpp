@@ -2,11 +2,13 @@
 #include "engine/platform/Image.h"
 #include "engine/platform/TGALoader.h"
 #include "engine/foundation/TextureCapabilities.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 using engine::Image;
@@ -402,8 +404,22 @@ TEST(Image, OversizedHeadersAreRefusedBeforeAllocating)
     tga[13] = '\xFF';
     tga[14] = '\xFF';
     tga[15] = '\xFF';
-    for (const Bytes& bytes : {dds, tga}) {
+    const int wide = static_cast<int>(Image::kMaxDimension) + 1;
+    const std::pair<const char*, Bytes> rows[] = {
+        {"dds", dds},
+        {"tga", tga},
+        {"png", imagetest::makePng(wide, 1, PNG_COLOR_TYPE_GRAY, 8, false)},
+        {"jpeg", imagetest::makeJpeg(wide, 8, true)},
+        {"tiff", imagetest::makeTiff(wide, 1)},
+        {"pvr", imagetest::makePvr2Rgba(wide, 1)},
+    };
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        // Refused with one line that says why.
+        testsupport::LogCapture log;
         Loaded loaded(bytes);
         EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(log.count("over the bound"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
     }
 }
