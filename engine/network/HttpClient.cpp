@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,18 @@ std::string anchorCertificatePath(const std::string& caFile)
                            ? caFile.substr(0, dot)
                            : caFile;
     return base + ".der";
+}
+
+// "scheme://host:port" of an absolute URL, in lower case.
+std::string originOf(const std::string& url)
+{
+    size_t scheme = url.find("://");
+    size_t end =
+        scheme == std::string::npos ? std::string::npos : url.find_first_of("/?#", scheme + 3);
+    std::string origin = url.substr(0, end);
+    std::transform(origin.begin(), origin.end(), origin.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return origin;
 }
 
 }  // namespace
@@ -382,6 +396,18 @@ void HttpClient::performRequest(const Job& job, Outcome& outcome, char* errorBuf
         if (code == 303 || ((code == 301 || code == 302) && transfer.method == "POST")) {
             transfer.method = "GET";
             transfer.body.clear();
+        }
+        // The caller's credentials are for the address asked: another scheme, host or port
+        // does not get them, as the library would not send them either.
+        if (originOf(next) != originOf(transfer.url)) {
+            auto& headers = transfer.headers;
+            headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                         [](const std::pair<std::string, std::string>& header) {
+                                             return strcasecmp(header.first.c_str(),
+                                                               "Authorization") == 0 ||
+                                                    strcasecmp(header.first.c_str(), "Cookie") == 0;
+                                         }),
+                          headers.end());
         }
         transfer.url = next;
     }

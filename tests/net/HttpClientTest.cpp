@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -681,5 +682,30 @@ TEST_P(CookieHops, EachHopCarriesOnlyItsOwnHostsCookies)
 
 INSTANTIATE_TEST_SUITE_P(Rows, CookieHops, testing::ValuesIn(kCookieHopRows),
                          testsupport::RowNamesFromDescriptions());
+
+// The caller's own credentials stay with the address asked: a redirect to another host does
+// not carry them, one on the same host does.
+TEST_F(Http, CredentialsDoNotFollowARedirectToAnotherHost)
+{
+    nettest::TestServer server;
+    const std::string port = std::to_string(server.port());
+    server.setScript("/away", nettest::answerWith(
+                                  nettest::redirectTo("http://localhost:" + port + "/echo?away")));
+    server.setScript("/near", nettest::answerWith(nettest::redirectTo("/echo?near")));
+    for (const char* path : {"/away", "/near"}) {
+        send(server.url(path), path, HttpRequest::Type::GET,
+             {"Authorization: Bearer secret", "Cookie: own=1", "X-Mode: kept"});
+    }
+    waitForAnswers(2);
+    std::map<std::string, std::map<std::string, std::string>> seen;
+    for (const nettest::SeenRequest& request : server.seen()) {
+        seen[request.path] = request.headers;
+    }
+    EXPECT_EQ(seen["/echo?away"].count("authorization"), 0u);
+    EXPECT_EQ(seen["/echo?away"].count("cookie"), 0u);
+    EXPECT_EQ(seen["/echo?away"]["x-mode"], " kept");
+    EXPECT_EQ(seen["/echo?near"]["authorization"], " Bearer secret");
+    EXPECT_EQ(seen["/echo?near"]["cookie"], " own=1");
+}
 
 }  // namespace
