@@ -4,6 +4,7 @@
 #include "fuzz/callers/Seeds.h"
 #include "tests/files/BinaryPlistWriter.h"
 #include "tests/images/ImageFixtures.h"
+#include "tests/text/FtfFontWriter.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -87,6 +88,175 @@ Bytes zpk(const Bytes& plain)
     return out + packed;
 }
 
+// The glyph module's own layout for the ftf_glyphs target: a big-endian u16 header length, the
+// header, a u8 record count, a big-endian u16 length per record, then the records.
+Bytes ftfGlyphInput(const ftftest::HeaderFields& header,
+                    const std::vector<std::vector<uint8_t>>& records)
+{
+    ftftest::Bytes out;
+    const std::vector<uint8_t> encoded = ftftest::encodeHeader(header);
+    out.u16(static_cast<uint32_t>(encoded.size())).append(encoded);
+    out.u8(static_cast<uint32_t>(records.size()));
+    for (const auto& record : records) out.u16(static_cast<uint32_t>(record.size()));
+    for (const auto& record : records) out.append(record);
+    return Bytes(out.data().begin(), out.data().end());
+}
+
+// Glyph records that use every item kind: a square, an anchored part, a reference with a
+// transform and one with edits of each kind.
+std::vector<std::vector<uint8_t>> ftfRecords()
+{
+    ftftest::Bytes square, anchored, placed, edited;
+    ftftest::writeContour(square, ftftest::square(0, 0, 512, 512), 2, false);
+    ftftest::ContourItem part;
+    part.anchors = {{256, 256}};
+    part.points = {{-64, -64}, {64, -64}, {64, 64}};
+    part.tags = {0x01, 1, 1, 1};
+    part.anchorOf = {0, 0, 0};
+    ftftest::writeContour(anchored, part, 2, false);
+    ftftest::writeReference(placed, 1, 1, 0x7F, {32, 8, -8, 64, 100, -50, 48}, 2, 2, true);
+    ftftest::writeReference(placed, 2, 1, 0, {}, 2, 2, false);
+    ftftest::writeReference(edited, 1, 1, 0, {}, 2, 2, false,
+                            {0x80, 0x10, 0x00, 0x04, 0x81, 0, 10, 0, 20, 0x42, 0xD0, 0, 100,
+                             0, 0, 0x02});
+    return {{}, square.data(), anchored.data(), placed.data(), edited.data()};
+}
+
+Bytes ftfFont(uint16_t glyphDataFormat)
+{
+    ftftest::FontLayout layout;
+    layout.records = ftfRecords();
+    layout.header.glyphCount = static_cast<uint32_t>(layout.records.size());
+    layout.header.maxPpem = 9;
+    layout.header.ppemModes = {0x3C, 0x2D};
+    layout.header.firstHinted = 1;
+    layout.header.glyphHints = {0x4C, 0x8C};
+    layout.cmap = {{'A', 1}, {'V', 2}, {'g', 3}, {0xE9, 4}};
+    layout.advances = {512, 640, 1024, 700, 800};
+    layout.kerning = {{1, 2, -40}};
+    layout.glyphDataFormat = glyphDataFormat;
+    const std::vector<uint8_t> font = ftftest::writeFont(layout);
+    return Bytes(font.begin(), font.end());
+}
+
+// A bitmap font in the compact block form: info, common, pages, chars and kerning pairs.
+Bytes binaryBitmapFont()
+{
+    Bytes out = "BMF";
+    out.push_back(3);
+    auto block = [&out](int type, const Bytes& body) {
+        out.push_back(static_cast<char>(type));
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((body.size() >> (8 * i)) & 0xFF));
+        out += body;
+    };
+    auto le = [](Bytes& b, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    Bytes info;
+    le(info, 24, 2);
+    info += Bytes(5, '\0');
+    info += Bytes{1, 2, 1, 2};
+    info += "Face";
+    info.push_back('\0');
+    block(1, info);
+    Bytes common;
+    le(common, 28, 2);
+    le(common, 22, 2);
+    le(common, 64, 2);
+    le(common, 64, 2);
+    le(common, 1, 2);
+    block(2, common);
+    block(3, Bytes("page.png", 9));
+    Bytes chars;
+    const uint32_t glyphs[][4] = {{'A', 0, 0, 14}, {'V', 16, 0, 14}, {'g', 32, 0, 10}, {' ', 0, 0, 0}};
+    for (const auto& g : glyphs) {
+        le(chars, g[0], 4);
+        le(chars, g[1], 2);
+        le(chars, g[2], 2);
+        le(chars, g[3], 2);
+        le(chars, 20, 2);
+        le(chars, 1, 2);
+        le(chars, 2, 2);
+        le(chars, 15, 2);
+        chars.push_back(0);
+        chars.push_back(15);
+    }
+    block(4, chars);
+    Bytes kerning;
+    le(kerning, 'A', 4);
+    le(kerning, 'V', 4);
+    le(kerning, static_cast<uint32_t>(-2) & 0xFFFF, 2);
+    block(5, kerning);
+    return out;
+}
+
+const char* const kTextBitmapFont =
+    "info face=\"Face\" size=24 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
+    "aa=1 padding=1,2,1,2 spacing=1,1\n"
+    "common lineHeight=28 base=22 scaleW=64 scaleH=64 pages=1 packed=0\n"
+    "page id=0 file=\"page.png\"\n"
+    "chars count=4\n"
+    "char id=65 x=0 y=0 width=14 height=20 xoffset=1 yoffset=2 xadvance=15 page=0 chnl=15\n"
+    "char id=86 x=16 y=0 width=14 height=20 xoffset=1 yoffset=2 xadvance=15 page=0 chnl=15\n"
+    "char id=103 x=32 y=0 width=10 height=20 xoffset=-1 yoffset=6 xadvance=11 page=0 chnl=15\n"
+    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=7 page=0 chnl=15\n"
+    "kernings count=1\n"
+    "kerning first=65 second=86 amount=-2\n";
+
+Bytes plist(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body +
+           "</plist>\n";
+}
+
+Bytes charMap(int width, int height, int first)
+{
+    return plist("<dict><key>version</key><integer>1</integer><key>textureFilename</key>"
+                 "<string>page.png</string><key>itemWidth</key><integer>" +
+                 std::to_string(width) + "</integer><key>itemHeight</key><integer>" +
+                 std::to_string(height) + "</integer><key>firstChar</key><integer>" +
+                 std::to_string(first) + "</integer></dict>\n");
+}
+
+// A sheet in one of the frame layouts, naming its page "sheet.png" beside it.
+Bytes sheetPlist(int format)
+{
+    std::string frame;
+    switch (format) {
+        case 0:
+            frame = "<key>x</key><integer>2</integer><key>y</key><integer>4</integer>"
+                    "<key>width</key><integer>16</integer><key>height</key><integer>8</integer>"
+                    "<key>offsetX</key><real>1</real><key>offsetY</key><real>-1</real>"
+                    "<key>originalWidth</key><integer>-18</integer>"
+                    "<key>originalHeight</key><integer>10</integer>";
+            break;
+        case 1:
+        case 2:
+            frame = "<key>frame</key><string>{{2,4},{16,8}}</string>"
+                    "<key>offset</key><string>{1,-1}</string>"
+                    "<key>sourceSize</key><string>{18,10}</string>";
+            if (format == 2) frame += "<key>rotated</key><true/>";
+            break;
+        default:
+            frame = "<key>spriteSize</key><string>{16,8}</string>"
+                    "<key>spriteOffset</key><string>{1,-1}</string>"
+                    "<key>spriteSourceSize</key><string>{18,10}</string>"
+                    "<key>textureRect</key><string>{{2,4},{16,8}}</string>"
+                    "<key>textureRotated</key><false/>"
+                    "<key>aliases</key><array><string>alias.png</string></array>"
+                    "<key>anchor</key><string>{0.5,0.25}</string>"
+                    "<key>vertices</key><string>0 0 16 0 16 8 0 8</string>"
+                    "<key>verticesUV</key><string>2 4 18 4 18 12 2 12</string>"
+                    "<key>triangles</key><string>0 1 2 0 2 3</string>";
+            break;
+    }
+    return plist("<dict><key>frames</key><dict><key>a.png</key><dict>" + frame +
+                 "</dict></dict><key>metadata</key><dict><key>format</key><integer>" +
+                 std::to_string(format) +
+                 "</integer><key>textureFileName</key><string>sheet.png</string>"
+                 "<key>size</key><string>{64,64}</string></dict></dict>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -129,6 +299,26 @@ int main(int argc, char** argv)
          {imagetest::gzipped(imagetest::makePng(3, 2, PNG_COLOR_TYPE_RGB, 8, false)),
           zpk(imagetest::makePvr2Rgba(4, 4))}},
         {"zip", {zipArchive()}},
+        {"ftf_glyphs",
+         {ftfGlyphInput(ftftest::HeaderFields{}, ftfRecords()),
+          ftfGlyphInput([] {
+              ftftest::HeaderFields header;
+              header.glyphCount = 5;
+              header.valueWidth = 1;
+              header.coordWidth = 1;
+              header.maxPpem = 9;
+              header.ppemModes = {0x3C, 0x2D};
+              header.firstHinted = 1;
+              header.glyphHints = {0x4C, 0x8C};
+              return header;
+          }(), {{}, {0x80, 1, 0, 2, 10, 10, 20, 20, 30, 30, 1, 1, 1, 0, 0}})}},
+        {"truetype_font", {ftfFont(0x4654)}},
+        {"bitmap_font", {kTextBitmapFont, binaryBitmapFont()}},
+        {"char_map_font", {charMap(8, 16, 48), charMap(16, 16, 32)}},
+        {"sprite_sheet", {sheetPlist(0), sheetPlist(1), sheetPlist(2), sheetPlist(3)}},
+        {"automation_script",
+         {"# every step\ntap 10 20\ndrag 1 2 300 400 5\nkey escape\nwait 3\n"
+          "shot /dev/null\nexpect-log puzzle solved\n"}},
     };
     for (const auto& [target, inputs] : seeds) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / target;
