@@ -425,6 +425,8 @@ std::vector<CookieEntry> CookieStore::parseCookieFile(const std::string& text, i
         if (!flagsRead || !parseDecimal(fields[4], kMaxExpiry, &expires) ||
             (expires != 0 && expires <= now) || fields[5].empty() ||
             fields[5].size() + fields[6].size() > kMaxCookieBytes ||
+            hasControlCharacter(fields[5]) || hasControlCharacter(fields[6]) ||
+            hasControlCharacter(fields[2]) ||
             (domain.empty() || (!isIpAddress(domain) && !isPlainDomain(domain))) ||
             fields[2].empty() || fields[2][0] != '/') {
             continue;

@@ -254,6 +254,8 @@ TEST(CookieStore, TheCookieFileIsReadBack)
              << "example.com\tFALSE\t/\tFALSE\t-1\tneg\tv\n"  // a time that is none
              << "example.com\tFALSE\t/\tFALSE\t99999999999999999999\tbig\tv\n"
              << "example.com\tFALSE\t/\tFALSE\t0\tshort\n"  // six fields
+             << "cr.example.com\tFALSE\t/\tFALSE\t0\tcr\ta\rb\n"  // a split header
+             << "ctl.example.com\tFALSE\t/\tFALSE\t0\tc\ta\x01b\n"  // a control character
              << "Example.COM\tFALSE\t/\tFALSE\t0\tgood\tv\r\n";
     }
     CookieStore second(dir.file("cookies.txt"));
