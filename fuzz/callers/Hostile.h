@@ -12,11 +12,15 @@
 #include "engine/foundation/Action.h"
 #include "engine/foundation/ActionInterval.h"
 #include "engine/foundation/EventKeyboard.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/ActionTween.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Layout.h"
+#include "engine/widgets/LayoutComponent.h"
 #include "engine/widgets/TableView.h"
 #include "engine/widgets/TextEditBox.h"
 #include "engine/widgets/Widget.h"
@@ -76,9 +80,18 @@ public:
         World::current().timerCalled(id_, this, "its per-frame update");
         around(Hook::Update, [this, dt] { Base::update(dt); });
     }
+    // The draw also queues a command of its own, as a subclass that draws with GL does: the
+    // renderer runs it later in the frame, and its function is a hook of the node.
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override
     {
         around(Hook::Draw, [&] { Base::draw(renderer, transform, flags); });
+        if (renderer != nullptr) {
+            command_.init(this->getGlobalZOrder(), transform, flags);
+            command_.func = [this] {
+                World::current().fire(id_, this, Hook::RenderCommand, false);
+            };
+            renderer->addCommand(&command_);
+        }
     }
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                uint32_t parentFlags) override
@@ -117,6 +130,7 @@ protected:
     }
 
     int id_ = -1;
+    engine::CustomCommand command_;
 };
 
 // Layers and what derives from them: the handlers their touch and keyboard listeners call.
@@ -321,20 +335,79 @@ private:
     ActingAction() = default;
 };
 
-// A component whose hooks are hooks of its owner.
-class ActingComponent : public engine::Component {
+// A component whose hooks are hooks of its owner: the plain component, or a layout component.
+template <class Base>
+class ActingComponentOf : public Base {
+public:
+    void update(float delta) override
+    {
+        hook(false);
+        Base::update(delta);
+    }
+    void onEnter() override
+    {
+        hook(false);
+        Base::onEnter();
+    }
+    void onExit() override
+    {
+        Base::onExit();
+        hook(true);
+    }
+    void onAdd() override
+    {
+        Base::onAdd();
+        hook(true);
+    }
+    void onRemove() override
+    {
+        hook(false);
+        Base::onRemove();
+    }
+
+protected:
+    ActingComponentOf() = default;
+
+private:
+    void hook(bool after) { World::current().fire(this->getOwner(), Hook::Component, after); }
+};
+
+class ActingComponent : public ActingComponentOf<engine::Component> {
 public:
     static ActingComponent* create(const std::string& name);
 
-    void update(float delta) override;
-    void onEnter() override;
-    void onExit() override;
-    void onAdd() override;
-    void onRemove() override;
-
 private:
     ActingComponent() = default;
-    void hook(bool after);
+};
+
+class ActingLayoutComponent : public ActingComponentOf<engine::ui::LayoutComponent> {
+public:
+    static ActingLayoutComponent* create();
+
+private:
+    ActingLayoutComponent() = default;
+};
+
+// A tween whose start and stop are hooks of its target, like the acting action's; what it
+// hands on is the target's own, when the target is a tween's delegate.
+class ActingTween : public engine::ActionTween {
+public:
+    static ActingTween* create(float seconds, const std::string& key);
+
+    ActingTween* clone() const override;
+    ActingTween* reverse() const override { return clone(); }
+    void startWithTarget(engine::Node* target) override;
+    void stop() override;
+
+private:
+    ActingTween() = default;
+    std::string key_;
+};
+
+// A plain node that is also a tween's delegate: each value a tween hands it is a hook.
+class ActingTweenNode : public ActingNode<engine::Node>, public engine::ActionTweenDelegate {
+public:
+    void tweenValueChanged(float value, const std::string& key) override;
 };
 
 }  // namespace callers

@@ -73,7 +73,7 @@ T* ready(T* object, bool initialised)
 
 Node* plainNode(float width, float height)
 {
-    auto* node = born<ActingNode<Node>>(Kind::Node);
+    auto* node = born<ActingTweenNode>(Kind::Node);
     node->init();
     node->setContentSize(Size(width, height));
     return node;
@@ -175,6 +175,10 @@ public:
         updateContentSize();
     }
     void setRows(long rows) { rows_ = rows; }
+    void tweenValueChanged(float value, const std::string& key) override
+    {
+        around(Hook::Tween, [&] { ext::TableView::tweenValueChanged(value, key); });
+    }
 
 protected:
     // The part that answers goes before the table's own destructor hook runs: the table is
@@ -235,6 +239,11 @@ public:
         setDelegate(&delegate_);
         addChild(plainNode(300, 600));
         setContentSize(Size(300, 600));
+    }
+    // The view is a tween's delegate of its own (its animated offset and zoom).
+    void tweenValueChanged(float value, const std::string& key) override
+    {
+        around(Hook::Tween, [&] { ext::ScrollView::tweenValueChanged(value, key); });
     }
 
 private:
@@ -612,6 +621,38 @@ Node* World::make(Kind kind, Node* into, int z, int argument)
         }
         return nullptr;  // not a node: reached through its owner's hooks
     }
+    case Kind::LayoutComponent: {
+        // Pinned, centred or stretched in its owner's parent by the argument's bits.
+        auto* component = ActingLayoutComponent::create();
+        if (component == nullptr || into == nullptr) {
+            return nullptr;
+        }
+        component->setHorizontalEdge(
+            static_cast<ui::LayoutComponent::HorizontalEdge>(argument % 4));
+        component->setVerticalEdge(
+            static_cast<ui::LayoutComponent::VerticalEdge>(argument / 4 % 4));
+        component->setLeftMargin(static_cast<float>(argument % 7));
+        component->setTopMargin(static_cast<float>(argument % 5));
+        component->setStretchWidthEnabled((argument & 16) != 0);
+        component->setPercentHeightEnabled((argument & 32) != 0);
+        component->setPercentHeight(0.5f);
+        into->addComponent(component);
+        component->refreshLayout();
+        return nullptr;  // not a node: reached through its owner's hooks
+    }
+    case Kind::LabelLetter: {
+        // A letter the label made for its caller: the script holds it, as a caller that keeps
+        // a letter must, and lets go of it at its end.
+        auto* label = dynamic_cast<engine::Label*>(into);
+        if (label == nullptr) {
+            return nullptr;
+        }
+        engine::Sprite* letter = label->getLetter(argument % 12);
+        if (letter != nullptr) {
+            hold(letter, kind);
+        }
+        return letter;
+    }
     case Kind::Count:
         return nullptr;
     }
@@ -982,39 +1023,51 @@ ActingComponent* ActingComponent::create(const std::string& name)
     return component;
 }
 
-void ActingComponent::hook(bool after)
+ActingLayoutComponent* ActingLayoutComponent::create()
 {
-    World::current().fire(getOwner(), Hook::Component, after);
+    auto* component = new ActingLayoutComponent();
+    if (!component->init()) {
+        delete component;
+        return nullptr;
+    }
+    component->autorelease();
+    return component;
 }
 
-void ActingComponent::update(float delta)
+ActingTween* ActingTween::create(float seconds, const std::string& key)
 {
-    hook(false);
-    Component::update(delta);
+    auto* tween = new ActingTween();
+    tween->initWithDuration(seconds, key, 0.0f, 1.0f);
+    tween->key_ = key;
+    tween->autorelease();
+    return tween;
 }
 
-void ActingComponent::onEnter()
+ActingTween* ActingTween::clone() const
 {
-    hook(false);
-    Component::onEnter();
+    return create(getDuration(), key_);
 }
 
-void ActingComponent::onExit()
+void ActingTween::startWithTarget(Node* target)
 {
-    Component::onExit();
-    hook(true);
+    World::current().fire(target, Hook::ActionStart, false);
+    ActionTween::startWithTarget(target);
+    World::current().fire(target, Hook::ActionStart, true);
 }
 
-void ActingComponent::onAdd()
+void ActingTween::stop()
 {
-    Component::onAdd();
-    hook(true);
+    Node* target = getTarget();
+    World::current().fire(target, Hook::ActionStop, false);
+    ActionTween::stop();
+    World::current().fire(target, Hook::ActionStop, true);
 }
 
-void ActingComponent::onRemove()
+void ActingTweenNode::tweenValueChanged(float /*value*/, const std::string& /*key*/)
 {
-    hook(false);
-    Component::onRemove();
+    World& world = World::current();
+    world.timerCalled(id_, this, "a tween");
+    around(Hook::Tween, [] {});
 }
 
 }  // namespace callers

@@ -165,7 +165,7 @@ const char* const kKindNames[] = {
     "Label (system font)", "LabelAtlas", "Scale9Sprite", "ProtectedNode", "Camera", "Widget",
     "Layout", "extension ScrollView", "widget ScrollView", "ListView", "PageView",
     "PageViewIndicator", "ScrollViewBar", "TableView", "TextEditBox", "TransitionFade",
-    "Component"};
+    "Component", "LayoutComponent", "a label's letter"};
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == static_cast<size_t>(Kind::Count),
               "a name for every kind");
 
@@ -175,7 +175,8 @@ const char* const kHookNames[] = {
     "touch handler", "key handler", "action start", "action step", "action stop",
     "function action", "item select", "item activate", "component hook", "data source",
     "table delegate", "widget event", "focus callback", "scroll", "edit box delegate",
-    "destructor", "caller's own listener"};
+    "destructor", "caller's own listener", "tween delegate", "render command",
+    "asynchronous image load callback"};
 static_assert(sizeof(kHookNames) / sizeof(kHookNames[0]) == static_cast<size_t>(Hook::Count),
               "a name for every hook");
 
@@ -254,7 +255,16 @@ const char* const kServiceNames[] = {
     "pause the director",
     "resume the director",
     "set the scheduler's time scale to %d",
-    "set multiple touches on: %d"};
+    "set multiple touches on: %d",
+    "run a tween of value v%d on it",
+    "load image file %d asynchronously, with a callback",
+    "listen to keys, bound to it",
+    "listen to keys at a fixed priority (ahead of the scene: %d)",
+    "listen to acceleration, bound to it",
+    "listen to acceleration at a fixed priority (ahead of the scene: %d)",
+    "listen to focus changes, bound to it",
+    "listen to focus changes at a fixed priority (ahead of the scene: %d)",
+    "dispatch an acceleration of %d g"};
 static_assert(sizeof(kServiceNames) / sizeof(kServiceNames[0]) == kServices,
               "a name for every service");
 const char* const kKeys[] = {"back", "enter", "left arrow", "down arrow"};
@@ -418,6 +428,11 @@ std::string describe(const Step& step)
     const std::string a = refText(step.a);
     switch (step.op) {
     case Op::Make: {
+        if (step.kind == Kind::LabelLetter) {
+            return "take " +
+                   (step.named >= 0 ? "n" + std::to_string(step.named) + " = " : std::string()) +
+                   "letter " + std::to_string(step.y) + " of the label " + a + " and hold it";
+        }
         std::string text = "make ";
         text += step.named >= 0 ? "n" + std::to_string(step.named) + " = " : "";
         text += kindName(step.kind);

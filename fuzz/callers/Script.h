@@ -52,6 +52,8 @@ enum class Kind : uint8_t {
     TextEditBox,
     TransitionFade,
     Component,
+    LayoutComponent,  // onto its parent, as the component it is
+    LabelLetter,      // a letter of the label named as the parent, taken and held
     Count
 };
 
@@ -86,7 +88,11 @@ enum class Hook : uint8_t {
     Scroll,         // scroll-view delegates and a widget scroll view's container move
     EditBox,        // an edit box's delegate
     Destroy,        // the destructor run by the last release
-    Listener,       // a listener a caller added itself: custom, touch, bound to a node or fixed
+    Listener,       // a listener a caller added itself: custom, touch, keyboard, acceleration
+                    // or focus, bound to a node or at a fixed priority
+    Tween,          // a tween's delegate: the value it hands on each step
+    RenderCommand,  // a render command the node's draw queued, run by the renderer
+    TextureLoaded,  // the callback of an image the texture cache loads asynchronously
     Count
 };
 
@@ -176,6 +182,15 @@ enum class Service : uint8_t {
     ResumeDirector,
     TimeScale,
     MultipleTouches,
+    RunTween,
+    LoadImageAsync,
+    KeyboardBound,
+    KeyboardFixed,
+    AccelerationBound,
+    AccelerationFixed,
+    FocusBound,
+    FocusFixed,
+    DispatchAcceleration,
     Count
 };
 constexpr int kServices = static_cast<int>(Service::Count);

@@ -251,6 +251,77 @@ inline std::vector<std::pair<std::string, Script>> all()
                               arm(named(1), Hook::Component, false, step(Op::Set, kSelf, 3, 9)),
                               frames(2), removeSelf(), frames(1)}));
     widgetSeeds(list);
+    // A layout component pins its owner in the parent, its hooks acting as the owner changes.
+    list.emplace_back(
+        "act-layout-component",
+        script({make(Kind::Layer, kScene), make(Kind::Node, named(1)),
+                make(Kind::LayoutComponent, named(2), 0, 21),
+                arm(named(2), Hook::Component, true, step(Op::Set, kSelf, 7, 30), 2),
+                arm(named(2), Hook::Component, false, step(Op::Remove, kSelf, 0)), frames(2),
+                step(Op::Set, named(1), 7, 90), frames(1), step(Op::Remove, named(1), 0),
+                frames(1)}));
+    // A letter a caller took from a label: faded and moved, taken out, put elsewhere, and kept
+    // as its label changes its text and goes.
+    for (const auto& [label, name] : {std::make_pair(Kind::LabelBMFont, "bitmap-font"),
+                                      std::make_pair(Kind::LabelTTF, "ttf")}) {
+        list.emplace_back(
+            std::string("label-letter-") + name,
+            script({make(label, kScene), make(Kind::LabelLetter, named(1), 0, 0),
+                    step(Op::Set, named(2), 3, 90), step(Op::Run, named(2), 4, 0), frames(2),
+                    step(Op::Remove, named(2), 1), frames(1), add(named(2), kScene), frames(1),
+                    step(Op::Use, named(1), 0, 3), make(Kind::LabelLetter, named(1), 0, 1),
+                    frames(1), step(Op::Remove, named(1), 0), frames(1),
+                    step(Op::Remove, named(2), 0), frames(1)}));
+    }
+    // A tween hands its values to a plain node and to a scroll view, whose delegates act.
+    list.emplace_back(
+        "act-tween-delegate",
+        script({make(Kind::Node, kScene), make(Kind::ExtensionScrollView, kScene),
+                arm(named(1), Hook::Tween, true, step(Op::Set, kSelf, 3, 20), 2),
+                arm(named(1), Hook::Tween, false, removeSelf()),
+                arm(named(2), Hook::Tween, false, step(Op::Use, kSelf, 0, 9), 2),
+                step(Op::Service, named(1), static_cast<int>(Service::RunTween), 0),
+                step(Op::Service, named(2), static_cast<int>(Service::RunTween), 1),
+                step(Op::Use, named(2), 2, 30), frames(4), frames(2, true)}));
+    // The renderer runs a command a node's draw queued, whose function acts.
+    list.emplace_back(
+        "act-render-command",
+        script({make(Kind::Sprite, kScene), make(Kind::Node, named(1)),
+                arm(named(1), Hook::RenderCommand, false, step(Op::Set, kSelf, 4, 3), 2),
+                arm(named(2), Hook::RenderCommand, false, make(Kind::Node, kSelf)),
+                frames(2), arm(named(1), Hook::RenderCommand, false, removeSelf()), frames(2)}));
+    // Images loaded asynchronously: the first of a file through the loader and a later frame,
+    // a second at once from the cache; each callback acts.
+    list.emplace_back(
+        "act-image-load-callback",
+        script({make(Kind::Layer, kScene), make(Kind::Node, named(1)),
+                arm(named(2), Hook::TextureLoaded, false, step(Op::Set, kSelf, 2, 0)),
+                arm(named(2), Hook::TextureLoaded, false, removeSelf(), 2),
+                step(Op::Service, named(2), static_cast<int>(Service::LoadImageAsync), 0),
+                step(Op::Service, named(2), static_cast<int>(Service::LoadImageAsync), 1),
+                frames(1),
+                step(Op::Service, named(1), static_cast<int>(Service::LoadImageAsync), 0),
+                step(Op::Service, named(2), static_cast<int>(Service::LoadImageAsync), 1),
+                frames(2)}));
+    // Keyboard, acceleration and focus listeners a caller adds, bound and fixed, that act as
+    // they hear.
+    list.emplace_back(
+        "act-caller-listeners",
+        script({make(Kind::Layer, kScene), make(Kind::Widget, named(1)),
+                make(Kind::Widget, named(1)),
+                arm(named(1), Hook::Listener, false, step(Op::Remove, kChild, 0), 3),
+                arm(named(2), Hook::Listener, false, step(Op::Set, kSelf, 3, 40), 3),
+                step(Op::Service, named(1), static_cast<int>(Service::KeyboardBound), 0),
+                step(Op::Service, named(2), static_cast<int>(Service::KeyboardFixed), 1),
+                step(Op::Service, named(1), static_cast<int>(Service::AccelerationBound), 0),
+                step(Op::Service, named(2), static_cast<int>(Service::AccelerationFixed), 0),
+                step(Op::Service, named(1), static_cast<int>(Service::FocusBound), 0),
+                step(Op::Service, named(2), static_cast<int>(Service::FocusFixed), 1),
+                frames(1), step(Op::Key, Ref(), 1, 1), step(Op::Key, Ref(), 1, 0),
+                step(Op::Service, named(1), static_cast<int>(Service::DispatchAcceleration), 1),
+                step(Op::Focus, named(2), 0), step(Op::Focus, named(3), 0), frames(1),
+                step(Op::Service, named(1), static_cast<int>(Service::RemoveListeners), 1),
+                step(Op::Key, Ref(), 2, 1), frames(1)}));
     // A layer that listens, ticks and runs an action, taken out without cleanup: its actions
     // hold it, and none of its work runs until it is back.
     list.emplace_back(

@@ -3,12 +3,16 @@
 // node or at a fixed priority) and the events it dispatches, the action manager's pauses, a
 // node's components, the director's pause and the scheduler's time scale.
 
+#include <functional>
 #include <string>
 
 #include "engine/foundation/Director.h"
+#include "engine/foundation/EventAcceleration.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/EventListenerAcceleration.h"
 #include "engine/foundation/EventListenerCustom.h"
+#include "engine/foundation/EventListenerKeyboard.h"
 #include "engine/foundation/EventListenerTouch.h"
 #include "engine/foundation/Scheduler.h"
 #include "engine/platform/GLView.h"
@@ -57,6 +61,37 @@ private:
     int id_;
     bool bound_;
 };
+
+// The engine has no class for a focus listener: a caller that wants the widgets' focus events
+// writes its own, of the focus type and under the focus events' id.
+class FocusListener : public engine::EventListener {
+public:
+    static FocusListener* create(const std::function<void(engine::Event*)>& callback)
+    {
+        auto* listener = new FocusListener();
+        listener->init(Type::FOCUS, "__engine_focus_event", callback);
+        listener->autorelease();
+        return listener;
+    }
+    FocusListener* clone() override { return create(onEvent_); }
+
+private:
+    FocusListener() = default;
+};
+
+// A listener bound to the node, or at a fixed priority (first or last by the argument).
+void addListener(engine::EventDispatcher* dispatcher, engine::EventListener* listener, Node* node,
+                 bool bound, int argument)
+{
+    if (listener == nullptr) {
+        return;
+    }
+    if (bound) {
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+    } else {
+        dispatcher->addEventListenerWithFixedPriority(listener, argument != 0 ? -1 : 1);
+    }
+}
 
 void addTouchListener(Node* node, int id, bool bound, bool claims, bool allAtOnce)
 {
@@ -210,6 +245,48 @@ void World::serve(const Step& step, Node* node)
                 view->setMultipleTouchEnabled(argument != 0);
             }
             return;
+        case Service::RunTween:
+            if (!endedDirector()) {
+                node->runAction(ActingTween::create(0.1f, "v" + std::to_string(argument)));
+            }
+            return;
+        case Service::LoadImageAsync:
+            askForImage(node, argument);
+            return;
+        case Service::KeyboardBound:
+        case Service::KeyboardFixed: {
+            const bool bound = step.x % kServices == static_cast<int>(Service::KeyboardBound);
+            const ListenerHook told(id, bound);
+            auto* listener = engine::EventListenerKeyboard::create();
+            auto each = [told](engine::EventKeyboard::KeyCode, engine::Event*) { told(); };
+            listener->onKeyPressed = each;
+            listener->onKeyReleased = each;
+            addListener(dispatcher, listener, node, bound, argument);
+            return;
+        }
+        case Service::AccelerationBound:
+        case Service::AccelerationFixed: {
+            const bool bound = step.x % kServices == static_cast<int>(Service::AccelerationBound);
+            const ListenerHook told(id, bound);
+            addListener(dispatcher,
+                        engine::EventListenerAcceleration::create(
+                            [told](engine::Acceleration*, engine::Event*) { told(); }),
+                        node, bound, argument);
+            return;
+        }
+        case Service::FocusBound:
+        case Service::FocusFixed: {
+            const bool bound = step.x % kServices == static_cast<int>(Service::FocusBound);
+            const ListenerHook told(id, bound);
+            addListener(dispatcher, FocusListener::create([told](engine::Event*) { told(); }), node,
+                        bound, argument);
+            return;
+        }
+        case Service::DispatchAcceleration: {
+            engine::EventAcceleration event(engine::Acceleration(0.0, argument, 1.0, 0.0));
+            dispatcher->dispatchEvent(&event);
+            return;
+        }
         case Service::Count:
             return;
     }

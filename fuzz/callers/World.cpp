@@ -13,6 +13,7 @@
 #include "engine/foundation/PoolManager.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/FadeTo.h"
@@ -318,6 +319,7 @@ void World::start()
 void World::finish()
 {
     stepText_ = "the end: two frames, then the director ended and purged";
+    letGoOfHeld();
     frame(kFrame);
     frame(kFrame);
     if (Director* director = Director::getInstanceIfExists()) {
@@ -360,12 +362,76 @@ void World::frame(float dt)
     if (purging_ && director->getNotificationNode() != nullptr) {
         notificationNodes_.insert(director->getNotificationNode());
     }
+    waitForImages();
     director->mainLoop(dt);
     if (purging_) {
         purging_ = false;
         ended_ = true;
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+void World::hold(Node* node, Kind kind)
+{
+    if (idOf(node) >= 0) {
+        return;  // held already, or one of the script's own
+    }
+    node->retain();
+    held_.push_back(track(node, kind, nullptr));
+}
+
+void World::letGoOfHeld()
+{
+    for (int id : held_) {
+        Entry& entry = entries_[static_cast<size_t>(id)];
+        Node* node = entry.node;
+        entry.node = nullptr;
+        ids_.erase(node);
+        node->release();
+    }
+    held_.clear();
+}
+
+void World::askForImage(Node* node, int argument)
+{
+    Director* director = Director::getInstanceIfExists();
+    engine::TextureCache* cache = director != nullptr ? director->getTextureCache() : nullptr;
+    if (cache == nullptr) {
+        return;
+    }
+    // Two files: the first ask of each goes to the loader, a later one is answered at once.
+    const std::string path = std::string(PARVOLUX_CALLERS_TEXT_DATA) + "/two-pages_" +
+                             std::to_string(argument) + ".png";
+    const int id = idOf(node);
+    imagesAsked_.push_back(path);
+    ++imagesUnanswered_;
+    cache->addImageAsync(path, [id](engine::Texture2D*) {
+        World& world = World::current();
+        if (world.imagesUnanswered_ > 0) {
+            --world.imagesUnanswered_;
+        }
+        if (Node* target = world.node(id)) {
+            world.fire(id, target, Hook::TextureLoaded, false);
+        }
+    });
+}
+
+void World::waitForImages()
+{
+    // The loader threads decode in their own time: before the frame whose scheduler hands the
+    // answers over, the frame's thread takes each file asked for, waiting for the loader that
+    // has it, so the answers come in this frame whatever the machine's load.
+    Director* director = Director::getInstanceIfExists();
+    engine::TextureCache* cache = director != nullptr ? director->getTextureCache() : nullptr;
+    if (imagesUnanswered_ == 0 || cache == nullptr) {
+        imagesAsked_.clear();
+        imagesUnanswered_ = 0;
+        return;
+    }
+    for (const std::string& path : imagesAsked_) {
+        cache->addImage(path);
+    }
+    imagesAsked_.clear();
 }
 
 bool World::hangsUnderNotificationNode(const Node* node) const

@@ -92,6 +92,13 @@ private:
     // An Op::Service step on the node.
     void serve(const Step& step, engine::Node* node);
     engine::Node* make(Kind kind, engine::Node* into, int z, int argument);
+    // Counts an engine node that is no hostile subclass and holds it until the script's end,
+    // when it lets go of it and stops counting it (its own end is not seen).
+    void hold(engine::Node* node, Kind kind);
+    void letGoOfHeld();
+    // The asynchronous image loads asked and not yet answered, handed over by the next frame.
+    void askForImage(engine::Node* node, int argument);
+    void waitForImages();
     void frame(float dt);
     // An 64 x 64 texture made in memory, for sprites, batches and character maps.
     engine::Texture2D* texture();
@@ -106,6 +113,9 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<const engine::Node*, int> ids_;  // live hostile nodes
     std::vector<int> named_;                           // object number by named index
+    std::vector<int> held_;      // numbers of the nodes the script holds a reference of
+    std::vector<std::string> imagesAsked_;  // files asked for asynchronously, unanswered
+    int imagesUnanswered_ = 0;
     int lastMade_ = -1;  // the object a top-level Make built last
     FuzzView* view_ = nullptr;  // retained
     engine::Texture2D* texture_ = nullptr;  // retained

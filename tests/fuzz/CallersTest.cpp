@@ -61,6 +61,31 @@ TEST(CallersScript, ThePrinterSaysWhatIsMadeAndWhatEachHookDoes)
     EXPECT_EQ(callers::hexList({0x00, 0x1f}), "0x00, 0x1f");
 }
 
+TEST(CallersScript, ThePrinterSaysWhichLetterComponentCallbackAndListenerAreUsed)
+{
+    using namespace callers::seeds;
+    using callers::Service;
+    const Script script = callers::decode(callers::encode(callers::seeds::script(
+        {make(callers::Kind::LabelBMFont, kScene), make(callers::Kind::LabelLetter, named(1), 0, 3),
+         make(callers::Kind::LayoutComponent, named(1), 0, 5),
+         arm(named(1), callers::Hook::RenderCommand, false, removeSelf()),
+         arm(named(2), callers::Hook::TextureLoaded, true, step(callers::Op::Set, kSelf, 2, 0)),
+         step(callers::Op::Service, named(1), static_cast<int>(Service::LoadImageAsync), 1),
+         step(callers::Op::Service, named(2), static_cast<int>(Service::FocusFixed), 1),
+         step(callers::Op::Service, named(1), static_cast<int>(Service::RunTween), 0)})));
+    EXPECT_EQ(callers::print(script),
+              "make n1 = Label (bitmap font) into n0 at z 0 (argument 0)\n"
+              "take n2 = letter 3 of the label n1 and hold it\n"
+              "make n3 = LayoutComponent into n1 at z 0 (argument 5)\n"
+              "arm the render command of n1, before the base call, for 1 call:\n"
+              "    remove self from its parent with cleanup\n"
+              "arm the asynchronous image load callback of n2, after the base call, for 1 call:\n"
+              "    set the visible of self from 0\n"
+              "load image file 1 asynchronously, with a callback (n1)\n"
+              "listen to focus changes at a fixed priority (ahead of the scene: 1) (n2)\n"
+              "run a tween of value v0 on it (n1)\n");
+}
+
 // Each seed plays from its bytes, as the fuzzer reads it, through a fresh director with every
 // invariant checked after each step; a broken invariant or a sanitizer report ends the test
 // program.
@@ -100,7 +125,7 @@ const FindingRow kFindings[] = {
      "make n1 = Label (char map) into the running scene at z -2 (argument 0)\n"
      "purge the font, sprite-frame and animation caches\n"},
     {"bitmap font label kept through a purge of the font caches",
-     {0x00, 0xfd, 0x01, 0x00, 0x00, 0x0d, 0x02},
+     {0x00, 0x0f, 0x01, 0x00, 0x00, 0x0d, 0x02},
      "make n1 = Label (bitmap font) into parent at z -2 (argument 0)\n"
      "purge the font, sprite-frame and animation caches\n"},
     // The running scene is also the notification node, so the end tells it of its exit twice;
