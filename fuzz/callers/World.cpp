@@ -330,6 +330,8 @@ void World::finish()
         ended_ = false;
         frame(kFrame);
     }
+    // The end's own hooks may have taken and held more.
+    letGoOfHeld();
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     view_->release();
     view_ = nullptr;

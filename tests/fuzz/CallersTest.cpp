@@ -144,6 +144,19 @@ const FindingRow kFindings[] = {
      "arm the onExitTransitionDidStart of self, after the base call, for 2 calls:\n"
      "    remove all children of grandparent with cleanup\n"
      "remove self from its parent with cleanup\n"},
+    // The fuzzer's own fault: what the end's own hooks take and hold is let go of too.
+    {"scene's exit as the director ends takes and holds a label's letter",
+     {0x00, 0x0e, 0x00, 0x02, 0x06, 0x02, 0x01, 0x00, 0x0b, 0x0e, 0x02, 0x00, 0x0e, 0x06, 0x02,
+      0x00, 0x00, 0x23, 0x0e, 0x02, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x04,
+      0x16, 0x26, 0x03, 0x77, 0x5a},
+     "make n1 = Label (TTF) into self at z 0 (argument 6)\n"
+     "remove parent from its parent with cleanup\n"
+     "replace the scene with a new scene\n"
+     "arm the onExitTransitionDidStart of n0, before the base call, for 1 call:\n"
+     "    take letter 0 of the label n1 and hold it\n"
+     "make n2 = LayerColor into child 7 of n1 at z -2 (argument 255)\n"
+     "make n3 = LayerColor into the first child at z 0 (argument 38)\n"
+     "reorderChild of child 2 of n2 to -3\n"},
 };
 
 class CallersFinding : public ::testing::TestWithParam<FindingRow> {};
