@@ -51,8 +51,10 @@ bool drawsIntoAContext()
     // otherwise live with the kept context to the exit, where the leak check stops every
     // thread of the process to scan it (a step that, on a loaded machine, has ended in the
     // checker's own fatal error). A value set by whoever runs the process is kept.
-    setenv("LP_NUM_THREADS", "0", 0);
-    static const auto* context = new testsupport::HeadlessGLContext(320, 480);
+    static const auto* context = [] {
+        setenv("LP_NUM_THREADS", "0", 0);
+        return new testsupport::HeadlessGLContext(320, 480);
+    }();
     return context->isValid();
 }
 
