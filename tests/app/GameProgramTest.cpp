@@ -349,8 +349,11 @@ TEST(GameProgram, HeadlessFramesDoNotPileUp)
     };
     const long shortRun = peakAfter(30);
     const long longRun = peakAfter(300);
-    // Queued frames cost tens of kilobytes each; a finished frame leaves nothing behind.
-    EXPECT_LT(longRun - shortRun, 8 * 1024) << shortRun << " KB against " << longRun << " KB";
+    // An unfinished frame keeps hundreds of kilobytes queued, so 270 more of them would take
+    // well over a hundred megabytes; a finished frame leaves nothing behind. Two runs of the
+    // same program still differ by a few megabytes (how many allocator arenas its threads
+    // happened to make), more of them on a small, busy machine: the bound sits between.
+    EXPECT_LT(longRun - shortRun, 48 * 1024) << shortRun << " KB against " << longRun << " KB";
 }
 
 // What the command line answers by itself, before anything starts: the help, the version, and
