@@ -336,6 +336,12 @@ TEST(GameProgram, EndsCleanlyDuringTheFadeToTheMenus)
 // queue: a still menu kept on screen for many frames must not keep taking memory.
 TEST(GameProgram, HeadlessFramesDoNotPileUp)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The program is built as this test is. A sanitizer's own heap and shadow make two runs'
+    // peaks differ by tens of megabytes as its threads happen to be scheduled, which hides the
+    // growth looked for; the plain build measures it.
+    GTEST_SKIP() << "a sanitizer's heap swings the peak between runs";
+#else
     testsupport::TempDir dir;
     auto peakAfter = [&dir](int frames) {
         const std::string script = dir.file("hold.txt");
@@ -354,6 +360,7 @@ TEST(GameProgram, HeadlessFramesDoNotPileUp)
     // same program still differ by a few megabytes (how many allocator arenas its threads
     // happened to make), more of them on a small, busy machine: the bound sits between.
     EXPECT_LT(longRun - shortRun, 48 * 1024) << shortRun << " KB against " << longRun << " KB";
+#endif
 }
 
 // What the command line answers by itself, before anything starts: the help, the version, and
