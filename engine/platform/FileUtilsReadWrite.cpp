@@ -56,68 +56,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
     return 0;
 }
 
-// OK for a regular file within the read bound; otherwise the refusal, said in one line.
-FileUtils::Status readableKind(const std::string& path, const struct stat& st)
-{
-    if (!S_ISREG(st.st_mode)) {
-        log("FileUtils: %s is not a regular file (a folder, pipe or device); not read",
-            path.c_str());
-        return FileUtils::Status::NOT_REGULAR_FILE;
-    }
-    if (st.st_size > FileUtils::kMaxReadBytes) {
-        log("FileUtils: %s holds %lld bytes, over the %lld a read takes; not read", path.c_str(),
-            static_cast<long long>(st.st_size), static_cast<long long>(FileUtils::kMaxReadBytes));
-        return FileUtils::Status::TOO_LARGE;
-    }
-    return FileUtils::Status::OK;
-}
-
 }  // namespace
-
-FileUtils::Status FileUtils::openForReading(const std::string& path, int* fd, int64_t* size)
-{
-    if (fd != nullptr) {
-        *fd = -1;
-    }
-    if (size != nullptr) {
-        *size = 0;
-    }
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        return Status::READ_FAILED;
-    }
-    Status status = readableKind(path, st);
-    if (status != Status::OK || fd == nullptr) {
-        if (status == Status::OK && size != nullptr) {
-            *size = static_cast<int64_t>(st.st_size);
-        }
-        return status;
-    }
-    // Without O_NONBLOCK, a pipe put here since the check would hold the open until a writer
-    // came; with it, the open returns and the second check below refuses the pipe.
-    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (opened < 0) {
-        return Status::OPEN_FAILED;
-    }
-    if (::fstat(opened, &st) != 0) {
-        ::close(opened);
-        return Status::READ_FAILED;
-    }
-    status = readableKind(path, st);
-    if (status != Status::OK) {
-        ::close(opened);
-        return status;
-    }
-    const int flags = ::fcntl(opened, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    *fd = opened;
-    if (size != nullptr) {
-        *size = static_cast<int64_t>(st.st_size);
-    }
-    return Status::OK;
-}
 
 FileUtils::Status FileUtils::readFile(const std::string& path, ResizableBuffer* buffer)
 {

@@ -3,15 +3,18 @@
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "game/data/RegularFile.h"
+#include "engine/platform/RegularFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -70,26 +73,25 @@ Outcome readFile(const std::string& path, std::vector<unsigned char>* bytes, siz
     bytes->clear();
     *error = 0;
     *size = 0;
-    bool notAFile = false;
-    const int fd = regularfile::openToRead(path, &notAFile);
-    if (notAFile) {
+    using Status = engine::FileUtils::Status;
+    int fd = -1;
+    int64_t found = 0;
+    const auto bound = static_cast<int64_t>(
+        std::min<uint64_t>(limit, static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
+    // The engine's check, quiet: the lines below say why in the game's words.
+    switch (engine::openRegularFile(path, bound, &fd, &found)) {
+    case Status::OK:
+        break;
+    case Status::NOT_REGULAR_FILE:
         return Outcome::kNotAFile;
-    }
-    if (fd < 0) {
-        *error = errno;
-        return Outcome::kFailed;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        *error = errno;
-        ::close(fd);
-        return Outcome::kFailed;
-    }
-    *size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    if (*size > limit) {
-        ::close(fd);
+    case Status::TOO_LARGE:
+        *size = static_cast<uint64_t>(found);
         return Outcome::kTooLarge;
+    default:
+        *error = errno;
+        return Outcome::kFailed;
     }
+    *size = static_cast<uint64_t>(found);
     bytes->reserve(static_cast<size_t>(*size));
     unsigned char buffer[16384];
     Outcome outcome = Outcome::kRead;

@@ -1,9 +1,12 @@
 #include "game/data/PuzzleDatabase.h"
 
-#include "game/data/RegularFile.h"
+#include "engine/platform/RegularFile.h"
 #include "game/data/SqlStatement.h"
 
 #include <sqlite3.h>
+
+#include <cstdint>
+#include <limits>
 
 namespace puzzledatabase {
 
@@ -48,7 +51,11 @@ Result stepOnce(sqlite3* database, SqlStatement& statement, std::string* error)
 
 sqlite3* open(const std::string& path, std::string* error)
 {
-    if (regularfile::isOtherThanAFile(path)) {
+    // SQLite reads the file a page at a time, whatever its size; only its kind is checked.
+    using Status = engine::FileUtils::Status;
+    constexpr int64_t kAnySize = std::numeric_limits<int64_t>::max();
+    if (engine::openRegularFile(path, kAnySize, nullptr, nullptr) ==
+        Status::NOT_REGULAR_FILE) {
         *error = "not a file";
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "FilesTestSupport.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/platform/ResizableBuffer.h"
 #include "engine/platform/ScriptRunner.h"
 #include "engine/platform/linux/FontLibrary.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -190,7 +192,27 @@ const Row kRows[] = {
 };
 
 class NotRegularFileTest : public filestest::DirectorFileLayerTest,
-                           public testing::WithParamInterface<Row> {};
+                           public testing::WithParamInterface<Row> {
+protected:
+    // Puts the row's kind of thing at the path: the pipe when it is one, else null.
+    static std::unique_ptr<WatchedPipe> putInPlace(Kind kind, const std::string& fullPath)
+    {
+        std::unique_ptr<WatchedPipe> pipe;
+        switch (kind) {
+            case Kind::kFolder:
+                EXPECT_EQ(::mkdir(fullPath.c_str(), 0700), 0);
+                break;
+            case Kind::kPipe:
+                pipe = std::make_unique<WatchedPipe>(fullPath);
+                EXPECT_TRUE(pipe->made());
+                break;
+            case Kind::kDevice:
+                EXPECT_EQ(::symlink("/dev/null", fullPath.c_str()), 0);
+                break;
+        }
+        return pipe;
+    }
+};
 
 TEST_P(NotRegularFileTest, EveryReadPathRefusesItUnopenedWithOneLine)
 {
@@ -200,19 +222,8 @@ TEST_P(NotRegularFileTest, EveryReadPathRefusesItUnopenedWithOneLine)
         // A fresh name per read path: the layer caches what a lookup found.
         const std::string name = "thing" + std::to_string(index++) + ".plist";
         const std::string fullPath = bundle_.file(name);
-        std::unique_ptr<WatchedPipe> pipe;
-        switch (GetParam().kind) {
-            case Kind::kFolder:
-                ASSERT_EQ(::mkdir(fullPath.c_str(), 0700), 0);
-                break;
-            case Kind::kPipe:
-                pipe = std::make_unique<WatchedPipe>(fullPath);
-                ASSERT_TRUE(pipe->made());
-                break;
-            case Kind::kDevice:
-                ASSERT_EQ(::symlink("/dev/null", fullPath.c_str()), 0);
-                break;
-        }
+        std::unique_ptr<WatchedPipe> pipe = putInPlace(GetParam().kind, fullPath);
+        ASSERT_FALSE(HasFailure());
         testsupport::LogCapture log;
         EXPECT_TRUE(read.readsNothing(files(), name, fullPath, director_));
         if (pipe != nullptr) {
@@ -223,7 +234,54 @@ TEST_P(NotRegularFileTest, EveryReadPathRefusesItUnopenedWithOneLine)
     }
 }
 
+// The same check for a reader with a bound of its own that says why in its own words (the
+// game's): refused unopened, and without a line of the file layer's.
+TEST_P(NotRegularFileTest, TheQuietCheckRefusesItUnopenedWithoutALine)
+{
+    const std::string fullPath = bundle_.file("thing");
+    std::unique_ptr<WatchedPipe> pipe = putInPlace(GetParam().kind, fullPath);
+    ASSERT_FALSE(HasFailure());
+    testsupport::LogCapture log;
+    int fd = 7;
+    int64_t size = 7;
+    EXPECT_EQ(engine::openRegularFile(fullPath, 1 << 20, &fd, &size), Status::NOT_REGULAR_FILE);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(engine::openRegularFile(fullPath, 1 << 20, nullptr, nullptr),
+              Status::NOT_REGULAR_FILE);
+    if (pipe != nullptr) {
+        EXPECT_FALSE(pipe->finish()) << "the pipe was opened";
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, NotRegularFileTest, testing::ValuesIn(kRows),
                          testsupport::RowNamesFromDescriptions());
+
+// A regular file is held to the caller's bound (the size found is handed back so the caller
+// can say it), and a missing one leaves errno telling why; neither is logged.
+TEST_F(FileLayerTest, TheQuietCheckHoldsTheCallersBound)
+{
+    const std::string path = addToBundle("ten", "0123456789");
+    testsupport::LogCapture log;
+    int fd = 7;
+    int64_t size = 0;
+    EXPECT_EQ(engine::openRegularFile(path, 9, &fd, &size), Status::TOO_LARGE);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(engine::openRegularFile(path, 10, &fd, &size), Status::OK);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(size, 10);
+    if (fd >= 0) {
+        char bytes[16];
+        EXPECT_EQ(::read(fd, bytes, sizeof bytes), 10);
+        ::close(fd);
+    }
+    errno = 0;
+    EXPECT_EQ(engine::openRegularFile(bundle_.file("missing"), 10, &fd, &size),
+              Status::READ_FAILED);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(log.lines().empty());
+}
 
 }  // namespace

@@ -1,0 +1,99 @@
+// The one check made before a file from outside is opened to read, for the engine's readers
+// and the game's alike: only a regular file within its reader's bound. It stands apart from
+// the rest of the file layer so that a reader built without the layer (a fuzz target) runs the
+// same check.
+
+#include "engine/platform/RegularFile.h"
+
+#include "engine/foundation/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace engine {
+
+namespace {
+
+// OK for a regular file of at most limit bytes; otherwise the refusal.
+FileUtils::Status regularFileWithin(const struct stat& st, int64_t limit)
+{
+    if (!S_ISREG(st.st_mode)) {
+        return FileUtils::Status::NOT_REGULAR_FILE;
+    }
+    if (st.st_size > limit) {
+        return FileUtils::Status::TOO_LARGE;
+    }
+    return FileUtils::Status::OK;
+}
+
+}  // namespace
+
+FileUtils::Status openRegularFile(const std::string& path, int64_t limit, int* fd, int64_t* size)
+{
+    if (fd != nullptr) {
+        *fd = -1;
+    }
+    if (size != nullptr) {
+        *size = 0;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        return FileUtils::Status::READ_FAILED;
+    }
+    FileUtils::Status status = regularFileWithin(st, limit);
+    if (status != FileUtils::Status::NOT_REGULAR_FILE && size != nullptr) {
+        *size = static_cast<int64_t>(st.st_size);
+    }
+    if (status != FileUtils::Status::OK || fd == nullptr) {
+        return status;
+    }
+    // Without O_NONBLOCK, a pipe put here since the check would hold the open until a writer
+    // came; with it, the open returns and the second check below refuses the pipe.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (opened < 0) {
+        return FileUtils::Status::OPEN_FAILED;
+    }
+    if (::fstat(opened, &st) != 0) {
+        const int error = errno;
+        ::close(opened);
+        errno = error;
+        return FileUtils::Status::READ_FAILED;
+    }
+    status = regularFileWithin(st, limit);
+    if (size != nullptr) {
+        const bool sized = status != FileUtils::Status::NOT_REGULAR_FILE;
+        *size = sized ? static_cast<int64_t>(st.st_size) : 0;
+    }
+    if (status != FileUtils::Status::OK) {
+        ::close(opened);
+        return status;
+    }
+    const int flags = ::fcntl(opened, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    *fd = opened;
+    return FileUtils::Status::OK;
+}
+
+FileUtils::Status FileUtils::openForReading(const std::string& path, int* fd, int64_t* size)
+{
+    int64_t found = 0;
+    const Status status = openRegularFile(path, kMaxReadBytes, fd, &found);
+    if (status == Status::NOT_REGULAR_FILE) {
+        log("FileUtils: %s is not a regular file (a folder, pipe or device); not read",
+            path.c_str());
+    } else if (status == Status::TOO_LARGE) {
+        log("FileUtils: %s holds %lld bytes, over the %lld a read takes; not read", path.c_str(),
+            static_cast<long long>(found), static_cast<long long>(kMaxReadBytes));
+    }
+    if (size != nullptr) {
+        *size = status == Status::OK ? found : 0;
+    }
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/platform/FileUtils.h"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+// The check under FileUtils::openForReading against the caller's own bound of limit bytes, and
+// quiet: for a reader that says in its own words why it refused (the game's readers). Only a
+// regular file is opened: a pipe, a device or a folder is refused before it is opened, and so
+// is one put in its place between the check and the open. Statuses and *fd as
+// openForReading's (with a null fd the file is only checked); *size is the size found on OK
+// and on TOO_LARGE. A missing file (READ_FAILED) or one that cannot be opened (OPEN_FAILED)
+// leaves errno telling why.
+FileUtils::Status openRegularFile(const std::string& path, int64_t limit, int* fd,
+                                  int64_t* size);
+
+}  // namespace engine
