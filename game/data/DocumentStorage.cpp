@@ -7,34 +7,51 @@
 #include <algorithm>
 #include <cstdio>
 
+std::vector<std::string> DocumentStorage::entriesOf(
+    const std::string& folder, const std::function<bool(const std::string&)>& takes, size_t most,
+    bool* more)
+{
+    std::vector<std::string> names;
+    *more = false;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!takes(name)) {
+            continue;
+        }
+        if (names.size() == most) {
+            *more = true;
+            break;
+        }
+        names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> DocumentStorage::conflictVersionsOf(const std::string& path)
 {
-    std::vector<std::string> versions;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     const std::string storedName = storagenames::lastComponent(path);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return versions;
-    }
     bool more = false;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!storagenames::isConflictVersionOf(storedName, name)) {
-            continue;
-        }
-        if (versions.size() == kMaxConflictVersions) {
-            more = true;
-            break;
-        }
-        versions.push_back(folder + "/" + name);
-    }
-    closedir(dir);
+    std::vector<std::string> versions = entriesOf(
+        folder,
+        [&](const std::string& name) {
+            return storagenames::isConflictVersionOf(storedName, name);
+        },
+        kMaxConflictVersions, &more);
     if (more) {
         engine::log("%s has more than %zu other versions: the rest wait for a later load",
                     path.c_str(), kMaxConflictVersions);
     }
-    std::sort(versions.begin(), versions.end());
+    for (std::string& version : versions) {
+        version = folder + "/" + version;
+    }
     return versions;
 }
 

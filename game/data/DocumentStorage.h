@@ -2,6 +2,9 @@
 
 #include "game/data/LocalStorage.h"
 
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 // The stored files as documents with versions: a save merges the new bytes with the file in
@@ -28,4 +31,12 @@ public:
     // Merges every other version into current, writes the result and removes the versions;
     // returns what was written (current unchanged when nothing could be merged or written).
     engine::Data solveConflictAtURL(const std::string& path, engine::Data current);
+
+protected:
+    // The names of the folder's entries that takes accepts, at most most of them, in name
+    // order; *more tells whether the folder held others it would have accepted (they wait for
+    // a later pass).
+    static std::vector<std::string> entriesOf(const std::string& folder,
+                                              const std::function<bool(const std::string&)>& takes,
+                                              size_t most, bool* more);
 };

@@ -4,9 +4,6 @@
 #include "engine/platform/PlatformFolders.h"
 #include "game/data/StorageNames.h"
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -42,28 +39,28 @@ int iCloudStorage::moveLocalToiCloudNow()
     if (!iCloudSupported()) {
         return 0;
     }
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(localRoot_.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            // Files kept aside and other versions are not documents of their own.
-            if (storagenames::isDocumentName(name)) {
-                engine::log("Found local To iCloud file: %s", (localRoot_ + name).c_str());
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
+    // Files kept aside and other versions are not documents of their own.
+    bool more = false;
+    const std::vector<std::string> names =
+        entriesOf(localRoot_, storagenames::isDocumentName, kMaxFilesMoved, &more);
+    if (more) {
+        engine::log("%s holds more than %zu files to move to iCloud: the rest wait for a later "
+                    "move",
+                    localRoot_.c_str(), kMaxFilesMoved);
     }
-    std::sort(names.begin(), names.end());
     int moved = 0;
     for (const std::string& name : names) {
         const std::string localPath = localRoot_ + name;
         const std::string cloudPath = iCloudRoot_ + name;
+        engine::log("Found local To iCloud file: %s", localPath.c_str());
         const StoredFile local = readStored(localPath);
         if (local.status != StoredFile::Status::kFound) {
             continue;
         }
         const StoredFile cloud = readStored(cloudPath);
+        if (cloud.status == StoredFile::Status::kUnreadable) {
+            continue;  // what the cloud holds is unseen: the read said why, the local file stays
+        }
         const engine::Data merged =
             cloud.status == StoredFile::Status::kFound
                 ? delegate_->solveConflict(storageNameToFileName(name), local.data, cloud.data)

@@ -474,6 +474,90 @@ TEST_F(Storage, LocalFilesMoveToTheCloudOnlyOnceCopied)
     EXPECT_TRUE(log.contains("Moved " + local + " to iCloud"));
 }
 
+// What the move into the cloud cannot take whole stays where it is, said in one line: more
+// stored files than a move takes (the rest go at a later move), a local file or a cloud copy
+// larger than their reader takes. Nothing is removed unread.
+TEST_F(Storage, WhatTheMoveToTheCloudCannotTakeStaysWhereItIs)
+{
+    iCloudStorage* storage = StorageManager_ios::getInstance()->getStorage();
+    const Data stored = [] {
+        const unsigned char records[] = {1, 2, 3, 4};
+        Data data;
+        data.copy(records, sizeof records);
+        return StorageSecure::encodeWithData(data);
+    }();
+    const auto oversize = [](const std::string& path) {
+        std::ofstream(path, std::ios::binary).put('\0');
+        std::filesystem::resize_file(path, datafiles::kStatisticsFileLimit + 1);
+    };
+    // The lines about a file but the listing's and the one that tells the player that
+    // progress is not saved.
+    const auto linesAbout = [&](const std::string& path) {
+        int lines = 0;
+        for (const std::string& line : log.lines()) {
+            lines += line.find(path) != std::string::npos &&
+                     line.find("Found local") == std::string::npos &&
+                     line.find("Progress cannot be saved") == std::string::npos;
+        }
+        return lines;
+    };
+    struct WayCase {
+        const char* what;
+        std::function<void()> run;
+    };
+    const WayCase ways[] = {
+        {"more stored files than a move takes",
+         [&] {
+             const int files = static_cast<int>(iCloudStorage::kMaxFilesMoved) + 1;
+             for (int i = 0; i < files; ++i) {
+                 writeData(documents() + "pvms_many-" + std::to_string(1000 + i), stored);
+             }
+             EXPECT_EQ(files - 1, storage->moveLocalToiCloudNow());
+             EXPECT_EQ(1, log.count("the rest wait for a later move"));
+             EXPECT_EQ(1u, namesIn(documents(), "pvms_many-").size());
+             EXPECT_EQ(1, storage->moveLocalToiCloudNow());
+             EXPECT_TRUE(namesIn(documents(), "pvms_many-").empty());
+             EXPECT_EQ(static_cast<size_t>(files), namesIn(cloudDocuments(), "pvms_many-").size());
+         }},
+        {"a local file larger than its reader takes",
+         [&] {
+             const std::string local = documents() + "pvms_large";
+             oversize(local);
+             EXPECT_EQ(0, storage->moveLocalToiCloudNow());
+             EXPECT_EQ(datafiles::kStatisticsFileLimit + 1, std::filesystem::file_size(local));
+             EXPECT_FALSE(pathExists(cloudDocuments() + "pvms_large"));
+             EXPECT_EQ(1, linesAbout(local));
+             EXPECT_EQ(1, log.count("over its bound of"));
+         }},
+        {"a cloud copy larger than its reader takes",
+         [&] {
+             const std::string local = documents() + "pvms_large";
+             const std::string cloud = cloudDocuments() + "pvms_large";
+             writeData(local, stored);
+             oversize(cloud);
+             EXPECT_EQ(0, storage->moveLocalToiCloudNow());
+             EXPECT_EQ(stored.getSize(), readData(local).getSize());
+             EXPECT_EQ(datafiles::kStatisticsFileLimit + 1, std::filesystem::file_size(cloud));
+             EXPECT_EQ(1, linesAbout(cloud));
+             EXPECT_EQ(0, linesAbout(local));
+             EXPECT_EQ(1, log.count("over its bound of"));
+         }},
+    };
+    ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
+    for (const WayCase& way : ways) {
+        SCOPED_TRACE(way.what);
+        for (const std::string& folder : {documents(), cloudDocuments()}) {
+            for (const std::string& name : namesIn(folder, "pvms_many-")) {
+                std::remove((folder + name).c_str());
+            }
+            std::remove((folder + "pvms_large").c_str());
+        }
+        datafiles::resetWriteFailures();
+        log.clear();
+        way.run();
+    }
+}
+
 TEST_F(Storage, StoredFileIsMd5ThenAes256EcbAsOpensslReadsIt)
 {
     EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
