@@ -5,17 +5,20 @@
 #include "game/data/KeyedArchive.h"
 #include "game/data/LegacyFiles.h"
 #include "game/data/ProgressFile.h"
+#include "game/data/RouteTable.h"
 #include "game/data/SettingsCipher.h"
 #include "game/data/SettingsText.h"
 #include "game/data/StorageNames.h"
 #include "game/data/SubPackList.h"
 #include "game/services/BuildSettings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -172,6 +175,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             next = range.last + 1;
         }
+    }
+#elif defined(PARVOLUX_FUZZ_ROUTE_TABLE)
+    // The IPv4 routing table, a NUL, then the IPv6 one, as the kernel's files would hold them:
+    // a default route is found in either table alone or not at all.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const size_t split = std::min(text.find('\0'), text.size());
+    const std::string_view ipv4 = text.substr(0, split);
+    const std::string_view ipv6 = text.substr(std::min(split + 1, text.size()));
+    if (routetable::hasDefaultRoute(ipv4, ipv6) !=
+        (routetable::hasDefaultRoute(ipv4, {}) || routetable::hasDefaultRoute({}, ipv6))) {
+        std::abort();
     }
 #elif defined(PARVOLUX_FUZZ_HINT_BALANCE)
     // The hint points of "profiles.ncfg" and the balance of "prefs.ncfg" as their plain text

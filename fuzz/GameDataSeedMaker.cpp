@@ -102,6 +102,18 @@ int main(int argc, char** argv)
           "pvms_statistics.dat.conflict-1.corrupt-20260101-000000\nstatistics.dat\n"
           "pvms_statistics.dat.corrupt-20260101-000000-2"}},
         {"hint_balance", {"hintpoint:3\nhintslot:5\n", "hints:2147483647\nhintpoint:-7\n"}},
+        // The kernel's tables as a machine with an IPv4 and an IPv6 default route has them.
+        {"route_table",
+         {Bytes("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow"
+                "\tIRTT\n"
+                "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+                "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+                "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n") +
+          Bytes(1, '\0') +
+          "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+          "00000000000000000000000000000000 00000100 00000002 00000000 00000001     eth0\n"
+          "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+          "fd000000000000000000000000000001 00000400 00000005 00000000 00000003     eth0\n"}},
     };
     for (const auto& [target, inputs] : seeds) {
         const std::filesystem::path folder = output / target;

@@ -3,56 +3,30 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "game/data/AppGlobals.h"
+#include "game/data/DataFiles.h"
+#include "game/data/RouteTable.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <vector>
 
 namespace {
 
 constexpr const char* kIpv4Routes = "/proc/net/route";
 constexpr const char* kIpv6Routes = "/proc/net/ipv6_route";
-constexpr const char* kLoopback = "lo";
-constexpr const char* kAnyIpv4 = "00000000";
-constexpr const char* kAnyIpv6 = "00000000000000000000000000000000";
 
-std::string contentOf(const char* path)
+// The table's text, at most kRouteTableLimit bytes of it (the kernel's files say they hold 0
+// bytes, so the read itself is held to the bound); empty when it cannot be had.
+std::string routeTable(const std::string& path)
 {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    datafiles::readWholeFile(path, &bytes, kRouteTableLimit);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
 
-bool hasDefaultRoute(const std::string& ipv4Table, const std::string& ipv6Table)
+bool hasDefaultRouteIn(const std::string& ipv4Path, const std::string& ipv6Path)
 {
-    // IPv4: "Iface Destination Gateway Flags ..." after a header line.
-    std::istringstream v4(ipv4Table);
-    std::string line;
-    std::getline(v4, line);
-    while (std::getline(v4, line)) {
-        std::istringstream fields(line);
-        std::string iface, destination;
-        if (fields >> iface >> destination && destination == kAnyIpv4 && iface != kLoopback) {
-            return true;
-        }
-    }
-    // IPv6: destination, prefix length, source, prefix, next hop, metric, refs, use, flags, iface.
-    std::istringstream v6(ipv6Table);
-    while (std::getline(v6, line)) {
-        std::istringstream fields(line);
-        std::string destination, prefix, skip, iface;
-        if (!(fields >> destination >> prefix)) {
-            continue;
-        }
-        for (int i = 0; i < 7 && fields >> skip; ++i) {
-        }
-        fields >> iface;
-        if (destination == kAnyIpv6 && prefix == "00" && !iface.empty() && iface != kLoopback) {
-            return true;
-        }
-    }
-    return false;
+    return routetable::hasDefaultRoute(routeTable(ipv4Path), routeTable(ipv6Path));
 }
 
 void setWritablePaths(AppGlobals* globals)
@@ -67,7 +41,7 @@ void setWritablePaths(AppGlobals* globals)
 
 bool isInternetReachable()
 {
-    return hasDefaultRoute(contentOf(kIpv4Routes), contentOf(kIpv6Routes));
+    return hasDefaultRouteIn(kIpv4Routes, kIpv6Routes);
 }
 
 bool checkInternetConnection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class AppGlobals;
@@ -19,6 +20,11 @@ int getSafeAreaTopInset();
 // The desktop has no store rating prompt; the request is logged.
 void requestStoreReview();
 
-// Whether a routing table in the kernel's text form (/proc/net/route or /proc/net/ipv6_route)
-// holds a default route through an interface other than loopback.
-bool hasDefaultRoute(const std::string& ipv4Table, const std::string& ipv6Table);
+// The most of a routing table the reachability check takes into memory: about 30000 routes,
+// far more than a desktop has. A table over it is not read (one log line says so) and counts
+// as holding no default route; so is anything there but a regular file.
+constexpr size_t kRouteTableLimit = size_t{4} << 20;
+// Whether the routing tables in these files, in the kernel's text form (those of
+// /proc/net/route and /proc/net/ipv6_route), hold a default route through an interface other
+// than loopback (routetable::hasDefaultRoute). A missing file holds none.
+bool hasDefaultRouteIn(const std::string& ipv4Path, const std::string& ipv6Path);

@@ -4,10 +4,12 @@
 #include "game/data/AppGlobals.h"
 #include "game/data/AppGroupCopy.h"
 #include "game/data/Config.h"
+#include "game/data/DeviceServices.h"
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
 
 #include "game/data/DataFiles.h"
+#include "game/data/RouteTable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -205,10 +207,11 @@ TEST_F(LegacyTest, AppGroupCopies)
     EXPECT_TRUE(log.contains("relax03.mvs"));
 }
 
-// The game's readers of files that an older version or another edition left refuse anything
-// but a regular file before they open it (a pipe hands over whatever its writer sends, or
-// keeps the start waiting for one for ever) and a file larger than they take, each in one log
-// line, taking nothing of it and leaving it where it is.
+// The game's readers of files that an older version or another edition left, and of the
+// routing tables that tell whether the machine is online, refuse anything but a regular file
+// before they open it (a pipe hands over whatever its writer sends, or keeps the start waiting
+// for one for ever) and a file larger than they take, each in one log line, taking nothing of
+// it and leaving it where it is.
 TEST_F(LegacyTest, ReadersTakeOnlyRegularFilesWithinTheirBound)
 {
     // What a start gives without any of these files.
@@ -222,6 +225,12 @@ TEST_F(LegacyTest, ReadersTakeOnlyRegularFilesWithinTheirBound)
     std::remove(writable("profiles.ncfg").c_str());
 
     const std::string group = engine::PlatformFolders::appGroup() + "full/";
+    const std::string routeText = "Iface\tDestination\tGateway\tFlags\n"
+                                  "eth0\t00000000\t010200C0\t0003\n";
+    const std::vector<unsigned char> routeTableWithADefaultRoute(routeText.begin(),
+                                                                 routeText.end());
+    ASSERT_TRUE(routetable::hasDefaultRoute(routeText, ""));
+    bool online = false;
     struct ReaderCase {
         const char* file;
         size_t limit;
@@ -260,6 +269,11 @@ TEST_F(LegacyTest, ReadersTakeOnlyRegularFilesWithinTheirBound)
              EXPECT_FALSE(AppGroupCopy::rewriteSaveFile("relax04.mvs", "Parvolux"));
          },
          [&] { EXPECT_FALSE(datafiles::hasEntry(group + "relax04.mvs")); }},
+        // A table whose default route would have the game take the machine for online.
+        {"route", kRouteTableLimit, routeTableWithADefaultRoute,
+         [&] { online = false; },
+         [&] { online = hasDefaultRouteIn(writable("route"), writable("no-ipv6-route")); },
+         [&] { EXPECT_FALSE(online); }},
     };
     struct WayCase {
         const char* what;
