@@ -171,8 +171,9 @@ void AppGlobals::resetProgress()
             profile->setHintPoints(settingstext::subtractHeld(3, balance));
         }
     }
-    // The stored file still holds the old progress, and every later load or save would merge
-    // it back: it goes wherever the statistics are kept in the cloud.
+    // The stored file and other devices' versions of it still hold the old progress, and every
+    // later load or save would merge it back: they go wherever the statistics are kept in the
+    // cloud (one that cannot be read is kept aside where no load takes it).
     if (isDataSyncEnabled()) {
         StorageManager::getInstance()->deleteStatistics();
     }

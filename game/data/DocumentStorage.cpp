@@ -1,6 +1,7 @@
 #include "game/data/DocumentStorage.h"
 
 #include "engine/foundation/Log.h"
+#include "game/data/DataFiles.h"
 
 #include <dirent.h>
 
@@ -32,6 +33,32 @@ std::vector<std::string> DocumentStorage::entriesOf(
     std::sort(names.begin(), names.end());
     return names;
 }
+
+namespace {
+
+// Ends one version of a stored file for a delete. One that is read goes: its content is what
+// the delete ends. One that cannot be read may hold what the game never saw: it keeps its
+// bytes under a name that no load takes for a version, so that reading it later can neither
+// lose it nor bring back what the delete ended. A damaged one was kept aside by the read.
+// True when nothing is left under the name.
+bool endVersion(const std::string& path)
+{
+    const StoredFile file = LocalStorage::readStored(path);
+    switch (file.status) {
+    case StoredFile::Status::kFound:
+    case StoredFile::Status::kMissing:  // nothing there, or an empty file
+        return std::remove(path.c_str()) == 0 || !datafiles::hasEntry(path);
+    case StoredFile::Status::kCorrupt:
+        return !file.keptAside.empty();
+    case StoredFile::Status::kUnreadable:
+        return !LocalStorage::keepAside(path, "unreadable as it is deleted",
+                                        storagenames::kResetAsideMark)
+                    .empty();
+    }
+    return false;
+}
+
+}  // namespace
 
 std::vector<std::string> DocumentStorage::conflictVersionsOf(const std::string& path)
 {
@@ -117,4 +144,31 @@ engine::Data DocumentStorage::saveFileAtURL(const std::string& path, const engin
         return solveConflictAtURL(path, data);
     }
     return LocalStorage::saveFileAtURL(path, data);
+}
+
+bool DocumentStorage::deleteFileAtURL(const std::string& path)
+{
+    bool ended = endVersion(path);
+    // A pass takes at most kMaxConflictVersions; each ended version leaves the listing, so the
+    // next pass finds the rest. One that stays ends the passes.
+    for (;;) {
+        const std::vector<std::string> versions = conflictVersionsOf(path);
+        bool allEnded = true;
+        for (const std::string& version : versions) {
+            allEnded = endVersion(version) && allEnded;
+        }
+        ended = ended && allEnded;
+        if (!allEnded || versions.size() < kMaxConflictVersions) {
+            break;
+        }
+    }
+    if (!ended) {
+        engine::log("%s or one of its other versions could not be deleted", path.c_str());
+    }
+    return ended;
+}
+
+std::function<bool()> DocumentStorage::deleteWork(const std::string& path) const
+{
+    return [path] { return deleteFileAtURL(path); };
 }

@@ -12,7 +12,9 @@
 // "<stored name>.conflict..." left by a sync tool) are merged into it, in name order, and
 // removed whenever the file is loaded or saved. A version is removed only once it was read
 // and its content is in the file: one that cannot be read stays where it is and is tried
-// again at a later load or save; a damaged one is kept aside once.
+// again at a later load or save; a damaged one is kept aside once. A delete ends the file
+// and every other version alike: what it reads goes, what it cannot read is kept aside (see
+// storagenames) rather than removed unseen or left to be merged back by a later load.
 class DocumentStorage : public LocalStorage {
 public:
     static constexpr const char* kConflictMark = storagenames::kConflictMark;
@@ -31,6 +33,9 @@ public:
     // Merges every other version into current, writes the result and removes the versions;
     // returns what was written (current unchanged when nothing could be merged or written).
     engine::Data solveConflictAtURL(const std::string& path, engine::Data current);
+    // The delete, at once on the calling thread (what the worker runs): true when nothing is
+    // left under the file's name or a version's for a later load or save to merge.
+    static bool deleteFileAtURL(const std::string& path);
 
 protected:
     // The names of the folder's entries that takes accepts, at most most of them, in name
@@ -39,4 +44,5 @@ protected:
     static std::vector<std::string> entriesOf(const std::string& folder,
                                               const std::function<bool(const std::string&)>& takes,
                                               size_t most, bool* more);
+    std::function<bool()> deleteWork(const std::string& path) const override;
 };

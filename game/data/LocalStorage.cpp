@@ -74,14 +74,14 @@ bool LocalStorage::fileNameExists(const std::string& fileName) const
     return exists(getFileURL(fileNameToStorageName(fileName)));
 }
 
-std::string LocalStorage::keepAside(const std::string& path, const char* why)
+std::string LocalStorage::keepAside(const std::string& path, const char* why, const char* mark)
 {
     const time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + storagenames::kKeptAsideMark + stamp;
+    const std::string base = path + mark + stamp;
     std::string target = base;
     for (int n = 1; exists(target); ++n) {
         target = base + "-" + std::to_string(n);
@@ -179,8 +179,12 @@ void LocalStorage::saveFile(const std::string& fileName, const engine::Data& pla
 void LocalStorage::deleteFile(const std::string& fileName, BoolBlock block)
 {
     const std::string path = getFileURL(fileNameToStorageName(fileName));
-    inBackground<bool>([path] { return std::remove(path.c_str()) == 0; }, std::move(block),
-                       AtEnd::kFinish);
+    inBackground<bool>(deleteWork(path), std::move(block), AtEnd::kFinish);
+}
+
+std::function<bool()> LocalStorage::deleteWork(const std::string& path) const
+{
+    return [path] { return std::remove(path.c_str()) == 0; };
 }
 
 void LocalStorage::updateFile(const std::string& fileName, MergeBlock merge, UpdateBlock block)

@@ -65,6 +65,7 @@ public:
 
     void loadFile(const std::string& fileName, LoadBlock block);
     void saveFile(const std::string& fileName, const engine::Data& plain, SaveBlock block);
+    // Runs deleteWork on the file worker; the block hears its answer.
     void deleteFile(const std::string& fileName, BoolBlock block);
     // Reads the file, merges and writes it back in one step on the file worker: nothing needs
     // the main thread between the read and the write, so the end finishes it whole.
@@ -78,10 +79,17 @@ public:
     static StoredFile readStored(const std::string& path);
     // Encodes and writes atomically; false when nothing was written.
     static bool writeStored(const std::string& path, const engine::Data& plain);
-    // Moves the file to a free timestamped name beside it; the new path, or empty.
-    static std::string keepAside(const std::string& path, const char* why);
+    // Moves the file to a free timestamped name beside it, made with the mark (see
+    // storagenames); the new path, or empty.
+    static std::string keepAside(const std::string& path, const char* why,
+                                 const char* mark = storagenames::kKeptAsideMark);
 
 protected:
+    // The delete of the file at path as the worker runs it: here its removal, answering
+    // whether it was removed; the refinements end its other versions with it. The work holds
+    // no storage, which may go before the program's end runs it.
+    virtual std::function<bool()> deleteWork(const std::string& path) const;
+
     // Whether the program's end must still run a piece of work that is waiting.
     enum class AtEnd { kDrop, kFinish };
 

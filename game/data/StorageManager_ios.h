@@ -46,6 +46,8 @@ public:
     // stored file is read, merged with it and written in one step on the storage's worker,
     // which the program's end finishes (its completion is then moot).
     void saveStatisticsWithBlock(ResultBlock completion);
+    // Ends the stored file and every other version of it (DocumentStorage's delete), on the
+    // storage's worker, which the program's end finishes.
     void deleteStatisticsWithBlock(std::function<void(bool)> completion);
     bool isSaveInProgress() const { return saveInProgress_; }
 

@@ -36,7 +36,8 @@ bool isStorageName(const std::string& path)
 
 bool isKeptAside(const std::string& name)
 {
-    return name.find(kKeptAsideMark) != std::string::npos;
+    return name.find(kKeptAsideMark) != std::string::npos ||
+           name.find(kResetAsideMark) != std::string::npos;
 }
 
 bool isConflictVersionOf(const std::string& storedName, const std::string& entry)

@@ -5,13 +5,15 @@
 // The names of the stored files in the synced and local folders: a stored file is "pvms_" +
 // its file name; another device's version of it, left by a sync tool, is its stored name
 // followed by ".conflict" and anything; a file kept aside as damaged has ".corrupt-" and a
-// time stamp added. Names come from folder listings, so nothing here trusts their length or
-// content.
+// time stamp added, and one that a reset of the progress found but could not read has
+// ".reset-" and a time stamp added (its bytes stay, unseen, and no load merges them back).
+// Names come from folder listings, so nothing here trusts their length or content.
 namespace storagenames {
 
 constexpr const char* kPrefix = "pvms_";
 constexpr const char* kConflictMark = ".conflict";
 constexpr const char* kKeptAsideMark = ".corrupt-";
+constexpr const char* kResetAsideMark = ".reset-";
 
 std::string fileNameToStorageName(const std::string& name);
 // The name without the prefix when it has it, else unchanged.
@@ -20,7 +22,7 @@ std::string storageNameToFileName(const std::string& name);
 std::string lastComponent(const std::string& path);
 // Whether the last component of the path starts with the prefix.
 bool isStorageName(const std::string& path);
-// Whether the name was given to a file kept aside.
+// Whether the name was given to a file kept aside, as damaged or at a reset.
 bool isKeptAside(const std::string& name);
 // Whether entry (a folder entry's name) is another version of the stored file storedName and
 // is to be merged into it: one kept aside is not, whatever version it was.

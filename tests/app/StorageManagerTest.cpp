@@ -152,6 +152,19 @@ protected:
         });
     }
 
+    // The player quits: the director ends through its main loop, which finishes the file work
+    // already asked for, and the game starts again over the same folders.
+    void quitAndStartAgain()
+    {
+        testsupport::endThroughTheMainLoop(director);
+        view->release();
+        view = testsupport::FakeGLView::create();
+        view->retain();
+        director = engine::Director::getInstance();
+        director->setOpenGLView(view);
+        startOn(data.path());
+    }
+
     std::unique_ptr<StatisticsSnapshot> cloudSnapshot()
     {
         const Data plain = StorageSecure::decodeWithData(readData(cloudFile()));
@@ -682,6 +695,112 @@ TEST_F(Storage, AResetIsNotUndoneByTheStoredFile)
         EXPECT_EQ(0, globals->getPuzzleRecord(2, 0, kRelax));
         EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMoves));
         EXPECT_EQ(0, globals->getSolvedCount(kChallenge) + globals->getSolvedCount(kRelax));
+    }
+}
+
+// The reset ends other devices' versions of the stored progress as well, whether the player
+// quits right after it or plays on: neither later starts, nor saves, nor a version that could
+// not be read at the reset and reads again later bring any of it back. That one is not removed
+// unread: it stays in the synced folder, kept aside. A version another device leaves after the
+// reset merges in as usual. The unreadable version is a link through the vault's door, which a
+// later start finds readable.
+TEST_F(Storage, AResetIsNotUndoneByOtherDevicesVersions)
+{
+    struct WayCase {
+        const char* what;
+        std::function<void(const std::string& door)> spoil;
+    };
+    const WayCase ways[] = {
+        {"its storage is gone", [](const std::string&) {}},
+        {"reading it fails with an I/O error",
+         [](const std::string& door) { std::filesystem::create_symlink("/proc/self/mem", door); }},
+        {"it is a pipe", [](const std::string& door) { ASSERT_EQ(0, mkfifo(door.c_str(), 0600)); }},
+    };
+    AppGlobals* globals = AppGlobals::getInstance();
+    for (const WayCase& way : ways) {
+        for (bool quit : {true, false}) {
+            SCOPED_TRACE(std::string(way.what) +
+                         (quit ? ", a quit right after the reset" : ", a save right after it"));
+            const std::string vault =
+                data.path() + "/vault-" + std::to_string(&way - ways) + (quit ? "q/" : "s/");
+            const std::string door = vault + "door";
+            std::filesystem::create_directory(vault);
+
+            globals->setPuzzleRecord(0, kPackStarter, kChallenge, 3);
+            globals->setPuzzleRecord(1, 0, kRelax, 8);
+            globals->statistics->setValue(Statistics::kMoves, 70);
+            ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+            // Two other devices' versions, each with the progress and a record of its own: one
+            // readable, one that cannot be read until later.
+            storeInCloud(cloudFile() + ".conflict-1", kRelax, 2, 0, 30);
+            storeInCloud(vault + "other", kRelax, 2, 1, 31);
+            const std::string unreadable = cloudFile() + ".conflict-2";
+            std::filesystem::create_symlink(door, unreadable);
+            way.spoil(door);
+
+            globals->resetProgress();
+            if (quit) {
+                quitAndStartAgain();
+            } else {
+                EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+            }
+            const auto expectTheReset = [&] {
+                EXPECT_EQ(0, globals->getPuzzleRecord(0, kPackStarter, kChallenge));
+                EXPECT_EQ(0, globals->getPuzzleRecord(1, 0, kRelax));
+                EXPECT_EQ(0, globals->getPuzzleRecord(0, 2, kRelax));
+                EXPECT_EQ(0, globals->getPuzzleRecord(1, 2, kRelax));
+                EXPECT_EQ(0, globals->statistics->getValue(Statistics::kMoves));
+            };
+            // The version that could not be read is still there, under whatever name.
+            const auto keptUnread = [&] {
+                for (const auto& entry : std::filesystem::directory_iterator(cloudDocuments())) {
+                    if (entry.is_symlink() && std::filesystem::read_symlink(entry) == door) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            expectTheReset();
+            EXPECT_TRUE(keptUnread()) << "removed unread";
+
+            // The next starts load and save.
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                startOn(data.path());
+                EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+                expectTheReset();
+                EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+                expectTheReset();
+            }
+
+            // Another device's progress after the reset merges in.
+            storeInCloud(cloudFile() + ".conflict-3", kRelax, 2, 2, 32);
+            startOn(data.path());
+            EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+            EXPECT_EQ(32, globals->getPuzzleRecord(2, 2, kRelax));
+            expectTheReset();
+
+            // The version that could not be read at the reset reads now: it brings nothing
+            // back, and stays.
+            std::filesystem::remove(door);
+            std::filesystem::create_symlink(vault + "other", door);
+            datafiles::resetWriteFailures();
+            startOn(data.path());
+            EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), load());
+            EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+            expectTheReset();
+            EXPECT_EQ(32, globals->getPuzzleRecord(2, 2, kRelax));
+            EXPECT_TRUE(keptUnread());
+            std::unique_ptr<StatisticsSnapshot> stored = cloudSnapshot();
+            ASSERT_NE(nullptr, stored);
+            int32_t record = 0;
+            std::memcpy(&record, stored->relaxBlocks[2].getBytes() + 4, 4);
+            EXPECT_EQ(0, record);
+
+            // The next row starts from no progress.
+            globals->resetProgress();
+            ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+        }
     }
 }
 
