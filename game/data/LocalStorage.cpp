@@ -83,7 +83,8 @@ std::string LocalStorage::keepAside(const std::string& path, const char* why, co
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = path + mark + stamp;
     std::string target = base;
-    for (int n = 1; exists(target); ++n) {
+    // A link that leads nowhere has its name too: a rename onto it would remove it.
+    for (int n = 1; datafiles::hasEntry(target); ++n) {
         target = base + "-" + std::to_string(n);
     }
     if (std::rename(path.c_str(), target.c_str()) != 0) {

@@ -35,6 +35,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <utime.h>
 #include <vector>
 
@@ -441,6 +442,42 @@ TEST_F(Storage, ADamagedOtherVersionIsKeptAsideOnce)
         EXPECT_EQ(aside, sortedNames());
         EXPECT_FALSE(log.contains("with CONFLICT"));
     }
+}
+
+// A version kept aside at a reset takes a name nothing has: a link that leads nowhere, left
+// under the name it would take, stays as it was. Every name the next hour could give is taken
+// so, whenever the reset runs.
+TEST_F(Storage, KeepingAVersionAsideReplacesNoLinkThatLeadsNowhere)
+{
+    const std::string vault = data.path() + "/vault/";
+    const std::string version = cloudFile() + ".conflict-1";
+    ASSERT_TRUE(engine::PlatformFolders::makeFolder(cloudDocuments()));
+    std::filesystem::create_symlink(vault + "version", version);
+    std::vector<std::pair<std::string, std::string>> taken;
+    const time_t now = std::time(nullptr);
+    for (time_t second = now; second < now + 3600; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        taken.emplace_back(version + ".reset-" + stamp, vault + stamp);
+        std::filesystem::create_symlink(taken.back().second, taken.back().first);
+    }
+    AppGlobals::getInstance()->resetProgress();
+    ASSERT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    for (const auto& [name, target] : taken) {
+        ASSERT_EQ(target, std::filesystem::read_symlink(name)) << name;
+    }
+    std::vector<std::string> keptAs;
+    for (const std::string& name : namesIn(cloudDocuments(), kStored)) {
+        const std::string path = cloudDocuments() + name;
+        if (std::filesystem::is_symlink(path) &&
+            std::filesystem::read_symlink(path) == vault + "version") {
+            keptAs.push_back(name);
+        }
+    }
+    ASSERT_EQ(1u, keptAs.size());
+    EXPECT_NE(version, cloudDocuments() + keptAs[0]);
 }
 
 TEST_F(Storage, ADamagedCloudFileIsKeptAsideAndNeverApplied)
