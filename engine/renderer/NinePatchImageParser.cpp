@@ -62,6 +62,16 @@ NinePatchImageParser::Margin NinePatchImageParser::scan(int count, int column, i
     return {start, 0};
 }
 
+bool NinePatchImageParser::frameLiesInImage() const
+{
+    const float across = rotated_ ? frame_.size.height : frame_.size.width;
+    const float down = rotated_ ? frame_.size.width : frame_.size.height;
+    // Each comparison is false for a NaN, and a sum past any float is infinite.
+    return frame_.origin.x >= 0 && frame_.origin.y >= 0 && across >= 0 && down >= 0 &&
+           frame_.origin.x + across <= static_cast<float>(image_->getWidth()) &&
+           frame_.origin.y + down <= static_cast<float>(image_->getHeight());
+}
+
 NinePatchImageParser::Margin NinePatchImageParser::parseHorizontalMargin() const
 {
     const int x0 = static_cast<int>(frame_.origin.x);
@@ -93,6 +103,13 @@ Rect NinePatchImageParser::parseCapInset() const
     if (image_ == nullptr || image_->getData() == nullptr ||
         image_->getRenderFormat() != PixelFormat::RGBA8888) {
         log("NinePatchImageParser::parseCapInset: the image is not 8-bit RGBA");
+        return Rect();
+    }
+    if (!frameLiesInImage()) {
+        log("NinePatchImageParser::parseCapInset: the frame {{%g,%g},{%g,%g}} does not lie "
+            "within its %dx%d image",
+            frame_.origin.x, frame_.origin.y, frame_.size.width, frame_.size.height,
+            image_->getWidth(), image_->getHeight());
         return Rect();
     }
     const Margin h = parseHorizontalMargin();

@@ -19,7 +19,8 @@ public:
     virtual ~NinePatchImageParser() = default;
 
     void setSpriteFrameInfo(Image* image, const Rect& frame, bool rotated);
-    // The insets in points; zero when the image is not 8-bit RGBA.
+    // The insets in points; zero when the image is not 8-bit RGBA or the frame does not lie
+    // within the image (a sheet can say anything: each is said in one line).
     Rect parseCapInset() const;
 
 private:
@@ -27,6 +28,9 @@ private:
         int start;
         int end;
     };
+    // Whether the frame, turned when rotated, lies within the image: only then do its pixel
+    // positions fit an int and its scans stay within the image's width and height.
+    bool frameLiesInImage() const;
     Margin parseHorizontalMargin() const;
     Margin parseVerticalMargin() const;
     // Alpha at the pixel; positions outside the image read as transparent.

@@ -147,6 +147,60 @@ TEST_F(SpriteFrameCacheTest, TextureInASubfolderLoadsAndOneOutsideTheSheetFolder
     EXPECT_EQ(log.count("refusing ../page.png"), 1);
 }
 
+// A nine-patch frame's insets are read from the page's pixels along the frame's border. A
+// frame that a sheet puts off its page (or past what an int holds) gives none, in one line,
+// and is never scanned; one on its page keeps the insets its border gives.
+TEST_F(SpriteFrameCacheTest, NinePatchFramesOffTheirPageGiveNoInsets)
+{
+    struct Case {
+        const char* name;
+        const char* frame;  // the sheet's rect text
+        bool rotated;
+        Rect insets;  // in pixels
+        int refused;  // lines saying so
+    };
+    // "tall.png" covers {{0,16},{8,24}} in opaque blue, with transparent texels right of it
+    // and below it.
+    const Case cases[] = {
+        {"on its page", "{{0,16},{8,24}}", false, Rect(0, 0, 8, 24), 0},
+        {"an origin past what an int holds", "{{3e9,16},{8,24}}", false, Rect(), 1},
+        {"a width past what an int holds", "{{0,16},{4e9,24}}", false, Rect(), 1},
+        {"a height past what an int holds", "{{0,16},{8,-3e9}}", false, Rect(), 1},
+        {"an origin far before the page", "{{-1000000,16},{1000008,24}}", false, Rect(), 1},
+        {"an origin that is no number", "{{nan,16},{8,24}}", false, Rect(), 1},
+        {"turned, running off the page's right", "{{40,0},{8,60}}", true, Rect(), 1},
+    };
+    const float scale = director->getContentScaleFactor();
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sheet = dir.file("nine" + std::to_string(row++) + ".plist");
+        ASSERT_TRUE(spritetest::writeText(
+            sheet, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                               "<dict><key>frames</key><dict><key>border.9.png</key><dict>"
+                               "<key>frame</key><string>") +
+                       c.frame +
+                       "</string><key>offset</key><string>{0,0}</string><key>sourceSize"
+                       "</key><string>{8,24}</string><key>rotated</key>" +
+                       (c.rotated ? "<true/>" : "<false/>") +
+                       "</dict></dict><key>metadata</key><dict><key>format</key><integer>2"
+                       "</integer><key>textureFileName</key><string>page.png</string></dict>"
+                       "</dict></plist>\n"));
+        testsupport::LogCapture log;
+        cache()->addSpriteFramesWithFile(sheet);
+        SpriteFrame* frame = cache()->getSpriteFrameByName("border.9.png");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->getTexture(), nullptr);
+        const Rect insets = frame->getTexture()->getSpriteFrameCapInset(frame);
+        EXPECT_TRUE(insets.equals(Rect(c.insets.origin.x / scale, c.insets.origin.y / scale,
+                                       c.insets.size.width / scale, c.insets.size.height / scale)))
+            << insets.origin.x << "," << insets.origin.y << " " << insets.size.width << "x"
+            << insets.size.height;
+        EXPECT_EQ(log.count("does not lie within its 64x64 image"), c.refused);
+        cache()->removeSpriteFramesFromFile(sheet);
+    }
+}
+
 TEST_F(SpriteFrameCacheTest, IntegerListsSplitAtEverySpace)
 {
     EXPECT_EQ(SpriteFrameCache::parseIntegerList("1 2  3"), (std::vector<int>{1, 2, 0, 3}));
