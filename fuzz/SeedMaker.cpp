@@ -218,8 +218,9 @@ Bytes charMap(int width, int height, int first)
                  std::to_string(first) + "</integer></dict>\n");
 }
 
-// A sheet in one of the frame layouts, naming its page "sheet.png" beside it.
-Bytes sheetPlist(int format)
+// A sheet in one of the frame layouts, naming its page "sheet.png" beside it; a frame named
+// "*.9.png" is a nine-patch, whose insets are read from the page's pixels.
+Bytes sheetPlist(int format, const std::string& frameName = "a.png")
 {
     std::string frame;
     switch (format) {
@@ -250,11 +251,22 @@ Bytes sheetPlist(int format)
                     "<key>triangles</key><string>0 1 2 0 2 3</string>";
             break;
     }
-    return plist("<dict><key>frames</key><dict><key>a.png</key><dict>" + frame +
+    return plist("<dict><key>frames</key><dict><key>" + frameName + "</key><dict>" + frame +
                  "</dict></dict><key>metadata</key><dict><key>format</key><integer>" +
                  std::to_string(format) +
                  "</integer><key>textureFileName</key><string>sheet.png</string>"
                  "<key>size</key><string>{64,64}</string></dict></dict>\n");
+}
+
+// Parts joined with a NUL byte between each two, as the command line's target splits them.
+Bytes nulSeparated(const std::vector<std::string>& parts)
+{
+    Bytes out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out.push_back('\0');
+        out += parts[i];
+    }
+    return out;
 }
 
 }  // namespace
@@ -315,7 +327,31 @@ int main(int argc, char** argv)
         {"truetype_font", {ftfFont(0x4654)}},
         {"bitmap_font", {kTextBitmapFont, binaryBitmapFont()}},
         {"char_map_font", {charMap(8, 16, 48), charMap(16, 16, 32)}},
-        {"sprite_sheet", {sheetPlist(0), sheetPlist(1), sheetPlist(2), sheetPlist(3)}},
+        {"sprite_sheet",
+         {sheetPlist(0), sheetPlist(1), sheetPlist(2), sheetPlist(3), sheetPlist(0, "a.9.png"),
+          sheetPlist(2, "a.9.png"), sheetPlist(3, "a.9.png")}},
+        {"user_default",
+         {Bytes(1, '\0') +
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>"
+              "<CURRENT_LANG>2</CURRENT_LANG><NotificationAuthorization>true"
+              "</NotificationAuthorization><b>false</b><i>42</i><f>1.5</f><d>2.25</d>"
+              "<s>text</s><data>cGFydm9sdXg=</data></userDefaultRoot>\n",
+          Bytes(1, '\1') +
+              plist("<dict><key>values</key><dict><key>CURRENT_LANG</key><integer>1</integer>"
+                    "<key>NotificationAuthorization</key><true/><key>f</key><real>0.5</real>"
+                    "<key>s</key><string>x</string></dict><key>data</key><dict><key>data"
+                    "</key><string>cGFydm9sdXg=</string></dict></dict>\n"),
+          Bytes(1, '\1') + filestest::encodeBinaryPlist(engine::Value(engine::ValueMap{
+                                {"values", engine::Value(engine::ValueMap{
+                                               {"i", engine::Value(3)},
+                                               {"d", engine::Value(0.25)}})},
+                                {"data", engine::Value(engine::ValueMap{
+                                             {"data", engine::Value("AAEC")}})}}))}},
+        {"launch_options",
+         {nulSeparated({"--headless", "--frames", "300", "--size", "640x960", "--device",
+                        "tablet", "--verbose"}),
+          nulSeparated({"--data-dir", "rel/dir", "--bundle", "/b", "--screenshot", "s.png",
+                        "--script", "/dev/null", "--real-time"})}},
         {"automation_script",
          {"# every step\ntap 10 20\ndrag 1 2 300 400 5\nkey escape\nwait 3\n"
           "shot /dev/null\nexpect-log puzzle solved\n"}},
