@@ -79,6 +79,52 @@ FileUtils::Status openRegularFile(const std::string& path, int64_t limit, int* f
     return FileUtils::Status::OK;
 }
 
+FileUtils::Status readRegularFile(const std::string& path, int64_t limit,
+                                  std::vector<unsigned char>* bytes, int64_t* size)
+{
+    bytes->clear();
+    int fd = -1;
+    int64_t found = 0;
+    FileUtils::Status status = openRegularFile(path, limit, &fd, &found);
+    *size = found;
+    if (status != FileUtils::Status::OK) {
+        return status;
+    }
+    bytes->reserve(static_cast<size_t>(found));
+    const auto bound = static_cast<uint64_t>(limit);
+    unsigned char buffer[16384];
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+            status = FileUtils::Status::READ_FAILED;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (static_cast<uint64_t>(got) > bound - bytes->size()) {
+            *size = static_cast<int64_t>(bytes->size()) + got;
+            status = FileUtils::Status::TOO_LARGE;
+            break;
+        }
+        bytes->insert(bytes->end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    if (status != FileUtils::Status::OK) {
+        bytes->clear();
+        bytes->shrink_to_fit();
+        errno = error;
+    } else {
+        *size = static_cast<int64_t>(bytes->size());
+    }
+    return status;
+}
+
 FileUtils::Status FileUtils::openForReading(const std::string& path, int* fd, int64_t* size)
 {
     int64_t found = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,5 +17,13 @@ namespace engine {
 // leaves errno telling why.
 FileUtils::Status openRegularFile(const std::string& path, int64_t limit, int* fd,
                                   int64_t* size);
+
+// The whole of a regular file of at most limit bytes, through openRegularFile and as quiet,
+// read to its end whatever size the file gives (a file under /proc says 0 and holds more; one
+// that grows while it is read is held to the same bound). OK with the bytes; otherwise bytes is
+// empty and the status says why: openRegularFile's, TOO_LARGE also when the bytes read pass the
+// bound (*size then the bytes found so far), READ_FAILED when a read fails (errno tells why).
+FileUtils::Status readRegularFile(const std::string& path, int64_t limit,
+                                  std::vector<unsigned char>* bytes, int64_t* size);
 
 }  // namespace engine

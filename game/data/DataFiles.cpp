@@ -70,58 +70,25 @@ enum class Outcome { kRead, kFailed, kNotAFile, kTooLarge };
 Outcome readFile(const std::string& path, std::vector<unsigned char>* bytes, size_t limit,
                  int* error, uint64_t* size)
 {
-    bytes->clear();
     *error = 0;
-    *size = 0;
     using Status = engine::FileUtils::Status;
-    int fd = -1;
     int64_t found = 0;
     const auto bound = static_cast<int64_t>(
         std::min<uint64_t>(limit, static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
-    // The engine's check, quiet: the lines below say why in the game's words.
-    switch (engine::openRegularFile(path, bound, &fd, &found)) {
+    // The engine's read, quiet: the lines below say why in the game's words.
+    const Status status = engine::readRegularFile(path, bound, bytes, &found);
+    *size = static_cast<uint64_t>(found);
+    switch (status) {
     case Status::OK:
-        break;
+        return Outcome::kRead;
     case Status::NOT_REGULAR_FILE:
         return Outcome::kNotAFile;
     case Status::TOO_LARGE:
-        *size = static_cast<uint64_t>(found);
         return Outcome::kTooLarge;
     default:
         *error = errno;
         return Outcome::kFailed;
     }
-    *size = static_cast<uint64_t>(found);
-    bytes->reserve(static_cast<size_t>(*size));
-    unsigned char buffer[16384];
-    Outcome outcome = Outcome::kRead;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            *error = errno;
-            outcome = Outcome::kFailed;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        // A file that grows while it is read is held to the same bound.
-        if (static_cast<size_t>(got) > limit - bytes->size()) {
-            *size = bytes->size() + static_cast<size_t>(got);
-            outcome = Outcome::kTooLarge;
-            break;
-        }
-        bytes->insert(bytes->end(), buffer, buffer + got);
-    }
-    ::close(fd);
-    if (outcome != Outcome::kRead) {
-        bytes->clear();
-        bytes->shrink_to_fit();
-    }
-    return outcome;
 }
 
 std::string overBound(uint64_t size, size_t limit)
