@@ -5,9 +5,15 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
+#include "engine/platform/RegularFile.h"
+#include "game/services/AchievementList.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -63,13 +69,32 @@ void GCManager_ios::load()
         return;
     }
     loaded_ = true;
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(storePath());
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty()) {
-            achievements_.insert(line);
-        }
+    const std::string path = storePath();
+    std::vector<unsigned char> bytes;
+    int64_t size = 0;
+    using Status = engine::FileUtils::Status;
+    const Status status =
+        engine::readRegularFile(path, engine::FileUtils::kMaxReadBytes, &bytes, &size);
+    if (status == Status::OK) {
+        unreadable_ = false;
+        achievements_ = achievementlist::parse(std::string(bytes.begin(), bytes.end()));
+        return;
     }
+    const int error = errno;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        unreadable_ = false;  // none earned yet
+        return;
+    }
+    // What the player earned may be in it, unseen: no store of this run replaces it.
+    const std::string why = status == Status::NOT_REGULAR_FILE ? "not a file"
+                            : status == Status::TOO_LARGE
+                                ? std::to_string(size) + " bytes or more, over its bound of " +
+                                      std::to_string(engine::FileUtils::kMaxReadBytes)
+                                : (error != 0 ? std::strerror(error) : "unknown error");
+    engine::log("GCManager_ios: %s is there but cannot be read (%s): it is left as it is",
+                path.c_str(), why.c_str());
+    unreadable_ = true;
 }
 
 const std::set<std::string>& GCManager_ios::getAchievements()
@@ -89,11 +114,21 @@ bool GCManager_ios::saveAndReportAchievement(const std::string& identifier, doub
     if (percent < kCompletePercent || achievements_.count(identifier) != 0) {
         return false;
     }
-    std::string text;
-    for (const std::string& known : achievements_) {
-        text += known + "\n";
+    if (unreadable_) {
+        // It may read now (its storage came back); until it does, nothing is stored over it.
+        loaded_ = false;
+        load();
+        if (unreadable_) {
+            engine::log("GCManager_ios::saveAndReportAchievement: %s could not be read in this "
+                        "run: %s not stored over it",
+                        storePath().c_str(), identifier.c_str());
+            return false;
+        }
+        if (achievements_.count(identifier) != 0) {
+            return false;
+        }
     }
-    text += identifier + "\n";
+    const std::string text = achievementlist::format(achievements_) + identifier + "\n";
     const std::string folder = engine::PlatformFolders::documents();
     engine::Data data;
     data.copy(reinterpret_cast<const unsigned char*>(text.data()),

@@ -22,7 +22,9 @@ public:
     static void reset();
 
     // False when the identifier is empty, holds a line break, is stored already or cannot be
-    // written. A new one shows its banner when asked and a scene is running.
+    // written. A store that is there but cannot be read (not a regular file, over the file
+    // layer's bound, a read that fails) is left as it is: nothing is stored over it until a
+    // later read of it succeeds. A new one shows its banner when asked and a scene is running.
     bool saveAndReportAchievement(const std::string& identifier, double percent,
                                   bool showBanner);
     // Lays the achievements screen over the running scene; false without one.
@@ -37,4 +39,5 @@ private:
 
     std::set<std::string> achievements_;
     bool loaded_ = false;
+    bool unreadable_ = false;  // the store is there but could not be read
 };

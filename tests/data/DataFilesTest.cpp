@@ -1,5 +1,6 @@
 #include "tests/data/GameDataFixture.h"
 
+#include "engine/platform/FileUtils.h"
 #include "game/data/AppGlobals.h"
 #include "game/data/Config.h"
 #include "game/data/DataFiles.h"
@@ -7,6 +8,7 @@
 #include "game/data/PlayerProfile.h"
 #include "game/data/SecureConfig.h"
 #include "game/data/SecurePrefs.h"
+#include "game/services/GCManager_ios.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ protected:
     void start()
     {
         datafiles::resetWriteFailures();
+        GCManager_ios::reset();
         SecurePrefs::getInstance().reload();
         boot();
     }
@@ -58,6 +61,7 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
         std::function<int()> read;
         std::function<void()> play;  // what a run does that saves the file
         size_t limit;                // the most its reader takes into memory
+        bool playerTold = true;      // that progress is not saved
     };
     const FileCase files[] = {
         {"profiles.ncfg", [](int v) { profile()->storeHintPoints(v); },
@@ -93,6 +97,20 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
          },
          [] { return static_cast<int>(AppGlobals::getInstance()->savedVersion); },
          [] { AppGlobals::getInstance()->updateSavedVersion(); }, datafiles::kVersionFileLimit},
+        // The achievements earned, rewritten whole at each unlock; the game service's store
+        // says why in its log line alone.
+        {"Documents/achievements.txt",
+         [](int v) {
+             for (int i = 0; i < v; ++i) {
+                 ASSERT_TRUE(GCManager_ios::getInstance()->saveAndReportAchievement(
+                     "earned_" + std::to_string(i), 100.0, false));
+             }
+         },
+         [] { return static_cast<int>(GCManager_ios::getInstance()->getAchievements().size()); },
+         [] {
+             GCManager_ios::getInstance()->saveAndReportAchievement("unlocked_now", 100.0, false);
+         },
+         static_cast<size_t>(engine::FileUtils::kMaxReadBytes), false},
     };
     const std::string vault = temp.path() + "/vault/";
     size_t currentLimit = 0;
@@ -149,14 +167,17 @@ TEST_F(DataFilesTest, UnreadablePlayerFileIsNeverWrittenOver)
             f.store(7);
             ASSERT_EQ(f.read(), 7);
             stop();
-            std::filesystem::create_directory(vault);
+            std::filesystem::create_directories(
+                std::filesystem::path(vault + f.name).parent_path());
             std::filesystem::rename(writable(f.name), vault + f.name);
             std::filesystem::create_symlink(vault + f.name, writable(f.name));
             way.spoil(f.name);
 
             start();
             f.play();
-            EXPECT_EQ(datafiles::takeUnsavableFolder(), folder);
+            if (f.playerTold) {
+                EXPECT_EQ(datafiles::takeUnsavableFolder(), folder);
+            }
             stop();
             // Still the link: nothing was written in its place.
             EXPECT_TRUE(std::filesystem::is_symlink(writable(f.name)));
