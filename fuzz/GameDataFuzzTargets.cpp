@@ -10,6 +10,7 @@
 #include "game/data/SettingsText.h"
 #include "game/data/StorageNames.h"
 #include "game/data/SubPackList.h"
+#include "game/services/AchievementList.h"
 #include "game/services/BuildSettings.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,6 +209,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (difference >= INT_MIN && difference <= INT_MAX && less != difference)) {
             std::abort();
         }
+    }
+#elif defined(PARVOLUX_FUZZ_ACHIEVEMENT_LIST)
+    // "achievements.txt" as a run reads it, and what the next unlock writes from it: every
+    // identifier read is kept, and the new one is read back with them.
+    const std::set<std::string> earned =
+        achievementlist::parse(std::string(exact.begin(), exact.end()));
+    for (const std::string& identifier : earned) {
+        if (identifier.empty() || identifier.find('\n') != std::string::npos) {
+            std::abort();
+        }
+    }
+    if (achievementlist::parse(achievementlist::format(earned)) != earned) {
+        std::abort();
+    }
+    std::set<std::string> unlocked = earned;
+    unlocked.insert("com.morvantic.parvolo.great_start");
+    if (achievementlist::parse(achievementlist::format(earned) +
+                               "com.morvantic.parvolo.great_start\n") != unlocked) {
+        std::abort();
     }
 #endif
     return 0;

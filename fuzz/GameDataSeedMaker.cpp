@@ -1,6 +1,7 @@
 // Writes the seeds of the game-data readers that have no committed fixture: a small puzzle
-// database and player databases made through SQLite, the legacy files and the names of a
-// synced folder, each as the game or an older version of it writes them.
+// database and player databases made through SQLite, the legacy files, the names of a synced
+// folder and the list of achievements earned, each as the game or an older version of it
+// writes them.
 
 #include "game/data/UsersSchema.h"
 
@@ -78,6 +79,17 @@ const char* const kOlderPlayerDatabase =
     "puzzle2 INTEGER DEFAULT 0);"
     "INSERT INTO profiles VALUES (1, 'Player', 1, 2, 17, 5, 3);";
 
+// A player's settings row with packs marked new and the state integers, as a save writes them.
+bool fillSettingsRow(sqlite3* database)
+{
+    return usersschema::createMissingTables(database) &&
+           sqlite3_exec(database,
+                        "UPDATE config SET newpacks='0:1,3 2: 5:0,21', state='0:1,1:0,2:1,3:1,"
+                        "4:0,5:1,6:1,7:1,8:1,9:1,10:1,11:1,12:1,13:1,14:1,15:0,16:1,17:1,18:0,"
+                        "19:1,20:1,21:1,22:1,23:0';",
+                        nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +105,13 @@ int main(int argc, char** argv)
         {"player_profile",
          {database(output / "scratch.db", "PRAGMA page_size=512;", usersschema::createMissingTables),
           database(output / "scratch.db", kOlderPlayerDatabase)}},
+        {"config_row",
+         {database(output / "scratch.db", "PRAGMA page_size=512;", fillSettingsRow),
+          database(output / "scratch.db", "PRAGMA page_size=512;",
+                   usersschema::createMissingTables)}},
+        {"achievement_list",
+         {"com.morvantic.parvolo.great_start\ncom.morvantic.parvolo.on_a_row\n",
+          "com.morvantic.parvolo.first_time\r\n\ncom.morvantic.parvolo.fast_thinking"}},
         {"legacy_save",
          {littleEndian({1, 2, 5, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0}), littleEndian({0, 5, 5})}},
         {"legacy_config", {Bytes("\x01\x01\x00\x02", 4), Bytes("\x01", 1)}},

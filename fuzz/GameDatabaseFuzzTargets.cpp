@@ -4,7 +4,11 @@
 // - puzzle_database: "puzzles.db": every pack and the first puzzles of each. A row that is
 //   found must make a board the game can play.
 // - player_profile: "users.db" as the start checks and completes it, then the player's row.
+// - config_row: "users.db" as the start checks it, then the text columns of its settings row
+//   that the game parses itself (the packs marked new, the states).
 
+#include "engine/foundation/Log.h"
+#include "game/data/ConfigRow.h"
 #include "game/data/ProfileRow.h"
 #include "game/data/PuzzleDatabase.h"
 #include "game/data/SqlStatement.h"
@@ -17,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,11 +35,40 @@ void check(bool ok)
     }
 }
 
+#if defined(PARVOLUX_FUZZ_PLAYER_PROFILE) || defined(PARVOLUX_FUZZ_CONFIG_ROW)
+// The player's database as the start opens it (read-write, never created) and checks it; null
+// when it does not open or the check finds it unsound. The caller closes it.
+sqlite3* openCheckedPlayerDatabase()
+{
+    sqlite3* database = nullptr;
+    if (sqlite3_open_v2(databasePath.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(database);
+        return nullptr;
+    }
+    bool sound = false;
+    {
+        SqlStatement quickCheck(database, "PRAGMA quick_check");
+        const unsigned char* verdict = quickCheck.step() == SQLITE_ROW
+                                           ? sqlite3_column_text(quickCheck.get(), 0)
+                                           : nullptr;
+        sound = verdict != nullptr && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
+    }
+    if (!sound) {
+        sqlite3_close_v2(database);
+        return nullptr;
+    }
+    return database;
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::freopen("/dev/null", "w", stdout);
+    // The parsers log what they read; only problems reach standard error.
+    engine::setLogEcho(engine::LogEcho::kProblems);
     const char* folder = std::getenv("TMPDIR");
     char path[4096];
     std::snprintf(path, sizeof path, "%s/parvolux-fuzz-database-XXXXXX",
@@ -108,37 +142,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     sqlite3_close(database);
 #elif defined(PARVOLUX_FUZZ_PLAYER_PROFILE)
-    // As the start opens the player's database: read-write, never created.
-    sqlite3* database = nullptr;
-    if (sqlite3_open_v2(databasePath.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(database);
+    sqlite3* database = openCheckedPlayerDatabase();
+    if (database == nullptr) {
+        return 0;
+    }
+    if (usersschema::countTables(database) > 0) {
+        usersschema::createMissingTables(database);
+        profilerow::addMissingColumns(database);
+        const std::string sql = std::string(profilerow::kSelectText) + " WHERE pk=?";
+        SqlStatement select(database, sql.c_str());
+        for (const int pk : {1, 0, -1}) {
+            if (!select.isPrepared()) {
+                break;
+            }
+            select.bindInt(1, pk);
+            if (select.step() == SQLITE_ROW) {
+                profilerow::Row row;
+                profilerow::readRow(select.get(), &row);
+            }
+            select.reset();
+        }
+    }
+    sqlite3_close_v2(database);
+#elif defined(PARVOLUX_FUZZ_CONFIG_ROW)
+    // The settings are read once the start has checked the database.
+    sqlite3* database = openCheckedPlayerDatabase();
+    if (database == nullptr) {
         return 0;
     }
     {
-        SqlStatement quickCheck(database, "PRAGMA quick_check");
-        const unsigned char* verdict = quickCheck.step() == SQLITE_ROW
-                                           ? sqlite3_column_text(quickCheck.get(), 0)
-                                           : nullptr;
-        const bool sound =
-            verdict != nullptr && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
-        quickCheck.reset();
-        if (sound && usersschema::countTables(database) > 0) {
-            usersschema::createMissingTables(database);
-            profilerow::addMissingColumns(database);
-            const std::string sql = std::string(profilerow::kSelectText) + " WHERE pk=?";
-            SqlStatement select(database, sql.c_str());
-            for (const int pk : {1, 0, -1}) {
-                if (!select.isPrepared()) {
-                    break;
-                }
-                select.bindInt(1, pk);
-                if (select.step() == SQLITE_ROW) {
-                    profilerow::Row row;
-                    profilerow::readRow(select.get(), &row);
-                }
-                select.reset();
-            }
+        SqlStatement select(database, "SELECT newpacks, state FROM config");
+        // The game reads the first row; a few more give the parsers more texts.
+        for (int n = 0; select.isPrepared() && n < 4 && select.step() == SQLITE_ROW; ++n) {
+            const unsigned char* newPacks = sqlite3_column_text(select.get(), 0);
+            configrow::PackMarks packs;
+            configrow::SubPackMarks subPacks;
+            configrow::parseNewPacks(
+                newPacks != nullptr ? reinterpret_cast<const char*>(newPacks) : "", packs,
+                subPacks);
+            // What a save writes reads back as the same marks.
+            configrow::PackMarks packsAgain;
+            configrow::SubPackMarks subPacksAgain;
+            configrow::parseNewPacks(configrow::newPacksText(packs, subPacks), packsAgain,
+                                     subPacksAgain);
+            check(std::memcmp(packs, packsAgain, sizeof packs) == 0 &&
+                  std::memcmp(subPacks, subPacksAgain, sizeof subPacks) == 0);
+            const unsigned char* stateText = sqlite3_column_text(select.get(), 1);
+            configrow::States states;
+            configrow::parseState(
+                stateText != nullptr ? reinterpret_cast<const char*>(stateText) : nullptr,
+                states);
+            configrow::States statesAgain;
+            const std::string written = configrow::stateText(states);
+            configrow::parseState(written.c_str(), statesAgain);
+            check(std::memcmp(states, statesAgain, sizeof states) == 0);
         }
     }
     sqlite3_close_v2(database);

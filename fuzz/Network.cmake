@@ -1,7 +1,7 @@
 # The readers of what servers and the network's files say: the cookie file, Set-Cookie lines,
-# the parts of HTTP answers the engine reads itself, the remote configuration's override and
-# the time service's answer. Seeds are written by the engine's own cookie store and the lines
-# the network tests send.
+# the parts of HTTP answers the engine reads itself, the validator file kept beside a partial
+# download, the remote configuration's override and the time service's answer. Seeds are
+# written by the engine's own cookie store and the lines the network tests send.
 add_library(fuzz_network STATIC
     ${ROOT}/engine/network/CookieStore.cpp
     ${ROOT}/engine/network/HttpAnswerParts.cpp)
@@ -22,7 +22,7 @@ add_custom_command(OUTPUT "${FUZZ_SEEDS}/network-stamp"
     DEPENDS fuzz_network_seed_maker)
 add_custom_target(fuzz_network_seeds DEPENDS "${FUZZ_SEEDS}/network-stamp")
 
-foreach(target IN ITEMS cookie_file set_cookie http_answer)
+foreach(target IN ITEMS cookie_file set_cookie http_answer download_validator)
     fuzz_target(${target} NetworkFuzzTargets.cpp fuzz_network)
     add_dependencies(fuzz_${target} fuzz_network_seeds)
 endforeach()
@@ -44,3 +44,16 @@ target_compile_options(fuzz_time_service PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer
 target_link_libraries(fuzz_time_service PUBLIC engine_fuzz PkgConfig::TINYXML2)
 fuzz_target(internet_time NetworkFuzzTargets.cpp fuzz_time_service)
 add_dependencies(fuzz_internet_time fuzz_network_seeds)
+
+# The override's theme list drives the game's own themes manager over the sanitized engine, with
+# the UI tests' bundle of themes.
+add_library(fuzz_themes STATIC ${ROOT}/game/data/ThemesManager.cpp
+    ${ROOT}/game/services/RemoteConfigManager.cpp ${ROOT}/game/services/RemoteConfigManager_ios.cpp
+    ${ROOT}/game/services/MainThread.cpp)
+target_include_directories(fuzz_themes PUBLIC "${ROOT}")
+target_compile_options(fuzz_themes PRIVATE ${FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
+target_link_libraries(fuzz_themes PUBLIC engine_fuzz)
+fuzz_target(theme_list NetworkFuzzTargets.cpp fuzz_themes)
+target_compile_definitions(fuzz_theme_list PRIVATE
+    PARVOLUX_THEME_FIXTURES="${ROOT}/tests/ui/data")
+add_dependencies(fuzz_theme_list fuzz_network_seeds)

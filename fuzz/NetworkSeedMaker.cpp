@@ -44,6 +44,9 @@ int main(int argc, char** argv)
         {"http_answer",
          {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nETag: \"v1\"\r\n",
           "HTTP/2 206\r\nbytes 400-999/1000\r\nContent-Range: bytes 0-0/*\r\n1000\r\n"}},
+        {"theme_list", {"Wood,Classic", "BRIGHT,,wood,Marble", "Marble"}},
+        {"download_validator",
+         {"\"v1\"", "\"5f3a-1b2c9d\"", "Wed, 21 Oct 2015 07:28:00 GMT"}},
         {"remote_config_override",
          {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
           "<key>HINT_BONUS</key><string>true</string><key>CROSSPROMOTION_ADS_WEIGHT</key>"

@@ -47,41 +47,6 @@ bool makeParentFolders(const std::string& filePath)
     return true;
 }
 
-// A validator is a line of its own; what could not be one is no validator.
-constexpr size_t kMaxValidatorBytes = 1024;
-
-bool isUsableValidator(const std::string& text)
-{
-    if (text.empty() || text.size() > kMaxValidatorBytes) {
-        return false;
-    }
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The validator kept beside a partial file; empty when there is none that can be used.
-std::string readValidator(const std::string& path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<uint64_t>(info.st_size) > kMaxValidatorBytes) {
-        return std::string();
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return std::string();
-    }
-    char buffer[kMaxValidatorBytes + 1];
-    size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    std::fclose(file);
-    std::string text(buffer, got > kMaxValidatorBytes ? 0 : got);
-    return isUsableValidator(text) ? text : std::string();
-}
-
 const std::string* answerField(const HttpAsynConnection& connection, const char* name)
 {
     for (const auto& field : connection.responseHeader()) {

@@ -1,6 +1,10 @@
 #include "engine/network/HttpAnswerParts.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 
 namespace engine {
 namespace network {
@@ -120,6 +124,37 @@ bool parseContentRange(const std::string& value, ContentRange* range)
     }
     *range = parsed;
     return true;
+}
+
+bool isUsableValidator(const std::string& text)
+{
+    if (text.empty() || text.size() > kMaxValidatorBytes) {
+        return false;
+    }
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string readValidator(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) > kMaxValidatorBytes) {
+        return std::string();
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::string();
+    }
+    char buffer[kMaxValidatorBytes + 1];
+    size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    std::fclose(file);
+    std::string text(buffer, got > kMaxValidatorBytes ? 0 : got);
+    return isUsableValidator(text) ? text : std::string();
 }
 
 }  // namespace network

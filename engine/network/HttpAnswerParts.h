@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,14 @@ bool parseContentRange(const std::string& value, ContentRange* range);
 
 // The largest length or offset a server may name: 2^53, beyond any file this program keeps.
 constexpr int64_t kMaxAnswerLength = int64_t(1) << 53;
+
+// A validator (an ETag or a Last-Modified date) is a line of its own; what could not be one is
+// no validator.
+constexpr size_t kMaxValidatorBytes = 1024;
+bool isUsableValidator(const std::string& text);
+// The validator kept beside a partial download: the whole file when it is a regular file of at
+// most kMaxValidatorBytes that is a usable validator; empty otherwise.
+std::string readValidator(const std::string& path);
 
 }  // namespace network
 }  // namespace engine
