@@ -483,8 +483,11 @@ void Director::setNextScene()
     runningScene_ = incoming;
 
     if (!newIsTransition && outgoing != nullptr) {
-        outgoing->onExitTransitionDidStart();
-        outgoing->onExit();
+        // One that a transition it stood in for has stopped already hears nothing more.
+        if (outgoing->isRunning()) {
+            outgoing->onExitTransitionDidStart();
+        }
+        Node::exitIfRunning(outgoing);
         if (cleanupOutgoing) {
             outgoing->cleanup();
         }
@@ -497,8 +500,7 @@ void Director::setNextScene()
     // exits; every other scene (also one that replaced a transition before its end) enters
     // here. A hook that asked for another change meanwhile leaves the incoming scene running
     // until that change.
-    if (!incoming->isRunning()) {
-        incoming->onEnter();
+    if (Node::enterUnlessRunning(incoming) && incoming->isRunning()) {
         incoming->onEnterTransitionDidFinish();
     }
 
@@ -720,9 +722,7 @@ void Director::replaceScene(Scene* scene)
     // The running scene asked for as its own replacement is not thrown away here: the switch
     // leaves it, and it runs until then.
     if (discarded != nullptr && discarded != runningScene_) {
-        if (discarded->isRunning()) {
-            discarded->onExit();
-        }
+        Node::exitIfRunning(discarded);
         discarded->cleanup();
     }
 }
@@ -761,7 +761,7 @@ void Director::restart()
 void Director::reset(ResetFor why)
 {
     if (runningScene_ != nullptr) {
-        runningScene_->onExit();
+        Node::exitIfRunning(runningScene_);
         runningScene_->cleanup();
         runningScene_->release();
     }

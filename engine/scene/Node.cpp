@@ -714,6 +714,16 @@ bool Node::tellExit(Node* node)
     return tellUnlessUnderWay(node, &Node::exitUnderWay_, &Node::onExit);
 }
 
+bool Node::enterUnlessRunning(Node* node)
+{
+    return !node->running_ && tellEnter(node);
+}
+
+bool Node::exitIfRunning(Node* node)
+{
+    return node->running_ && tellExit(node);
+}
+
 bool Node::tellUnlessUnderWay(Node* node, bool Node::*mark, void (Node::*hook)())
 {
     if (node->enterUnderWay_ || node->exitUnderWay_) {

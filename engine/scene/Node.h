@@ -194,6 +194,14 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExit();
     virtual void onExitTransitionDidStart();
+    // For what runs a node outside every child list (the director its scenes, a transition the
+    // scenes it stands in for, a layout its stencil): the one way to start and stop such a node.
+    // Only one that does not run is told of its enter, only a running one of its exit, and
+    // neither while its own enter or exit is under way further up the stack, so that whatever
+    // the hooks do, and whichever of its holders tells it, it hears enters and exits in turn.
+    // Each answers whether it told.
+    static bool enterUnlessRunning(Node* node);
+    static bool exitIfRunning(Node* node);
     // Stops the actions and timers of the whole subtree.
     virtual void cleanup();
 

@@ -54,7 +54,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         if (outScene_ == nullptr) {
             return false;
         }
-        outScene_->onEnter();
+        enterUnlessRunning(outScene_);
     }
     outScene_->retain();
     sceneOrder();
@@ -82,22 +82,27 @@ void TransitionScene::onEnter()
 {
     Scene::onEnter();
     getEventDispatcher()->setEnabled(false);
-    outScene_->onExitTransitionDidStart();
-    inScene_->onEnter();
+    if (outScene_->isRunning()) {
+        outScene_->onExitTransitionDidStart();
+    }
+    enterUnlessRunning(inScene_);
 }
 
 void TransitionScene::onExit()
 {
     Scene::onExit();
     getEventDispatcher()->setEnabled(true);
-    outScene_->onExit();
-    if (inSceneTakesOver()) {
-        inScene_->onEnterTransitionDidFinish();
-    } else if (inScene_->isRunning()) {
+    // Only what still runs is told: a transition told of its exit without having run (the
+    // director's notification node at its end) or told twice stands in for nothing, and
+    // a scene another holder has stopped meanwhile has heard its exit.
+    exitIfRunning(outScene_);
+    if (!inSceneTakesOver()) {
         // Ended before the incoming scene took over (the director ended, or another change
         // replaced this transition or the scene it handed over): it leaves with the
         // transition, which alone had entered it.
-        inScene_->onExit();
+        exitIfRunning(inScene_);
+    } else if (inScene_->isRunning()) {
+        inScene_->onEnterTransitionDidFinish();
     }
 }
 

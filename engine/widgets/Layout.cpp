@@ -378,13 +378,11 @@ void Layout::setClippingEnabled(bool enabled)
         clippingStencil_->retain();
         clippingStencil_->setGlobalZOrder(getGlobalZOrder());
         if (running_) {
-            clippingStencil_->onEnter();
+            enterUnlessRunning(clippingStencil_);
         }
         setStencilClippingSize();
     } else if (clippingStencil_ != nullptr) {
-        if (running_) {
-            clippingStencil_->onExit();
-        }
+        exitIfRunning(clippingStencil_);
         clippingStencil_->release();
         clippingStencil_ = nullptr;
     }
@@ -455,8 +453,10 @@ void Layout::setCameraMask(unsigned short mask, bool applyChildren)
 void Layout::onEnter()
 {
     Widget::onEnter();
+    // The stencil runs with the layout. A child's hook may have made or dropped one while the
+    // layout's enter or exit went on, so it hears only what it has not heard yet.
     if (clippingStencil_ != nullptr) {
-        clippingStencil_->onEnter();
+        enterUnlessRunning(clippingStencil_);
     }
     doLayoutDirty_ = true;
     clippingRectDirty_ = true;
@@ -466,7 +466,7 @@ void Layout::onExit()
 {
     Widget::onExit();
     if (clippingStencil_ != nullptr) {
-        clippingStencil_->onExit();
+        exitIfRunning(clippingStencil_);
     }
 }
 

@@ -440,6 +440,45 @@ const DirectorRow kDirectorRows[] = {
          EXPECT_EQ(next->getReferenceCount(), 1u);
          next->release();
      }},
+    // The fuzzer's script: make a transition from the running scene and set it as the
+    // notification node; then the script ends. The transition never ran, so its exit at the
+    // end is no exit of the scenes it would have stood in for: the running scene has heard
+    // its own already.
+    {"director reset: the notification node is a transition that never ran",
+     [](DirectorHostileCallers& t) {
+         t.runScene(HookedScene::create("a", &t.counts));
+         HookedScene* b = HookedScene::create("b", &t.counts);
+         t.director->setNotificationNode(TransitionFade::create(0.5f, b));
+         t.dropLooseReferences();
+         t.director->end();
+         t.frame();
+         ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
+         EXPECT_EQ(t.counts["a"]["enter"], 1);
+         EXPECT_EQ(t.counts["a"]["exit"], 1);
+         EXPECT_EQ(t.counts["b"]["enter"], 0);
+         EXPECT_EQ(t.counts["b"]["exit"], 0);
+     }},
+    // A transition that runs the scene it came from as its outgoing scene, also set as the
+    // notification node: the running transition's exit tells the scenes it stands in for of
+    // theirs, and the notification node's exit tells them nothing more.
+    {"director reset: the running transition is also the notification node",
+     [](DirectorHostileCallers& t) {
+         t.runScene(HookedScene::create("a", &t.counts));
+         HookedScene* b = HookedScene::create("b", &t.counts);
+         TransitionScene* fade = TransitionFade::create(0.5f, b);
+         t.director->replaceScene(fade);
+         t.director->setNotificationNode(fade);
+         t.dropLooseReferences();
+         t.frame();
+         ASSERT_EQ(t.director->getRunningScene(), fade);
+         t.director->end();
+         t.frame();
+         ASSERT_EQ(Director::getInstanceIfExists(), nullptr);
+         EXPECT_EQ(t.counts["a"]["enter"], 1);
+         EXPECT_EQ(t.counts["a"]["exit"], 1);
+         EXPECT_EQ(t.counts["b"]["enter"], 1);
+         EXPECT_EQ(t.counts["b"]["exit"], 1);
+     }},
     // The fuzzer's script: arm the cleanup of the running scene, after the base call, to run
     // an acting action on itself; then the script ends (the director ended and purged).
     {"director reset: the running scene's cleanup runs an action on the scene",
