@@ -47,12 +47,16 @@ namespace {
 // play, but the classes that need textures made from images fail their initialisers.
 bool drawsIntoAContext()
 {
-    // One thread rasterises: the frames are small, and the software driver's own threads would
-    // otherwise live with the kept context to the exit, where the leak check stops every
-    // thread of the process to scan it (a step that, on a loaded machine, has ended in the
-    // checker's own fatal error). A value set by whoever runs the process is kept.
+    // The software driver that needs no LLVM (softpipe). llvmpipe compiles each shader with
+    // LLVM on this thread, and LLVM's library, loaded late with the driver, then takes a block
+    // of this thread's storage from the heap. The leak check scans such a block after a guess
+    // made for old C libraries: a block that starts 16 bytes into a page is taken to start at
+    // the address in the 8 bytes before it, here the allocator's own header (a small number),
+    // so about one process in 256 died in the check ("Tracer caught signal 11"). softpipe takes
+    // no such block and draws the small frames as fast. A value set by whoever runs the process
+    // is kept.
     static const auto* context = [] {
-        setenv("LP_NUM_THREADS", "0", 0);
+        setenv("GALLIUM_DRIVER", "softpipe", 0);
         return new testsupport::HeadlessGLContext(320, 480);
     }();
     return context->isValid();

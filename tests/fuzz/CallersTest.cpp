@@ -1,6 +1,11 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <pthread.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +105,57 @@ INSTANTIATE_TEST_SUITE_P(Seeds, CallersSeed, ::testing::ValuesIn(callers::seeds:
                          [](const ::testing::TestParamInfo<CallersSeed::ParamType>& info) {
                              return testsupport::rowName(info.param.first.c_str());
                          });
+
+// The modules whose storage for this thread the dynamic linker took from the heap: modules
+// loaded after the start whose storage did not fit the static area, allocated at their first use
+// on this thread. Empty when the C library does not tell the static area's size.
+std::vector<std::string> threadStorageOnTheHeap()
+{
+    using StaticInfo = void (*)(std::size_t*, std::size_t*);
+    const auto info = reinterpret_cast<StaticInfo>(dlsym(RTLD_DEFAULT, "_dl_get_tls_static_info"));
+    if (info == nullptr) {
+        return {};
+    }
+    std::size_t size = 0;
+    std::size_t align = 0;
+    info(&size, &align);
+    // The static area lies beside the thread's control block, which the C library's thread
+    // handle points to: below it on x86-64, above it elsewhere.
+    struct Scan {
+        std::uintptr_t low;
+        std::uintptr_t high;
+        std::vector<std::string> found;
+    };
+    const auto block = reinterpret_cast<std::uintptr_t>(pthread_self());
+    Scan scan{block - size, block + size, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* module, std::size_t, void* data) {
+            auto& scan = *static_cast<Scan*>(data);
+            const auto at = reinterpret_cast<std::uintptr_t>(module->dlpi_tls_data);
+            if (module->dlpi_tls_modid != 0 && at != 0 && (at < scan.low || at >= scan.high)) {
+                scan.found.emplace_back(module->dlpi_name);
+            }
+            return 0;
+        },
+        &scan);
+    return scan.found;
+}
+
+// The leak check reads a heap block of a thread's storage after a guess made for old C
+// libraries: one that starts 16 bytes into a page is taken to start at the address in the 8
+// bytes before it, which is the allocator's own header, and the check dies reading there. So
+// the world draws without such a block: every seed plays, and draws, with none taken.
+TEST(CallersWorld, DrawingTakesNoThreadStorageFromTheHeap)
+{
+    if (std::getenv("GALLIUM_DRIVER") != nullptr) {
+        GTEST_SKIP() << "the driver is chosen by whoever runs the test";
+    }
+    for (const auto& [name, script] : callers::seeds::all()) {
+        SCOPED_TRACE(name);
+        callers::World::play(script);
+        ASSERT_EQ(threadStorageOnTheHeap(), std::vector<std::string>{});
+    }
+}
 
 // The fuzzer's findings that belong to no one area's table, each a row (FindingRows.h).
 using callerstest::FindingRow;
