@@ -416,6 +416,7 @@ struct LyingDataRow {
     int errorCode;
     std::string data;        // when it succeeds
     const char* loggedOnce;  // a line said exactly once; empty: none looked for
+    bool endsByTime = false;  // only the task's time limits end it: they are set small
 };
 
 constexpr uint64_t kDataLimit = 64 * 1024;
@@ -442,9 +443,9 @@ const LyingDataRow kLyingDataRows[] = {
      kDownloadErrorTransfer, "", ""},
     {"a stall in the body ends at the stall limit",
      nettest::stallingAnswer(head("200 OK", "Content-Length: 10\r\n") + "abc"),
-     kDownloadErrorTransfer, "", ""},
+     kDownloadErrorTransfer, "", "", true},
     {"a trickle ends at the transfer's limit", nettest::tricklingAnswer(head("200 OK")),
-     kDownloadErrorTransfer, "", ""},
+     kDownloadErrorTransfer, "", "", true},
     {"a gzip bomb is handed over as it came",
      nettest::answerWith(head("200 OK", "Content-Encoding: gzip\r\nContent-Length: " +
                                             std::to_string(kSmallBomb.size()) + "\r\n") +
@@ -461,8 +462,10 @@ TEST_P(LyingDataServer, ADataTaskTakesInOnlyWhatItsLimitsAllow)
     server.setScript("/lie", row.script);
     DownloaderHints hints;
     hints.maxDataTaskBytes = kDataLimit;
-    hints.timeoutInSeconds = 1;
-    hints.transferTimeLimitInSeconds = 2;
+    if (row.endsByTime) {
+        hints.timeoutInSeconds = 1;
+        hints.transferTimeLimitInSeconds = 2;
+    }
     makeDownloader(2, ".tmp", true, hints);
     testsupport::LogCapture capture;
     downloader_->createDownloadDataTask(server.url("/lie"), "lie");

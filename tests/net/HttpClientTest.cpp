@@ -378,8 +378,10 @@ TEST_F(Https, SelfSignedServerIsRejectedUnlessAnchored)
 }
 
 // A server that lies, row by row: the client answers each lie with what it can trust, or
-// fails with a reason, and never takes in more than the limits it was given. The limits are
-// the client's own, set small here, so a row ends as soon as the client gives up.
+// fails with a reason, and never takes in more than the limits it was given. The size limit is
+// the client's own, set small here, so a row ends as soon as the client gives up. Only the rows
+// that the server ends by time alone get small time limits: every other row ends on what the
+// server sent, however slowly a busy machine runs the two ends.
 struct LyingServerRow {
     const char* name;
     // The answer to a request for /lie, given the server's address ("http://127.0.0.1:PORT").
@@ -390,6 +392,7 @@ struct LyingServerRow {
     const char* errorHas;    // when it fails: a piece of the reason
     const char* loggedOnce;  // a line said exactly once; empty: none looked for
     bool otherHost = false;  // it ends on another host than 127.0.0.1
+    bool endsByTime = false;  // only the client's time limits end it
 };
 
 constexpr size_t kRowBodyLimit = 64 * 1024;
@@ -548,15 +551,16 @@ const LyingServerRow kLyingServerRows[] = {
     {"no answer at all fails", [](const std::string&) { return scripted(""); }, false, -1, "", "",
      ""},
     {"a stall before the answer ends at the stall limit",
-     [](const std::string&) { return nettest::stallingAnswer(""); }, false, -1, "", "", ""},
+     [](const std::string&) { return nettest::stallingAnswer(""); }, false, -1, "", "", "", false,
+     true},
     {"a stall in the body ends at the stall limit",
      [](const std::string&) {
          return nettest::stallingAnswer(head("200 OK", "Content-Length: 10\r\n") + "abc");
      },
-     false, -1, "", "", ""},
+     false, -1, "", "", "", false, true},
     {"a trickle one byte at a time ends at the transfer's limit",
      [](const std::string&) { return nettest::tricklingAnswer(head("200 OK")); }, false, -1, "", "",
-     ""},
+     "", false, true},
 };
 
 // Each row over plain HTTP and over TLS (the test's own certificate, anchored through the
@@ -576,8 +580,10 @@ TEST_P(LyingServer, TheClientTrustsOnlyWhatHolds)
     }
     server->setScript("/lie", row.script(server->url("")));
     client_->setMaxResponseSize(kRowBodyLimit);
-    client_->setTimeout(1);
-    client_->setTransferTimeLimit(2);
+    if (row.endsByTime) {
+        client_->setTimeout(1);
+        client_->setTransferTimeLimit(2);
+    }
     testsupport::LogCapture capture;
     Answer answer = fetch(server->url("/lie"));
     // The certificate names 127.0.0.1 only: over TLS another host is refused.
