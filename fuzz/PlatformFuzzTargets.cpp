@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,12 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The keys the game reads, and one of each kind the store keeps.
@@ -92,6 +101,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings->setIntegerForKey("i", 7);
     settings->setDataForKey("data", engine::Data());
     engine::UserDefault::destroyInstance();
+    // A store it could not take is kept aside whole, never lost; the aside copies go with the
+    // input so that the next one starts from an empty folder.
+    const std::string aside = std::string(engine::UserDefault::kStoreFileName) + ".corrupt-";
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(engine::PlatformFolders::config(), error)) {
+        if (entry.path().filename().string().compare(0, aside.size(), aside) != 0) {
+            continue;
+        }
+        if (data[0] % 2 != 0 && readFile(entry.path().string()) !=
+                                    std::string(reinterpret_cast<const char*>(data + 1), size - 1)) {
+            std::abort();
+        }
+        std::filesystem::remove(entry.path(), error);
+    }
     std::remove(store.c_str());
     std::remove(legacy.c_str());
     engine::FileUtils::getInstance()->purgeCachedEntries();

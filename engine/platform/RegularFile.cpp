@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace engine {
 
@@ -123,6 +124,28 @@ FileUtils::Status readRegularFile(const std::string& path, int64_t limit,
         *size = static_cast<int64_t>(bytes->size());
     }
     return status;
+}
+
+bool hasEntry(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+std::string unusedNameBeside(const std::string& path, const char* mark)
+{
+    const time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + mark + stamp;
+    std::string name = base;
+    // A link that leads nowhere has its name too: a rename onto it would remove it.
+    for (int n = 2; hasEntry(name); ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
 }
 
 FileUtils::Status FileUtils::openForReading(const std::string& path, int* fd, int64_t* size)

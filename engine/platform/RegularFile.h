@@ -26,4 +26,12 @@ FileUtils::Status openRegularFile(const std::string& path, int64_t limit, int* f
 FileUtils::Status readRegularFile(const std::string& path, int64_t limit,
                                   std::vector<unsigned char>* bytes, int64_t* size);
 
+// Whether anything has the name: a file, a folder, a pipe, or a link (even one that leads
+// nowhere). For a reader that must tell a missing file from one there that it cannot read.
+bool hasEntry(const std::string& path);
+
+// A name beside path that nothing has (hasEntry), for a file kept aside rather than lost: path,
+// mark and the local time ("20261216-154709"), with "-2", "-3" and on added while that is taken.
+std::string unusedNameBeside(const std::string& path, const char* mark);
+
 }  // namespace engine

@@ -5,13 +5,17 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
 #include "engine/platform/PropertyList.h"
+#include "engine/platform/RegularFile.h"
 
 #include <tinyxml2.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -66,6 +70,14 @@ bool decodeBase64(const char* text, Data* out)
     }
     out->fastSet(bytes, length);
     return true;
+}
+
+// Moves the file at path to a name beside it that nothing has, so that its bytes stay for
+// whoever can make sense of them. The new name, or empty when it could not be moved.
+std::string keepAside(const std::string& path)
+{
+    const std::string target = unusedNameBeside(path, ".corrupt-");
+    return std::rename(path.c_str(), target.c_str()) == 0 ? target : std::string();
 }
 
 std::string& legacyPath()
@@ -201,31 +213,102 @@ UserDefault::~UserDefault()
 
 void UserDefault::load()
 {
-    FileUtils* files = FileUtils::getInstance();
-    if (files == nullptr || !files->isFileExist(storePath_)) {
-        return;
+    unread_ = readStoreFile(&values_, &data_, false) == Found::kUnreadable;
+}
+
+UserDefault::Found UserDefault::readStoreFile(ValueMap* values, ValueMap* data, bool quiet)
+{
+    std::vector<unsigned char> bytes;
+    int64_t size = 0;
+    const FileUtils::Status status =
+        readRegularFile(storePath_, FileUtils::kMaxReadBytes, &bytes, &size);
+    if (status != FileUtils::Status::OK) {
+        const int error = errno;
+        if (!hasEntry(storePath_)) {
+            return Found::kNothing;
+        }
+        // The player's settings may be in it, unseen: a save would replace them all with this
+        // run's few.
+        if (!quiet) {
+            const std::string why = status == FileUtils::Status::NOT_REGULAR_FILE ? "not a file"
+                                    : status == FileUtils::Status::TOO_LARGE
+                                        ? std::to_string(size) +
+                                              " bytes or more, over its bound of " +
+                                              std::to_string(FileUtils::kMaxReadBytes)
+                                        : (error != 0 ? std::strerror(error) : "unknown error");
+            log("UserDefault::load: %s is there but cannot be read (%s): the defaults stand "
+                "and nothing of this run is stored over it until it reads",
+                storePath_.c_str(), why.c_str());
+        }
+        return Found::kUnreadable;
     }
-    const Data bytes = files->getDataFromFile(storePath_);
     Value root;
-    if (bytes.isNull() ||
-        !plist::parse(bytes.getBytes(), static_cast<size_t>(bytes.getSize()), &root) ||
-        root.getType() != Value::Type::MAP) {
-        log("UserDefault::load: %s is unreadable; the defaults stand", storePath_.c_str());
-        return;
+    if (bytes.empty()) {
+        log("UserDefault::load: %s is empty; the defaults stand", storePath_.c_str());
+        return Found::kNothing;
+    }
+    if (!plist::parse(bytes.data(), bytes.size(), &root) || root.getType() != Value::Type::MAP) {
+        // Bytes that are not the store cannot be read in a later run either: kept aside, they
+        // lose nothing and leave the name free for the settings of this run.
+        const std::string kept = keepAside(storePath_);
+        if (kept.empty()) {
+            if (!quiet) {
+                log("UserDefault::load: %s is not a settings store and cannot be moved aside: "
+                    "the defaults stand and nothing of this run is stored over it",
+                    storePath_.c_str());
+            }
+            return Found::kUnreadable;
+        }
+        log("UserDefault::load: %s is not a settings store; kept as %s and the defaults stand",
+            storePath_.c_str(), kept.c_str());
+        return Found::kNothing;
     }
     const ValueMap& sections = root.asValueMap();
-    auto values = sections.find(kValuesSection);
-    if (values != sections.end() && values->second.getType() == Value::Type::MAP) {
-        values_ = values->second.asValueMap();
+    auto found = sections.find(kValuesSection);
+    if (found != sections.end() && found->second.getType() == Value::Type::MAP) {
+        *values = found->second.asValueMap();
     }
-    auto data = sections.find(kDataSection);
-    if (data != sections.end() && data->second.getType() == Value::Type::MAP) {
-        data_ = data->second.asValueMap();
+    found = sections.find(kDataSection);
+    if (found != sections.end() && found->second.getType() == Value::Type::MAP) {
+        *data = found->second.asValueMap();
     }
+    return Found::kStore;
+}
+
+bool UserDefault::mergeStoreFile()
+{
+    ValueMap values;
+    ValueMap data;
+    if (readStoreFile(&values, &data, true) == Found::kUnreadable) {
+        return false;
+    }
+    // What this run set or deleted is newer than anything the file holds.
+    for (const auto& entry : values_) {
+        data.erase(entry.first);
+        values[entry.first] = entry.second;
+    }
+    for (const auto& entry : data_) {
+        values.erase(entry.first);
+        data[entry.first] = entry.second;
+    }
+    for (const std::string& key : deletedUnread_) {
+        values.erase(key);
+        data.erase(key);
+    }
+    values_ = std::move(values);
+    data_ = std::move(data);
+    deletedUnread_.clear();
+    unread_ = false;
+    log("UserDefault::save: %s reads again; the values set since are stored into it",
+        storePath_.c_str());
+    return true;
 }
 
 bool UserDefault::save()
 {
+    if (unread_ && !mergeStoreFile()) {
+        return false;  // still unread: the values stay in memory, and dirty
+    }
     ValueMap sections;
     sections[kValuesSection] = Value(values_);
     sections[kDataSection] = Value(data_);
@@ -249,6 +332,9 @@ void UserDefault::store(const char* key, const Value& value, bool isData)
     LegacyEntry legacy;
     if (legacy.find(key)) {
         legacy.drop();
+    }
+    if (unread_) {
+        deletedUnread_.erase(key);
     }
     if (isData) {
         values_.erase(key);
@@ -390,6 +476,9 @@ void UserDefault::deleteValueForKey(const char* key)
     }
     values_.erase(key);
     data_.erase(key);
+    if (unread_) {
+        deletedUnread_.insert(key);  // so that it goes from the file too, once that reads
+    }
     dirty_ = true;
     flush();
 }

@@ -3,6 +3,7 @@
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Value.h"
 
+#include <set>
 #include <string>
 
 namespace engine {
@@ -10,7 +11,9 @@ namespace engine {
 // Small named settings (booleans, integers, floats, doubles, strings and byte buffers) kept in
 // a property list in the configuration folder and written through on every change, so nothing
 // is lost at exit. A value still found in the older "UserDefault.xml" in the caches folder is
-// moved over on first access.
+// moved over on first access. A store file that is there but cannot be read is never written
+// over: the values set meanwhile live in memory and are merged into it at the first set after
+// it reads again. One that reads but is not a store is kept aside under a new name.
 class UserDefault {
 public:
     // The store's file, in the configuration folder.
@@ -53,7 +56,17 @@ protected:
     virtual ~UserDefault();
 
 private:
+    // What reading the store's file found: the store, nothing to keep (no file, an empty one,
+    // or one now kept aside), or a file that is there and could not be read or moved aside.
+    enum class Found { kStore, kNothing, kUnreadable };
+
     void load();
+    // Reads the store's file into values and data (left as they are unless it holds the
+    // store); quiet leaves out the line about a file that cannot be read.
+    Found readStoreFile(ValueMap* values, ValueMap* data, bool quiet);
+    // Reads again a store file that could not be read, and once it reads, puts what this run
+    // set or deleted over what it holds: false while it still cannot be read.
+    bool mergeStoreFile();
     // Stores one value (a data buffer goes apart as base64) and writes the store through.
     void store(const char* key, const Value& value, bool isData);
     bool save();
@@ -70,6 +83,8 @@ private:
     ValueMap values_;  // key -> boolean, number or string
     ValueMap data_;    // key -> base64 text of a byte buffer
     bool dirty_ = false;
+    bool unread_ = false;                  // the file is there and was not read: never write it
+    std::set<std::string> deletedUnread_;  // keys deleted while unread_
 };
 
 }  // namespace engine

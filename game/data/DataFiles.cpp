@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -21,12 +20,6 @@
 namespace datafiles {
 
 namespace {
-
-bool pathExists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 // Saves run on the file worker thread too.
 struct WriteFailures {
@@ -123,17 +116,7 @@ std::string writableFolder()
 
 std::string damagedBackupName(const std::string& path)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + ".damaged-" + stamp;
-    std::string name = base;
-    for (int n = 2; pathExists(name); ++n) {
-        name = base + "-" + std::to_string(n);
-    }
-    return name;
+    return engine::unusedNameBeside(path, ".damaged-");
 }
 
 std::string moveAside(const std::string& path, const char* reason)
@@ -173,8 +156,7 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
 
 bool hasEntry(const std::string& path)
 {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    return engine::hasEntry(path);
 }
 
 ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* bytes,

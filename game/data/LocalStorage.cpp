@@ -3,6 +3,7 @@
 #include "engine/foundation/AsyncTaskPool.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/RegularFile.h"
 #include "game/data/DataFiles.h"
 #include "game/data/StorageNames.h"
 #include "game/data/StorageSecure.h"
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -76,17 +76,7 @@ bool LocalStorage::fileNameExists(const std::string& fileName) const
 
 std::string LocalStorage::keepAside(const std::string& path, const char* why, const char* mark)
 {
-    const time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = path + mark + stamp;
-    std::string target = base;
-    // A link that leads nowhere has its name too: a rename onto it would remove it.
-    for (int n = 1; datafiles::hasEntry(target); ++n) {
-        target = base + "-" + std::to_string(n);
-    }
+    const std::string target = engine::unusedNameBeside(path, mark);
     if (std::rename(path.c_str(), target.c_str()) != 0) {
         engine::log("LocalStorage: %s is %s and could not be moved aside", path.c_str(), why);
         return std::string();
