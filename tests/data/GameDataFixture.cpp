@@ -1,5 +1,6 @@
 #include "tests/data/GameDataFixture.h"
 
+#include "engine/foundation/AsyncTaskPool.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/UserDefault.h"
@@ -86,6 +87,10 @@ void GameDataFixture::SetUp()
 
 void GameDataFixture::TearDown()
 {
+    // As at the program's end: the storage's queued work that changes the disk finishes and the
+    // pool's workers are joined while the game's state is still there, so none of it runs on
+    // into the next test's folders or past the program's exit.
+    engine::AsyncTaskPool::destroyInstance();
     AppGlobals::getInstance()->shutdown();
     LocalizeManager::destroyInstance();
     engine::UserDefault::destroyInstance();
