@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace engine {
@@ -124,6 +125,18 @@ FileUtils::Status readRegularFile(const std::string& path, int64_t limit,
         *size = static_cast<int64_t>(bytes->size());
     }
     return status;
+}
+
+std::string refusalReason(FileUtils::Status status, int64_t size, int64_t limit, int error)
+{
+    switch (status) {
+    case FileUtils::Status::NOT_REGULAR_FILE:
+        return "not a file";
+    case FileUtils::Status::TOO_LARGE:
+        return std::to_string(size) + " bytes or more, over its bound of " + std::to_string(limit);
+    default:
+        return error != 0 ? std::strerror(error) : "unknown error";
+    }
 }
 
 bool hasEntry(const std::string& path)

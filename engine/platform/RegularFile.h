@@ -26,6 +26,10 @@ FileUtils::Status openRegularFile(const std::string& path, int64_t limit, int* f
 FileUtils::Status readRegularFile(const std::string& path, int64_t limit,
                                   std::vector<unsigned char>* bytes, int64_t* size);
 
+// Why readRegularFile refused a file, in words for a log line: "not a file", how many bytes it
+// holds over which bound, or what the failed open or read said (error, its errno).
+std::string refusalReason(FileUtils::Status status, int64_t size, int64_t limit, int error);
+
 // Whether anything has the name: a file, a folder, a pipe, or a link (even one that leads
 // nowhere). For a reader that must tell a missing file from one there that it cannot read.
 bool hasEntry(const std::string& path);

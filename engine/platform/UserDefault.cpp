@@ -230,15 +230,10 @@ UserDefault::Found UserDefault::readStoreFile(ValueMap* values, ValueMap* data, 
         // The player's settings may be in it, unseen: a save would replace them all with this
         // run's few.
         if (!quiet) {
-            const std::string why = status == FileUtils::Status::NOT_REGULAR_FILE ? "not a file"
-                                    : status == FileUtils::Status::TOO_LARGE
-                                        ? std::to_string(size) +
-                                              " bytes or more, over its bound of " +
-                                              std::to_string(FileUtils::kMaxReadBytes)
-                                        : (error != 0 ? std::strerror(error) : "unknown error");
             log("UserDefault::load: %s is there but cannot be read (%s): the defaults stand "
                 "and nothing of this run is stored over it until it reads",
-                storePath_.c_str(), why.c_str());
+                storePath_.c_str(),
+                refusalReason(status, size, FileUtils::kMaxReadBytes, error).c_str());
         }
         return Found::kUnreadable;
     }

@@ -8,10 +8,7 @@
 #include "engine/platform/RegularFile.h"
 #include "game/services/AchievementList.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -81,19 +78,15 @@ void GCManager_ios::load()
         return;
     }
     const int error = errno;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    if (!engine::hasEntry(path)) {
         unreadable_ = false;  // none earned yet
         return;
     }
     // What the player earned may be in it, unseen: no store of this run replaces it.
-    const std::string why = status == Status::NOT_REGULAR_FILE ? "not a file"
-                            : status == Status::TOO_LARGE
-                                ? std::to_string(size) + " bytes or more, over its bound of " +
-                                      std::to_string(engine::FileUtils::kMaxReadBytes)
-                                : (error != 0 ? std::strerror(error) : "unknown error");
     engine::log("GCManager_ios: %s is there but cannot be read (%s): it is left as it is",
-                path.c_str(), why.c_str());
+                path.c_str(),
+                engine::refusalReason(status, size, engine::FileUtils::kMaxReadBytes, error)
+                    .c_str());
     unreadable_ = true;
 }
 
