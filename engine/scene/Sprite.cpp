@@ -167,6 +167,11 @@ Sprite::Sprite()
 
 Sprite::~Sprite()
 {
+    // A caller may hold a batched sprite past its leaving the batch's tree (or a letter the
+    // batch was only lent); the batch node must not keep a pointer to it.
+    if (batchNode_ != nullptr) {
+        batchNode_->forgetSprite(this);
+    }
     freeSliceBuffers();
     if (spriteFrame_ != nullptr) {
         spriteFrame_->release();
@@ -201,7 +206,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
     const bool result = Node::init();
-    batchNode_ = nullptr;
+    bindBatch(nullptr);
     recursiveDirty_ = false;
     setDirty(false);
     opacityModifyRGB_ = true;
@@ -878,20 +883,41 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
-    batchNode_ = batchNode;
     if (batchNode != nullptr) {
+        bindBatch(batchNode);
         renderMode_ = RenderMode::BATCHED_QUAD;
         transformToBatch_ = Mat4::IDENTITY;
         textureAtlas_ = batchNode->getTextureAtlas();
         return;
     }
+    leaveBatch();
+    setDirty(false);
+}
+
+void Sprite::bindBatch(SpriteBatchNode* batchNode)
+{
+    if (batchNode_ == batchNode) {
+        return;
+    }
+    if (batchNode_ != nullptr) {
+        batchNode_->boundSprites_.erase(this);
+    }
+    batchNode_ = batchNode;
+    if (batchNode_ != nullptr) {
+        batchNode_->boundSprites_.insert(this);
+    }
+}
+
+void Sprite::leaveBatch()
+{
+    bindBatch(nullptr);
     if (renderMode_ != RenderMode::NINE_SLICE) {
         renderMode_ = RenderMode::QUAD;
     }
     atlasIndex_ = -1;
     textureAtlas_ = nullptr;
     recursiveDirty_ = false;
-    setDirty(false);
+    dirty_ = false;
     resetQuadVertices();
     if (renderMode_ == RenderMode::QUAD) {
         mesh_.setQuad(&quad_);

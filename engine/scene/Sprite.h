@@ -186,10 +186,18 @@ private:
     void allocateSliceBuffers();
     void freeSliceBuffers();
     void resetQuadVertices();
+    // The one place that changes batchNode_: the batch node lists every sprite that points at
+    // it, so that whichever of the two goes first can clear the other's pointer.
+    void bindBatch(SpriteBatchNode* batchNode);
+    // Draws on its own again. Calls nothing virtual: the batch node's destructor calls it for
+    // every sprite it lists, and no caller's code may run while a node is being freed.
+    void leaveBatch();
+
+    friend class SpriteBatchNode;
 
     TextureAtlas* textureAtlas_ = nullptr;  // weak: the batch node's atlas while batched
     int64_t atlasIndex_ = -1;
-    SpriteBatchNode* batchNode_ = nullptr;  // weak: the batch node holds this sprite
+    SpriteBatchNode* batchNode_ = nullptr;  // weak: the batch node lists this sprite
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool shouldBeHidden_ = false;

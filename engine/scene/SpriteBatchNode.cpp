@@ -44,6 +44,13 @@ SpriteBatchNode::SpriteBatchNode() = default;
 
 SpriteBatchNode::~SpriteBatchNode()
 {
+    // The children are let go of only after this body, and a caller may hold any sprite that
+    // points here: none may keep this node or its atlas once they are freed.
+    const std::vector<Sprite*> bound(boundSprites_.begin(), boundSprites_.end());
+    for (Sprite* sprite : bound) {
+        sprite->leaveBatch();
+    }
+    descendants_.clear();
     if (textureAtlas_ != nullptr) {
         textureAtlas_->release();
     }
@@ -71,6 +78,10 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity)
     }
     if (!atlastexture::replaceAtlas(textureAtlas_, texture, capacity)) {
         return false;
+    }
+    // A second init replaces the atlas under sprites already batched here.
+    for (Sprite* sprite : boundSprites_) {
+        sprite->textureAtlas_ = textureAtlas_;
     }
     updateBlendFunc();
     children_.reserve(capacity);
@@ -218,6 +229,16 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
             removeSpriteFromAtlas(childSprite);
         }
     }
+}
+
+void SpriteBatchNode::forgetSprite(Sprite* sprite)
+{
+    // Only a sprite given its slots by appendChild owns one; a sprite lent a slot by
+    // insertSpriteQuad (a label's reused letter) leaves the quads it wrote to their owner.
+    if (std::find(descendants_.begin(), descendants_.end(), sprite) != descendants_.end()) {
+        removeSpriteFromAtlas(sprite);
+    }
+    sprite->bindBatch(nullptr);
 }
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup)

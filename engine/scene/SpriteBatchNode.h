@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -82,11 +83,18 @@ private:
     void placeAt(Sprite* sprite, int64_t* index);
     void swapSlots(Sprite* sprite, int64_t oldIndex, int64_t newIndex);
     void addChildToBatch(Node* child, bool added);
+    // Called by a sprite's destructor while it still points at this node.
+    void forgetSprite(Sprite* sprite);
+
+    friend class Sprite;
 
     TextureAtlas* textureAtlas_ = nullptr;  // owned (a retained Ref)
     BlendFunc blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand batchCommand_;
     std::vector<Sprite*> descendants_;  // weak: the child tree retains them
+    // weak: every sprite whose batch node is this one (the descendants, and any sprite lent a
+    // slot by insertSpriteQuad); kept by Sprite::bindBatch, so either side may go first.
+    std::unordered_set<Sprite*> boundSprites_;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/foundation/EventTouch.h"
 #include "engine/foundation/PoolManager.h"
 #include "engine/foundation/Touch.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerMultiplex.h"
@@ -23,6 +24,8 @@
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneHooks.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
 #include "tests/support/DirectorFixture.h"
 #include "tests/support/RowNames.h"
 
@@ -149,6 +152,14 @@ public:
     // Empties the autorelease pool, as the end of a frame does: from here on the tree alone
     // keeps the row's nodes.
     void dropLooseReferences() { PoolManager::getInstance()->getCurrentPool()->clear(); }
+
+    // A texture with no pixels, enough for sprites to share with a batch node.
+    static Texture2D* blankTexture()
+    {
+        auto* texture = new Texture2D();
+        texture->autorelease();
+        return texture;
+    }
 
     std::ptrdiff_t ownChildren = 0;
     Touch* finger = nullptr;
@@ -312,6 +323,29 @@ private:
     int* deletions_ = nullptr;
 };
 
+// A sprite whose destructor does what a caller may do as it goes: it adds a child to itself.
+class SpriteAddsAChildAsItGoes : public Sprite {
+public:
+    static SpriteAddsAChildAsItGoes* create(Texture2D* texture, int* deletions)
+    {
+        auto* sprite = new SpriteAddsAChildAsItGoes();
+        sprite->initWithTexture(texture);
+        sprite->deletions_ = deletions;
+        sprite->autorelease();
+        return sprite;
+    }
+
+protected:
+    ~SpriteAddsAChildAsItGoes() override
+    {
+        addChild(Node::create());
+        ++*deletions_;
+    }
+
+private:
+    int* deletions_ = nullptr;
+};
+
 struct HostileRow {
     const char* name;
     std::function<void(HostileCallerTest& t)> run;
@@ -338,6 +372,58 @@ const HostileRow kHostileRows[] = {
              scene->removeAllChildren();
          }
          EXPECT_EQ(deletions, 2);
+     }},
+    // The fuzzer's script: make a batch node full of sprites, arm one sprite's destructor,
+    // before the base call, to make a node into it; then the world goes. The batch node's own
+    // destructor runs before its children are let go of, so the sprite reached it freed.
+    {"destructor: a batched sprite adds a child to itself after its batch node went",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         int deletions = 0;
+         SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(t.blankTexture());
+         ASSERT_NE(batch, nullptr);
+         for (int i = 0; i < 3; ++i) {
+             auto* sprite = SpriteAddsAChildAsItGoes::create(batch->getTexture(), &deletions);
+             batch->addChild(sprite);
+             sprite->addChild(SpriteAddsAChildAsItGoes::create(batch->getTexture(), &deletions));
+         }
+         ASSERT_EQ(batch->getDescendants().size(), 6U);
+         scene->addChild(batch);
+         t.dropLooseReferences();
+         scene->removeAllChildren();
+         EXPECT_EQ(deletions, 6);
+     }},
+    // A caller keeps a batched sprite, and one lent a slot as a label lends its reused letter,
+    // past the batch node: both draw on their own afterwards.
+    {"a sprite kept past its batch node draws on its own",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(t.blankTexture());
+         ASSERT_NE(batch, nullptr);
+         batch->retain();
+         Sprite* kept = Sprite::createWithTexture(batch->getTexture());
+         Sprite* lent = Sprite::createWithTexture(batch->getTexture());
+         kept->retain();
+         lent->retain();
+         batch->addChild(kept);
+         batch->insertSpriteQuad(lent, 0);
+         ASSERT_EQ(kept->getBatchNode(), batch);
+         ASSERT_EQ(lent->getBatchNode(), batch);
+         scene->addChild(batch);
+         batch->release();
+         scene->removeAllChildren();
+         t.dropLooseReferences();
+         for (Sprite* sprite : {kept, lent}) {
+             EXPECT_EQ(sprite->getBatchNode(), nullptr);
+             EXPECT_EQ(sprite->getTextureAtlas(), nullptr);
+             sprite->addChild(Sprite::createWithTexture(sprite->getTexture()));
+             sprite->setPosition(Vec2(10.0f, 10.0f));
+             sprite->getDescription();
+             scene->addChild(sprite);
+         }
+         t.frame();
+         kept->release();
+         lent->release();
      }},
     {"addChild: the child's enter removes the child",
      [](HostileCallerTest& t) {
