@@ -69,6 +69,9 @@ void TransitionScene::sceneOrder()
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
+    if (!standsIn_) {
+        return;
+    }
     if (isInSceneOnTop_) {
         outScene_->visit(renderer, transform, flags);
         inScene_->visit(renderer, transform, flags);
@@ -81,6 +84,12 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 void TransitionScene::onEnter()
 {
     Scene::onEnter();
+    // Decided at the enter, not at the exit: by its exit the director may run another scene
+    // already, and this transition still has to stop the scenes it started.
+    standsIn_ = Director::getInstance()->getRunningScene() == this;
+    if (!standsIn_) {
+        return;
+    }
     getEventDispatcher()->setEnabled(false);
     if (outScene_->isRunning()) {
         outScene_->onExitTransitionDidStart();
@@ -91,6 +100,9 @@ void TransitionScene::onEnter()
 void TransitionScene::onExit()
 {
     Scene::onExit();
+    if (!standsIn_) {
+        return;
+    }
     getEventDispatcher()->setEnabled(true);
     // Only what still runs is told: a transition told of its exit without having run (the
     // director's notification node at its end) or told twice stands in for nothing, and
@@ -109,6 +121,9 @@ void TransitionScene::onExit()
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
+    if (!standsIn_) {
+        return;
+    }
     Director* director = Director::getInstance();
     if (inSceneTakesOver()) {
         if (handedOver_ ? isSendCleanupToScene_ : director->isSendCleanupToScene()) {
@@ -133,6 +148,9 @@ bool TransitionScene::inSceneTakesOver() const
 
 void TransitionScene::finish()
 {
+    if (!standsIn_) {
+        return;
+    }
     resetScene(inScene_, true);
     resetScene(outScene_, false);
     schedule(static_cast<SchedulerSelector>(&TransitionScene::setNewScene), 0.0f);
@@ -155,6 +173,9 @@ void TransitionScene::setNewScene(float /*dt*/)
 
 void TransitionScene::hideOutShowIn()
 {
+    if (!standsIn_) {
+        return;
+    }
     inScene_->setVisible(true);
     outScene_->setVisible(false);
 }

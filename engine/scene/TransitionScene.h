@@ -8,6 +8,11 @@ namespace engine {
 // from one to the other: it draws both, drives their enter and exit calls itself (the
 // director leaves them to it), keeps input off meanwhile, and at the end hands the incoming
 // scene to the director.
+//
+// It does all that only while it stands in for them: from an enter as the director's
+// running scene. One a caller enters any other way (added as a child of a running node)
+// would act on the director's running scene from inside it, stop it and draw it within
+// itself; such a transition leaves both scenes alone and draws neither.
 class TransitionScene : public Scene {
 public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -38,6 +43,7 @@ protected:
     bool isInSceneOnTop_ = false;
     bool isSendCleanupToScene_ = false;  // the director's cleanup-on-switch when handed over
     bool handedOver_ = false;            // the incoming scene was given to the director
+    bool standsIn_ = false;  // entered as the director's running scene; see the class comment
 
 private:
     void setNewScene(float dt);

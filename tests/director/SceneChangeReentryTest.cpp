@@ -479,6 +479,37 @@ const DirectorRow kDirectorRows[] = {
          EXPECT_EQ(t.counts["b"]["enter"], 1);
          EXPECT_EQ(t.counts["b"]["exit"], 1);
      }},
+    // A caller adds a transition, made from the running scene, as a child of that scene and
+    // lets its fade run out, then takes it out. Only the director's running transition stands
+    // in for its scenes: this one must not start, stop, hide or draw the scene that holds it.
+    {"a transition added as a child leaves the running scene alone",
+     [](DirectorHostileCallers& t) {
+         HookedScene* a = HookedScene::create("a", &t.counts);
+         t.runScene(a);
+         HookedScene* b = HookedScene::create("b", &t.counts);
+         b->retain();  // the transition alone holds it otherwise
+         TransitionScene* fade = TransitionFade::create(0.5f, b);
+         ASSERT_EQ(fade->getOutScene(), a);
+         a->addChild(fade);
+         for (int i = 0; i < 4; ++i) {
+             t.frame(0.3f);
+         }
+         EXPECT_TRUE(t.director->getEventDispatcher()->isEnabled());
+         EXPECT_TRUE(a->isVisible());
+         fade->removeFromParent();
+         t.frame(0.3f);
+         ASSERT_EQ(t.director->getRunningScene(), a);
+         EXPECT_TRUE(a->isRunning());
+         EXPECT_TRUE(a->isVisible());
+         EXPECT_TRUE(t.director->getEventDispatcher()->isEnabled());
+         EXPECT_EQ(t.counts["a"], (HookedScene::Counts{{"enter", 1}, {"entered", 1}}));
+         EXPECT_EQ(t.counts["b"], (HookedScene::Counts{}));
+         EXPECT_FALSE(b->isRunning());
+         b->release();
+         t.director->end();
+         t.frame();
+         EXPECT_EQ(t.counts["a"]["exit"], 1);
+     }},
     // The fuzzer's script: arm the cleanup of the running scene, after the base call, to run
     // an acting action on itself; then the script ends (the director ended and purged).
     {"director reset: the running scene's cleanup runs an action on the scene",
