@@ -36,7 +36,16 @@ namespace engine {
 //     own adds, removes and walks them through Node's steps (enterIfRunning, detachFromList,
 //     forEachChildIn), which keep that order whatever the hooks do meanwhile: a node is told
 //     of enter or exit only through Node::tellEnter and Node::tellExit, which leave a node
-//     whose own enter or exit is under way to that call, and settle it after the hook.
+//     whose own enter or exit is under way to that call, and settle it after the hook;
+//   - an object holds the parts it made and points at (a widget's inner container, bars,
+//     backgrounds, indicator, a field's text sprite) for its whole life, letting go only in its
+//     destructor or as it replaces the part (a Retained member, Retained.h, does both): the
+//     public API lets a caller take any child out of the tree, and the object then goes on
+//     with a detached node that lives, never with freed memory; it does not put the part back;
+//   - a part that points back at its owner without holding it is listed by the owner, which
+//     clears that pointer in its destructor before anything is freed (the part takes itself
+//     off the list in its own): a caller may keep a part past its owner, and the part then
+//     reaches nothing of it.
 // RefHold still holds an object for a call made where no scope is open. Each area's table of
 // hostile callers, and the engine callers fuzzer (fuzz/), try every kind of call-out.
 

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Rect.h"
+#include "engine/foundation/Retained.h"
 #include "engine/platform/FontDefinition.h"
 #include "engine/scene/Node.h"
 
@@ -145,7 +146,7 @@ protected:
     bool autocorrection_ = true;
     int capitalization_ = 0;
     bool firstResponder_ = false;
-    Sprite* textSprite_ = nullptr;  // weak: a child
+    Retained<Sprite> textSprite_;  // retained: a child a caller may take out
 
 private:
     class KeyboardReceiver;

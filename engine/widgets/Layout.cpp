@@ -47,13 +47,7 @@ Layout* Layout::create()
 
 Layout::Layout() : stencilStateManager_(std::make_unique<StencilStateManager>()) {}
 
-Layout::~Layout()
-{
-    if (clippingStencil_ != nullptr) {
-        clippingStencil_->release();
-        clippingStencil_ = nullptr;
-    }
-}
+Layout::~Layout() = default;
 
 bool Layout::init()
 {
@@ -375,7 +369,6 @@ void Layout::setClippingEnabled(bool enabled)
         if (clippingStencil_ == nullptr) {
             return;
         }
-        clippingStencil_->retain();
         clippingStencil_->setGlobalZOrder(getGlobalZOrder());
         if (running_) {
             enterUnlessRunning(clippingStencil_);
@@ -383,7 +376,6 @@ void Layout::setClippingEnabled(bool enabled)
         setStencilClippingSize();
     } else if (clippingStencil_ != nullptr) {
         exitIfRunning(clippingStencil_);
-        clippingStencil_->release();
         clippingStencil_ = nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Rect.h"
+#include "engine/foundation/Retained.h"
 #include "engine/foundation/Vector.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
@@ -155,7 +156,7 @@ protected:
     Widget* widgetLevelAnswer(FocusDirection direction, Widget* current);
 
     bool backGroundScale9Enabled_ = false;
-    Scale9Sprite* backGroundImage_ = nullptr;  // weak: a protected child
+    Retained<Scale9Sprite> backGroundImage_;  // retained: a protected child
     std::string backGroundImageFileName_;
     Rect backGroundImageCapInsets_;
     BackGroundColorType colorType_ = BackGroundColorType::NONE;
@@ -163,8 +164,8 @@ protected:
     Size backGroundImageTextureSize_;
     Color3B backGroundImageColor_ = Color3B::WHITE;
     uint8_t backGroundImageOpacity_ = 255;
-    LayerColor* colorRender_ = nullptr;        // weak: a protected child
-    LayerGradient* gradientRender_ = nullptr;  // weak: a protected child
+    Retained<LayerColor> colorRender_;        // retained: a protected child
+    Retained<LayerGradient> gradientRender_;  // retained: a protected child
     Color3B cColor_ = Color3B::WHITE;
     Color3B gStartColor_ = Color3B::WHITE;
     Color3B gEndColor_ = Color3B::WHITE;
@@ -173,7 +174,7 @@ protected:
     bool clippingEnabled_ = false;
     Type layoutType_ = Type::ABSOLUTE;
     ClippingType clippingType_ = ClippingType::STENCIL;
-    DrawNode* clippingStencil_ = nullptr;  // retained
+    Retained<DrawNode> clippingStencil_;  // retained, drawn by the layout outside any list
     bool scissorOldState_ = false;
     Rect clippingOldRect_;
     Rect clippingRect_;

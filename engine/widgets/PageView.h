@@ -62,7 +62,7 @@ protected:
     // The index of the page at the view's centre, -1 without pages.
     std::ptrdiff_t centerPageIndex();
 
-    PageViewIndicator* indicator_ = nullptr;  // weak: a child of the view
+    Retained<PageViewIndicator> indicator_;  // retained: a protected child
     Vec2 indicatorPositionAsAnchor_{0.5f, 0.1f};
     std::ptrdiff_t currentPageIndex_ = -1;
     float childFocusCancelOffset_ = kChildFocusCancelOffset;

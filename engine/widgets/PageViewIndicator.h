@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/foundation/Color.h"
+#include "engine/foundation/Retained.h"
 #include "engine/foundation/Vector.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Sprite.h"
@@ -59,7 +60,7 @@ protected:
 
     int direction_ = kHorizontal;
     Vector<Sprite*> indexNodes_;                     // in page order
-    Sprite* currentIndexNode_ = nullptr;             // weak: a protected child
+    Retained<Sprite> currentIndexNode_;              // retained: a protected child
     Sprite* currentOverlappingIndexNode_ = nullptr;  // weak: held by indexNodes_
     float spaceBetweenIndexNodes_ = kDefaultSpace;   // points
     float indexNodesScale_ = 1.0f;

@@ -35,8 +35,18 @@ ScrollViewBar* ScrollViewBar::create(ScrollView* parent, int direction)
 ScrollViewBar::ScrollViewBar(ScrollView* parent, int direction)
     : scrollView_(parent), direction_(direction)
 {
+    if (scrollView_ != nullptr) {
+        scrollView_->bindBar(this);
+    }
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
+}
+
+ScrollViewBar::~ScrollViewBar()
+{
+    if (scrollView_ != nullptr) {
+        scrollView_->unbindBar(this);
+    }
 }
 
 bool ScrollViewBar::init()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Retained.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/scene/ProtectedNode.h"
 
@@ -55,18 +56,22 @@ public:
     uint8_t getShownOpacity() const { return ProtectedNode::getOpacity(); }
 
 protected:
+    // Tells the view of this bar, so that whichever of the two goes first clears the other.
     ScrollViewBar(ScrollView* parent, int direction);
+    ~ScrollViewBar() override;
 
     void setLength(float length);
     void processAutoHide(float deltaTime);
     // The opacity that is shown, as opposed to the stored one.
     void showOpacity(uint8_t opacity) { ProtectedNode::setOpacity(opacity); }
 
-    ScrollView* scrollView_ = nullptr;  // weak: the scroll view owns this bar
+    // weak: the view lists this bar and clears this as it goes, so a bar a caller keeps past
+    // its view reads nothing of it
+    ScrollView* scrollView_ = nullptr;
     int direction_ = kVertical;
-    Sprite* upperHalfCircle_ = nullptr;  // weak: protected children
-    Sprite* lowerHalfCircle_ = nullptr;
-    Sprite* body_ = nullptr;
+    Retained<Sprite> upperHalfCircle_;  // retained: protected children
+    Retained<Sprite> lowerHalfCircle_;
+    Retained<Sprite> body_;
     uint8_t opacity_ = kDefaultOpacity;
     float marginFromBoundary_ = kDefaultMargin;
     float marginForLength_ = kDefaultMargin;
@@ -74,6 +79,9 @@ protected:
     bool autoHideEnabled_ = true;
     float autoHideTime_ = kDefaultAutoHideTime;
     float autoHideRemainingTime_ = 0.0f;
+
+private:
+    friend class ScrollView;
 };
 
 }  // namespace ui

@@ -1,8 +1,9 @@
 #include "engine/widgets/TextEditBox.h"
 
-#include <new>
-
 #include "engine/foundation/CallbackGuards.h"
+#include "engine/widgets/UIEditBoxImplIOS_objc.h"
+
+#include <new>
 
 namespace engine {
 namespace ui {
@@ -30,6 +31,13 @@ TextEditBox::~TextEditBox()
 void TextEditBox::setImpl(std::unique_ptr<TextEditBoxImpl> impl)
 {
     impl_ = std::move(impl);
+}
+
+TextEditBoxImpl::~TextEditBoxImpl()
+{
+    for (UIEditBoxImplIOS_objc* editor : editors_) {
+        editor->editBox_ = nullptr;
+    }
 }
 
 // No script engine is registered in this program, so the script events of these callbacks

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace ui {
@@ -23,6 +24,7 @@ public:
 };
 
 class TextEditBoxImpl;
+class UIEditBoxImplIOS_objc;
 
 // The text-entry widget: the editing happens in a field laid over the GL view by its
 // implementation object; this class holds the delegate and the script handler.
@@ -52,7 +54,10 @@ protected:
 class TextEditBoxImpl {
 public:
     explicit TextEditBoxImpl(TextEditBox* editBox) : editBox_(editBox) {}
-    virtual ~TextEditBoxImpl() = default;
+    // Clears the pointer of every editor still made for it, which a caller may keep.
+    virtual ~TextEditBoxImpl();
+    TextEditBoxImpl(const TextEditBoxImpl&) = delete;
+    TextEditBoxImpl& operator=(const TextEditBoxImpl&) = delete;
 
     // Negative: no limit. Counted in code points.
     virtual int maxLength() const { return maxLength_; }
@@ -74,6 +79,12 @@ protected:
     std::string text_;
     TextEditBox* editBox_ = nullptr;  // weak: the box owns this object
     int maxLength_ = -1;
+
+private:
+    friend class UIEditBoxImplIOS_objc;
+    // weak: every editor made for this object; each takes itself off as it goes or is given
+    // another, and the destructor clears their pointers to this
+    std::vector<UIEditBoxImplIOS_objc*> editors_;
 };
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/widgets/TextEditBox.h"
 
+#include <algorithm>
 #include <new>
 
 namespace engine {
@@ -39,7 +40,7 @@ bool UIEditBoxImplIOS_objc::initWithFrame(const Rect& frameRect, TextEditBoxImpl
     editState_ = false;
     returnPressed_ = false;
     frameRect_ = frameRect;
-    editBox_ = editBox;
+    setEditBox(editBox);
     dataInputMode_ = kInputFlagLowercaseAllCharacters;
     keyboardReturnType_ = kReturnDefault;
     createMultiLineTextField();
@@ -48,12 +49,28 @@ bool UIEditBoxImplIOS_objc::initWithFrame(const Rect& frameRect, TextEditBoxImpl
 
 UIEditBoxImplIOS_objc::~UIEditBoxImplIOS_objc()
 {
+    setEditBox(nullptr);
     if (textInput_ != nullptr) {
         textInput_->eb_setDelegate(nullptr);
         textInput_->resignFirstResponder();
         detachFieldFromScene();
         textInput_->release();
         textInput_ = nullptr;
+    }
+}
+
+void UIEditBoxImplIOS_objc::setEditBox(TextEditBoxImpl* editBox)
+{
+    if (editBox == editBox_) {
+        return;
+    }
+    if (editBox_ != nullptr) {
+        auto& editors = editBox_->editors_;
+        editors.erase(std::remove(editors.begin(), editors.end(), this), editors.end());
+    }
+    editBox_ = editBox;
+    if (editBox_ != nullptr) {
+        editBox_->editors_.push_back(this);
     }
 }
 

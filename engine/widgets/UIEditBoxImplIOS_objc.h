@@ -89,7 +89,7 @@ public:
     int getEndAction() const;
 
     TextEditBoxImpl* editBox() const { return editBox_; }
-    void setEditBox(TextEditBoxImpl* editBox) { editBox_ = editBox; }
+    void setEditBox(TextEditBoxImpl* editBox);
     const Rect& frameRect() const { return frameRect_; }
     void setFrameRect(const Rect& rect) { frameRect_ = rect; }
     int32_t dataInputMode() const { return dataInputMode_; }
@@ -121,8 +121,13 @@ protected:
     int32_t dataInputMode_ = kInputFlagLowercaseAllCharacters;
     int32_t keyboardReturnType_ = kReturnDefault;
     EBTextField* textInput_ = nullptr;  // retained
-    TextEditBoxImpl* editBox_ = nullptr;  // weak: the implementation outlives this object
+    // weak: the implementation lists this editor and clears this as it goes, so an editor a
+    // caller keeps past its edit box reaches nothing
+    TextEditBoxImpl* editBox_ = nullptr;
     Rect frameRect_;
+
+private:
+    friend class TextEditBoxImpl;
 };
 
 }  // namespace ui

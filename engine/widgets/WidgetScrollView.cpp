@@ -11,6 +11,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/widgets/ScrollViewBar.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -75,7 +76,25 @@ ScrollView::ScrollView()
     propagateTouchEvents_ = false;
 }
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView()
+{
+    // Before anything is freed: a bar a caller kept (or will free later) must not reach this
+    // view. The parts themselves are let go of after this body, by their holders.
+    for (ScrollViewBar* bar : boundBars_) {
+        bar->scrollView_ = nullptr;
+    }
+    boundBars_.clear();
+}
+
+void ScrollView::bindBar(ScrollViewBar* bar)
+{
+    boundBars_.push_back(bar);
+}
+
+void ScrollView::unbindBar(ScrollViewBar* bar)
+{
+    boundBars_.erase(std::remove(boundBars_.begin(), boundBars_.end(), bar), boundBars_.end());
+}
 
 bool ScrollView::init()
 {

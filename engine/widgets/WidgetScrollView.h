@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/foundation/Color.h"
+#include "engine/foundation/Retained.h"
 #include "engine/widgets/Layout.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace ui {
@@ -210,7 +212,7 @@ protected:
     static constexpr int kMoveLeft = 2;
     static constexpr int kMoveRight = 3;
 
-    Layout* innerContainer_ = nullptr;  // weak: a protected child
+    Retained<Layout> innerContainer_;  // retained: a protected child a caller may take out
     Direction direction_ = Direction::VERTICAL;
     float topBoundary_ = 0.0f;  // points, in the view's own space
     float bottomBoundary_ = 0.0f;
@@ -237,11 +239,21 @@ protected:
     Vec2 outOfBoundaryAmount_;
     bool outOfBoundaryAmountDirty_ = true;
     bool scrollBarEnabled_ = true;
-    ScrollViewBar* verticalScrollBar_ = nullptr;    // weak: a protected child
-    ScrollViewBar* horizontalScrollBar_ = nullptr;  // weak: a protected child
+    Retained<ScrollViewBar> verticalScrollBar_;    // retained: a protected child
+    Retained<ScrollViewBar> horizontalScrollBar_;  // retained: a protected child
     Ref* scrollEventTarget_ = nullptr;  // weak: the listener's owner outlives the view
     ScrollViewEventSelector scrollEventSelector_ = nullptr;
     ScrollViewCallback eventCallback_;
+
+private:
+    friend class ScrollViewBar;
+    // Called by a bar as it is made for this view and as it goes.
+    void bindBar(ScrollViewBar* bar);
+    void unbindBar(ScrollViewBar* bar);
+
+    // weak: every bar made for this view (its own two, and any a caller made); each takes
+    // itself off as it goes, and the view's destructor clears their pointers to it
+    std::vector<ScrollViewBar*> boundBars_;
 };
 
 }  // namespace ui

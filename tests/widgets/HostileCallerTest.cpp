@@ -14,9 +14,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/scene/LayerColor.h"
+#include "engine/widgets/EBTextInput.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
 #include "engine/widgets/PageView.h"
+#include "engine/widgets/PageViewIndicator.h"
+#include "engine/widgets/Scale9Sprite.h"
+#include "engine/widgets/ScrollViewBar.h"
 #include "engine/widgets/TableView.h"
 #include "engine/widgets/TextEditBox.h"
 #include "engine/widgets/UIEditBoxImplIOS_objc.h"
@@ -880,6 +885,277 @@ void editorLetGo(Stage& stage)
     box->release();
 }
 
+// ---- the parts a widget made: a caller takes one out of the tree, or keeps one past the widget
+// (a protected child leaves only through its parent's protected-child calls: removeFromParent
+// looks among the ordinary children)
+
+// A vertical scroll view of 100 x 100 over content of 100 x 300, in the scene and laid out.
+WidgetScroll* scrollingView(Stage& stage)
+{
+    WidgetScroll* view = WidgetScroll::create();
+    view->setContentSize(Size(100.0f, 100.0f));
+    view->setInnerContainerSize(Size(100.0f, 300.0f));
+    stage.scene->addChild(view);
+    stage.frames(1);
+    return view;
+}
+
+void takeEveryPart(WidgetScroll* view)
+{
+    view->removeAllProtectedChildren();
+}
+void takeTheInnerContainer(WidgetScroll* view)
+{
+    view->removeProtectedChild(view->getInnerContainer());
+}
+void takeTheScrollBar(WidgetScroll* view)
+{
+    view->removeProtectedChild(view->getVerticalScrollBar());
+}
+void takeTheScrollBarsParts(WidgetScroll* view)
+{
+    view->getVerticalScrollBar()->removeAllProtectedChildren();
+}
+
+void jumpToTheBottom(WidgetScroll* view, Stage&)
+{
+    view->jumpToBottom();
+}
+void scrollToTheBottom(WidgetScroll* view, Stage& stage)
+{
+    view->scrollToBottom(0.1f, false);
+    stage.frames(10);
+}
+void dragUp(WidgetScroll*, Stage&)
+{
+    Finger finger(1);
+    finger.down(50.0f, 50.0f);
+    finger.move(50.0f, 50.0f + widgettest::kPastThreshold);
+    finger.move(50.0f, 50.0f + 2.0f * widgettest::kPastThreshold);
+    finger.up();
+}
+void addAChild(WidgetScroll* view, Stage& stage)
+{
+    view->addChild(Widget::create());
+    stage.frames(1);
+}
+void resize(WidgetScroll* view, Stage& stage)
+{
+    view->setContentSize(Size(80.0f, 120.0f));
+    stage.frames(1);
+}
+void cloneTheView(WidgetScroll* view, Stage&)
+{
+    EXPECT_NE(view->clone(), nullptr);
+}
+void dropTheView(WidgetScroll* view, Stage& stage)
+{
+    view->removeFromParent();
+    stage.frames(1);
+}
+
+// Takes parts out of a widget, lets a frame pass (which frees them unless the widget holds
+// them), then uses the widget: it goes on with its parts detached, reading no freed memory and
+// putting nothing back. The row's own reference ends last, so that a widget the use dropped
+// is freed by its release.
+template <class Made, void (*TakeOut)(Made*), void (*Use)(Made*, Stage&)>
+void partsTakenOutThen(Stage& stage, Made* widget)
+{
+    TakeOut(widget);
+    stage.frames(1);
+    const std::ptrdiff_t left = widget->getProtectedChildren().size();
+    widget->retain();
+    Use(widget, stage);
+    EXPECT_EQ(widget->getProtectedChildren().size(), left);
+    widget->release();
+}
+
+template <void (*TakeOut)(WidgetScroll*), void (*Use)(WidgetScroll*, Stage&)>
+void scrollViewPartTakenOutThen(Stage& stage)
+{
+    partsTakenOutThen<WidgetScroll, TakeOut, Use>(stage, scrollingView(stage));
+}
+
+// A layout of 100 x 100 in the scene with a background part of each kind it makes.
+Layout* backgroundLayout(Stage& stage, Layout::BackGroundColorType colorType)
+{
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(100.0f, 100.0f));
+    layout->setBackGroundColorType(colorType);
+    layout->setBackGroundImageScale9Enabled(true);
+    stage.scene->addChild(layout);
+    stage.frames(1);
+    return layout;
+}
+
+void takeTheColor(Layout* layout)
+{
+    layout->removeProtectedChild(layout->getBackGroundColorRender());
+}
+void takeTheGradient(Layout* layout)
+{
+    layout->removeProtectedChild(layout->getBackGroundGradientRender());
+}
+void takeTheImage(Layout* layout)
+{
+    layout->removeProtectedChild(layout->getBackGroundImage());
+}
+void takeEveryBackground(Layout* layout)
+{
+    layout->removeAllProtectedChildren();
+}
+
+void resizeTheLayout(Layout* layout, Stage& stage)
+{
+    layout->setContentSize(Size(150.0f, 50.0f));
+    stage.frames(1);
+}
+void recolour(Layout* layout, Stage&)
+{
+    layout->setBackGroundColor(Color3B::RED);
+    layout->setBackGroundColor(Color3B::RED, Color3B::BLUE);
+    layout->setBackGroundColorOpacity(100);
+    layout->setBackGroundColorVector(Vec2(1.0f, 0.0f));
+    layout->setBackGroundImageCapInsets(Rect(1.0f, 1.0f, 2.0f, 2.0f));
+}
+void dropTheLayout(Layout* layout, Stage& stage)
+{
+    layout->removeFromParent();
+    stage.frames(1);
+}
+
+template <Layout::BackGroundColorType ColorType, void (*TakeOut)(Layout*),
+          void (*Use)(Layout*, Stage&)>
+void backgroundTakenOutThen(Stage& stage)
+{
+    partsTakenOutThen<Layout, TakeOut, Use>(stage, backgroundLayout(stage, ColorType));
+}
+
+// A page view of 100 x 100 with two pages and its dots, in the scene.
+PageView* pagesWithDots(Stage& stage)
+{
+    PageView* pages = PageView::create();
+    pages->setContentSize(Size(100.0f, 100.0f));
+    pages->setIndicatorEnabled(true);
+    pages->addPage(Widget::create());
+    pages->addPage(Widget::create());
+    stage.scene->addChild(pages);
+    stage.frames(1);
+    return pages;
+}
+
+void takeTheIndicator(PageView* pages)
+{
+    pages->removeProtectedChild(pages->getIndicator());
+}
+void takeEveryPagePart(PageView* pages)
+{
+    pages->removeAllProtectedChildren();
+}
+void takeTheIndicatorsMarker(PageView* pages)
+{
+    pages->getIndicator()->removeAllProtectedChildren();
+}
+
+void addAPage(PageView* pages, Stage& stage)
+{
+    pages->addPage(Widget::create());
+    stage.frames(1);
+}
+void turnThePage(PageView* pages, Stage& stage)
+{
+    pages->scrollToItem(1);
+    stage.frames(90);
+}
+void turnTheDirection(PageView* pages, Stage& stage)
+{
+    pages->setDirection(WidgetScroll::Direction::VERTICAL);
+    pages->setIndicatorPositionAsAnchorPoint(Vec2(0.5f, 0.5f));
+    stage.frames(1);
+}
+void dotsOffThenDrop(PageView* pages, Stage& stage)
+{
+    pages->setIndicatorEnabled(false);
+    pages->removeFromParent();
+    stage.frames(1);
+}
+
+template <void (*TakeOut)(PageView*), void (*Use)(PageView*, Stage&)>
+void pagePartTakenOutThen(Stage& stage)
+{
+    partsTakenOutThen<PageView, TakeOut, Use>(stage, pagesWithDots(stage));
+}
+
+// A scroll bar a caller kept past its view: what it is asked afterwards reaches no view.
+void scrollBarKeptPastItsView(Stage& stage)
+{
+    WidgetScroll* view = scrollingView(stage);
+    engine::ui::ScrollViewBar* bar = view->getVerticalScrollBar();
+    bar->retain();
+    view->removeFromParent();
+    stage.frames(1);  // the view is freed
+    const Vec2 place = bar->getPosition();
+    bar->onScrolled(Vec2(0.0f, 10.0f));
+    EXPECT_TRUE(bar->getPosition().equals(place));  // nothing to follow
+    bar->onTouchBegan();
+    bar->onTouchEnded();
+    stage.scene->addChild(bar);  // shown where the caller puts it, on its own
+    stage.frames(2);
+    bar->removeFromParent();
+    bar->release();
+}
+
+// A bar a caller made for a view and put elsewhere, kept past the view.
+void madeScrollBarKeptPastItsView(Stage& stage)
+{
+    WidgetScroll* view = scrollingView(stage);
+    engine::ui::ScrollViewBar* bar =
+        engine::ui::ScrollViewBar::create(view, engine::ui::ScrollViewBar::kVertical);
+    stage.scene->addChild(bar);
+    view->removeFromParent();
+    stage.frames(1);
+    bar->onScrolled(Vec2());
+    EXPECT_EQ(stage.added(), 1);
+}
+
+// The text field draws its text as a child sprite, which a caller may take out.
+void textFieldSpriteTakenOut(Stage& stage)
+{
+    auto* field = engine::ui::EBSingleLineTextField::create(Rect(0.0f, 0.0f, 200.0f, 40.0f));
+    stage.scene->addChild(field);
+    field->eb_setFont(engine::ui::EBFont{"Helvetica", 20.0f});
+    field->eb_setText("one");
+    ASSERT_EQ(field->getChildrenCount(), 1);
+    field->removeAllChildren();
+    stage.frames(1);
+    field->eb_setText("two");
+    EXPECT_EQ(field->getChildrenCount(), 1);  // the new text, drawn
+    field->eb_setPlaceholder("none");
+    stage.frames(1);
+    field->removeFromParent();
+}
+
+// An editor a caller kept past the edit box whose implementation it was made for: its
+// field's editing reaches no freed box.
+void editorKeptPastItsBox(Stage& stage)
+{
+    using engine::ui::TextEditBox;
+    using engine::ui::UIEditBoxImplIOS_objc;
+    TextEditBox* box = TextEditBox::create();
+    box->setImpl(std::make_unique<engine::ui::TextEditBoxImpl>(box));
+    UIEditBoxImplIOS_objc* editor =
+        UIEditBoxImplIOS_objc::create(Rect(10.0f, 10.0f, 200.0f, 30.0f), box->getImpl());
+    editor->retain();
+    editor->setInputMode(UIEditBoxImplIOS_objc::kInputModeSingleLine);
+    stage.frames(1);  // the box is freed
+    editor->openKeyboard();
+    editor->textInput()->insertText("typed");
+    editor->closeKeyboard();
+    EXPECT_EQ(editor->editBox(), nullptr);
+    EXPECT_EQ(stage.added(), 0);
+    editor->release();
+}
+
 const Row kRows[] = {
     {"RequestFocus_LosingCallbackDropsGainingWidget", focusLosingDropsGaining},
     {"RequestFocus_GainingCallbackDropsLosingWidget", focusGainingDropsLosing},
@@ -925,6 +1201,61 @@ const Row kRows[] = {
     {"Zoom_DelegateDropsTheView", zoomDropsTheView},
     {"EditBox_BeganLetsTheEditorGo", editorLetGo<true>},
     {"EditBox_EndedLetsTheEditorGo", editorLetGo<false>},
+    {"ScrollView_PartsTakenOut_Jump", scrollViewPartTakenOutThen<takeEveryPart, jumpToTheBottom>},
+    {"ScrollView_PartsTakenOut_Scroll",
+     scrollViewPartTakenOutThen<takeEveryPart, scrollToTheBottom>},
+    {"ScrollView_PartsTakenOut_Drag", scrollViewPartTakenOutThen<takeEveryPart, dragUp>},
+    {"ScrollView_PartsTakenOut_AddChild", scrollViewPartTakenOutThen<takeEveryPart, addAChild>},
+    {"ScrollView_PartsTakenOut_Resize", scrollViewPartTakenOutThen<takeEveryPart, resize>},
+    {"ScrollView_PartsTakenOut_Clone", scrollViewPartTakenOutThen<takeEveryPart, cloneTheView>},
+    {"ScrollView_PartsTakenOut_Drop", scrollViewPartTakenOutThen<takeEveryPart, dropTheView>},
+    {"ScrollView_InnerContainerTakenOut_Jump",
+     scrollViewPartTakenOutThen<takeTheInnerContainer, jumpToTheBottom>},
+    {"ScrollView_InnerContainerTakenOut_Drag",
+     scrollViewPartTakenOutThen<takeTheInnerContainer, dragUp>},
+    {"ScrollView_ScrollBarTakenOut_Jump",
+     scrollViewPartTakenOutThen<takeTheScrollBar, jumpToTheBottom>},
+    {"ScrollView_ScrollBarTakenOut_Drag", scrollViewPartTakenOutThen<takeTheScrollBar, dragUp>},
+    {"ScrollView_ScrollBarTakenOut_Clone",
+     scrollViewPartTakenOutThen<takeTheScrollBar, cloneTheView>},
+    {"ScrollView_ScrollBarPartsTakenOut_Jump",
+     scrollViewPartTakenOutThen<takeTheScrollBarsParts, jumpToTheBottom>},
+    {"ScrollView_ScrollBarPartsTakenOut_Drag",
+     scrollViewPartTakenOutThen<takeTheScrollBarsParts, dragUp>},
+    {"Layout_ColorTakenOut_Resize",
+     backgroundTakenOutThen<Layout::BackGroundColorType::SOLID, takeTheColor, resizeTheLayout>},
+    {"Layout_ColorTakenOut_Recolour",
+     backgroundTakenOutThen<Layout::BackGroundColorType::SOLID, takeTheColor, recolour>},
+    {"Layout_GradientTakenOut_Resize",
+     backgroundTakenOutThen<Layout::BackGroundColorType::GRADIENT, takeTheGradient,
+                            resizeTheLayout>},
+    {"Layout_GradientTakenOut_Recolour",
+     backgroundTakenOutThen<Layout::BackGroundColorType::GRADIENT, takeTheGradient, recolour>},
+    {"Layout_ImageTakenOut_Resize",
+     backgroundTakenOutThen<Layout::BackGroundColorType::NONE, takeTheImage, resizeTheLayout>},
+    {"Layout_ImageTakenOut_Recolour",
+     backgroundTakenOutThen<Layout::BackGroundColorType::NONE, takeTheImage, recolour>},
+    {"Layout_BackgroundsTakenOut_Resize",
+     backgroundTakenOutThen<Layout::BackGroundColorType::GRADIENT, takeEveryBackground,
+                            resizeTheLayout>},
+    {"Layout_BackgroundsTakenOut_Drop",
+     backgroundTakenOutThen<Layout::BackGroundColorType::SOLID, takeEveryBackground,
+                            dropTheLayout>},
+    {"PageView_IndicatorTakenOut_AddPage", pagePartTakenOutThen<takeTheIndicator, addAPage>},
+    {"PageView_IndicatorTakenOut_TurnPage", pagePartTakenOutThen<takeTheIndicator, turnThePage>},
+    {"PageView_IndicatorTakenOut_Direction",
+     pagePartTakenOutThen<takeTheIndicator, turnTheDirection>},
+    {"PageView_IndicatorTakenOut_DotsOffThenDrop",
+     pagePartTakenOutThen<takeTheIndicator, dotsOffThenDrop>},
+    {"PageView_PartsTakenOut_TurnPage", pagePartTakenOutThen<takeEveryPagePart, turnThePage>},
+    {"PageView_IndicatorMarkerTakenOut_AddPage",
+     pagePartTakenOutThen<takeTheIndicatorsMarker, addAPage>},
+    {"PageView_IndicatorMarkerTakenOut_TurnPage",
+     pagePartTakenOutThen<takeTheIndicatorsMarker, turnThePage>},
+    {"ScrollBar_KeptPastItsView", scrollBarKeptPastItsView},
+    {"ScrollBar_MadeForAViewKeptPastIt", madeScrollBarKeptPastItsView},
+    {"TextField_TextSpriteTakenOut_SetText", textFieldSpriteTakenOut},
+    {"EditBox_EditorKeptPastTheBox", editorKeptPastItsBox},
 };
 
 class WidgetsHostileCallers : public widgettest::WidgetFixture,
