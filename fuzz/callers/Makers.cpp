@@ -667,6 +667,26 @@ Node* World::make(Kind kind, Node* into, int z, int argument)
 void World::use(Node* node, int operation, int argument)
 {
     const int arg = argument;
+    if (auto* widget = dynamic_cast<ui::Widget*>(node); widget != nullptr &&
+                                                        operation >= kTakeWidgetParts) {
+        // What the public API lets a caller do to the parts a widget made: take all of them
+        // out, take one out, or take one out and keep it (perhaps past the widget), with that
+        // part's own parts taken out of it.
+        const engine::Vector<Node*>& parts = widget->getProtectedChildren();
+        if (arg % 3 == 0 || parts.empty()) {
+            widget->removeAllProtectedChildren();
+            return;
+        }
+        Node* part = parts.at((arg / 3) % parts.size());
+        if (arg % 3 == 2) {
+            hold(part, Kind::Node);
+            if (auto* holder = dynamic_cast<engine::ProtectedNode*>(part)) {
+                holder->removeAllProtectedChildren();
+            }
+        }
+        widget->removeProtectedChild(part);
+        return;
+    }
     if (auto* table = dynamic_cast<ActingTable*>(node)) {
         switch (operation % 7) {
         case 0:

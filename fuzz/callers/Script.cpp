@@ -470,9 +470,16 @@ std::string describe(const Step& step)
         return std::string("key ") + kKeys[step.x % 4] + (step.y != 0 ? " pressed" : " released");
     case Op::Focus:
         return std::string(kFocusOps[step.x % 6]) + " on " + a;
-    case Op::Use:
-        return "use " + a + ": what its class offers, operation " + std::to_string(step.x) +
-               " with " + std::to_string(step.y);
+    case Op::Use: {
+        std::string text = "use " + a + ": what its class offers, operation " +
+                           std::to_string(step.x) + " with " + std::to_string(step.y);
+        if (step.x >= kTakeWidgetParts) {
+            static const char* const kTakings[] = {"all taken out", "one taken out",
+                                                   "one taken out and kept"};
+            text += std::string(" (a widget's own parts: ") + kTakings[step.y % 3] + ")";
+        }
+        return text;
+    }
     case Op::Scene:
         if (step.x == 3 && (step.y & 1) != 0) {
             return "clear the notification node";

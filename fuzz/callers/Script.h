@@ -137,6 +137,11 @@ enum class Op : uint8_t {
     Count
 };
 
+// A Use step's operation from this value up takes a widget's own parts (its protected
+// children) out of the tree: all of them, one, or one the script then keeps, by the argument.
+// The classes' own operations keep the values below, so other kinds decode as they did.
+constexpr int kTakeWidgetParts = 240;
+
 struct Step {
     Op op = Op::Frames;
     Kind kind = Kind::Node;  // Make

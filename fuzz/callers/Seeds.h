@@ -162,6 +162,22 @@ inline void widgetSeeds(std::vector<std::pair<std::string, Script>>& list)
     append(nestedSteps, dragUp(50, 470, 330));
     nestedSteps.push_back(frames(3, true));
     list.emplace_back("widget-nested-scroll", script(nestedSteps));
+    // The parts each widget made, taken out of the tree (one kept by the script past its
+    // widget), and the widgets used, dragged, drawn and dropped after.
+    std::vector<Step> partSteps = {
+        make(Kind::WidgetScrollView, kScene, 0, 1), make(Kind::PageView, kScene, 0, 0),
+        make(Kind::Layout, kScene, 0, 1), frames(1),
+        step(Op::Use, named(1), kTakeWidgetParts, 2), step(Op::Use, named(1), kTakeWidgetParts, 1),
+        step(Op::Use, named(1), 0, 0), step(Op::Use, named(1), kTakeWidgetParts, 0),
+        step(Op::Use, named(1), 1, 1), step(Op::Use, named(2), 4, 1),
+        step(Op::Use, named(2), kTakeWidgetParts, 0), step(Op::Use, named(2), 0, 0),
+        step(Op::Use, named(2), 2, 1), step(Op::Use, named(3), 4, 1),
+        step(Op::Use, named(3), kTakeWidgetParts, 1), step(Op::Use, named(3), 4, 2)};
+    append(partSteps, dragUp(50, 470, 330));
+    partSteps.push_back(frames(3, true));
+    partSteps.push_back(step(Op::Remove, named(1), 0));
+    partSteps.push_back(frames(2));
+    list.emplace_back("widget-parts-taken-out", script(partSteps));
     list.emplace_back("widget-edit-box",
                       script({make(Kind::TextEditBox, kScene), frames(1),
                               arm(named(1), Hook::EditBox, false, step(Op::Use, kSelf, 2)),
