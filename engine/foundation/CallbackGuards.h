@@ -42,10 +42,16 @@ namespace engine {
 //     destructor or as it replaces the part (a Retained member, Retained.h, does both): the
 //     public API lets a caller take any child out of the tree, and the object then goes on
 //     with a detached node that lives, never with freed memory; it does not put the part back;
-//   - a part that points back at its owner without holding it is listed by the owner, which
-//     clears that pointer in its destructor before anything is freed (the part takes itself
-//     off the list in its own): a caller may keep a part past its owner, and the part then
-//     reaches nothing of it.
+//   - a part that points back at its owner without holding it (a scroll bar at its view, a
+//     batched sprite at its batch node) is listed by the owner, which clears that pointer in
+//     its destructor before anything is freed (the part takes itself off the list in its
+//     own): a caller may keep a part past its owner, and the part then reaches nothing of it;
+//     an owner's destructor body runs before its children are let go of, so even a part's
+//     own destructor may run after its owner's;
+//   - a node that stands in for others (a transition for its outgoing and incoming scenes)
+//     acts on them only while it holds that role, decided as it takes it (entered as the
+//     director's running scene): entered any other way, as a caller's child, it tells, hides
+//     and draws none of them.
 // RefHold still holds an object for a call made where no scope is open. Each area's table of
 // hostile callers, and the engine callers fuzzer (fuzz/), try every kind of call-out.
 
