@@ -474,6 +474,16 @@ bool Node::acceptsChild(const Node* child, const char* operation) const
         log("%s: %s already has a parent", operation, child->getDescription().c_str());
         return false;
     }
+    // A root that is this node or above it (a node a caller took out of the tree, or the
+    // running scene) would make the tree a loop that every walk follows without end; a node
+    // that hands its children to another it holds (a scroll view to its inner container) can
+    // be asked to give that one to itself.
+    for (const Node* node = this; node != nullptr; node = node->parent_) {
+        if (node == child) {
+            log("%s: %s would be its own ancestor", operation, child->getDescription().c_str());
+            return false;
+        }
+    }
     return true;
 }
 

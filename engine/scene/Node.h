@@ -364,7 +364,7 @@ protected:
     // The local transform from the geometry, into transform_.
     void buildTransform() const;
     void detachChild(Node* child, std::ptrdiff_t index, bool doCleanup);
-    // Null or already parented: logged and refused.
+    // Null, already parented, or this node or one above it: logged and refused.
     bool acceptsChild(const Node* child, const char* operation) const;
     // Shared step of adding a child to any of a node's lists.
     void enterIfRunning(Node* child);

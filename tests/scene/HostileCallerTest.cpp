@@ -425,6 +425,32 @@ const HostileRow kHostileRows[] = {
          kept->release();
          lent->release();
      }},
+    // A caller gives a node itself, or a root above it, as a child: the running scene, or a
+    // node it took out of the tree. Each would make the tree a loop.
+    {"addChild: a node is given itself or a root above it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* child = Node::create();
+         scene->addChild(child);
+         ProtectedNode* root = ProtectedNode::create();
+         root->retain();
+         Node* below = Node::create();
+         root->addProtectedChild(below);
+         child->addChild(child);
+         child->addChild(scene);
+         below->addChild(root);
+         below->addChild(below);
+         root->addProtectedChild(root);
+         EXPECT_EQ(child->getChildrenCount(), 0);
+         EXPECT_EQ(below->getChildrenCount(), 0);
+         EXPECT_EQ(root->getProtectedChildren().size(), 1U);
+         EXPECT_EQ(scene->getParent(), nullptr);
+         EXPECT_EQ(root->getParent(), nullptr);
+         root->setCascadeColorEnabled(true);
+         root->setColor(Color3B::RED);  // a walk down that would not end on a loop
+         t.frame();
+         root->release();
+     }},
     {"addChild: the child's enter removes the child",
      [](HostileCallerTest& t) {
          Scene* scene = t.runningScene();

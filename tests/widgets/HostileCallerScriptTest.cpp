@@ -82,6 +82,18 @@ const FindingRow kRows[] = {
      "make n2 = Layer into parent at z 2 (argument 3)\n"
      "find next focus up on n1\n"
      "run an acting action on child 7 of n1 over 50 ms a part\n"},
+    // With its parts taken out, the scroll view is asked to take its own inner container as a
+    // child, and hands it to the inner container: a loop the next walk follows without end.
+    {"scroll view given its own inner container after its parts were taken out",
+     {0x00, 0x19, 0x06, 0x00, 0x00, 0x0a, 0x0e, 0xf0, 0x4e, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x5f, 0x02, 0x01, 0x02, 0x0e, 0x00, 0x0c, 0x01},
+     "make n1 = widget ScrollView into n0 at z -2 (argument 0)\n"
+     "use n1: what its class offers, operation 240 with 78 (a widget's own parts: all taken "
+     "out)\n"
+     "make n2 = Node into self at z -2 (argument 0)\n"
+     "make n3 = Node into self at z -2 (argument 2)\n"
+     "add grandparent to n1 at z -2\n"
+     "add self to self at z -2\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<FindingRow> {};
