@@ -198,6 +198,7 @@ int World::idOf(const Node* node) const
 
 void World::fire(int id, Node* self, Hook hook, bool after)
 {
+    noteFocus();
     if (id < 0 || id >= static_cast<int>(entries_.size()) || depth_ >= kMaxArmDepth) {
         return;
     }
@@ -239,12 +240,7 @@ void World::exiting(int id)
     }
     Entry& entry = entries_[static_cast<size_t>(id)];
     entry.exitFrame = frame_;
-    const auto* widget = dynamic_cast<const engine::ui::Widget*>(entry.node);
-    if (widget != nullptr && engine::ui::Widget::getCurrentFocusedWidget() == widget) {
-        // The engine moves focus only when the focused widget goes: focus stays on a widget
-        // that leaves the scene while it has it.
-        entry.mayHoldFocusOutside = true;
-    }
+    noteFocus();  // still running: focus it holds now, it leaves the scene with
     if (entry.enters == 1) {
         entry.enters = 0;
         return;
@@ -553,6 +549,7 @@ engine::Color3B colourFrom(int value)
 
 void World::runStep(const Step& step, Node* self, int depth)
 {
+    noteFocus();
     Node* a = resolve(step.a, self);
     Director* director = Director::getInstanceIfExists();
     if (tracing()) {
@@ -931,6 +928,20 @@ void World::collectRunning(Node* node, std::unordered_set<Node*>& running, int d
     }
 }
 
+// Whether the focused widget had the focus while it ran is seen at every point the world looks
+// in (each step and act, each hook of a hostile node, and its exit before the base call), not
+// at the widget's own exit: the world sees no exit of a part the engine made, and a widget
+// that left with the focus may keep it. Focus that moved on while outside loses the mark.
+void World::noteFocus()
+{
+    engine::ui::Widget* focused = engine::ui::Widget::getCurrentFocusedWidget();
+    if (focused != nullptr && focused->isRunning()) {
+        focusHeldRunning_ = focused;
+    } else if (focused != focusHeldRunning_) {
+        focusHeldRunning_ = nullptr;
+    }
+}
+
 void World::checkInvariants(const char* when)
 {
     Director* director = Director::getInstanceIfExists();
@@ -1031,12 +1042,10 @@ void World::checkInvariants(const char* when)
     }
     // Focus never rests on a widget outside the running scene, unless it left with the focus
     // (the engine moves focus only when the focused widget goes) or the caller asked for focus
-    // there.
+    // there. Any widget counts, the engine's own parts too.
+    noteFocus();
     if (engine::ui::Widget* focused = engine::ui::Widget::getCurrentFocusedWidget()) {
-        const int id = idOf(focused);
-        const bool outside = !focused->isRunning();
-        if (id >= 0 && outside && !focusOutsideAsked_ &&
-            !entries_[static_cast<size_t>(id)].mayHoldFocusOutside) {
+        if (!focused->isRunning() && !focusOutsideAsked_ && focused != focusHeldRunning_) {
             fail("focus rests on " + nodeText(focused) + ", outside the running scene (" + when +
                  ")");
         }

@@ -19,6 +19,9 @@
 namespace engine {
 class Node;
 class Texture2D;
+namespace ui {
+class Widget;
+}
 }
 
 namespace callers {
@@ -74,7 +77,6 @@ private:
         std::vector<Arm> arms;
         int enters = 0;
         uint64_t exitFrame = 0;  // the frame in which it last exited
-        bool mayHoldFocusOutside = false;
         bool enteredOnce = false;
     };
 
@@ -104,6 +106,8 @@ private:
     engine::Texture2D* texture();
     void use(engine::Node* node, int operation, int argument);
     void checkInvariants(const char* when);
+    // Marks the focused widget if it runs; see focusHeldRunning_.
+    void noteFocus();
     void collectRunning(engine::Node* node, std::unordered_set<engine::Node*>& running,
                         int depth);
     bool endedDirector() const;
@@ -127,6 +131,9 @@ private:
     // In the purge: the notification node as it began and any a hook of the end set.
     std::unordered_set<const engine::Node*> notificationNodes_;
     bool focusOutsideAsked_ = false;
+    // The focused widget, last seen running with the focus and holding it since (it may have
+    // left the scene with it); null when focus moved on to a widget outside.
+    const engine::ui::Widget* focusHeldRunning_ = nullptr;
     bool ended_ = false;  // the director was purged: no more frames, scenes or new objects
 };
 

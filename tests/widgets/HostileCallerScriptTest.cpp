@@ -94,6 +94,32 @@ const FindingRow kRows[] = {
      "make n3 = Node into self at z -2 (argument 2)\n"
      "add grandparent to n1 at z -2\n"
      "add self to self at z -2\n"},
+    // The focused inner container of a scroll view taken out of the tree by its caller keeps
+    // the focus, as any widget that leaves with it does; the world saw no exit of a part the
+    // engine made, and took the focus it kept for one handed to a widget outside the scene.
+    {"scroll view's focused inner container taken out and kept keeps the focus",
+     {0x00, 0x19, 0x06, 0x02, 0x00, 0x00, 0x17, 0x0e, 0x02, 0x00, 0x09, 0x01, 0x00, 0x0a, 0x0e,
+      0xf0, 0x02},
+     "make n1 = widget ScrollView into n0 at z 0 (argument 0)\n"
+     "make n2 = Layout into n1 at z 0 (argument 0)\n"
+     "requestFocus on parent\n"
+     "use n1: what its class offers, operation 240 with 2 (a widget's own parts: one taken out "
+     "and kept)\n"},
+    // The same as the campaign found it: the caller kept the inner container from a hook that
+    // ran as it left.
+    {"scroll view's focused inner container kept by a hook as it is taken out keeps the focus",
+     {0x00, 0x19, 0x6c, 0x75, 0x64, 0x65, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x09,
+      0x09, 0x00, 0x0f, 0x0e, 0x03, 0x03, 0x00, 0x0a, 0x0e, 0xf0, 0x02, 0x0a, 0x0e, 0xf0, 0xf0},
+     "make n1 = widget ScrollView into the first child at z 0 (argument 100)\n"
+     "schedule its keyed timer k0 every frame (parent)\n"
+     "make n2 = Node into self at z -2 (argument 2)\n"
+     "requestFocus on parent\n"
+     "draw 1 frame of 1/60 s\n"
+     "arm the onExit of a sibling, before the base call, for 1 call:\n"
+     "    use n1: what its class offers, operation 240 with 2 (a widget's own parts: one taken "
+     "out and kept)\n"
+     "use n1: what its class offers, operation 240 with 240 (a widget's own parts: all taken "
+     "out)\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<FindingRow> {};
