@@ -50,13 +50,7 @@ ScrollView::ScrollView() = default;
 
 ScrollView::~ScrollView()
 {
-    if (animatedScrollAction_ != nullptr) {
-        if (container_ != nullptr) {
-            container_->stopAction(animatedScrollAction_);
-        }
-        animatedScrollAction_->release();
-        animatedScrollAction_ = nullptr;
-    }
+    dropOffsetAnimation();
     if (container_ != nullptr) {
         container_->release();
         container_ = nullptr;
@@ -163,29 +157,39 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float seconds)
     // Stopping the animation before reports a scroll, and the delegate may drop the view.
     RefHold hold(this);
     stopOffsetAnimation();
+    // The delegate told of the stop may have started an animation of its own; this one
+    // replaces it, as a later call would, so that one animation moves the container.
+    dropOffsetAnimation();
+    if (container_ == nullptr) {
+        return;
+    }
     auto* done = CallFuncN::create([this](Node* node) { onOffsetAnimationDone(node); });
     Action* animation = Sequence::create(MoveTo::create(seconds, offset), done, nullptr);
     if (animation == nullptr) {
         return;
     }
     animatedScrollAction_ = container_->runAction(animation);
-    animatedScrollAction_->retain();
     schedule(static_cast<SchedulerSelector>(&ScrollView::reportAnimatedScroll));
 }
 
 void ScrollView::stopOffsetAnimation()
 {
-    if (animatedScrollAction_ != nullptr) {
-        if (container_ != nullptr) {
-            container_->stopAction(animatedScrollAction_);
-        }
-        animatedScrollAction_->release();
-        animatedScrollAction_ = nullptr;
-    }
+    dropOffsetAnimation();
     unschedule(static_cast<SchedulerSelector>(&ScrollView::reportAnimatedScroll));
     if (delegate_ != nullptr) {
         delegate_->scrollViewDidScroll(this);
     }
+}
+
+void ScrollView::dropOffsetAnimation()
+{
+    if (animatedScrollAction_ == nullptr) {
+        return;
+    }
+    if (container_ != nullptr) {
+        container_->stopAction(animatedScrollAction_);
+    }
+    animatedScrollAction_ = nullptr;
 }
 
 void ScrollView::onOffsetAnimationDone(Node* /*node*/)

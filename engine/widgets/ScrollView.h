@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/Rect.h"
+#include "engine/foundation/Retained.h"
 #include "engine/foundation/Size.h"
 #include "engine/foundation/Vec2.h"
 #include "engine/renderer/CustomCommand.h"
@@ -141,6 +142,8 @@ protected:
     void deaccelerateScrolling(float dt);
     void reportAnimatedScroll(float dt);
     void onOffsetAnimationDone(Node* node);
+    // Stops the offset animation and lets it go, telling no one.
+    void dropOffsetAnimation();
     void beginClipping();
     void endClipping();
     // The touch moves while one finger drags; a pinch zooms.
@@ -170,7 +173,7 @@ protected:
     bool scissorRestored_ = false;
     CustomCommand clipBeginCommand_;
     CustomCommand clipEndCommand_;
-    Action* animatedScrollAction_ = nullptr;  // retained
+    Retained<Action> animatedScrollAction_;
 };
 
 }  // namespace extension

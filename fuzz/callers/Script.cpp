@@ -476,7 +476,7 @@ std::string describe(const Step& step)
         if (step.x >= kTakeWidgetParts) {
             static const char* const kTakings[] = {"all taken out", "one taken out",
                                                    "one taken out and kept"};
-            text += std::string(" (a widget's own parts: ") + kTakings[step.y % 3] + ")";
+            text += std::string(" (on a widget, its own parts: ") + kTakings[step.y % 3] + ")";
         }
         return text;
     }

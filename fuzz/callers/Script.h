@@ -139,7 +139,8 @@ enum class Op : uint8_t {
 
 // A Use step's operation from this value up takes a widget's own parts (its protected
 // children) out of the tree: all of them, one, or one the script then keeps, by the argument.
-// The classes' own operations keep the values below, so other kinds decode as they did.
+// The classes' own operations keep the values below, so other kinds decode as they did; on a
+// node that is no widget, such a value is one of its class's own operations like any other.
 constexpr int kTakeWidgetParts = 240;
 
 struct Step {

@@ -88,8 +88,8 @@ const FindingRow kRows[] = {
      {0x00, 0x19, 0x06, 0x00, 0x00, 0x0a, 0x0e, 0xf0, 0x4e, 0x00, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x00, 0x00, 0x5f, 0x02, 0x01, 0x02, 0x0e, 0x00, 0x0c, 0x01},
      "make n1 = widget ScrollView into n0 at z -2 (argument 0)\n"
-     "use n1: what its class offers, operation 240 with 78 (a widget's own parts: all taken "
-     "out)\n"
+     "use n1: what its class offers, operation 240 with 78 (on a widget, its own parts: all "
+     "taken out)\n"
      "make n2 = Node into self at z -2 (argument 0)\n"
      "make n3 = Node into self at z -2 (argument 2)\n"
      "add grandparent to n1 at z -2\n"
@@ -103,8 +103,8 @@ const FindingRow kRows[] = {
      "make n1 = widget ScrollView into n0 at z 0 (argument 0)\n"
      "make n2 = Layout into n1 at z 0 (argument 0)\n"
      "requestFocus on parent\n"
-     "use n1: what its class offers, operation 240 with 2 (a widget's own parts: one taken out "
-     "and kept)\n"},
+     "use n1: what its class offers, operation 240 with 2 (on a widget, its own parts: one "
+     "taken out and kept)\n"},
     // The same as the campaign found it: the caller kept the inner container from a hook that
     // ran as it left.
     {"scroll view's focused inner container kept by a hook as it is taken out keeps the focus",
@@ -116,10 +116,20 @@ const FindingRow kRows[] = {
      "requestFocus on parent\n"
      "draw 1 frame of 1/60 s\n"
      "arm the onExit of a sibling, before the base call, for 1 call:\n"
-     "    use n1: what its class offers, operation 240 with 2 (a widget's own parts: one taken "
-     "out and kept)\n"
-     "use n1: what its class offers, operation 240 with 240 (a widget's own parts: all taken "
-     "out)\n"},
+     "    use n1: what its class offers, operation 240 with 2 (on a widget, its own parts: one "
+     "taken out and kept)\n"
+     "use n1: what its class offers, operation 240 with 240 (on a widget, its own parts: all "
+     "taken out)\n"},
+    // Told that the offset animation it replaces stopped, the table's data source asks for an
+    // animated offset of its own: the one asked for first must replace it, not leave it running
+    // and held by no one.
+    {"table's data source starts an offset animation while one is being replaced",
+     {0x00, 0x1e, 0x06, 0x02, 0x08, 0x0e, 0x0e, 0x14, 0x21, 0x0a, 0x00, 0xff, 0x03, 0x2c},
+     "make n1 = TableView into n0 at z 0 (argument 8)\n"
+     "arm the data source of n1, after the base call, for 2 calls:\n"
+     "    use self: what its class offers, operation 255 with 3 (on a widget, its own parts: all "
+     "taken out)\n"
+     "use self: what its class offers, operation 0 with 0\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<FindingRow> {};
