@@ -29,7 +29,9 @@ namespace engine {
 //     not told of what its old parent does after it left;
 //   - after the call, read state again rather than trusting what was read before it, and
 //     leave when it says the work was taken away (a timer set up again, a listener removed,
-//     a reload that did the work already);
+//     a reload that did the work already); what a nested call of the same API set meanwhile
+//     (an offset animation a scroll view's delegate started as it heard of the stop) is
+//     undone and let go of before the member is set again, never overwritten;
 //   - an object engine services find by its address lets go of them in dropRegistrations,
 //     so nothing reaches it while its deletion waits;
 //   - a node hears of its enter and exit in turn: a class that keeps nodes in a list of its
