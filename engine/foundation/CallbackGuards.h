@@ -44,6 +44,8 @@ namespace engine {
 //     destructor or as it replaces the part (a Retained member, Retained.h, does both): the
 //     public API lets a caller take any child out of the tree, and the object then goes on
 //     with a detached node that lives, never with freed memory; it does not put the part back;
+//     it holds the part from the moment it keeps the pointer, before any call out (a label's
+//     text sprite, whose size goes to a hook that may update the label again and replace it);
 //   - a part that points back at its owner without holding it (a scroll bar at its view, a
 //     batched sprite at its batch node) is listed by the owner, which clears that pointer in
 //     its destructor before anything is freed (the part takes itself off the list in its

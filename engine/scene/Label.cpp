@@ -81,13 +81,10 @@ Label::~Label()
     if (fontAtlas_ != nullptr) {
         forgetLetters();
         Node::removeAllChildrenWithCleanup(true);
-        if (reusedLetter_ != nullptr) reusedLetter_->release();
         reusedLetter_ = nullptr;
         releaseBatchNodes();
         FontAtlasCache::releaseFontAtlas(fontAtlas_);
         fontAtlas_ = nullptr;
-    } else if (reusedLetter_ != nullptr) {
-        reusedLetter_->release();
     }
     if (EventDispatcher* dispatcher = getEventDispatcher()) {
         dispatcher->removeEventListener(purgeTextureListener_);
@@ -98,8 +95,6 @@ Label::~Label()
 
 void Label::releaseTextSprites()
 {
-    if (textSprite_ != nullptr) textSprite_->release();
-    if (shadowNode_ != nullptr) shadowNode_->release();
     textSprite_ = nullptr;
     shadowNode_ = nullptr;
 }
@@ -125,7 +120,6 @@ void Label::reset()
     forgetLetters();
     Node::removeAllChildrenWithCleanup(true);
     underlineNode_ = nullptr;
-    if (reusedLetter_ != nullptr) reusedLetter_->release();
     reusedLetter_ = nullptr;
     releaseBatchNodes();
     layout_.letters.clear();
@@ -300,7 +294,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         reusedLetter_ = Sprite::create();
         if (reusedLetter_ != nullptr) {
             reusedLetter_->setOpacityModifyRGB(isOpacityModifyRGB_);
-            reusedLetter_->retain();
             reusedLetter_->setAnchorPoint(Vec2(0, 1));
         }
     }
@@ -516,7 +509,6 @@ void Label::updateContent()
     if (systemFontDirty_) {
         if (fontAtlas_ != nullptr) {
             releaseBatchNodes();
-            if (reusedLetter_ != nullptr) reusedLetter_->release();
             reusedLetter_ = nullptr;
             FontAtlasCache::releaseFontAtlas(fontAtlas_);
             fontAtlas_ = nullptr;

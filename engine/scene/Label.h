@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Color.h"
 #include "engine/foundation/Mat4.h"
+#include "engine/foundation/Retained.h"
 #include "engine/foundation/Vector.h"
 #include "engine/platform/FontDefinition.h"
 #include "engine/renderer/CustomCommand.h"
@@ -205,11 +206,13 @@ protected:
     bool systemFontDirty_ = false;
     std::string systemFont_ = "Helvetica";
     float systemFontSize_ = 12;
-    Sprite* textSprite_ = nullptr;             // retained; system fonts only
-    Sprite* shadowNode_ = nullptr;             // retained; system fonts only
+    // Held from the moment they are made: the size hook the text sprite's size is given to
+    // may update the label again and replace them.
+    Retained<Sprite> textSprite_;              // system fonts only
+    Retained<Sprite> shadowNode_;              // system fonts only
     FontAtlas* fontAtlas_ = nullptr;           // retained
     Vector<SpriteBatchNode*> batchNodes_;      // entry i draws atlas page i; not children
-    Sprite* reusedLetter_ = nullptr;           // retained: computes every letter's quad
+    Retained<Sprite> reusedLetter_;            // computes every letter's quad
     LabelLayout layout_;
     std::unique_ptr<int[]> horizontalKernings_;  // owned; one per character
     Size labelDimensions_;

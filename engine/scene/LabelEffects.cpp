@@ -87,7 +87,6 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
         const FontDefinition definition = getFontDefinition();
         if (shadowNode_ != nullptr) {
             if (shadowColor != shadowColor4F_) {
-                shadowNode_->release();
                 shadowNode_ = nullptr;
                 createShadowSpriteForSystemFont(definition);
             } else {
@@ -144,7 +143,6 @@ void Label::disableEffect(LabelEffect effect)
     case LabelEffect::SHADOW:
         if (shadowEnabled_) {
             shadowEnabled_ = false;
-            if (shadowNode_ != nullptr) shadowNode_->release();
             shadowNode_ = nullptr;
             updateShaderProgram();
         }
@@ -411,7 +409,6 @@ void Label::createSpriteForSystemFont(const FontDefinition& definition)
     textSprite_->setAnchorPoint(Vec2());
     setContentSize(textSprite_->getContentSize());
     if (blendFuncDirty_) textSprite_->setBlendFunc(blendFunc_);
-    textSprite_->retain();
     textSprite_->updateDisplayedColor(displayedColor_);
     textSprite_->updateDisplayedOpacity(displayedOpacity_);
 }
@@ -439,7 +436,6 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& definition)
     shadowNode_->setGlobalZOrder(getGlobalZOrder());
     shadowNode_->setAnchorPoint(Vec2());
     shadowNode_->setPosition(Vec2(shadowOffset_.width, shadowOffset_.height));
-    shadowNode_->retain();
     shadowNode_->updateDisplayedColor(displayedColor_);
     shadowNode_->updateDisplayedOpacity(displayedOpacity_);
 }

@@ -940,7 +940,10 @@ void World::use(Node* node, int operation, int argument)
     if (auto* label = dynamic_cast<engine::Label*>(node)) {
         switch (operation % 3) {
         case 0:
+            // As a caller that lays out around it does: the size read updates the label now,
+            // from a hook of its own update too.
             label->setString(std::string(static_cast<size_t>(arg % 5), 'x'));
+            label->getContentSize();
             return;
         case 1:
             label->setDimensions(static_cast<float>(arg), 0.0f);

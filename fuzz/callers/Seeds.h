@@ -289,6 +289,18 @@ inline std::vector<std::pair<std::string, Script>> all()
                     frames(1), step(Op::Remove, named(1), 0), frames(1),
                     step(Op::Remove, named(2), 0), frames(1)}));
     }
+    // A label whose size hook sets its text again and reads its size: the label updates again
+    // inside its own update, for every kind of font.
+    for (const auto& [label, name] : {std::make_pair(Kind::LabelSystemFont, "system-font"),
+                                      std::make_pair(Kind::LabelTTF, "ttf"),
+                                      std::make_pair(Kind::LabelBMFont, "bitmap-font"),
+                                      std::make_pair(Kind::LabelCharMap, "char-map")}) {
+        list.emplace_back(std::string("label-size-hook-updates-again-") + name,
+                          script({make(label, kScene), frames(1),
+                                  arm(named(1), Hook::Size, true, step(Op::Use, kSelf, 0, 3)),
+                                  step(Op::Use, named(1), 0, 2), frames(1),
+                                  step(Op::Remove, named(1), 0), frames(1)}));
+    }
     // A tween hands its values to a plain node and to a scroll view, whose delegates act.
     list.emplace_back(
         "act-tween-delegate",

@@ -113,6 +113,48 @@ TEST_F(LabelContent, FailedFontChangeLeavesTheLabelAsItWas)
     EXPECT_FLOAT_EQ(label->getDimensions().width, 80);
 }
 
+// A subclass's size hook that reads the label's size again while the label makes its text
+// sprites: the label updates again inside its own update, and the outer update goes on with
+// the sprites the inner one made.
+class SizeReadingLabel : public Label {
+public:
+    int readsLeft = 0;
+
+    void setContentSize(const Size& size) override
+    {
+        Label::setContentSize(size);
+        if (readsLeft > 0) {
+            --readsLeft;
+            getContentSize();
+        }
+    }
+};
+
+TEST_F(LabelContent, ASizeHookThatUpdatesTheLabelAgainLeavesEachTextSpriteHeldOnce)
+{
+    for (bool shadow : {false, true}) {
+        SCOPED_TRACE(shadow ? "with a shadow" : "without a shadow");
+        auto* label = new SizeReadingLabel();
+        label->setSystemFontName("Helvetica");
+        label->setSystemFontSize(18);
+        if (shadow) label->enableShadow();
+        label->setString("Parvo");
+        label->readsLeft = 1;
+        label->getContentSize();
+        Sprite* text = label->getTextSprite();
+        ASSERT_NE(text, nullptr);
+        text->retain();
+        // The sprites the outer update made were let go of by the inner one, once; what is
+        // kept is held by the label alone, and goes with it (under ASan a sprite let go of
+        // twice is a use after free, one held twice a leak).
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(text->getReferenceCount(), 2u);
+        label->release();
+        EXPECT_EQ(text->getReferenceCount(), 1u);
+        text->release();
+    }
+}
+
 TEST_F(LabelContent, TextIsStoredWholeAndShownUpToTheCap)
 {
     Label* label = ttfLabel("ab");
