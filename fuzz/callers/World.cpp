@@ -241,14 +241,20 @@ void World::exiting(int id)
     Entry& entry = entries_[static_cast<size_t>(id)];
     entry.exitFrame = frame_;
     noteFocus();  // still running: focus it holds now, it leaves the scene with
+    // The director's reset tells its notification node (and what hangs under it) of its exit
+    // although nothing ever entered it: a drawn-only node, by the engine's rules. What hangs
+    // under it is read as it is told, since the end's own hooks may add to it; a node told so
+    // stays the notification node's to the end of the purge, since its own exit hook may take
+    // it out of the tree before it tells its children.
+    const bool underNotificationNode = purging_ && hangsUnderNotificationNode(entry.node);
+    if (underNotificationNode) {
+        notificationNodes_.insert(entry.node);
+    }
     if (entry.enters == 1) {
         entry.enters = 0;
         return;
     }
-    // The director's reset tells its notification node (and what hangs under it) of its exit
-    // although nothing ever entered it: a drawn-only node, by the engine's rules. What hangs
-    // under it is read as it is told, since the end's own hooks may add to it.
-    if (purging_ && hangsUnderNotificationNode(entry.node)) {
+    if (underNotificationNode) {
         return;
     }
     fail(nodeText(entry.node) + " was told of its exit without an enter since its last exit");

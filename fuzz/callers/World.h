@@ -128,7 +128,8 @@ private:
     uint64_t frame_ = 0;    // frames drawn; a node that exited in this one may still tick
     int depth_ = 0;         // acts running inside hooks
     bool purging_ = false;  // the frame running is the director's purge
-    // In the purge: the notification node as it began and any a hook of the end set.
+    // In the purge: the notification node as it began, any a hook of the end set, and each
+    // node told of its exit as one that hangs under them.
     std::unordered_set<const engine::Node*> notificationNodes_;
     bool focusOutsideAsked_ = false;
     // The focused widget, last seen running with the focus and holding it since (it may have

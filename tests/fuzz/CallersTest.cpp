@@ -200,6 +200,18 @@ const FindingRow kFindings[] = {
      "arm the onExitTransitionDidStart of self, after the base call, for 2 calls:\n"
      "    remove all children of grandparent with cleanup\n"
      "remove self from its parent with cleanup\n"},
+    // The fuzzer's own fault: a child of the notification node, told of its exit at the end,
+    // takes itself out of the tree before it tells its own child, which still hangs under the
+    // notification node as far as the end is concerned.
+    {"notification node's child takes itself out as the end tells it of its exit",
+     {0x00, 0x00, 0x02, 0x06, 0x02, 0x0a, 0x78, 0x7a, 0xc1, 0x3e, 0xef, 0x0e, 0x0c, 0x41, 0x0c,
+      0x41, 0x0c, 0x02, 0x01, 0x02, 0x00, 0x00, 0x0c},
+     "make n1 = Node into grandparent at z -1 (argument 2)\n"
+     "use self: what its class offers, operation 122 with 193\n"
+     "set the notification node to n1\n"
+     "arm the onExit of the first child, before the base call, for 1 call:\n"
+     "    remove all children of parent with cleanup\n"
+     "make n2 = Node into the first child at z -2 (argument 0)\n"},
     // The fuzzer's own fault: what the end's own hooks take and hold is let go of too.
     {"scene's exit as the director ends takes and holds a label's letter",
      {0x00, 0x0e, 0x00, 0x02, 0x06, 0x02, 0x01, 0x00, 0x0b, 0x0e, 0x02, 0x00, 0x0e, 0x06, 0x02,
