@@ -40,9 +40,14 @@ struct FontDataEntry {
     int references = 0;
 };
 
+// The library, and the font files' bytes its faces read, live as long as any font does: a label
+// may keep its atlas, and with it the atlas's font, past the director's end that asks the library
+// to shut down. Asked while fonts live, the shutdown waits for the last of them.
 struct Library {
     FT_Library handle = nullptr;
     bool initialized = false;
+    int liveFonts = 0;
+    bool shutdownAsked = false;
     std::map<std::string, FontDataEntry> fontData;
 };
 
@@ -50,6 +55,15 @@ Library& library()
 {
     static Library instance;
     return instance;
+}
+
+void endLibrary(Library& lib)
+{
+    if (lib.initialized) FT_Done_FreeType(lib.handle);
+    lib.handle = nullptr;
+    lib.fontData.clear();
+    lib.initialized = false;
+    lib.shutdownAsked = false;
 }
 
 bool initFreeType()
@@ -127,6 +141,7 @@ FontFreeType* FontFreeType::create(const std::string& fontPath, float fontSize,
 FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline)
     : native_(new Native), distanceFieldEnabled_(distanceFieldEnabled)
 {
+    library().liveFonts += 1;
     if (outline > 0 && initFreeType()) {
         outlineSize_ = outline * TextServices::getContentScaleFactor();
         if (FT_Stroker_New(library().handle, &native_->stroker) == 0) {
@@ -148,6 +163,8 @@ FontFreeType::~FontFreeType()
     if (!fontName_.empty() && entry != lib.fontData.end() && --entry->second.references <= 0) {
         lib.fontData.erase(entry);
     }
+    lib.liveFonts -= 1;
+    if (lib.shutdownAsked && lib.liveFonts == 0) endLibrary(lib);
 }
 
 bool FontFreeType::createFontObject(const std::string& fontPath, float fontSize)
@@ -207,12 +224,11 @@ bool FontFreeType::createFontObject(const std::string& fontPath, float fontSize)
 void FontFreeType::shutdownFreeType()
 {
     Library& lib = library();
-    if (lib.initialized) {
-        FT_Done_FreeType(lib.handle);
-        lib.handle = nullptr;
-        lib.fontData.clear();
-        lib.initialized = false;
+    if (lib.liveFonts > 0) {
+        lib.shutdownAsked = true;
+        return;
     }
+    endLibrary(lib);
 }
 
 bool FontFreeType::usesFtfGlyphs() const { return native_->ftf != nullptr; }

@@ -21,6 +21,8 @@ public:
     static FontFreeType* create(const std::string& fontPath, float fontSize,
                                 GlyphCollection glyphs, const char* customGlyphs,
                                 bool distanceFieldEnabled = false, float outline = 0);
+    // Ends the font library now when no font is left, or else as the last font goes: a label
+    // may keep its atlas, and the atlas its font, past the director's end that asks for it.
     static void shutdownFreeType();
 
     FontAtlas* createFontAtlas() override;

@@ -15,6 +15,7 @@
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/FontAtlas.h"
 #include "engine/scene/FontAtlasCache.h"
+#include "engine/scene/FontFreeType.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LabelLetter.h"
 #include "engine/scene/Scene.h"
@@ -153,6 +154,23 @@ TEST_F(LabelContent, ASizeHookThatUpdatesTheLabelAgainLeavesEachTextSpriteHeldOn
         EXPECT_EQ(text->getReferenceCount(), 1u);
         text->release();
     }
+}
+
+// The director's end purges the atlas cache and then shuts the font library down. A TrueType
+// label that outlives it keeps its atlas, and the atlas keeps its font, whose face must still be
+// there when the label lays its text out again (under ASan, a face freed with the library is a
+// use after free).
+TEST_F(LabelContent, ATrueTypeLabelLaysOutAfterTheFontLibraryIsAskedToShutDown)
+{
+    Label* label = ttfLabel("Parvolux");
+    ASSERT_GT(label->getContentSize().width, 0.0f);
+    label->retain();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    label->setString("Parvolux again");
+    EXPECT_GT(label->getContentSize().width, 0.0f);
+    label->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 TEST_F(LabelContent, TextIsStoredWholeAndShownUpToTheCap)
