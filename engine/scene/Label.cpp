@@ -506,6 +506,10 @@ void Label::computeHorizontalKernings(const std::u32string& text)
 
 void Label::updateContent()
 {
+    const unsigned serial = ++updateSerial_;
+    // Clean from the start: a change a hook makes while the update runs marks the label again
+    // and is laid out next time, not taken for done when this update ends.
+    contentDirty_ = false;
     if (systemFontDirty_) {
         if (fontAtlas_ != nullptr) {
             releaseBatchNodes();
@@ -523,19 +527,22 @@ void Label::updateContent()
     if (fontAtlas_ == nullptr) {
         FontDefinition definition = getFontDefinition();
         createSpriteForSystemFont(definition);
+        if (overtaken(serial)) return;
         if (shadowEnabled_) createShadowSpriteForSystemFont(definition);
     } else {
         // The same conversion and cap as setString, so what is laid out is what is stored.
         utf32Text_ = labelTextToUTF32(utf8Text_);
         computeHorizontalKernings(utf32Text_);
         updateFinished = alignText();
+        if (overtaken(serial)) return;
     }
     if (underlineNode_ != nullptr) drawTextDecoration();
-    if (updateFinished) contentDirty_ = false;
+    if (!updateFinished) contentDirty_ = true;
 }
 
 bool Label::alignText()
 {
+    const unsigned serial = updateSerial_;
     if (fontAtlas_ == nullptr || utf32Text_.empty()) {
         setContentSize(Size());
         return true;
@@ -576,17 +583,21 @@ bool Label::alignText()
     updateBMFontScale();
     layout_.wrap(utf32Text_);
     setContentSize(layout_.contentSize);
+    if (overtaken(serial)) return true;
     layout_.computeAlignmentOffset();
 
     if (layout_.overflow == Overflow::SHRINK && !layout_.fixedFontSize &&
         getRenderingFontSize() > 0 && isVerticalClamp()) {
+        // Shrinking sets the smaller font, which lays the label out again inside this update.
         shrinkLabelToContentSize(&Label::isVerticalClamp);
+        if (overtaken(serial)) return true;
     }
     if (!updateQuads()) {
         shrinkLabelToContentSize(&Label::isHorizontalClamp);
         return false;
     }
     updateLetterSprites();
+    if (overtaken(serial)) return true;
     updateColor();
     return true;
 }
@@ -636,9 +647,11 @@ bool Label::updateQuads()
 
 void Label::shrinkLabelToContentSize(bool (Label::*predicate)() const)
 {
+    const unsigned serial = updateSerial_;
     const float fontSize = getRenderingFontSize();
     const float originalLineHeight = layout_.lineHeight;
-    // The atlas is scaled on a working copy of its definitions and put back afterwards.
+    // The atlas is scaled on a working copy of its definitions and put back afterwards, and
+    // around the size hook too: other labels share the atlas, and the hook may lay one out.
     const auto backup = fontAtlas_->getLetterDefinitions();
     int steps = 0;
     while ((this->*predicate)()) {
@@ -652,7 +665,10 @@ void Label::shrinkLabelToContentSize(bool (Label::*predicate)() const)
         fontAtlas_->scaleFontLetterDefinition(ratio);
         layout_.lineHeight = originalLineHeight * ratio;
         layout_.wrap(utf32Text_);
+        fontAtlas_->setLetterDefinitions(backup);
         setContentSize(layout_.contentSize);
+        if (overtaken(serial)) return;
+        fontAtlas_->scaleFontLetterDefinition(ratio);
         layout_.computeAlignmentOffset();
         steps += 1;
     }

@@ -171,6 +171,8 @@ protected:
     // Laid out while a page of its glyphs was missing: marks the content dirty once the atlas
     // has uploaded a page since.
     void retryGlyphPage();
+    // Whether an update begun after the one numbered `serial` ran since.
+    bool overtaken(unsigned serial) const { return updateSerial_ != serial; }
     void shrinkLabelToContentSize(bool (Label::*predicate)() const);
     bool isVerticalClamp() const { return layout_.isVerticalClamp(); }
     bool isHorizontalClamp() const { return layout_.isHorizontalClamp(); }
@@ -196,6 +198,11 @@ protected:
 
     LabelType currentLabelType_ = LabelType::STRING_TEXTURE;
     bool contentDirty_ = false;
+    // Counts the updates begun. The update calls out (the size hook, the exit of a letter's
+    // children) and a hook may update the label again: an update that sees the count moved on
+    // after a call out stops there, since the nested one laid out the label's latest state and
+    // what the outer one holds in hand is stale.
+    unsigned updateSerial_ = 0;
     bool awaitingGlyphPage_ = false;     // the last layout lacked a refused glyph page
     uint32_t pagesUploadedAtLayout_ = 0; // the atlas's uploaded pages at that layout
     std::u32string utf32Text_;

@@ -55,8 +55,9 @@ void LabelAtlas::setString(const std::string& text)
     }
     text_ = text;
     updateAtlasValues();
-    setContentSize(Size(static_cast<float>(length * itemWidth_), static_cast<float>(itemHeight_)));
     quadsToDraw_ = length;
+    // Last: the size hook may set another text.
+    setContentSize(Size(static_cast<float>(length * itemWidth_), static_cast<float>(itemHeight_)));
 }
 
 void LabelAtlas::updateAtlasValues()

@@ -407,10 +407,11 @@ void Label::createSpriteForSystemFont(const FontDefinition& definition)
     textSprite_->setCameraMask(getCameraMask(), true);
     textSprite_->setGlobalZOrder(getGlobalZOrder());
     textSprite_->setAnchorPoint(Vec2());
-    setContentSize(textSprite_->getContentSize());
     if (blendFuncDirty_) textSprite_->setBlendFunc(blendFunc_);
     textSprite_->updateDisplayedColor(displayedColor_);
     textSprite_->updateDisplayedOpacity(displayedOpacity_);
+    // Last: the size hook may update the label again and replace the sprite.
+    setContentSize(textSprite_->getContentSize());
 }
 
 void Label::createShadowSpriteForSystemFont(const FontDefinition& definition)
@@ -487,16 +488,24 @@ Sprite* Label::getLetter(int letterIndex)
 
 void Label::updateLetterSprites()
 {
-    for (auto it = letters_.begin(); it != letters_.end();) {
-        const int index = it->first;
+    // A letter past the text leaves the label, and its children's exit hooks may take letters
+    // out or update the label again: the walk goes over the indices as they were and finds
+    // each letter again, and stops once a nested update has placed the letters itself.
+    const unsigned serial = updateSerial_;
+    std::vector<int> indices;
+    indices.reserve(letters_.size());
+    for (const auto& entry : letters_) indices.push_back(entry.first);
+    for (const int index : indices) {
+        if (overtaken(serial)) return;
+        const auto it = letters_.find(index);
+        if (it == letters_.end()) continue;
         Sprite* letter = it->second;
         if (index >= layout_.lengthOfString) {
-            it = letters_.erase(it);
+            letters_.erase(it);
             letter->setTextureAtlas(nullptr);
             Node::removeChild(letter, true);
             continue;
         }
-        ++it;
         const LetterInfo& info = layout_.letters[static_cast<size_t>(index)];
         FontLetterDefinition def;
         layout_.letterDefinition(info.utf32Char, def);

@@ -225,6 +225,13 @@ const FindingRow kFindings[] = {
      "make n2 = LayerColor into child 7 of n1 at z -2 (argument 255)\n"
      "make n3 = LayerColor into the first child at z 0 (argument 38)\n"
      "reorderChild of child 2 of n2 to -3\n"},
+    // A system-font label's size hook empties the label and reads its size: the update inside
+    // the hook lets go of the text sprite the outer update goes on to colour.
+    {"system-font label's size hook empties it and reads its size",
+     {0x00, 0x11, 0x06, 0x00, 0x00, 0x0e, 0x0e, 0x09, 0x01, 0x0a},
+     "make n1 = Label (system font) into n0 at z -2 (argument 0)\n"
+     "arm the size change of n1, after the base call, for 1 call:\n"
+     "    use self: what its class offers, operation 0 with 0\n"},
 };
 
 class CallersFinding : public ::testing::TestWithParam<FindingRow> {};

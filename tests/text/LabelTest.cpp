@@ -114,19 +114,22 @@ TEST_F(LabelContent, FailedFontChangeLeavesTheLabelAsItWas)
     EXPECT_FLOAT_EQ(label->getDimensions().width, 80);
 }
 
-// A subclass's size hook that reads the label's size again while the label makes its text
-// sprites: the label updates again inside its own update, and the outer update goes on with
-// the sprites the inner one made.
+// A subclass's size hook that reads the label's size again while the label lays out, having
+// set other text first or not: the label updates again inside its own update.
 class SizeReadingLabel : public Label {
 public:
     int readsLeft = 0;
+    bool setsText = false;  // the hook sets `text` first
+    bool readsSize = true;
+    std::string text;
 
     void setContentSize(const Size& size) override
     {
         Label::setContentSize(size);
         if (readsLeft > 0) {
             --readsLeft;
-            getContentSize();
+            if (setsText) setString(text);
+            if (readsSize) getContentSize();
         }
     }
 };
@@ -153,6 +156,63 @@ TEST_F(LabelContent, ASizeHookThatUpdatesTheLabelAgainLeavesEachTextSpriteHeldOn
         label->release();
         EXPECT_EQ(text->getReferenceCount(), 1u);
         text->release();
+    }
+}
+
+// A size hook that sets other text while the label lays out, and reads the size again or not:
+// the label ends laid out for the hook's text, as a label given that text alone is. The outer
+// update must not go on with the sprite or layout the inner one replaced (under UBSan, a text
+// sprite the inner update let go of is a member call on null), nor take the hook's text for
+// laid out when it was not.
+TEST_F(LabelContent, ASizeHookThatSetsOtherTextLeavesTheLabelLaidOutForIt)
+{
+    struct Case {
+        const char* name;
+        bool trueType;
+        const char* text;
+        bool readsSize;
+    };
+    const Case cases[] = {
+        {"system font, emptied, size read", false, "", true},
+        {"system font, other text, size read", false, "Lux", true},
+        {"system font, other text, size not read", false, "Lux", false},
+        {"TrueType, emptied, size read", true, "", true},
+        {"TrueType, other text with a letter past it, size read", true, "Lu", true},
+        {"TrueType, other text, size not read", true, "Lu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* label = new SizeReadingLabel();
+        label->setSystemFontName("Helvetica");
+        label->setSystemFontSize(18);
+        if (c.trueType) {
+            ASSERT_TRUE(label->setTTFConfig(TTFConfig(texttest::kLiberationSans, 20)));
+        }
+        label->setString("Parvolux");
+        if (c.trueType) {
+            ASSERT_NE(label->getLetter(6), nullptr);
+        }
+        label->setString("Parvo");
+        label->text = c.text;
+        label->setsText = true;
+        label->readsSize = c.readsSize;
+        label->readsLeft = 1;
+        label->getContentSize();
+        const Size size = label->getContentSize();
+        Label* alone =
+            c.trueType ? ttfLabel(c.text) : Label::createWithSystemFont(c.text, "Helvetica", 18);
+        const Size expected = alone->getContentSize();
+        EXPECT_EQ(label->getString(), c.text);
+        EXPECT_FALSE(label->isContentDirty());
+        EXPECT_FLOAT_EQ(size.width, expected.width);
+        EXPECT_FLOAT_EQ(size.height, expected.height);
+        if (!c.trueType) {
+            EXPECT_EQ(label->getTextSprite() != nullptr, alone->getTextSprite() != nullptr);
+        } else {
+            EXPECT_EQ(label->getLetter(6), nullptr);
+        }
+        label->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
 
