@@ -31,7 +31,13 @@ namespace engine {
 //     leave when it says the work was taken away (a timer set up again, a listener removed,
 //     a reload that did the work already); what a nested call of the same API set meanwhile
 //     (an offset animation a scroll view's delegate started as it heard of the stop) is
-//     undone and let go of before the member is set again, never overwritten;
+//     undone and let go of before the member is set again, never overwritten; a piece of
+//     work a hook may start again from the top (a label's update, whose size hook may set
+//     other text and read the size) counts its runs and stops once a nested run overtook it,
+//     so it never goes on with what the nested run replaced; and whatever the work leaves to
+//     do after it (a label's dirty mark) is set before the call out, not cleared after it;
+//     a search on the caller's behalf (the focus search) hands nothing to what a callback
+//     took out of the scene while it ran;
 //   - an object engine services find by its address lets go of them in dropRegistrations,
 //     so nothing reaches it while its deletion waits;
 //   - a node hears of its enter and exit in turn: a class that keeps nodes in a list of its

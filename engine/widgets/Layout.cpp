@@ -824,6 +824,9 @@ Widget* Layout::passFocusToChildWidget(FocusDirection direction, Widget* current
     if (auto* layout = dynamic_cast<Layout*>(widget)) {
         return askFocusSearch(layout, direction, layout, &layout->isFocusPassing_);
     }
+    if (!mayFocusInSearch(widget)) {
+        return this;
+    }
     dispatchFocusEvent(current, widget);
     return widget;
 }
@@ -899,6 +902,9 @@ Widget* Layout::focusOnChild(FocusDirection direction, Widget* current, Widget* 
     if (auto* layout = dynamic_cast<Layout*>(child)) {
         return askFocusSearch(layout, direction, layout, &layout->isFocusPassing_);
     }
+    if (!mayFocusInSearch(child)) {
+        return current;
+    }
     dispatchFocusEvent(current, child);
     return child;
 }
@@ -908,7 +914,14 @@ Widget* Layout::stepFocusedWidget(FocusDirection direction, Widget* current, int
     const Vector<Node*>& children = getChildren();
     const std::ptrdiff_t index = children.getIndex(current) + step;
     if (index >= 0 && index < children.size()) {
-        return focusOnChild(direction, current, findFocusEnabledChildWidgetByIndex(index), step);
+        Widget* child = findFocusEnabledChildWidgetByIndex(index);
+        // With no widget on the step's side, the widget found is behind it. One that cannot
+        // take the focus would be stepped over back to where this step began, without end:
+        // the step has run past the last widget instead.
+        const bool behind = child != nullptr && (children.getIndex(child) - index) * step < 0;
+        if (!behind || child->isFocusEnabled()) {
+            return focusOnChild(direction, current, child, step);
+        }
     }
     if (loopFocus_) {
         if (checkFocusEnabledChild()) {
@@ -932,6 +945,7 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     // The focus callbacks this search runs may take this layout, or its parent, out of the
     // tree: the parent is looked up once they have run.
     RefHold hold(this);
+    const FocusSearchScope scope(this);
     if (isFocusPassing_ || isFocused()) {
         isFocusPassing_ = false;
         if (passFocusToChild_) {

@@ -57,6 +57,18 @@ std::vector<FocusQuestion>& waitingFocusQuestions()
     return waiting;
 }
 
+// The focus search under way on the main thread, if any.
+struct FocusSearch {
+    int depth = 0;
+    bool beganInScene = false;
+};
+
+FocusSearch& focusSearch()
+{
+    static FocusSearch search;
+    return search;
+}
+
 }  // namespace
 
 Widget* Widget::create()
@@ -657,11 +669,21 @@ void Widget::dispatchFocusEvent(Widget* widgetLoseFocus, Widget* widgetGetFocus)
         widgetGetFocus->retain();
         widgetGetFocus->autorelease();
     }
+    const bool gainingRan = widgetGetFocus != nullptr && widgetGetFocus->isRunning();
     if (widgetGetFocus != nullptr && widgetGetFocus->onFocusChanged) {
         callCopy(widgetGetFocus->onFocusChanged, widgetLoseFocus, widgetGetFocus);
     }
     if (widgetLoseFocus != nullptr && widgetLoseFocus->onFocusChanged) {
         callCopy(widgetLoseFocus->onFocusChanged, widgetLoseFocus, widgetGetFocus);
+    }
+    // A callback that takes the widget gaining focus out of the scene (a popup that closes as
+    // it is focused) leaves the focus nowhere, not on a widget outside the running scene. A
+    // widget the caller asked to focus while it was already outside keeps it, and so does one
+    // that leaves after the move, as any focused widget that leaves does.
+    if (gainingRan && !widgetGetFocus->isRunning() && focusedWidget_ == widgetGetFocus) {
+        widgetGetFocus->setFocused(false);
+        focusedWidget_ = nullptr;
+        widgetGetFocus = nullptr;
     }
     EventFocus event(widgetLoseFocus, widgetGetFocus);
     getEventDispatcher()->dispatchEvent(&event);
@@ -675,11 +697,31 @@ void Widget::requestFocus()
     dispatchFocusEvent(focusedWidget_, this);
 }
 
+Widget::FocusSearchScope::FocusSearchScope(const Widget* start)
+{
+    FocusSearch& search = focusSearch();
+    if (search.depth++ == 0) {
+        search.beganInScene = start->isRunning();
+    }
+}
+
+Widget::FocusSearchScope::~FocusSearchScope()
+{
+    --focusSearch().depth;
+}
+
+bool Widget::mayFocusInSearch(const Widget* widget)
+{
+    const FocusSearch& search = focusSearch();
+    return search.depth == 0 || !search.beganInScene || widget->isRunning();
+}
+
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
     // The user's navigation is asked exactly once per search. It and the focus callbacks may
     // take this widget out of the tree while the search goes on.
     RefHold hold(this);
+    const FocusSearchScope scope(this);
     if (onNextFocusedWidget) {
         Widget* next = callCopy(onNextFocusedWidget, direction);
         if (next != nullptr) {

@@ -202,6 +202,18 @@ protected:
     // nothing to focus does.
     static Widget* askFocusSearch(Widget* asked, FocusDirection direction, Widget* current,
                                   bool* handIn = nullptr);
+    // Marks a focus search under way for as long as it lives. The outermost one notes whether
+    // the widget it began on runs: the focus callbacks the search runs may take widgets out of
+    // the scene, and a search that began in the running scene hands focus to none of them.
+    class FocusSearchScope {
+    public:
+        explicit FocusSearchScope(const Widget* start);
+        ~FocusSearchScope();
+        FocusSearchScope(const FocusSearchScope&) = delete;
+        FocusSearchScope& operator=(const FocusSearchScope&) = delete;
+    };
+    // Whether the focus search under way may hand the focus to the widget (see above).
+    static bool mayFocusInSearch(const Widget* widget);
     // The touch phase's callbacks, with this widget kept alive meanwhile.
     void sendTouchEvent(TouchEventType event);
     // Every ancestor widget enabled and every ancestor node visible.

@@ -1088,6 +1088,7 @@ void ScrollView::setScrollBarAutoHideTime(float seconds)
 
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    const FocusSearchScope scope(this);
     if (getLayoutType() == Type::VERTICAL || getLayoutType() == Type::HORIZONTAL) {
         return askFocusSearch(innerContainer_, direction, current);
     }

@@ -255,8 +255,11 @@ public:
     engine::ui::Widget* findNextFocusedWidget(engine::ui::Widget::FocusDirection direction,
                                               engine::ui::Widget* current) override
     {
-        engine::ui::Widget* next = nullptr;
-        this->around(Hook::Focus, [&] { next = Base::findNextFocusedWidget(direction, current); });
+        World& world = World::current();
+        world.fire(this->id_, this, Hook::Focus, false);
+        world.enteringFocusSearch(this);
+        engine::ui::Widget* next = Base::findNextFocusedWidget(direction, current);
+        world.fire(this->id_, this, Hook::Focus, true);
         return next;
     }
 

@@ -812,8 +812,13 @@ void World::runStep(const Step& step, Node* self, int depth)
         if (step.x == 0) {
             widget->requestFocus();
         } else if (step.x <= 4 && !skipSearch) {
+            // A search step inside a hook of another one's stands for its own; the outer one's
+            // entry may still be to come.
+            const engine::ui::Widget* outerEntry = searchEntryPending_;
+            searchEntryPending_ = widget;
             widget->findNextFocusedWidget(
                 static_cast<engine::ui::Widget::FocusDirection>(step.x - 1), widget);
+            searchEntryPending_ = outerEntry;
         } else {
             widget->setFocusEnabled(!widget->isFocusEnabled());
         }
@@ -945,6 +950,17 @@ void World::noteFocus()
         focusHeldRunning_ = focused;
     } else if (focused != focusHeldRunning_) {
         focusHeldRunning_ = nullptr;
+    }
+}
+
+void World::enteringFocusSearch(const engine::ui::Widget* widget)
+{
+    if (widget != searchEntryPending_) {
+        return;
+    }
+    searchEntryPending_ = nullptr;
+    if (!widget->isRunning()) {
+        focusOutsideAsked_ = true;
     }
 }
 

@@ -44,6 +44,11 @@ public:
     int track(engine::Node* node, Kind kind, engine::SchedulerSelector tick);
     // The destructor hook runs, then the object counts as gone.
     void destroyed(int id);
+    // A widget's override of the focus search is about to run the engine's search. The
+    // script's own search step enters there first, after the override's hook before the base
+    // call: a hook that took the widget out of the scene asks the engine's search outside it,
+    // where the focus may rest, as a focus step on a widget outside does.
+    void enteringFocusSearch(const engine::ui::Widget* widget);
     // Runs the act of the first armed hook of that node that matches, if any.
     void fire(int id, engine::Node* self, Hook hook, bool after);
     void fire(engine::Node* self, Hook hook, bool after) { fire(idOf(self), self, hook, after); }
@@ -132,6 +137,8 @@ private:
     // node told of its exit as one that hangs under them.
     std::unordered_set<const engine::Node*> notificationNodes_;
     bool focusOutsideAsked_ = false;
+    // The widget a focus search step asked, until its own override enters the engine's search.
+    const engine::ui::Widget* searchEntryPending_ = nullptr;
     // The focused widget, last seen running with the focus and holding it since (it may have
     // left the scene with it); null when focus moved on to a widget outside.
     const engine::ui::Widget* focusHeldRunning_ = nullptr;

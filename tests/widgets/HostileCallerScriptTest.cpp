@@ -130,6 +130,67 @@ const FindingRow kRows[] = {
      "    use self: what its class offers, operation 255 with 3 (on a widget, its own parts: all "
      "taken out)\n"
      "use self: what its class offers, operation 0 with 0\n"},
+    // A widget's focus callback takes the widget out of the scene as focus moves to it, before
+    // the base call gives it the focus: the focus must not rest on it outside the scene.
+    {"widget's focus callback takes it out of the scene as it gains the focus",
+     {0x00, 0x17, 0x06, 0x01, 0x01, 0x00, 0x17, 0x0e, 0x0e, 0x04, 0x0e, 0x16, 0x17, 0x00, 0x02,
+      0x00, 0x00, 0x09, 0x00},
+     "make n1 = Layout into n0 at z -1 (argument 1)\n"
+     "make n2 = Layout into n1 at z 2 (argument 4)\n"
+     "arm the focus callback of n2, before the base call, for 1 call:\n"
+     "    remove self from its parent with cleanup\n"
+     "requestFocus on self\n"},
+    // A focus search that began in the scene asks a layout on its way, whose override takes it
+    // out of the scene before the engine's search hands the focus on into it: the search must
+    // not end with the focus outside the scene.
+    {"focus search asks on its way a layout that takes itself out of the scene",
+     {0x00, 0x17, 0x06, 0x02, 0x10, 0x0a, 0x0e, 0x01, 0x00, 0x0a, 0x0e, 0x01, 0x01, 0x00, 0x17,
+      0x0e, 0x02, 0x18, 0x0c, 0x00, 0x00, 0x09, 0x0f, 0x00, 0x00, 0x09, 0x0f, 0x00, 0x01, 0x09,
+      0x0e, 0x01, 0x09, 0x0f, 0x00, 0x77, 0x09, 0x0e, 0x02, 0x09, 0x0f, 0x00, 0x03, 0x09, 0x0e,
+      0x03, 0x09, 0x0f, 0x00, 0x04, 0x09, 0x0e, 0x04, 0x0e, 0x16, 0x17, 0x82, 0x02, 0x00, 0x00,
+      0x09, 0x0f, 0x01, 0x02, 0x0c, 0x00, 0x00},
+     "make n1 = Layout into n0 at z 0 (argument 16)\n"
+     "use n1: what its class offers, operation 1 with 0\n"
+     "use n1: what its class offers, operation 1 with 1\n"
+     "make n2 = Layout into n1 at z 0 (argument 24)\n"
+     "draw 1 frame of 1/60 s\n"
+     "requestFocus on child 0 of n1\n"
+     "find next focus left on child 0 of n1\n"
+     "find next focus left on n1\n"
+     "toggle focus enabled on child 0 of n1\n"
+     "find next focus right on n1\n"
+     "find next focus up on child 0 of n1\n"
+     "find next focus up on n1\n"
+     "find next focus down on child 0 of n1\n"
+     "find next focus down on n1\n"
+     "arm the focus callback of n2, before the base call, for 3 calls:\n"
+     "    remove self from its parent with cleanup\n"
+     "find next focus right on child 1 of n1\n"
+     "draw 1 frame of 1/60 s\n"},
+    // The fuzzer's own fault: a layout's override of the focus search takes the layout out of
+    // the scene before it asks the engine's search, which then asks outside the scene, where
+    // the focus may rest, as a caller that asks there itself may have it.
+    {"layout's focus search override takes it out of the scene before the search",
+     {0x00, 0x17, 0x06, 0x02, 0x00, 0x00, 0x17, 0x18, 0x0c, 0x09, 0x09, 0x0f, 0x0f, 0x00, 0x0e,
+      0x16, 0x17, 0x82, 0x02, 0x00, 0x00, 0x09, 0x0f, 0x01, 0x02, 0x00},
+     "make n1 = Layout into n0 at z 0 (argument 0)\n"
+     "make n2 = Layout into self at z 0 (argument 9)\n"
+     "requestFocus on child 7 of n1\n"
+     "arm the focus callback of n2, before the base call, for 3 calls:\n"
+     "    remove self from its parent with cleanup\n"
+     "find next focus right on child 1 of n1\n"
+     "make n3 = Node into self at z -2 (argument 0)\n"},
+    // A layout whose one widget cannot take the focus and whose last child is a plain node: the
+    // step right finds no widget past the node, falls back to that widget and steps over it
+    // again, until the stack overflows. A caller need do nothing hostile here.
+    {"focus stepped right past a plain node falls back to a widget that cannot take it",
+     {0x00, 0x17, 0x06, 0x02, 0x10, 0x00, 0x00, 0x00, 0x04, 0x74, 0x09, 0x0f, 0x00, 0x77, 0x09,
+      0x0e, 0x74, 0x73},
+     "make n1 = Layout into n0 at z 0 (argument 16)\n"
+     "make n2 = Node into self at z 2 (argument 116)\n"
+     "toggle focus enabled on child 0 of n1\n"
+     "find next focus right on n1\n"
+     "end the director (purged at the next frame)\n"},
 };
 
 class WidgetsHostileScripts : public ::testing::TestWithParam<FindingRow> {};
