@@ -150,14 +150,78 @@ void GLView::updateDesignResolutionSize()
     if (director != nullptr) {
         director->onDesignResolutionChanged(designResolutionSize_);
     }
-    glViewport(0, 0, static_cast<GLsizei>(screenSize_.width),
-               static_cast<GLsizei>(screenSize_.height));
+    const Rect shown = getFrameRectInDrawable();
+    glViewport(static_cast<GLint>(shown.origin.x), static_cast<GLint>(shown.origin.y),
+               static_cast<GLsizei>(shown.size.width), static_cast<GLsizei>(shown.size.height));
+}
+
+Size GLView::getDrawableSize() const
+{
+    return drawableSize_.width > 0.0f && drawableSize_.height > 0.0f ? drawableSize_
+                                                                     : screenSize_;
+}
+
+float GLView::getFrameShownScale() const
+{
+    const Size drawable = getDrawableSize();
+    if (screenSize_.width <= 0.0f || screenSize_.height <= 0.0f) {
+        return 1.0f;
+    }
+    return std::min(drawable.width / screenSize_.width, drawable.height / screenSize_.height);
+}
+
+Rect GLView::getFrameRectInDrawable() const
+{
+    const Size drawable = getDrawableSize();
+    const float scale = getFrameShownScale();
+    const float width = screenSize_.width * scale;
+    const float height = screenSize_.height * scale;
+    // On whole pixels, so the picture's edges are not smeared over two of them; the bar below
+    // may be a pixel thinner than the one above.
+    return Rect(std::floor((drawable.width - width) / 2.0f),
+                std::floor((drawable.height - height) / 2.0f), width, height);
+}
+
+Rect GLView::frameToDrawable(const Rect& frame) const
+{
+    const Rect shown = getFrameRectInDrawable();
+    const float scale = getFrameShownScale();
+    return Rect(frame.origin.x * scale + shown.origin.x, frame.origin.y * scale + shown.origin.y,
+                frame.size.width * scale, frame.size.height * scale);
+}
+
+Vec2 GLView::drawableToFrame(float x, float y) const
+{
+    const Size drawable = getDrawableSize();
+    const Rect shown = getFrameRectInDrawable();
+    const float scale = getFrameShownScale();
+    // The frame's top edge, counted from the drawable's top.
+    const float top = drawable.height - (shown.origin.y + shown.size.height);
+    return Vec2((x - shown.origin.x) / scale, (y - top) / scale);
+}
+
+void GLView::setDrawableSize(float width, float height)
+{
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return;  // a minimised window: nothing is shown, the placement stays for its return
+    }
+    drawableSize_ = Size(width, height);
+    const Rect shown = getFrameRectInDrawable();
+    glViewport(static_cast<GLint>(shown.origin.x), static_cast<GLint>(shown.origin.y),
+               static_cast<GLsizei>(shown.size.width), static_cast<GLsizei>(shown.size.height));
+    if (viewPortSet_) {
+        setViewPortInPoints(viewPortInPoints_.origin.x, viewPortInPoints_.origin.y,
+                            viewPortInPoints_.size.width, viewPortInPoints_.size.height);
+    }
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
-    setDefaultViewport(Rect(x * scaleX_ + viewPortRect_.origin.x,
-                            y * scaleY_ + viewPortRect_.origin.y, w * scaleX_, h * scaleY_));
+    viewPortInPoints_ = Rect(x, y, w, h);
+    viewPortSet_ = true;
+    setDefaultViewport(
+        frameToDrawable(Rect(x * scaleX_ + viewPortRect_.origin.x,
+                             y * scaleY_ + viewPortRect_.origin.y, w * scaleX_, h * scaleY_)));
 }
 
 void GLView::setDefaultViewport(const Rect& viewport)
@@ -172,10 +236,13 @@ const Rect& GLView::getDefaultViewport()
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
-    const float left = std::floor(x * scaleX_ + viewPortRect_.origin.x);
-    const float bottom = std::floor(y * scaleY_ + viewPortRect_.origin.y);
-    const float right = std::ceil((x + w) * scaleX_ + viewPortRect_.origin.x);
-    const float top = std::ceil((y + h) * scaleY_ + viewPortRect_.origin.y);
+    const Rect box = frameToDrawable(Rect(x * scaleX_ + viewPortRect_.origin.x,
+                                          y * scaleY_ + viewPortRect_.origin.y, w * scaleX_,
+                                          h * scaleY_));
+    const float left = std::floor(box.origin.x);
+    const float bottom = std::floor(box.origin.y);
+    const float right = std::ceil(box.origin.x + box.size.width);
+    const float top = std::ceil(box.origin.y + box.size.height);
     glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
               static_cast<GLsizei>(std::max(0.0f, right - left)),
               static_cast<GLsizei>(std::max(0.0f, top - bottom)));
@@ -190,8 +257,12 @@ Rect GLView::getScissorRect() const
 {
     GLfloat box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetFloatv(GL_SCISSOR_BOX, box);
-    return Rect((box[0] - viewPortRect_.origin.x) / scaleX_,
-                (box[1] - viewPortRect_.origin.y) / scaleY_, box[2] / scaleX_, box[3] / scaleY_);
+    const Rect shown = getFrameRectInDrawable();
+    const float scale = getFrameShownScale();
+    const float x = (box[0] - shown.origin.x) / scale;
+    const float y = (box[1] - shown.origin.y) / scale;
+    return Rect((x - viewPortRect_.origin.x) / scaleX_, (y - viewPortRect_.origin.y) / scaleY_,
+                box[2] / scale / scaleX_, box[3] / scale / scaleY_);
 }
 
 void GLView::renderScene(Scene* scene, Renderer* renderer)

@@ -78,8 +78,25 @@ public:
     // Where the design area lies in the frame, in pixels.
     const Rect& getViewPortRect() const { return viewPortRect_; }
 
+    // ---- the window the frame is shown in
+    // A window manager may give the window another size than the frame asked for (a tiling
+    // one, a forced maximise). The frame then keeps its size and its design resolution and is
+    // shown scaled to fit the window's drawable, keeping its shape, centred between bars;
+    // viewports, scissor boxes and their reading, and touches go through the same placement.
+    // Sizes in drawable pixels; a drawable of the frame's size shows the frame as it is.
+    void setDrawableSize(float width, float height);
+    // The frame's size until the platform says otherwise.
+    Size getDrawableSize() const;
+    // Where the frame shows in the drawable, in pixels, with GL's origin at the bottom left.
+    Rect getFrameRectInDrawable() const;
+    // Drawable pixels per frame pixel.
+    float getFrameShownScale() const;
+    // A drawable point as a frame point, both in pixels with the origin at the top left. A
+    // point on a bar lies outside the frame.
+    Vec2 drawableToFrame(float x, float y) const;
+
     // ---- viewport and scissor, in design points
-    // Sets the cameras' default viewport in frame pixels.
+    // Sets the cameras' default viewport in drawable pixels, where the frame shows.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     // The box is rounded outward to whole pixels, so nothing inside the points is cut.
     virtual void setScissorInPoints(float x, float y, float w, float h);
@@ -95,7 +112,7 @@ public:
     using SceneRenderFunction = void (*)(Scene* scene, Renderer* renderer);
     void setSceneRenderFunction(SceneRenderFunction function) { sceneRender_ = function; }
 
-    // The process-wide default viewport, in frame pixels: the view sets it with its own
+    // The process-wide default viewport, in drawable pixels: the view sets it with its own
     // viewport, cameras apply it.
     static void setDefaultViewport(const Rect& viewport);
     static const Rect& getDefaultViewport();
@@ -125,8 +142,13 @@ protected:
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     ResolutionPolicy resolutionPolicy_ = ResolutionPolicy::UNKNOWN;
+    Size drawableSize_;      // the window's drawable, in pixels; zero: the frame's own
+    Rect viewPortInPoints_;  // the last viewport asked for, placed again when the window changes
+    bool viewPortSet_ = false;
 
 private:
+    // A rectangle of frame pixels as drawable pixels (both with GL's origin at the bottom left).
+    Rect frameToDrawable(const Rect& frame) const;
     // Ended and cancelled touches leave their slots the same way.
     void handleTouchesOfEndOrCancel(int eventCode, int num, intptr_t ids[], float xs[], float ys[]);
     Vec2 toDesign(float x, float y) const;

@@ -9,6 +9,13 @@
 #include "game/services/BuildSettings.h"
 #include "game/services/SupportsManager_ios.h"
 
+namespace {
+
+// The exit status of a start the game refused, as of any other failed start.
+constexpr int kStartRefusedStatus = 1;
+
+}  // namespace
+
 AppController* AppController::getInstance()
 {
     static std::unique_ptr<AppController> instance(new AppController());
@@ -30,7 +37,13 @@ int AppController::run(int argc, char** argv)
     // The sound engine goes while everything it reports to still exists; the application
     // object's own end at exit then has nothing left to do.
     engine::audio::SimpleAudioEngine::end();
-    return status;
+    return startRefused_ && status == 0 ? kStartRefusedStatus : status;
+}
+
+void AppController::refuseToStart(const std::string& why)
+{
+    startRefused_ = true;
+    engine::log("AppController::refuseToStart: %s", why.c_str());
 }
 
 void AppController::applicationDidFinishLaunching()

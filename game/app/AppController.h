@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class RootViewController;
 
@@ -13,6 +14,9 @@ public:
 
     // The process entry's work: the window, the view, the run of frames. The exit status.
     int run(int argc, char** argv);
+    // The start cannot go on (the launch then returns false): says why in one line, and the
+    // run ends with a failure status. Before anything of the player's is opened.
+    void refuseToStart(const std::string& why);
     // Once the view exists and before the first scene: the view controller's set-up, the
     // support service and the move of stored files into the cloud folder.
     void applicationDidFinishLaunching();
@@ -29,4 +33,5 @@ private:
 
     std::unique_ptr<RootViewController> viewController_;
     bool attAsked_ = false;
+    bool startRefused_ = false;
 };

@@ -2,12 +2,14 @@
 
 #include "engine/audio/SDSoundEngine.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/foundation/Configuration.h"
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/Log.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/AppController.h"
+#include "game/app/ArtChoice.h"
 #include "game/app/Splash.h"
 
 using engine::Director;
@@ -47,17 +49,30 @@ bool AppDelegate::applicationDidFinishLaunching()
         engine::log("AppDelegate: no view to draw into (%s)", kWindowName);
         return false;
     }
+    // The art the GL context can hold, chosen before anything of the player's is opened: with
+    // none, the start ends here.
+    const bool tablet = getTargetPlatform() == Platform::IPAD;
+    const engine::Configuration* gpu = engine::Configuration::getInstance();
+    const int maxTextureSize = gpu != nullptr ? gpu->getMaxTextureSize() : 0;
+    const artchoice::Choice art = artchoice::choose(artchoice::candidatesFor(tablet),
+                                                    maxTextureSize, artchoice::largestTextureSide);
+    if (!art.fits) {
+        AppController::getInstance()->refuseToStart(artchoice::refusal(art, maxTextureSize));
+        return false;
+    }
+    engine::log("AppDelegate: the art of %s, textures up to %d pixels a side (the GPU holds %d)",
+                art.art.folder.c_str(), art.needs, maxTextureSize);
+
     // The sound engine is first made by the boot, after the splash's sheets; its device opens
     // meanwhile, while the splash draws.
     engine::audio::SDSoundEngine::openDeviceAhead();
     AppController::getInstance()->applicationDidFinishLaunching();
     director->setAnimationInterval(kFrameInterval);
 
-    const bool tablet = getTargetPlatform() == Platform::IPAD;
     const engine::ResolutionPolicy policy = policyForWindow(director->getWinSize(), tablet);
     director->getOpenGLView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
-    director->setContentScaleFactor(tablet ? kTabletContentScale : kPhoneContentScale);
-    engine::FileUtils::getInstance()->setSearchPaths({tablet ? kTabletArt : kPhoneArt});
+    director->setContentScaleFactor(art.art.contentScale);
+    engine::FileUtils::getInstance()->setSearchPaths({art.art.folder});
 
     // A scene that goes takes its art with it: what no other screen uses is given back.
     director->getEventDispatcher()->addCustomEventListener(

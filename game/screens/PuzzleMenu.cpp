@@ -41,7 +41,16 @@ constexpr float kDotSpacing = 25;
 constexpr float kDotScale = 0.8f;
 constexpr float kDotsBelowCentre = 12;  // points the dots sit below the bar's middle
 constexpr float kStretch = 0.015f;      // the list is drawn this much taller than its view
-constexpr float kThumbnailPoints = 44;  // a thumbnail's side on the phone; half on the tablet
+constexpr float kThumbnailPoints = 44;  // a thumbnail's side as a row shows it
+// A thumbnail's side in its sheet: one sheet serves every art folder, so its side in points
+// follows the art's scale (a tablet may show the phone's art when its GPU cannot hold its own).
+constexpr float kThumbnailPixels = 88;
+
+float thumbnailSideInSheet()
+{
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return scale > 0 ? kThumbnailPixels / scale : kThumbnailPoints;
+}
 constexpr float kThumbnailX = 30;
 constexpr float kNumberX = 55;
 constexpr float kMarkX = 0.91f;  // of the row's width
@@ -371,7 +380,7 @@ Sprite* PuzzleMenu::createThumbnail(int pack, int puzzle)
         return nullptr;
     }
     const int inSheet = puzzle % kThumbnailsPerSheet;
-    const float side = menuscreen::isTablet() ? kThumbnailPoints / 2 : kThumbnailPoints;
+    const float side = thumbnailSideInSheet();
     const Rect rect(side * (inSheet % kThumbnailsPerLine), side * (inSheet / kThumbnailsPerLine),
                     side, side);
     return Sprite::createWithTexture(texture, rect, false);
@@ -408,7 +417,7 @@ TableViewCell* PuzzleMenu::tableCellAtIndex(TableView* table, long idx)
     const int minimum = globals->getMinimumMoves(p, selectedPack_, mode == kPlayModeDaily);
 
     if (Sprite* thumbnail = createThumbnail(selectedPack_, p)) {
-        thumbnail->setScale(menuscreen::isTablet() ? 2 * cellScale_ : cellScale_);
+        thumbnail->setScale(cellScale_ * kThumbnailPoints / thumbnailSideInSheet());
         thumbnail->setPosition(Vec2(kThumbnailX, h / 2));
         cell->addChild(thumbnail, 0, kThumbnailTag);
     }

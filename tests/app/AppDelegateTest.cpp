@@ -1,4 +1,5 @@
 #include "game/app/AppDelegate.h"
+#include "game/app/ArtChoice.h"
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/Scheduler.h"
@@ -101,4 +102,56 @@ TEST(AppDelegate, MinimiseAndRestoreArePaired)
     // The frames went on after the restore, to the end of the run.
     EXPECT_GT(app.frames, 50);
     AppGlobals::getInstance()->shutdown();
+}
+
+// The art shown is the device's own when the GL context holds its largest texture, else the
+// phone's smaller art, else none; a folder with no image is passed over.
+TEST(ArtChoice, TheFirstSetTheGPUHolds)
+{
+    const auto sides = [](const std::string& folder) {
+        return folder == AppDelegate::kTabletArt ? 2832 : folder == AppDelegate::kPhoneArt ? 1486
+                                                                                           : 0;
+    };
+    struct Case {
+        bool tablet;
+        int limit;
+        const char* folder;  // null: nothing fits
+        float scale;
+        int needs;
+    };
+    const Case cases[] = {
+        {true, 4096, AppDelegate::kTabletArt, AppDelegate::kTabletContentScale, 2832},
+        {true, 2832, AppDelegate::kTabletArt, AppDelegate::kTabletContentScale, 2832},
+        {true, 2048, AppDelegate::kPhoneArt, AppDelegate::kPhoneContentScale, 1486},
+        {true, 1024, nullptr, 0, 1486},
+        {false, 16384, AppDelegate::kPhoneArt, AppDelegate::kPhoneContentScale, 1486},
+        {false, 1486, AppDelegate::kPhoneArt, AppDelegate::kPhoneContentScale, 1486},
+        {false, 1485, nullptr, 0, 1486},
+        {true, 0, AppDelegate::kTabletArt, AppDelegate::kTabletContentScale, 2832},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.tablet ? "tablet" : "phone") << " at " << c.limit);
+        const artchoice::Choice choice =
+            artchoice::choose(artchoice::candidatesFor(c.tablet), c.limit, sides);
+        EXPECT_EQ(c.folder != nullptr, choice.fits);
+        EXPECT_EQ(c.needs, choice.needs);
+        if (c.folder != nullptr) {
+            EXPECT_EQ(c.folder, choice.art.folder);
+            EXPECT_EQ(c.scale, choice.art.contentScale);
+        } else {
+            const std::string line = artchoice::refusal(choice, c.limit);
+            EXPECT_NE(std::string::npos, line.find("at most " + std::to_string(c.limit))) << line;
+            EXPECT_NE(std::string::npos, line.find("needs 1486")) << line;
+        }
+    }
+    // A bundle without the tablet's art: the phone's stands in; without any: the device's own.
+    const auto phoneOnly = [](const std::string& folder) {
+        return folder == AppDelegate::kPhoneArt ? 1486 : 0;
+    };
+    EXPECT_EQ(AppDelegate::kPhoneArt,
+              artchoice::choose(artchoice::candidatesFor(true), 4096, phoneOnly).art.folder);
+    const artchoice::Choice none =
+        artchoice::choose(artchoice::candidatesFor(true), 1024, [](const std::string&) { return 0; });
+    EXPECT_TRUE(none.fits);
+    EXPECT_EQ(AppDelegate::kTabletArt, none.art.folder);
 }

@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -415,5 +418,148 @@ TEST(GameProgram, CommandLineIsAnsweredBeforeAnythingStarts)
           "--screenshot PATH ", "--script FILE ", "--bundle DIR ", "--data-dir DIR ",
           "--verbose ", "--help ", "--version "}) {
         EXPECT_NE(std::string::npos, usage.find(std::string("\n  ") + option)) << option;
+    }
+}
+
+namespace {
+
+// Every file under the folder but the log, with its bytes: what a run may not change.
+std::map<std::string, std::string> recordsIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file() && path.find("/Logs/") == std::string::npos) {
+            files[path] = contentOf(path);
+        }
+    }
+    return files;
+}
+
+// The longest side of the PNG pictures in a folder of the bundle, read from their headers.
+int longestPngSide(const std::string& folder)
+{
+    int longest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        unsigned char header[24] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        auto side = [&header](int at) {
+            return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+        };
+        longest = std::max({longest, side(16), side(20)});
+    }
+    return longest;
+}
+
+// The share of the picture's pixels that are not near black.
+double litShare(const Image& image)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        if (std::max({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]}) > 40) {
+            ++lit;
+        }
+    }
+    return image.rgba.empty() ? 0.0 : static_cast<double>(lit) / (image.rgba.size() / 4);
+}
+
+}  // namespace
+
+// A GPU whose texture limit is smaller than the art's pages (older integrated GPUs hold 2048
+// pixels a side, the tablet's pages are larger): the game shows the art the GL context can
+// hold, the device's own or else the phone's, and its screens look and answer as they should.
+// With no art that fits it says so in one line naming the limit and what is needed, ends with
+// a failure status and leaves the player's records as they were.
+TEST(GameProgram, ArtFollowsWhatTheGPUHolds)
+{
+    testsupport::TempDir dir;
+    const std::string data = dir.file("data");
+    // A returning player: the privacy notice was answered in an earlier run.
+    runScript(dir, data,
+              "expect-log POLICYDIALOG\nwait 40\ntap 160 392\n"
+              "expect-log LogEvent [Main Menu Screen]\nwait 30\n");
+    // The art's pages as the build made them: the phone's fit 2048, the tablet's do not.
+    const int phoneNeeds = longestPngSide(std::string(PARVOLUX_TEST_BUNDLE_DIR) + "images/hd");
+    const int tabletNeeds =
+        longestPngSide(std::string(PARVOLUX_TEST_BUNDLE_DIR) + "images/ipad");
+    ASSERT_GT(phoneNeeds, 1024);
+    ASSERT_LE(phoneNeeds, 2048);
+    ASSERT_GT(tabletNeeds, 2048);
+    ASSERT_LE(tabletNeeds, 4096);
+    struct Case {
+        const char* device;
+        int limit;         // pixels a side
+        const char* art;   // the folder shown, or null when nothing fits
+    };
+    const Case cases[] = {
+        {"tablet", 2048, "images/hd"},
+        {"phone", 1024, nullptr},
+        {"tablet", 4096, "images/ipad"},
+        {"phone", 2048, "images/hd"},
+        {"phone", 4096, "images/hd"},
+        {"tablet", 1024, nullptr},
+        {"tablet", 256, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.device << " at " << c.limit);
+        const std::vector<std::string> gpu = {
+            std::string("LD_PRELOAD=") + PARVOLUX_TEST_TEXTURE_LIMIT_SHIM,
+            "PARVOLUX_SHIM_MAX_TEXTURE_SIZE=" + std::to_string(c.limit),
+            // A sanitizer's runtime need not come first for a preloaded GL stand-in.
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const std::string output = dir.file("output.txt");
+        const std::string logFile = data + "/Logs/parvolux.log";
+        std::remove(logFile.c_str());
+        if (c.art == nullptr) {
+            const auto before = recordsIn(data);
+            const int status =
+                runGame({"--headless", "--device", c.device, "--frames", "60", "--bundle",
+                         PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
+                        dir.file("events.jsonl"), output, nullptr, gpu);
+            const std::string terminal = contentOf(output);
+            EXPECT_EQ(1, status) << terminal;
+            // One line of the program's own on the terminal, naming the limit and the need.
+            const std::string log = contentOf(logFile);
+            std::vector<std::string> said;
+            std::istringstream lines(terminal);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && log.find(line) != std::string::npos) {
+                    said.push_back(line);
+                }
+            }
+            ASSERT_EQ(1u, said.size()) << terminal;
+            EXPECT_NE(std::string::npos, said[0].find("at most " + std::to_string(c.limit)))
+                << said[0];
+            // The smallest art there is, the phone's, and what it needs.
+            EXPECT_NE(std::string::npos, said[0].find("needs " + std::to_string(phoneNeeds)))
+                << said[0];
+            EXPECT_TRUE(before == recordsIn(data)) << "a record changed";
+            continue;
+        }
+        const bool tablet = std::string(c.device) == "tablet";
+        const std::string menu = dir.file(std::string(c.device) + "-menu.png");
+        std::ofstream(dir.file("steps.txt"))
+            << "expect-log _lastDayCheckRetention\nwait 30\nshot " << menu << "\ntap "
+            << (tablet ? 180 : 160) << " 240\nexpect-log LogEvent [Play Mode Select Screen]\n"
+            << "wait 10\n";
+        const int status = runGame({"--headless", "--verbose", "--device", c.device, "--script",
+                                    dir.file("steps.txt"), "--bundle", PARVOLUX_TEST_BUNDLE_DIR,
+                                    "--data-dir", data},
+                                   dir.file("events.jsonl"), output, nullptr, gpu);
+        const std::string terminal = contentOf(output);
+        EXPECT_EQ(0, status) << terminal;
+        EXPECT_NE(std::string::npos,
+                  terminal.find(std::string("AppDelegate: the art of ") + c.art))
+            << terminal;
+        EXPECT_EQ(std::string::npos, terminal.find("exceeds the maximum texture size")) << terminal;
+        EXPECT_EQ(std::string::npos, terminal.find("OpenGL error")) << terminal;
+        // The menu is drawn, not a black screen with a few words.
+        Image shot;
+        ASSERT_TRUE(readPng(menu, &shot));
+        EXPECT_GT(litShare(shot), 0.5);
     }
 }

@@ -185,6 +185,48 @@ TEST(GLViewImpl, HeadlessViewHasTheDeviceFrame)
     view->release();
 }
 
+// Scroll views clip through the scissor box in points and put the one they found back: in a
+// window a window manager resized, the box must land where the frame shows, and read back as
+// the points it was set from.
+TEST(GLViewImpl, ScissorFollowsTheFrameIntoAResizedWindow)
+{
+    LaunchOptions options;
+    options.headless = true;
+    SimulatedDevice::setOptions(options);
+    GLViewImpl* view = GLViewImpl::create();
+    SimulatedDevice::setOptions(LaunchOptions());
+    ASSERT_NE(nullptr, view);
+    view->retain();
+    ASSERT_TRUE(view->makeCurrent());
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
+    const float x = 10.3f, y = 20.2f, w = 50.5f, h = 30.1f;
+    for (const Size& drawable : {Size(1200, 700), Size(400, 900), Size(1280, 1920)}) {
+        SCOPED_TRACE(testing::Message() << drawable.width << "x" << drawable.height);
+        view->setDrawableSize(drawable.width, drawable.height);
+        const Rect shown = view->getFrameRectInDrawable();
+        const float perPoint = view->getScaleX() * view->getFrameShownScale();
+        view->setScissorInPoints(x, y, w, h);
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_LE(box[0], shown.origin.x + x * perPoint);
+        EXPECT_GT(box[0], shown.origin.x + x * perPoint - 1.0f);
+        EXPECT_LE(box[1], shown.origin.y + y * perPoint);
+        EXPECT_GT(box[1], shown.origin.y + y * perPoint - 1.0f);
+        EXPECT_GE(box[0] + box[2], shown.origin.x + (x + w) * perPoint);
+        EXPECT_LT(box[0] + box[2], shown.origin.x + (x + w) * perPoint + 1.0f);
+        EXPECT_GE(box[1] + box[3], shown.origin.y + (y + h) * perPoint);
+        EXPECT_LT(box[1] + box[3], shown.origin.y + (y + h) * perPoint + 1.0f);
+        const Rect back = view->getScissorRect();
+        const float pixel = 1.0f / perPoint;  // one drawable pixel, in points
+        EXPECT_NEAR(x, back.origin.x, pixel);
+        EXPECT_NEAR(y, back.origin.y, pixel);
+        EXPECT_NEAR(w, back.size.width, 2 * pixel);
+        EXPECT_NEAR(h, back.size.height, 2 * pixel);
+    }
+    view->end();
+    view->release();
+}
+
 TEST(GLViewImpl, ScreenshotOfTheLastFrame)
 {
     const std::string shot = temporaryPath("shot.png");

@@ -244,3 +244,62 @@ TEST_F(TouchSlotTest, SingleTouchModeFollowsOnlyTheFirstFinger)
     EXPECT_FLOAT_EQ(101.0f, records[1].points[0].x);
     EXPECT_FLOAT_EQ(200.25f, records[1].points[0].y);
 }
+
+// A window manager may give the window any size: the frame keeps its size and design, and shows
+// scaled to fit the drawable, keeping its shape, centred between bars on whole pixels. The
+// cameras' viewport and touches go through the same placement, and back again.
+TEST(GLView, FrameShownInADrawableOfAnotherSize)
+{
+    struct Case {
+        float width, height;  // the drawable
+        Rect shown;           // where the frame shows in it, GL's origin bottom left
+    };
+    const Case cases[] = {
+        {640, 960, Rect(0, 0, 640, 960)},             // as asked
+        {1280, 1920, Rect(0, 0, 1280, 1920)},         // twice as big
+        {320, 480, Rect(0, 0, 320, 480)},             // half
+        {1200, 700, Rect(366, 0, 1400.0f / 3, 700)},  // wider: bars left and right
+        {400, 900, Rect(0, 150, 400, 600)},           // taller: bars above and below
+        {1001, 961, Rect(180, 0, 640.0f * 961 / 960, 961)},  // odd: whole pixels
+        {640, 960, Rect(0, 0, 640, 960)},             // and back
+    };
+    PlainGLView* view = PlainGLView::create(640, 960);
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
+    view->setViewPortInPoints(0, 0, 320, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        view->setDrawableSize(c.width, c.height);
+        // The frame and its design stay what the game laid its screens out for.
+        EXPECT_EQ(640.0f, view->getFrameSize().width);
+        EXPECT_EQ(960.0f, view->getFrameSize().height);
+        EXPECT_EQ(320.0f, view->getDesignResolutionSize().width);
+        EXPECT_EQ(480.0f, view->getDesignResolutionSize().height);
+        const Rect shown = view->getFrameRectInDrawable();
+        EXPECT_NEAR(c.shown.origin.x, shown.origin.x, 1e-3);
+        EXPECT_NEAR(c.shown.origin.y, shown.origin.y, 1e-3);
+        EXPECT_NEAR(c.shown.size.width, shown.size.width, 1e-3);
+        EXPECT_NEAR(c.shown.size.height, shown.size.height, 1e-3);
+        // The viewport asked for before the change follows it without being asked again.
+        const Rect viewport = Camera::getDefaultViewport();
+        EXPECT_NEAR(shown.origin.x, viewport.origin.x, 1e-3);
+        EXPECT_NEAR(shown.origin.y, viewport.origin.y, 1e-3);
+        EXPECT_NEAR(shown.size.width, viewport.size.width, 1e-3);
+        EXPECT_NEAR(shown.size.height, viewport.size.height, 1e-3);
+        // The drawable's corners of the picture are the frame's corners (origin top left).
+        const float top = c.height - shown.origin.y - shown.size.height;
+        const Vec2 topLeft = view->drawableToFrame(shown.origin.x, top);
+        const Vec2 bottomRight =
+            view->drawableToFrame(shown.origin.x + shown.size.width, top + shown.size.height);
+        EXPECT_NEAR(0.0f, topLeft.x, 1e-2);
+        EXPECT_NEAR(0.0f, topLeft.y, 1e-2);
+        EXPECT_NEAR(640.0f, bottomRight.x, 1e-2);
+        EXPECT_NEAR(960.0f, bottomRight.y, 1e-2);
+        // A point on a bar lies outside the frame.
+        if (shown.origin.x >= 1.0f) {
+            EXPECT_LT(view->drawableToFrame(shown.origin.x / 2, c.height / 2).x, 0.0f);
+        }
+        if (shown.origin.y >= 1.0f) {
+            EXPECT_GT(view->drawableToFrame(c.width / 2, c.height - 1).y, 960.0f);
+        }
+    }
+}

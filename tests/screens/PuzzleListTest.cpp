@@ -314,6 +314,42 @@ TEST_F(PuzzleList, ThumbnailSheetIsKeptWhileTheListShowsIt)
     EXPECT_FLOAT_EQ(2 * 44, thumbnail->getTextureRect().origin.y);
 }
 
+// One thumbnail sheet serves every art folder, and a tablet may show the phone's art when its
+// GPU cannot hold its own: a thumbnail is one 88-pixel cell of its sheet at whatever scale the
+// art has, and a row shows it at the same size in points either way.
+TEST_F(PuzzleList, ThumbnailIsOneCellOfItsSheetAtEveryArtScale)
+{
+    const int pack = packWithSubPacks(true);
+    ASSERT_GE(pack, 0);
+    Director* director = Director::getInstance();
+    const float savedScale = director->getContentScaleFactor();
+    testsupport::onEveryDevice([&](bool) {
+        std::vector<float> shownWidths;
+        for (float scale : {4.0f, 2.0f}) {
+            SCOPED_TRACE(scale);
+            director->setContentScaleFactor(scale);
+            PuzzleMenu* list = openList(pack, 0, kPlayModeRelax);
+            ASSERT_NE(list, nullptr);
+            Sprite* thumbnail = list->createThumbnail(pack, 23);
+            ASSERT_NE(thumbnail, nullptr);
+            // Puzzle 23 sits in column 3 of line 2.
+            const Rect cell = thumbnail->getTextureRect();
+            EXPECT_FLOAT_EQ(3 * 88, cell.origin.x * scale);
+            EXPECT_FLOAT_EQ(2 * 88, cell.origin.y * scale);
+            EXPECT_FLOAT_EQ(88, cell.size.width * scale);
+            EXPECT_FLOAT_EQ(88, cell.size.height * scale);
+            TableViewCell* row = list->getTableView()->cellAtIndex(0);
+            ASSERT_NE(row, nullptr);
+            Node* shown = row->getChildByTag(PuzzleMenu::kThumbnailTag);
+            ASSERT_NE(shown, nullptr);
+            shownWidths.push_back(shown->getBoundingBox().size.width);
+        }
+        ASSERT_EQ(2u, shownWidths.size());
+        EXPECT_FLOAT_EQ(shownWidths[0], shownWidths[1]);
+    });
+    director->setContentScaleFactor(savedScale);
+}
+
 // Every pixel of the 320 x 480 frame just drawn.
 std::vector<unsigned char> drawnFrame()
 {

@@ -108,6 +108,40 @@ class Window:
         xdotool("key", name)
 
 
+def run_on_own_x_server(name, script, needs_xdotool, screen="1280x1024"):
+    """None when this process already runs on an X server of its own. Otherwise runs the
+    script again, with the same arguments, under a new Xvfb (so no desktop's windows, focus or
+    pointer get in the way) and gives its exit status; SKIP without Xvfb, or without xdotool
+    when it is needed."""
+    if os.environ.get("PARVOLUX_WINDOW_TEST_DISPLAY") == os.environ.get("DISPLAY", "-"):
+        return None
+    if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
+        print("%s: skipped, Xvfb is not installed" % name)
+        return SKIP
+    if needs_xdotool and not shutil.which("xdotool"):
+        print("%s: skipped, xdotool is not installed" % name)
+        return SKIP
+    inner = ("export PARVOLUX_WINDOW_TEST_DISPLAY=\"$DISPLAY\"; exec \"$@\"")
+    return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %sx24 -nolisten tcp" % screen,
+                           "sh", "-c", inner, "sh", sys.executable,
+                           os.path.abspath(script)] + sys.argv[1:]).returncode
+
+
+def fresh_work(program, work):
+    """The program's absolute path, and an emptied work folder with an empty data folder."""
+    work = os.path.abspath(work)
+    shutil.rmtree(work, ignore_errors=True)
+    data = os.path.join(work, "data")
+    os.makedirs(data)
+    return os.path.abspath(program), work, data
+
+
+def problem_lines(log):
+    """The lines of a run's log that tell of the game's own errors."""
+    return [line.rstrip() for line in log.splitlines()
+            if BAD.search(line) and not HARMLESS.search(line)]
+
+
 def read_mouse(path):
     steps = []
     with open(path) as handle:
@@ -234,25 +268,11 @@ def main():
 
     scripts = sorted(glob.glob(os.path.join(args.scripts, "*.txt")))
     needs_mouse = any(os.path.exists(os.path.splitext(s)[0] + ".mouse") for s in scripts)
-    if os.environ.get("PARVOLUX_WINDOW_TEST_DISPLAY") != os.environ.get("DISPLAY", "-"):
-        if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
-            print("play_window: skipped, Xvfb is not installed")
-            return SKIP
-        if needs_mouse and not shutil.which("xdotool"):
-            print("play_window: skipped, xdotool is not installed")
-            return SKIP
-        # Our own X server, so no desktop's windows, focus or pointer get in the way; the
-        # script runs again inside it with DISPLAY pointing there.
-        inner = ("export PARVOLUX_WINDOW_TEST_DISPLAY=\"$DISPLAY\"; exec \"$@\"")
-        return subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
-                               "sh", "-c", inner, "sh", sys.executable,
-                               os.path.abspath(__file__)] + sys.argv[1:]).returncode
+    status = run_on_own_x_server("play_window", __file__, needs_mouse)
+    if status is not None:
+        return status
 
-    program = os.path.abspath(args.program)
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    data = os.path.join(work, "data")
-    os.makedirs(data)
+    program, work, data = fresh_work(args.program, args.work)
     failures = []
     for script in scripts:
         name = os.path.splitext(os.path.basename(script))[0]
@@ -265,8 +285,7 @@ def main():
             failures.append(mouse_failure)
         if code != 0:
             failures.append("%s: the program ended with %d; see %s.log" % (name, code, name))
-        bad = [line.rstrip() for line in log.splitlines()
-               if BAD.search(line) and not HARMLESS.search(line)]
+        bad = problem_lines(log)
         if bad:
             failures.append("%s logged:\n  %s" % (name, "\n  ".join(bad[:20])))
         saved = os.path.splitext(script)[0] + ".saved"

@@ -22,6 +22,7 @@ namespace engine {
 class EAGLView::ForwardingSink : public InputSink {
 public:
     InputSink* target = nullptr;  // weak: the GL view, which owns the window
+    EAGLView* window = nullptr;   // weak: the owner
 
     void touchBegan(intptr_t id, float x, float y) override
     {
@@ -65,6 +66,8 @@ public:
     }
     void windowChanged() override
     {
+        // A resized window maps its input anew before anyone hears of the change.
+        if (window != nullptr) window->matchInputToWindow();
         if (target != nullptr) target->windowChanged();
     }
 };
@@ -182,7 +185,14 @@ bool EAGLView::init(const Options& options)
         SDL_SetWindowSize(window_, width * width / drawableWidth, height * height / drawableHeight);
     }
     forwarder_ = std::make_unique<ForwardingSink>();
+    forwarder_->window = this;
     translator_ = std::make_unique<SdlEventTranslator>(forwarder_.get());
+    matchInputToWindow();
+    return true;
+}
+
+void EAGLView::matchInputToWindow()
+{
     int windowWidth = 0;
     int windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
@@ -191,7 +201,6 @@ bool EAGLView::init(const Options& options)
                                    static_cast<float>(getHeight()) / windowHeight);
     }
     translator_->setFrameSize(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
-    return true;
 }
 
 EAGLView::~EAGLView()
@@ -233,15 +242,23 @@ void EAGLView::swapBuffers()
 
 bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
 {
-    const int w = getWidth();
-    const int h = getHeight();
+    return readPixels(rgba, width, height, 0, 0, getWidth(), getHeight());
+}
+
+bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height, int left,
+                          int bottom, int areaWidth, int areaHeight)
+{
+    const int x = std::max(left, 0);
+    const int y = std::max(bottom, 0);
+    const int w = std::min(left + areaWidth, getWidth()) - x;
+    const int h = std::min(bottom + areaHeight, getHeight()) - y;
     if (w <= 0 || h <= 0 || !makeCurrent()) {
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> pixels(rowBytes * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     if (glGetError() != GL_NO_ERROR) {
         log("EAGLView::readPixels: cannot read the %dx%d frame", w, h);
         return false;

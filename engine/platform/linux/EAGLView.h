@@ -45,6 +45,10 @@ public:
     void swapBuffers();
     // The colour buffer as RGBA rows top to bottom (what the next swap would show).
     bool readPixels(std::vector<uint8_t>* rgba, int* width, int* height);
+    // Only the part of it at (left, bottom) of width x height pixels, GL's origin bottom left;
+    // what lies outside the drawable is left out.
+    bool readPixels(std::vector<uint8_t>* rgba, int* width, int* height, int left, int bottom,
+                    int areaWidth, int areaHeight);
 
     // Where translated input goes (weak: the GL view owns this window).
     void setInputSink(InputSink* sink);
@@ -77,6 +81,8 @@ private:
     // A window larger than the screen is shown scaled down, keeping its shape; the art then
     // draws into the smaller frame at the same design size.
     void fitToScreen(int* width, int* height) const;
+    // Maps the window's input to drawable pixels as the window is now.
+    void matchInputToWindow();
     // How many events were handled.
     int dispatchEvents(bool wait, int timeoutMs);
     // Headless on the steady clock: SDL's offscreen driver cannot wait for events (SDL would

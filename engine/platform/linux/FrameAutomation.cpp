@@ -71,7 +71,7 @@ void FrameAutomation::beforePresent()
             }
         } else if (GLViewImpl* view = currentView()) {
             // No last frame is known in advance: keep each one until the run ends.
-            view->getEAGLView()->readPixels(&lastFrame_, &lastWidth_, &lastHeight_);
+            view->readFrame(&lastFrame_, &lastWidth_, &lastHeight_);
         }
     }
     if (scripted_ && script_.state() == ScriptRunner::State::kRunning) {
@@ -109,7 +109,7 @@ void FrameAutomation::checkStillFrame(GLViewImpl* view)
     int width = 0;
     int height = 0;
     if (director == nullptr || view == nullptr ||
-        !view->getEAGLView()->readPixels(&pixels, &width, &height)) {
+        !view->readFrame(&pixels, &width, &height)) {
         return;
     }
     const int frame = framesDrawn_ + 1;
@@ -185,7 +185,7 @@ bool FrameAutomation::screenshot(const std::string& path)
     std::vector<uint8_t> pixels;
     int width = 0;
     int height = 0;
-    if (view == nullptr || !view->getEAGLView()->readPixels(&pixels, &width, &height)) {
+    if (view == nullptr || !view->readFrame(&pixels, &width, &height)) {
         log("FrameAutomation::screenshot: no frame to write to %s", path.c_str());
         return false;
     }

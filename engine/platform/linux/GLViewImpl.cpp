@@ -71,6 +71,7 @@ bool GLViewImpl::initWithEAGLView(std::unique_ptr<EAGLView> view)
     const float height = static_cast<float>(eaglView_->getHeight());
     screenSize_ = Size(width, height);
     designResolutionSize_ = screenSize_;
+    setDrawableSize(width, height);
     DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
     if (caller != nullptr) {
         caller->setHost(eaglView_.get());
@@ -157,24 +158,29 @@ void GLViewImpl::scriptTouch(int phase, float x, float y)
     }
 }
 
+// The window's input comes in drawable pixels; the touch handlers take frame pixels.
 void GLViewImpl::touchBegan(intptr_t id, float x, float y)
 {
-    handleTouchesBegin(1, &id, &x, &y);
+    Vec2 point = drawableToFrame(x, y);
+    handleTouchesBegin(1, &id, &point.x, &point.y);
 }
 
 void GLViewImpl::touchMoved(intptr_t id, float x, float y)
 {
-    handleTouchesMoveWithoutForce(1, &id, &x, &y);
+    Vec2 point = drawableToFrame(x, y);
+    handleTouchesMoveWithoutForce(1, &id, &point.x, &point.y);
 }
 
 void GLViewImpl::touchEnded(intptr_t id, float x, float y)
 {
-    handleTouchesEnd(1, &id, &x, &y);
+    Vec2 point = drawableToFrame(x, y);
+    handleTouchesEnd(1, &id, &point.x, &point.y);
 }
 
 void GLViewImpl::touchCancelled(intptr_t id, float x, float y)
 {
-    handleTouchesCancel(1, &id, &x, &y);
+    Vec2 point = drawableToFrame(x, y);
+    handleTouchesCancel(1, &id, &point.x, &point.y);
 }
 
 void GLViewImpl::backKey(bool pressed)
@@ -257,6 +263,41 @@ void GLViewImpl::deleteBackward()
 void GLViewImpl::windowChanged()
 {
     SceneChanges::note();
+    if (eaglView_ != nullptr) {
+        placeInDrawable();
+    }
+}
+
+void GLViewImpl::placeInDrawable()
+{
+    const float width = static_cast<float>(eaglView_->getWidth());
+    const float height = static_cast<float>(eaglView_->getHeight());
+    const Size before = getDrawableSize();
+    if (width == before.width && height == before.height) {
+        return;
+    }
+    // The viewport is GL state: set in this window's context, not whichever one is current.
+    if (!eaglView_->makeCurrent()) {
+        return;
+    }
+    setDrawableSize(width, height);
+    const Rect shown = getFrameRectInDrawable();
+    log("GLViewImpl: the window's drawable is %gx%g; the %gx%g frame shows at %gx%g from (%g, %g)",
+        width, height, screenSize_.width, screenSize_.height, shown.size.width,
+        shown.size.height, shown.origin.x, shown.origin.y);
+}
+
+bool GLViewImpl::readFrame(std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    if (eaglView_ == nullptr) {
+        return false;
+    }
+    // The picture as the window shows it, without the bars beside it.
+    const Rect shown = getFrameRectInDrawable();
+    return eaglView_->readPixels(rgba, width, height, static_cast<int>(shown.origin.x),
+                                 static_cast<int>(shown.origin.y),
+                                 static_cast<int>(shown.size.width),
+                                 static_cast<int>(shown.size.height));
 }
 
 }  // namespace engine

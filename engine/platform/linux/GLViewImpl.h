@@ -3,8 +3,10 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/SdlEventTranslator.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -43,6 +45,8 @@ public:
 
     // Touches from automation, in design points with the origin top left.
     void scriptTouch(int phase, float x, float y);
+    // The frame's picture as RGBA rows top to bottom, at the size the window shows it.
+    bool readFrame(std::vector<uint8_t>* rgba, int* width, int* height);
 
 protected:
     GLViewImpl();
@@ -52,6 +56,8 @@ protected:
 private:
     // Takes the window off the frame driver and frees it.
     void releaseWindow();
+    // Shows the frame in the window's drawable as it is now (the window manager may resize it).
+    void placeInDrawable();
 
     void touchBegan(intptr_t id, float x, float y) override;
     void touchMoved(intptr_t id, float x, float y) override;
