@@ -185,6 +185,46 @@ TEST(GLViewImpl, HeadlessViewHasTheDeviceFrame)
     view->release();
 }
 
+// A screenshot is the frame's picture as the window shows it, without the bars beside it.
+TEST(GLViewImpl, ScreenshotIsThePictureWithoutTheBars)
+{
+    LaunchOptions options;
+    options.headless = true;
+    SimulatedDevice::setOptions(options);
+    GLViewImpl* view = GLViewImpl::create();
+    SimulatedDevice::setOptions(LaunchOptions());
+    ASSERT_NE(nullptr, view);
+    view->retain();
+    ASSERT_TRUE(view->makeCurrent());
+    // As if the window were half as tall: the frame shows at half its size, centred across.
+    view->setDrawableSize(640, 480);
+    const Rect shown = view->getFrameRectInDrawable();
+    ASSERT_EQ(160.0f, shown.origin.x);
+    ASSERT_EQ(0.0f, shown.origin.y);
+    ASSERT_EQ(320.0f, shown.size.width);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(160, 0, 320, 480);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(view->readFrame(&rgba, &width, &height));
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(480, height);
+    size_t red = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        red += rgba[i] == 255 && rgba[i + 1] == 0 && rgba[i + 2] == 0;
+    }
+    EXPECT_EQ(rgba.size() / 4, red);
+    view->end();
+    view->release();
+}
+
 // Scroll views clip through the scissor box in points and put the one they found back: in a
 // window a window manager resized, the box must land where the frame shows, and read back as
 // the points it was set from.

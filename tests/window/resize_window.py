@@ -138,10 +138,8 @@ class Game:
     def resize(self, width, height):
         """Gives the window another size, as a window manager would, and waits until the
         program has placed its frame in it and drawn it there."""
-        since = self.mark()
         play_window.xdotool("windowsize", self.window, width, height)
         self.size = (width, height)
-        self.wait_for("drawable is %dx%d" % (width, height), since)
         return self.wait_for_placement()
 
     def wait_for_placement(self):
