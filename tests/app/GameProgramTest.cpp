@@ -469,88 +469,74 @@ double litShare(const Image& image)
 
 }  // namespace
 
-// A GPU whose texture limit is smaller than the art's pages (older integrated GPUs hold 2048
-// pixels a side, the tablet's pages are larger): the game shows the art the GL context can
-// hold, the device's own or else the phone's, and its screens look and answer as they should.
-// With no art that fits it says so in one line naming the limit and what is needed, ends with
-// a failure status and leaves the player's records as they were.
-TEST(GameProgram, ArtFollowsWhatTheGPUHolds)
-{
+// A returning player's data folder (the privacy notice answered in an earlier run), the art's
+// largest pages as the build made them, and runs of the game over that folder on a GPU that
+// holds textures of `limit` pixels a side at most (the preloaded stand-in).
+class SmallerGPU : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = dir.file("data");
+        runScript(dir, data,
+                  "expect-log POLICYDIALOG\nwait 40\ntap 160 392\n"
+                  "expect-log LogEvent [Main Menu Screen]\nwait 30\n");
+        phoneNeeds = longestPngSide(std::string(PARVOLUX_TEST_BUNDLE_DIR) + "images/hd");
+        tabletNeeds = longestPngSide(std::string(PARVOLUX_TEST_BUNDLE_DIR) + "images/ipad");
+        // The phone's art fits 2048 and not 1024, the tablet's 4096 and not 2048.
+        ASSERT_GT(phoneNeeds, 1024);
+        ASSERT_LE(phoneNeeds, 2048);
+        ASSERT_GT(tabletNeeds, 2048);
+        ASSERT_LE(tabletNeeds, 4096);
+    }
+
+    // The exit status; what it said goes to output.txt, its log to logFile().
+    int run(int limit, std::vector<std::string> arguments)
+    {
+        std::remove(logFile().c_str());
+        arguments.insert(arguments.end(),
+                         {"--bundle", PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data});
+        return runGame(arguments, dir.file("events.jsonl"), dir.file("output.txt"), nullptr,
+                       {std::string("LD_PRELOAD=") + PARVOLUX_TEST_TEXTURE_LIMIT_SHIM,
+                        "PARVOLUX_SHIM_MAX_TEXTURE_SIZE=" + std::to_string(limit),
+                        // A sanitizer's runtime need not come first for a GL stand-in.
+                        "ASAN_OPTIONS=verify_asan_link_order=0"});
+    }
+
+    std::string logFile() const { return data + "/Logs/parvolux.log"; }
+
     testsupport::TempDir dir;
-    const std::string data = dir.file("data");
-    // A returning player: the privacy notice was answered in an earlier run.
-    runScript(dir, data,
-              "expect-log POLICYDIALOG\nwait 40\ntap 160 392\n"
-              "expect-log LogEvent [Main Menu Screen]\nwait 30\n");
-    // The art's pages as the build made them: the phone's fit 2048, the tablet's do not.
-    const int phoneNeeds = longestPngSide(std::string(PARVOLUX_TEST_BUNDLE_DIR) + "images/hd");
-    const int tabletNeeds =
-        longestPngSide(std::string(PARVOLUX_TEST_BUNDLE_DIR) + "images/ipad");
-    ASSERT_GT(phoneNeeds, 1024);
-    ASSERT_LE(phoneNeeds, 2048);
-    ASSERT_GT(tabletNeeds, 2048);
-    ASSERT_LE(tabletNeeds, 4096);
+    std::string data;
+    int phoneNeeds = 0;
+    int tabletNeeds = 0;
+};
+
+// A GPU whose texture limit is smaller than the tablet's pages (older integrated GPUs hold
+// 2048 pixels a side): the game shows the art the GL context can hold, the device's own or else
+// the phone's, and its screens are drawn and answer the mouse.
+TEST_F(SmallerGPU, ArtFollowsWhatTheGPUHolds)
+{
     struct Case {
         const char* device;
-        int limit;         // pixels a side
-        const char* art;   // the folder shown, or null when nothing fits
+        int limit;        // pixels a side
+        const char* art;  // the folder shown
     };
     const Case cases[] = {
         {"tablet", 2048, "images/hd"},
-        {"phone", 1024, nullptr},
         {"tablet", 4096, "images/ipad"},
         {"phone", 2048, "images/hd"},
         {"phone", 4096, "images/hd"},
-        {"tablet", 1024, nullptr},
-        {"tablet", 256, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.device << " at " << c.limit);
-        const std::vector<std::string> gpu = {
-            std::string("LD_PRELOAD=") + PARVOLUX_TEST_TEXTURE_LIMIT_SHIM,
-            "PARVOLUX_SHIM_MAX_TEXTURE_SIZE=" + std::to_string(c.limit),
-            // A sanitizer's runtime need not come first for a preloaded GL stand-in.
-            "ASAN_OPTIONS=verify_asan_link_order=0"};
-        const std::string output = dir.file("output.txt");
-        const std::string logFile = data + "/Logs/parvolux.log";
-        std::remove(logFile.c_str());
-        if (c.art == nullptr) {
-            const auto before = recordsIn(data);
-            const int status =
-                runGame({"--headless", "--device", c.device, "--frames", "60", "--bundle",
-                         PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
-                        dir.file("events.jsonl"), output, nullptr, gpu);
-            const std::string terminal = contentOf(output);
-            EXPECT_EQ(1, status) << terminal;
-            // One line of the program's own on the terminal, naming the limit and the need.
-            const std::string log = contentOf(logFile);
-            std::vector<std::string> said;
-            std::istringstream lines(terminal);
-            for (std::string line; std::getline(lines, line);) {
-                if (!line.empty() && log.find(line) != std::string::npos) {
-                    said.push_back(line);
-                }
-            }
-            ASSERT_EQ(1u, said.size()) << terminal;
-            EXPECT_NE(std::string::npos, said[0].find("at most " + std::to_string(c.limit)))
-                << said[0];
-            // The smallest art there is, the phone's, and what it needs.
-            EXPECT_NE(std::string::npos, said[0].find("needs " + std::to_string(phoneNeeds)))
-                << said[0];
-            EXPECT_TRUE(before == recordsIn(data)) << "a record changed";
-            continue;
-        }
         const bool tablet = std::string(c.device) == "tablet";
         const std::string menu = dir.file(std::string(c.device) + "-menu.png");
         std::ofstream(dir.file("steps.txt"))
             << "expect-log _lastDayCheckRetention\nwait 30\nshot " << menu << "\ntap "
             << (tablet ? 180 : 160) << " 240\nexpect-log LogEvent [Play Mode Select Screen]\n"
             << "wait 10\n";
-        const int status = runGame({"--headless", "--verbose", "--device", c.device, "--script",
-                                    dir.file("steps.txt"), "--bundle", PARVOLUX_TEST_BUNDLE_DIR,
-                                    "--data-dir", data},
-                                   dir.file("events.jsonl"), output, nullptr, gpu);
-        const std::string terminal = contentOf(output);
+        const int status = run(c.limit, {"--headless", "--verbose", "--device", c.device,
+                                         "--script", dir.file("steps.txt")});
+        const std::string terminal = contentOf(dir.file("output.txt"));
         EXPECT_EQ(0, status) << terminal;
         EXPECT_NE(std::string::npos,
                   terminal.find(std::string("AppDelegate: the art of ") + c.art))
@@ -561,5 +547,36 @@ TEST(GameProgram, ArtFollowsWhatTheGPUHolds)
         Image shot;
         ASSERT_TRUE(readPng(menu, &shot));
         EXPECT_GT(litShare(shot), 0.5);
+    }
+}
+
+// With no art the GPU can hold the start ends: one line naming the limit and what the smallest
+// art needs, a failure status, and the player's records as they were.
+TEST_F(SmallerGPU, NoArtItHoldsEndsTheStartInOneLine)
+{
+    for (const auto& [device, limit] : {std::pair<const char*, int>{"phone", 1024},
+                                        std::pair<const char*, int>{"tablet", 1024},
+                                        std::pair<const char*, int>{"tablet", 256}}) {
+        SCOPED_TRACE(testing::Message() << device << " at " << limit);
+        const auto before = recordsIn(data);
+        const int status = run(limit, {"--headless", "--device", device, "--frames", "60"});
+        const std::string terminal = contentOf(dir.file("output.txt"));
+        EXPECT_EQ(1, status) << terminal;
+        // One line of the program's own on the terminal (libraries may say more themselves).
+        const std::string log = contentOf(logFile());
+        std::vector<std::string> said;
+        std::istringstream lines(terminal);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && log.find(line) != std::string::npos) {
+                said.push_back(line);
+            }
+        }
+        ASSERT_EQ(1u, said.size()) << terminal;
+        EXPECT_NE(std::string::npos, said[0].find("at most " + std::to_string(limit)))
+            << said[0];
+        // The smallest art there is, the phone's, and what it needs.
+        EXPECT_NE(std::string::npos, said[0].find("needs " + std::to_string(phoneNeeds)))
+            << said[0];
+        EXPECT_TRUE(before == recordsIn(data)) << "a record changed";
     }
 }
