@@ -16,6 +16,7 @@
 #include "game/services/BuildSettings.h"
 #include "tests/app/StartupFixture.h"
 #include "tests/support/DirectorEnd.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/RowNames.h"
 #include "tests/support/TempDir.h"
 
@@ -363,6 +364,62 @@ TEST_F(Storage, ConflictingVersionsAreAllMergedThenRemoved)
     EXPECT_EQ(StatisticsSnapshot::kVersionConflictMerge, stored->version());
 }
 
+// The synced folder's disk is full while another device's version of the statistics waits
+// there: a save that cannot write the merge answers a failure each time, nothing says it was
+// saved, and the time of the last save stays as it was, in this run and the next; the player
+// is told the statistics are not saved. The version stays, and the first save once there is
+// room again merges it.
+TEST_F(Storage, ASaveThatCannotWriteItsMergeWithAnotherVersionIsNotDone)
+{
+    PARVOLUX_WITH_FULL_DISK(PARVOLUX_TEST_FULL_DISK_SHIM);
+    namespace fulldisk = testsupport::fulldisk;
+    storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+    const std::string version = cloudFile() + ".conflict-1";
+    storeInCloud(version, kRelax, 2, 1, 31);
+    const auto lastSaved = [] {
+        return AppGlobals::getInstance()->config->userDefaults->getStringAt(
+            Config::kLastCloudSaveTime, "none");
+    };
+    const std::string earlier = "2001-02-03 04:05:06";
+    AppGlobals::getInstance()->config->userDefaults->setStringAt(Config::kLastCloudSaveTime,
+                                                                 earlier);
+    ASSERT_TRUE(AppGlobals::getInstance()->config->userDefaults->save());
+    const Data stored = readData(cloudFile());
+    const std::vector<unsigned char> storedBytes(stored.getBytes(),
+                                                 stored.getBytes() + stored.getSize());
+    settle();
+    log.clear();
+    datafiles::resetWriteFailures();
+
+    fulldisk::fill(cloudDocuments());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<int>(StorageResult::kFailure), save());
+    }
+    EXPECT_GT(fulldisk::failures(), 0);
+    EXPECT_LE(3, log.count("Unable to save " + cloudFile()));
+    EXPECT_FALSE(log.contains("Last game data saved"));
+    EXPECT_EQ(earlier, lastSaved());
+    EXPECT_TRUE(pathExists(version));
+    const Data after = readData(cloudFile());
+    EXPECT_EQ(storedBytes,
+              std::vector<unsigned char>(after.getBytes(), after.getBytes() + after.getSize()));
+    const datafiles::Unsaved unsaved = datafiles::takeUnsaved();
+    EXPECT_EQ(datafiles::Record::kStatistics, unsaved.record);
+    EXPECT_EQ(cloudDocuments(), unsaved.folder);
+
+    // The next run, the disk still full.
+    quitAndStartAgain();
+    EXPECT_EQ(earlier, lastSaved());
+    EXPECT_FALSE(log.contains("Last game data saved"));
+
+    fulldisk::makeRoom();
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_TRUE(log.contains("Last game data saved"));
+    EXPECT_NE(earlier, lastSaved());
+    EXPECT_FALSE(pathExists(version));
+    EXPECT_EQ(31, AppGlobals::getInstance()->getPuzzleRecord(1, 2, kRelax));
+}
+
 // Another device's version of the statistics that cannot be read holds records this run never
 // saw: it is neither counted as merged nor removed, and each later start tries it again, until
 // one reads it and merges it. The version is reached through a link, as on storage mounted
@@ -547,7 +604,7 @@ TEST_F(Storage, WhatTheMoveToTheCloudCannotTakeStaysWhereItIs)
         for (const std::string& line : log.lines()) {
             lines += line.find(path) != std::string::npos &&
                      line.find("Found local") == std::string::npos &&
-                     line.find("Progress cannot be saved") == std::string::npos;
+                     line.find(" cannot be saved: ") == std::string::npos;
         }
         return lines;
     };
