@@ -420,6 +420,72 @@ TEST_F(Storage, ASaveThatCannotWriteItsMergeWithAnotherVersionIsNotDone)
     EXPECT_EQ(31, AppGlobals::getInstance()->getPuzzleRecord(1, 2, kRelax));
 }
 
+// Every failure point of one save, one at a time: the disk is full for one write or file
+// creation anywhere under the data folder, while the synced folder holds the stored file and
+// another device's version of it. A save that answers success has it all in the stored file
+// (the records stored before, the version's and the game's own) and says when it was saved;
+// one that answers a failure says nothing was saved; and no record stored before is lost.
+TEST_F(Storage, EveryFailurePointOfASaveLosesNothingAndIsNeverReportedAsDone)
+{
+    PARVOLUX_WITH_FULL_DISK(PARVOLUX_TEST_FULL_DISK_SHIM);
+    namespace fulldisk = testsupport::fulldisk;
+    AppGlobals* globals = AppGlobals::getInstance();
+    const std::string version = cloudFile() + ".conflict-1";
+    const auto recordOf = [](const StatisticsSnapshot& snapshot, int pack, int puzzle) {
+        int32_t moves = 0;
+        std::memcpy(&moves, snapshot.relaxBlocks[pack].getBytes() + 4 * puzzle, 4);
+        return moves;
+    };
+    int points = 0;
+    int failedSaves = 0;
+    for (int point = 1; point <= 400; ++point) {
+        SCOPED_TRACE("failure point " + std::to_string(point));
+        // Puzzles of their own for each point: what an earlier point saved proves nothing.
+        const int pack = point % 6;
+        const int stored = 3 * (point / 6);
+        ASSERT_LT(stored + 2, globals->getPuzzleCount(pack));
+        const auto movesFor = [&](int puzzle) {
+            return globals->getMinimumMoves(puzzle, pack, false) + 4;
+        };
+        settle();
+        std::remove(version.c_str());
+        storeInCloud(cloudFile(), kRelax, pack, stored, movesFor(stored));
+        storeInCloud(version, kRelax, pack, stored + 1, movesFor(stored + 1));
+        globals->setPuzzleRecord(stored + 2, pack, kRelax, movesFor(stored + 2));
+        settle();
+        log.clear();
+
+        fulldisk::fill(data.path() + "/", point);
+        const int result = save();
+        const bool reached = fulldisk::failures() > 0;
+        fulldisk::makeRoom();
+        if (!reached) {
+            break;  // the save has fewer points: every one was tried
+        }
+        ++points;
+        std::unique_ptr<StatisticsSnapshot> file = cloudSnapshot();
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ(movesFor(stored), recordOf(*file, pack, stored));
+        // The other device's record is in the file or still in its version.
+        EXPECT_TRUE(pathExists(version) ||
+                    recordOf(*file, pack, stored + 1) == movesFor(stored + 1));
+        if (result == static_cast<int>(StorageResult::kSuccess)) {
+            EXPECT_EQ(movesFor(stored + 1), recordOf(*file, pack, stored + 1));
+            EXPECT_EQ(movesFor(stored + 2), recordOf(*file, pack, stored + 2));
+            EXPECT_FALSE(pathExists(version));
+            EXPECT_TRUE(log.contains("Last game data saved"));
+        } else {
+            ++failedSaves;
+            EXPECT_EQ(static_cast<int>(StorageResult::kFailure), result);
+            EXPECT_FALSE(log.contains("Last game data saved"));
+        }
+    }
+    EXPECT_GT(points, 2);
+    EXPECT_GT(failedSaves, 0);
+    RecordProperty("failure_points", points);
+    RecordProperty("failed_saves", failedSaves);
+}
+
 // Another device's version of the statistics that cannot be read holds records this run never
 // saw: it is neither counted as merged nor removed, and each later start tries it again, until
 // one reads it and merges it. The version is reached through a link, as on storage mounted
