@@ -486,6 +486,32 @@ TEST_F(Storage, EveryFailurePointOfASaveLosesNothingAndIsNeverReportedAsDone)
     RecordProperty("failed_saves", failedSaves);
 }
 
+// A reset whose delete of the stored statistics fails (the synced folder has become read-only)
+// leaves records that a later load or save merges back: the player is told that the
+// statistics are not saved.
+TEST_F(Storage, AResetThatCannotDeleteTheStoredStatisticsIsTold)
+{
+    PARVOLUX_WITH_FULL_DISK(PARVOLUX_TEST_FULL_DISK_SHIM);
+    namespace fulldisk = testsupport::fulldisk;
+    storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+    settle();
+    datafiles::resetWriteFailures();
+    fulldisk::makeReadOnly(cloudDocuments());
+    bool answered = false;
+    bool deleted = true;
+    StorageManager_ios::getInstance()->deleteStatisticsWithBlock([&](bool ended) {
+        answered = true;
+        deleted = ended;
+    });
+    ASSERT_TRUE(runUntil([&] { return answered; }));
+    fulldisk::makeRoom();
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(pathExists(cloudFile()));
+    const datafiles::Unsaved told = datafiles::takeUnsaved();
+    EXPECT_EQ(datafiles::Record::kStatistics, told.record);
+    EXPECT_EQ(cloudDocuments(), told.folder);
+}
+
 // Another device's version of the statistics that cannot be read holds records this run never
 // saw: it is neither counted as merged nor removed, and each later start tries it again, until
 // one reads it and merges it. The version is reached through a link, as on storage mounted

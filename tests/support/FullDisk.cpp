@@ -91,6 +91,13 @@ void fill(const std::string& prefix, long nth)
     call(prefix.c_str(), nth);
 }
 
+void makeReadOnly(const std::string& prefix)
+{
+    auto call = find<void (*)(const char*)>("fulldisk_read_only");
+    ASSERT_NE(call, nullptr) << "the full-disk shim is not preloaded";
+    call(prefix.c_str());
+}
+
 void makeRoom()
 {
     fill(std::string());

@@ -15,6 +15,8 @@ int rerunPreloaded(const std::string& shimPath);
 // now on); an empty prefix gives the room back. Needs the shim.
 void fill(const std::string& prefix, long nth = 0);
 void makeRoom();
+// Makes the folder read-only instead: writes, new files, removals and renames there fail.
+void makeReadOnly(const std::string& prefix);
 // Writes and creations under the prefix since the fill, and how many of them failed.
 long points();
 long failures();

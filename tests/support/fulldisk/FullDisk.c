@@ -11,7 +11,9 @@
  *   FULLDISK_WHEN    the disk fills only once the program writes a buffer holding this text
  *                    (a log line): a run that is sound up to a chosen moment.
  * Or from inside the process through fulldisk_fill() and the counters below (found with
- * dlsym, so that a test sees whether the shim is there).
+ * dlsym, so that a test sees whether the shim is there). fulldisk_read_only() makes the folder
+ * a read-only filesystem instead: the same operations fail with EROFS, and so do removing and
+ * renaming files there.
  *
  * Built without sanitizers: it is preloaded ahead of their runtime. */
 #define _GNU_SOURCE
@@ -35,6 +37,7 @@ static long points;     /* matching operations since the fill */
 static long failures;   /* failed since the fill */
 static char when[256];  /* the fill waits for this text */
 static int initialised;
+static int error = ENOSPC;  /* EROFS while read-only */
 
 static void initialise(void)
 {
@@ -64,7 +67,36 @@ void fulldisk_fill(const char* folder, long which)
     points = 0;
     failures = 0;
     when[0] = '\0';
+    error = ENOSPC;
     pthread_mutex_unlock(&lock);
+}
+
+void fulldisk_read_only(const char* folder)
+{
+    fulldisk_fill(folder, 0);
+    pthread_mutex_lock(&lock);
+    error = EROFS;
+    pthread_mutex_unlock(&lock);
+}
+
+/* The error of a failed operation. */
+static int failure(void)
+{
+    pthread_mutex_lock(&lock);
+    const int e = error;
+    pthread_mutex_unlock(&lock);
+    return e;
+}
+
+static int fails(const char* path);
+
+/* Whether removing or renaming the file fails: only on a read-only folder. */
+static int changeFails(const char* path)
+{
+    pthread_mutex_lock(&lock);
+    const int readOnly = error == EROFS;
+    pthread_mutex_unlock(&lock);
+    return readOnly && fails(path);
 }
 
 long fulldisk_points(void)
@@ -148,7 +180,7 @@ ssize_t write(int fd, const void* buffer, size_t size)
 {
     NEXT(write);
     if (writeFails(fd, buffer, size)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(fd, buffer, size);
@@ -158,7 +190,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset)
 {
     NEXT(pwrite);
     if (writeFails(fd, buffer, size)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(fd, buffer, size, offset);
@@ -168,7 +200,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset)
 {
     NEXT(pwrite64);
     if (writeFails(fd, buffer, size)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(fd, buffer, size, offset);
@@ -178,7 +210,7 @@ ssize_t writev(int fd, const struct iovec* parts, int count)
 {
     NEXT(writev);
     if (writeFails(fd, count > 0 ? parts[0].iov_base : NULL, count > 0 ? parts[0].iov_len : 0)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(fd, parts, count);
@@ -197,7 +229,7 @@ int open(const char* path, int flags, ...)
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (createFails(path, flags)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(path, flags, mode);
@@ -211,7 +243,7 @@ int open64(const char* path, int flags, ...)
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (createFails(path, flags)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(path, flags, mode);
@@ -225,7 +257,7 @@ int openat(int dirfd, const char* path, int flags, ...)
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (createFails(path, flags)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(dirfd, path, flags, mode);
@@ -239,8 +271,38 @@ int openat64(int dirfd, const char* path, int flags, ...)
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
     if (createFails(path, flags)) {
-        errno = ENOSPC;
+        errno = failure();
         return -1;
     }
     return next(dirfd, path, flags, mode);
+}
+
+int unlink(const char* path)
+{
+    NEXT(unlink);
+    if (changeFails(path)) {
+        errno = EROFS;
+        return -1;
+    }
+    return next(path);
+}
+
+int remove(const char* path)
+{
+    NEXT(remove);
+    if (changeFails(path)) {
+        errno = EROFS;
+        return -1;
+    }
+    return next(path);
+}
+
+int rename(const char* from, const char* to)
+{
+    NEXT(rename);
+    if (changeFails(from) || changeFails(to)) {
+        errno = EROFS;
+        return -1;
+    }
+    return next(from, to);
 }
