@@ -128,12 +128,10 @@ void Config::initWithDatabase(sqlite3* database)
             parseNewPacks(text != nullptr ? reinterpret_cast<const char*>(text) : "");
         }
         engine::log("language config_version2 = %d", configVersion);
-        if (languageNotInRow) {
-            // Taken from the store below.
-        } else if (configVersion != 0) {
+        if (configVersion != 0 && !languageNotInRow) {
             language = columnInt(row, 31);
             LocalizeManager::getInstance()->setLanguage(language);
-        } else {
+        } else if (configVersion == 0) {
             language = 0;
             engine::log("language kTagLanguageEnglish");
         }
