@@ -649,8 +649,7 @@ bool AppGlobals::setLanguage(int language)
     if (config == nullptr) {
         return false;
     }
-    config->language = language;
-    config->save();
+    config->saveLanguage(language);
     return true;
 }
 

@@ -111,7 +111,7 @@ bool AppGlobals::updateSavedVersion()
     unsigned char bytes[4];
     littleendian::storeInt32(bytes, current);
     const std::string path = writablePath + kVersionFileName;
-    if (!datafiles::writeFileAtomically(path, bytes, sizeof bytes)) {
+    if (!datafiles::writeSpareFileAtomically(path, bytes, sizeof bytes)) {
         engine::log("AppGlobals::updateSavedVersion: cannot write %s", path.c_str());
     }
     savedVersion = current;

@@ -28,7 +28,7 @@ bool AppGroupCopy::rewriteSaveFile(const std::string& fileName, const std::strin
     const std::string target = folder + fileName;
     // The first copy makes the edition's folder.
     if (!engine::PlatformFolders::makeFolder(folder) ||
-        !datafiles::writeFileAtomically(target, bytes.data(), bytes.size())) {
+        !datafiles::writeSpareFileAtomically(target, bytes.data(), bytes.size())) {
         engine::log("AppGroupCopy: cannot write %s", target.c_str());
         return false;
     }

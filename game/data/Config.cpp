@@ -1,6 +1,7 @@
 #include "game/data/Config.h"
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/UserDefault.h"
 #include "game/data/AppGlobals.h"
 #include "game/data/ConfigRow.h"
 #include "game/data/LocalizeManager.h"
@@ -101,6 +102,11 @@ void Config::initWithDatabase(sqlite3* database)
                     SqlStatement::errorText(database_).c_str());
     }
     bool rowMissing = false;
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    const bool languageNotInRow =
+        store != nullptr && store->getBoolForKey(kLanguageNotInRowKey, false);
+    const int storedLanguage =
+        languageNotInRow ? store->getIntegerForKey(LocalizeManager::kCurrentLanguageKey, 0) : 0;
     if (select.step() == SQLITE_ROW) {
         sqlite3_stmt* row = select.get();
         music = columnInt(row, 0);
@@ -122,10 +128,10 @@ void Config::initWithDatabase(sqlite3* database)
             parseNewPacks(text != nullptr ? reinterpret_cast<const char*>(text) : "");
         }
         engine::log("language config_version2 = %d", configVersion);
-        if (configVersion != 0) {
+        if (configVersion != 0 && !languageNotInRow) {
             language = columnInt(row, 31);
             LocalizeManager::getInstance()->setLanguage(language);
-        } else {
+        } else if (configVersion == 0) {
             language = 0;
             engine::log("language kTagLanguageEnglish");
         }
@@ -151,10 +157,19 @@ void Config::initWithDatabase(sqlite3* database)
         askOptinDailyPuzzle = 0;
     }
     xmasNotify = 0;
+    if (languageNotInRow) {
+        // The choice whose save of the row failed: the store holds it, the row an older one.
+        language = storedLanguage;
+        LocalizeManager::getInstance()->setLanguage(language);
+        engine::log("language %d from the settings store: the row missed it", language);
+    }
     if (rowMissing) {
         // A table without its row would drop every later save; give it the defaults now.
         engine::log("Config::initWithDatabase: the config table has no row; writing defaults");
         save();
+    }
+    if (languageNotInRow) {
+        saveLanguage(language);  // the row takes it; the mark goes once it has
     }
 
     userDefaults = SecureConfig::create();
@@ -250,6 +265,7 @@ bool Config::save()
     if (!bindAll(update) || !update.run()) {
         engine::log("Config::save: cannot update the config row: %s",
                     SqlStatement::errorText(database_).c_str());
+        SqlStatement::noteUnsaved(database_, datafiles::Record::kSettings);
         return false;
     }
     if (sqlite3_changes(database_) > 0) {
@@ -259,9 +275,26 @@ bool Config::save()
     if (!bindAll(insert) || !insert.run()) {
         engine::log("Config::save: cannot add the config row: %s",
                     SqlStatement::errorText(database_).c_str());
+        SqlStatement::noteUnsaved(database_, datafiles::Record::kSettings);
         return false;
     }
     return true;
+}
+
+bool Config::saveLanguage(int id)
+{
+    language = id;
+    const bool saved = save();
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    if (store == nullptr) {
+        return saved;
+    }
+    if (!saved) {
+        store->setBoolForKey(kLanguageNotInRowKey, true);
+    } else if (store->getBoolForKey(kLanguageNotInRowKey, false)) {
+        store->deleteValueForKey(kLanguageNotInRowKey);
+    }
+    return saved;
 }
 
 void Config::setTheme(int id)

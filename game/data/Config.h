@@ -50,6 +50,14 @@ public:
     // could not be written (the values stay in memory and the next save tries again).
     bool save();
 
+    // The player's language, saved into the row. The settings store keeps the choice as well
+    // (the localisation's current language): when the row cannot be saved, the store is marked
+    // as ahead of it (kLanguageNotInRowKey), so that the next start takes the store's language
+    // rather than the row's older one and writes it into the row. False when the row was not
+    // saved (the player is told, see datafiles::noteUnsaved).
+    bool saveLanguage(int id);
+    static constexpr const char* kLanguageNotInRowKey = "LANGUAGE_NOT_IN_ROW";
+
     // Makes the theme current in the theme service and keeps the id it reports. Does not save.
     void setTheme(int themeId);
 

@@ -4,6 +4,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/RegularFile.h"
+#include "game/data/StorageNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +22,26 @@ namespace datafiles {
 
 namespace {
 
+constexpr int kRecordCount = 3;
+
+const char* recordName(Record record)
+{
+    switch (record) {
+    case Record::kProgress:
+        return "Progress";
+    case Record::kStatistics:
+        return "Statistics";
+    case Record::kSettings:
+        return "Settings";
+    }
+    return "Progress";
+}
+
 // Saves run on the file worker thread too.
 struct WriteFailures {
     std::mutex mutex;
-    std::string folder;  // of the first failed write
-    bool handedOut = false;
+    std::string folders[kRecordCount];  // of each record's first failed save
+    bool told[kRecordCount] = {};
     std::set<std::string> unreadable;  // files found but not readable in this run
 };
 
@@ -35,23 +51,29 @@ WriteFailures& writeFailures()
     return failures;
 }
 
-// Remembers the file's folder as the first one progress cannot be saved in; what failed on
-// the file ("reading", "writing") is logged with it.
-void noteUnsavable(const std::string& path, const char* operation)
+std::string folderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Remembers the file's folder as the first one the record cannot be saved in; what failed on
+// the file ("reading", "writing") is logged with it.
+void noteUnsavable(Record record, const std::string& path, const char* operation)
+{
     WriteFailures& failures = writeFailures();
     std::lock_guard<std::mutex> lock(failures.mutex);
-    if (failures.folder.empty()) {
-        engine::log("Progress cannot be saved: %s %s failed", operation, path.c_str());
-        failures.folder = folder;
+    std::string& folder = failures.folders[static_cast<int>(record)];
+    if (folder.empty()) {
+        engine::log("%s cannot be saved: %s %s failed", recordName(record), operation,
+                    path.c_str());
+        folder = folderOf(path);
     }
 }
 
 void noteFailedWrite(const std::string& path)
 {
-    noteUnsavable(path, "writing");
+    noteUnsavable(recordOf(path), path, "writing");
 }
 
 // What a read found besides the bytes.
@@ -192,56 +214,106 @@ void keepUnreadable(const std::string& path, const std::string& why)
     engine::log("Data file %s is there but cannot be read (%s): it is left as it is",
                 path.c_str(), why.c_str());
     setUnreadable(path, true);
-    noteUnsavable(path, "reading");
+    noteUnsavable(recordOf(path), path, "reading");
 }
 
-bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size)
+Record recordOf(const std::string& path)
+{
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name == "prefs.ncfg" || name == "userdef.ncfg") {
+        return Record::kSettings;
+    }
+    if (name.rfind(storagenames::kPrefix, 0) == 0) {
+        return Record::kStatistics;
+    }
+    return Record::kProgress;
+}
+
+void noteUnsaved(Record record, const std::string& path)
+{
+    noteUnsavable(record, path, "saving");
+}
+
+namespace {
+
+bool writeAtomically(const std::string& path, const unsigned char* bytes, size_t size)
 {
     if (isUnreadable(path)) {
         // What the player had there was never seen in this run: a save would replace it.
         engine::log("Data file %s could not be read in this run: not written over", path.c_str());
-        noteFailedWrite(path);
         return false;
     }
     engine::Data data;
     if (size > 0) {
         data.copy(bytes, static_cast<int64_t>(size));
     }
-    if (!engine::FileUtils::getInstance()->writeDataToFile(data, path)) {
+    return engine::FileUtils::getInstance()->writeDataToFile(data, path);
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size)
+{
+    if (!writeAtomically(path, bytes, size)) {
         noteFailedWrite(path);
         return false;
     }
     return true;
 }
 
+bool writeSpareFileAtomically(const std::string& path, const unsigned char* bytes, size_t size)
+{
+    return writeAtomically(path, bytes, size);
+}
+
 bool probeWritable(const std::string& folder)
 {
     const std::string probe = engine::FileUtils::withTrailingSlash(folder) + ".write-check";
     static const unsigned char kByte = 0;
-    if (!writeFileAtomically(probe, &kByte, 1)) {
+    if (!writeSpareFileAtomically(probe, &kByte, 1)) {
+        engine::log("The folder %s cannot be written now", folder.c_str());
         return false;
     }
     std::remove(probe.c_str());
     return true;
 }
 
-std::string takeUnsavableFolder()
+Unsaved takeUnsaved()
 {
     WriteFailures& failures = writeFailures();
     std::lock_guard<std::mutex> lock(failures.mutex);
-    if (failures.handedOut || failures.folder.empty()) {
-        return std::string();
+    Unsaved unsaved;
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (!failures.told[i] && !failures.folders[i].empty()) {
+            unsaved.record = static_cast<Record>(i);
+            unsaved.folder = failures.folders[i];
+            break;
+        }
     }
-    failures.handedOut = true;
-    return failures.folder;
+    if (unsaved.folder.empty()) {
+        return unsaved;
+    }
+    for (int i = 0; i < kRecordCount; ++i) {
+        if (failures.folders[i] == unsaved.folder) {
+            failures.told[i] = true;
+        }
+    }
+    return unsaved;
+}
+
+std::string takeUnsavableFolder()
+{
+    return takeUnsaved().folder;
 }
 
 void resetWriteFailures()
 {
     WriteFailures& failures = writeFailures();
     std::lock_guard<std::mutex> lock(failures.mutex);
-    failures.folder.clear();
-    failures.handedOut = false;
+    for (int i = 0; i < kRecordCount; ++i) {
+        failures.folders[i].clear();
+        failures.told[i] = false;
+    }
     failures.unreadable.clear();
 }
 

@@ -49,16 +49,41 @@ ReadResult readPlayerFile(const std::string& path, std::vector<unsigned char>* b
 // over in this run.
 void keepUnreadable(const std::string& path, const std::string& why);
 
-// Temporary file beside path, flushed, renamed over it: the old file stays whole on failure.
-// A failed write is remembered (see takeUnsavableFolder). A file that could not be read in
-// this run is not written over (see readPlayerFile).
-bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size);
+// What the player loses when a file of theirs cannot be saved, as they are told it; ordered
+// from the most to the least they would miss.
+enum class Record { kProgress, kStatistics, kSettings };
+// The record a player file holds, by its name: the settings and user-defaults files are
+// settings, the stored statistics (and their other versions) statistics, everything else
+// (progress files, profiles, the player database) progress.
+Record recordOf(const std::string& path);
+// Remembers that a save of the record into the file failed, so that the player is told (see
+// takeUnsaved); the first failure of each record gives its folder.
+void noteUnsaved(Record record, const std::string& path);
 
-// Writes a scratch file into the folder and removes it again: false (and the folder is
-// remembered as unsavable) when the folder cannot be written.
+// Temporary file beside path, flushed, renamed over it: the old file stays whole on failure.
+// A failed write is remembered as the loss of the file's record (recordOf). A file that could
+// not be read in this run is not written over (see readPlayerFile).
+bool writeFileAtomically(const std::string& path, const unsigned char* bytes, size_t size);
+// The same for a file that is none of the player's records (a copy for another program, a
+// check, the version file): its failure is the caller's to log, and nothing the player lost.
+bool writeSpareFileAtomically(const std::string& path, const unsigned char* bytes, size_t size);
+
+// Writes a scratch file into the folder and removes it again: false when the folder cannot be
+// written. Only a failed save of a record has the player told.
 bool probeWritable(const std::string& folder);
-// The folder (ending with "/") of the first write that failed in this run, handed out once so
-// that the player is told once a run; empty when every write succeeded or it was handed out.
+
+// A record that could not be saved in this run, and the folder (ending with "/") of its first
+// failed save.
+struct Unsaved {
+    Record record = Record::kProgress;
+    std::string folder;  // empty: nothing to tell
+};
+// The record the player most needs to hear about among those whose saves failed and were not
+// told yet; handed out once, together with every other record that failed in the same folder
+// (one message about the folder tells of them), so that the player is told once a run of
+// each. Empty folder when there is nothing new to tell.
+Unsaved takeUnsaved();
+// The folder of takeUnsaved.
 std::string takeUnsavableFolder();
 // Forgets failed writes, unreadable files and whether they were handed out (a fresh run, for
 // tests).

@@ -82,11 +82,11 @@ std::vector<std::string> DocumentStorage::conflictVersionsOf(const std::string& 
     return versions;
 }
 
-engine::Data DocumentStorage::solveConflictAtURL(const std::string& path, engine::Data current)
+engine::Data DocumentStorage::mergeVersions(const std::string& path, engine::Data current,
+                                            std::vector<std::string>* merged)
 {
     const std::string fileName =
         storageNameToFileName(path.substr(path.find_last_of('/') + 1));
-    std::vector<std::string> merged;
     for (const std::string& version : conflictVersionsOf(path)) {
         StoredFile other = readStored(version);
         if (other.status == StoredFile::Status::kCorrupt) {
@@ -100,17 +100,31 @@ engine::Data DocumentStorage::solveConflictAtURL(const std::string& path, engine
             current = current.isNull() ? other.data
                                        : delegate_->solveConflict(fileName, current, other.data);
         }
-        merged.push_back(version);
+        merged->push_back(version);
     }
+    return current;
+}
+
+bool DocumentStorage::writeMerged(const std::string& path, const engine::Data& current,
+                                  const std::vector<std::string>& merged)
+{
     if (!current.isNull() && !writeStored(path, current)) {
         engine::log("Unable to save %s", path.c_str());
-        return current;
+        return false;
     }
     // Versions go only once their content is safely in the file.
     for (const std::string& version : merged) {
         std::remove(version.c_str());
     }
-    return current;
+    return true;
+}
+
+engine::Data DocumentStorage::solveConflictAtURL(const std::string& path, engine::Data current)
+{
+    std::vector<std::string> merged;
+    current = mergeVersions(path, std::move(current), &merged);
+    // A save answers with what it wrote: the merge alone was not saved.
+    return writeMerged(path, current, merged) ? current : engine::Data();
 }
 
 StoredFile DocumentStorage::loadFileAtURL(const std::string& path)
@@ -124,7 +138,11 @@ StoredFile DocumentStorage::loadFileAtURL(const std::string& path)
         }
         return file;
     }
-    file.data = solveConflictAtURL(path, file.data);
+    // What the load read stands whether or not the merge could be written back: the versions
+    // stay for a later load or save to merge.
+    std::vector<std::string> merged;
+    file.data = mergeVersions(path, file.data, &merged);
+    writeMerged(path, file.data, merged);
     if (file.status == StoredFile::Status::kMissing && !file.data.isNull()) {
         file.status = StoredFile::Status::kFound;
     }

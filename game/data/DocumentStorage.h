@@ -31,7 +31,8 @@ public:
     // order.
     static std::vector<std::string> conflictVersionsOf(const std::string& path);
     // Merges every other version into current, writes the result and removes the versions;
-    // returns what was written (current unchanged when nothing could be merged or written).
+    // returns what was written: null when the merge could not be written (the versions then
+    // stay) or there was nothing to write.
     engine::Data solveConflictAtURL(const std::string& path, engine::Data current);
     // The delete, at once on the calling thread (what the worker runs): true when nothing is
     // left under the file's name or a version's for a later load or save to merge.
@@ -45,4 +46,14 @@ protected:
                                               const std::function<bool(const std::string&)>& takes,
                                               size_t most, bool* more);
     std::function<bool()> deleteWork(const std::string& path) const override;
+
+private:
+    // Merges every other version of the file that can be read into current, in name order;
+    // the versions whose content is now in it (or that were empty) go to *merged.
+    engine::Data mergeVersions(const std::string& path, engine::Data current,
+                               std::vector<std::string>* merged);
+    // Writes the merge (when there is one) and then removes the merged versions; false, with
+    // the versions left, when it could not be written.
+    bool writeMerged(const std::string& path, const engine::Data& current,
+                     const std::vector<std::string>& merged);
 };

@@ -27,6 +27,10 @@ constexpr const char* kHintNotUsed = "dlg_hint_not_used";
 constexpr const char* kRestartQuestion = "game_reset_confirm";
 constexpr const char* kSaveFailedTitle = "dlg_save_failed_title";
 constexpr const char* kSaveFailed = "dlg_save_failed";
+constexpr const char* kStatisticsSaveFailedTitle = "dlg_stats_save_failed_title";
+constexpr const char* kStatisticsSaveFailed = "dlg_stats_save_failed";
+constexpr const char* kSettingsSaveFailedTitle = "dlg_settings_save_failed_title";
+constexpr const char* kSettingsSaveFailed = "dlg_settings_save_failed";
 constexpr const char* kLastSaved = "menu_last_saved";
 constexpr const char* kRateTitle = "dlg_rate_title";
 constexpr const char* kRateMessage = "dlg_rate_message";
@@ -39,6 +43,8 @@ constexpr const char* const kNamedKeys[] = {
     kMainMenuButton,  kThemePreviewClose, kHintNoMove,        kHintNotUsed,
     kRestartQuestion, kSaveFailedTitle,   kSaveFailed,        kLastSaved,
     kRateTitle,       kRateMessage,       kThanksMessage,     kNotifyOption,
-    kAchievementsTitle, kAchievementUnlocked};
+    kAchievementsTitle, kAchievementUnlocked,
+    kStatisticsSaveFailedTitle, kStatisticsSaveFailed, kSettingsSaveFailedTitle,
+    kSettingsSaveFailed};
 
 }  // namespace localizekeys

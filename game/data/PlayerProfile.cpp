@@ -151,6 +151,7 @@ bool PlayerProfile::save()
     if (result != SQLITE_DONE || sqlite3_changes(database_) == 0) {
         engine::log("PlayerProfile::save: profile %d not stored: %s", pk_,
                     SqlStatement::errorText(database_).c_str());
+        SqlStatement::noteUnsaved(database_, datafiles::Record::kProgress);
         return false;
     }
     return true;

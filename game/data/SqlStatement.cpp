@@ -62,6 +62,14 @@ std::string SqlStatement::errorText(sqlite3* database)
     return database != nullptr ? sqlite3_errmsg(database) : "no database";
 }
 
+void SqlStatement::noteUnsaved(sqlite3* database, datafiles::Record record)
+{
+    const char* file = database != nullptr ? sqlite3_db_filename(database, "main") : nullptr;
+    if (file != nullptr && file[0] != '\0') {
+        datafiles::noteUnsaved(record, file);
+    }
+}
+
 SqlTransaction::SqlTransaction(sqlite3* database) : database_(database)
 {
     open_ = SqlStatement::execute(database_, "BEGIN IMMEDIATE");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/data/DataFiles.h"
+
 #include <string>
 
 struct sqlite3;
@@ -30,6 +32,9 @@ public:
     static bool execute(sqlite3* database, const char* sql);
     // The database's last error text ("no database" without one).
     static std::string errorText(sqlite3* database);
+    // A save of the record into the database failed: the player is told (see
+    // datafiles::noteUnsaved). Nothing without a database file.
+    static void noteUnsaved(sqlite3* database, datafiles::Record record);
 
 private:
     sqlite3_stmt* statement_ = nullptr;  // owned

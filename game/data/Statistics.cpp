@@ -209,6 +209,7 @@ bool Statistics::store(const std::string& name)
     }
     engine::log("Statistics::save: cannot store %s: %s", name.c_str(),
                 SqlStatement::errorText(database_).c_str());
+    SqlStatement::noteUnsaved(database_, datafiles::Record::kStatistics);
     return false;
 }
 

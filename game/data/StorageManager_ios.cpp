@@ -3,6 +3,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/platform/PlatformFolders.h"
 #include "game/data/AppGlobals.h"
+#include "game/data/DataFiles.h"
 #include "game/data/StatisticsFile.h"
 #include "game/data/iCloudStorage.h"
 
@@ -179,5 +180,16 @@ void StorageManager_ios::saveStatisticsWithBlock(ResultBlock completion)
 void StorageManager_ios::deleteStatisticsWithBlock(std::function<void(bool)> completion)
 {
     ++deletions_;
-    storage_->deleteFile(kStatisticsFile, std::move(completion));
+    // What stays (here or in another version) is merged back by a later load or save: the
+    // reset is undone unless the player hears of it.
+    const std::string path =
+        storage_->getFileURL(LocalStorage::fileNameToStorageName(kStatisticsFile));
+    storage_->deleteFile(kStatisticsFile, [path, completion](bool deleted) {
+        if (!deleted) {
+            datafiles::noteUnsaved(datafiles::Record::kStatistics, path);
+        }
+        if (completion) {
+            completion(deleted);
+        }
+    });
 }

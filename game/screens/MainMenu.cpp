@@ -346,30 +346,64 @@ void MainMenu::enableInput()
     tellIfProgressCannotBeSaved();
 }
 
+namespace {
+
+// What the notice says for each record that could not be saved: the title, the message (with
+// the folder for its %s) and the word of the log line.
+struct SaveNotice {
+    const char* titleKey;
+    const char* title;
+    const char* messageKey;
+    const char* message;
+    const char* what;
+};
+
+SaveNotice saveNoticeFor(datafiles::Record record)
+{
+    switch (record) {
+    case datafiles::Record::kStatistics:
+        return {localizekeys::kStatisticsSaveFailedTitle, "Statistics not saved",
+                localizekeys::kStatisticsSaveFailed,
+                "Your statistics can't be saved because the game can't write to this "
+                "folder:\n%s",
+                "statistics"};
+    case datafiles::Record::kSettings:
+        return {localizekeys::kSettingsSaveFailedTitle, "Settings not saved",
+                localizekeys::kSettingsSaveFailed,
+                "Your settings can't be saved because the game can't write to this folder:\n%s",
+                "settings"};
+    case datafiles::Record::kProgress:
+        break;
+    }
+    return {localizekeys::kSaveFailedTitle, "Progress not saved", localizekeys::kSaveFailed,
+            "Your progress can't be saved because the game can't write to this folder:\n%s",
+            "progress"};
+}
+
+}  // namespace
+
 void MainMenu::tellIfProgressCannotBeSaved()
 {
-    const std::string folder = datafiles::takeUnsavableFolder();
-    if (folder.empty()) {
+    const datafiles::Unsaved unsaved = datafiles::takeUnsaved();
+    if (unsaved.folder.empty()) {
         return;
     }
     // A path has no spaces to wrap at: each "/" is a place the line may break.
     std::string breakable;
-    for (char c : folder) {
+    for (char c : unsaved.folder) {
         breakable += c;
         if (c == '/') {
             breakable += "\u200B";
         }
     }
+    const SaveNotice notice = saveNoticeFor(unsaved.record);
     LocalizeManager* texts = LocalizeManager::getInstance();
     const std::string message = summarytext::format(
-        texts->getString(localizekeys::kSaveFailed,
-                         "Your progress can't be saved because the game can't write to this "
-                         "folder:\n%s"),
-        {summarytext::text(breakable)});
-    log("Told the player that progress cannot be saved: %s", message.c_str());
+        texts->getString(notice.messageKey, notice.message), {summarytext::text(breakable)});
+    log("Told the player that %s cannot be saved: %s", notice.what, message.c_str());
     AlertView::create(this, kSaveProblemAlertTag, this,
-                      texts->getString(localizekeys::kSaveFailedTitle, "Progress not saved"),
-                      message, texts->getString(kDlgOk, "OK"), "", "");
+                      texts->getString(notice.titleKey, notice.title), message,
+                      texts->getString(kDlgOk, "OK"), "", "");
 }
 
 void MainMenu::showPolicyDialog()

@@ -115,15 +115,17 @@ int runGame(const std::vector<std::string>& arguments, const std::string& analyt
 }
 
 // Runs the game over the data folder with the script's steps, telling all; what it said.
+// `environment` as for runGame.
 std::string runScript(const testsupport::TempDir& dir, const std::string& data,
-                      const std::string& steps)
+                      const std::string& steps, std::vector<std::string> environment = {})
 {
     const std::string script = dir.file("steps.txt");
     std::ofstream(script) << steps;
     const std::string output = dir.file("output.txt");
     const int status = runGame({"--headless", "--verbose", "--script", script, "--bundle",
                                 PARVOLUX_TEST_BUNDLE_DIR, "--data-dir", data},
-                               dir.file("events.jsonl"), output);
+                               dir.file("events.jsonl"), output, nullptr,
+                               std::move(environment));
     EXPECT_EQ(0, status);
     return contentOf(output);
 }
@@ -237,6 +239,103 @@ TEST(GameProgram, TellsOnceWhenProgressCannotBeSaved)
     EXPECT_NE(std::string::npos, line.find(german)) << line;
     EXPECT_NE(std::string::npos, line.find(data + "/Documents/")) << line;
     EXPECT_TRUE(std::filesystem::is_regular_file(data + "/Documents"));
+}
+
+// The environment that makes the disk full under the prefix (from the moment the program
+// writes `when`, when given); see tests/support/fulldisk/FullDisk.c.
+std::vector<std::string> fullDisk(const std::string& prefix, const std::string& when = "")
+{
+    std::vector<std::string> environment = {
+        std::string("LD_PRELOAD=") + PARVOLUX_TEST_FULL_DISK_SHIM, "FULLDISK_PREFIX=" + prefix};
+    if (!when.empty()) {
+        environment.push_back("FULLDISK_WHEN=" + when);
+    }
+    return environment;
+}
+
+// A write that fails but loses nothing of the player's (the copies for the other edition of
+// the game, the start's check that the folder takes a file) is logged, and the player is not
+// told that progress is not saved.
+TEST(GameProgram, TellsNothingWhenNoRecordOfThePlayersWasLost)
+{
+    testsupport::TempDir dir;
+    const std::string data = dir.file("data");
+    runScript(dir, data,
+              "wait 60\nexpect-log POLICYDIALOG\nwait 40\ntap 160 392\nwait 40\n"
+              "expect-log LogEvent [Main Menu Screen]\n");
+    struct Case {
+        const char* what;
+        std::string full;   // the prefix where the disk is full
+        const char* logged;  // what says the write failed
+    };
+    const Case cases[] = {
+        {"the other edition's copies", data + "/AppGroup/", "AppGroupCopy: cannot write"},
+        {"the start's write check", data + "/Documents/.write-check",
+         "cannot be written now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string said =
+            runScript(dir, data, "expect-log LogEvent [Main Menu Screen]\nwait 60\n",
+                      fullDisk(c.full));
+        EXPECT_NE(std::string::npos, said.find(c.logged)) << said;
+        EXPECT_EQ(std::string::npos, said.find("Told the player")) << said;
+        EXPECT_EQ(std::string::npos, said.find("cannot be saved")) << said;
+    }
+}
+
+// The language the player picks cannot be saved into the player database (its disk is full
+// from the moment the language menu opens): the player is told that the settings are not
+// saved, and the next start, with room again, keeps the language they chose and saves it.
+TEST(GameProgram, ALanguageThatCannotBeSavedIsToldAndKeptForTheNextRun)
+{
+    testsupport::TempDir dir;
+    const std::string data = dir.file("data");
+    const std::string users = data + "/Documents/users.db";
+    auto languageInTheDatabase = [&] {
+        sqlite3* database = nullptr;
+        int language = -1;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(users.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_prepare_v2(database, "SELECT language FROM config", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            language = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(database);
+        return language;
+    };
+    constexpr int kGerman = 6;
+    runScript(dir, data,
+              "wait 60\nexpect-log POLICYDIALOG\nwait 40\ntap 160 392\nwait 40\n"
+              "expect-log LogEvent [Main Menu Screen]\n");
+    ASSERT_EQ(0, languageInTheDatabase());
+
+    // Deutsch, then back to the main menu, which tells.
+    const std::string picked = runScript(
+        dir, data,
+        "expect-log MainMenu: takes input\ntap 270 35\nwait 40\n"
+        "expect-log LogEvent [Language Select Screen]\ntap 160 237\nwait 10\nkey escape\n"
+        "wait 60\nexpect-log LogEvent [Main Menu Screen]\nwait 30\n",
+        fullDisk(users, "LogEvent [Language Select Screen]"));
+    ASSERT_NE(std::string::npos, picked.find("Deutsch")) << picked;
+    EXPECT_NE(std::string::npos, picked.find("Config::save: cannot update the config row"))
+        << picked;
+    const std::size_t told = picked.find("Told the player that settings cannot be saved");
+    EXPECT_NE(std::string::npos, told) << picked;
+    const std::string german = tableText("german.strings", "dlg_settings_save_failed");
+    ASSERT_FALSE(german.empty());
+    if (told != std::string::npos) {
+        EXPECT_NE(std::string::npos, picked.find(german, told)) << picked.substr(told, 400);
+    }
+    EXPECT_EQ(0, languageInTheDatabase());
+
+    const std::string next =
+        runScript(dir, data, "expect-log LogEvent [Main Menu Screen]\nwait 30\n");
+    EXPECT_EQ(std::string::npos, next.find("Told the player")) << next;
+    EXPECT_EQ(kGerman, languageInTheDatabase());
 }
 
 // A player file that is there but cannot be read (here its link leads to storage that is

@@ -16,6 +16,7 @@
 #include "game/services/BuildSettings.h"
 #include "tests/app/StartupFixture.h"
 #include "tests/support/DirectorEnd.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/RowNames.h"
 #include "tests/support/TempDir.h"
 
@@ -363,6 +364,154 @@ TEST_F(Storage, ConflictingVersionsAreAllMergedThenRemoved)
     EXPECT_EQ(StatisticsSnapshot::kVersionConflictMerge, stored->version());
 }
 
+// The synced folder's disk is full while another device's version of the statistics waits
+// there: a save that cannot write the merge answers a failure each time, nothing says it was
+// saved, and the time of the last save stays as it was, in this run and the next; the player
+// is told the statistics are not saved. The version stays, and the first save once there is
+// room again merges it.
+TEST_F(Storage, ASaveThatCannotWriteItsMergeWithAnotherVersionIsNotDone)
+{
+    PARVOLUX_WITH_FULL_DISK(PARVOLUX_TEST_FULL_DISK_SHIM);
+    namespace fulldisk = testsupport::fulldisk;
+    storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+    const std::string version = cloudFile() + ".conflict-1";
+    storeInCloud(version, kRelax, 2, 1, 31);
+    const auto lastSaved = [] {
+        return AppGlobals::getInstance()->config->userDefaults->getStringAt(
+            Config::kLastCloudSaveTime, "none");
+    };
+    const std::string earlier = "2001-02-03 04:05:06";
+    AppGlobals::getInstance()->config->userDefaults->setStringAt(Config::kLastCloudSaveTime,
+                                                                 earlier);
+    ASSERT_TRUE(AppGlobals::getInstance()->config->userDefaults->save());
+    const Data stored = readData(cloudFile());
+    const std::vector<unsigned char> storedBytes(stored.getBytes(),
+                                                 stored.getBytes() + stored.getSize());
+    settle();
+    log.clear();
+    datafiles::resetWriteFailures();
+
+    fulldisk::fill(cloudDocuments());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<int>(StorageResult::kFailure), save());
+    }
+    EXPECT_GT(fulldisk::failures(), 0);
+    EXPECT_LE(3, log.count("Unable to save " + cloudFile()));
+    EXPECT_FALSE(log.contains("Last game data saved"));
+    EXPECT_EQ(earlier, lastSaved());
+    EXPECT_TRUE(pathExists(version));
+    const Data after = readData(cloudFile());
+    EXPECT_EQ(storedBytes,
+              std::vector<unsigned char>(after.getBytes(), after.getBytes() + after.getSize()));
+    const datafiles::Unsaved unsaved = datafiles::takeUnsaved();
+    EXPECT_EQ(datafiles::Record::kStatistics, unsaved.record);
+    EXPECT_EQ(cloudDocuments(), unsaved.folder);
+
+    // The next run, the disk still full.
+    quitAndStartAgain();
+    EXPECT_EQ(earlier, lastSaved());
+    EXPECT_FALSE(log.contains("Last game data saved"));
+
+    fulldisk::makeRoom();
+    EXPECT_EQ(static_cast<int>(StorageResult::kSuccess), save());
+    EXPECT_TRUE(log.contains("Last game data saved"));
+    EXPECT_NE(earlier, lastSaved());
+    EXPECT_FALSE(pathExists(version));
+    EXPECT_EQ(31, AppGlobals::getInstance()->getPuzzleRecord(1, 2, kRelax));
+}
+
+// Every failure point of one save, one at a time: the disk is full for one write or file
+// creation anywhere under the data folder, while the synced folder holds the stored file and
+// another device's version of it. A save that answers success has it all in the stored file
+// (the records stored before, the version's and the game's own) and says when it was saved;
+// one that answers a failure says nothing was saved; and no record stored before is lost.
+TEST_F(Storage, EveryFailurePointOfASaveLosesNothingAndIsNeverReportedAsDone)
+{
+    PARVOLUX_WITH_FULL_DISK(PARVOLUX_TEST_FULL_DISK_SHIM);
+    namespace fulldisk = testsupport::fulldisk;
+    AppGlobals* globals = AppGlobals::getInstance();
+    const std::string version = cloudFile() + ".conflict-1";
+    const auto recordOf = [](const StatisticsSnapshot& snapshot, int pack, int puzzle) {
+        int32_t moves = 0;
+        std::memcpy(&moves, snapshot.relaxBlocks[pack].getBytes() + 4 * puzzle, 4);
+        return moves;
+    };
+    int points = 0;
+    int failedSaves = 0;
+    for (int point = 1; point <= 400; ++point) {
+        SCOPED_TRACE("failure point " + std::to_string(point));
+        // Puzzles of their own for each point: what an earlier point saved proves nothing.
+        const int pack = point % 6;
+        const int stored = 3 * (point / 6);
+        ASSERT_LT(stored + 2, globals->getPuzzleCount(pack));
+        const auto movesFor = [&](int puzzle) {
+            return globals->getMinimumMoves(puzzle, pack, false) + 4;
+        };
+        settle();
+        std::remove(version.c_str());
+        storeInCloud(cloudFile(), kRelax, pack, stored, movesFor(stored));
+        storeInCloud(version, kRelax, pack, stored + 1, movesFor(stored + 1));
+        globals->setPuzzleRecord(stored + 2, pack, kRelax, movesFor(stored + 2));
+        settle();
+        log.clear();
+
+        fulldisk::fill(data.path() + "/", point);
+        const int result = save();
+        const bool reached = fulldisk::failures() > 0;
+        fulldisk::makeRoom();
+        if (!reached) {
+            break;  // the save has fewer points: every one was tried
+        }
+        ++points;
+        std::unique_ptr<StatisticsSnapshot> file = cloudSnapshot();
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ(movesFor(stored), recordOf(*file, pack, stored));
+        // The other device's record is in the file or still in its version.
+        EXPECT_TRUE(pathExists(version) ||
+                    recordOf(*file, pack, stored + 1) == movesFor(stored + 1));
+        if (result == static_cast<int>(StorageResult::kSuccess)) {
+            EXPECT_EQ(movesFor(stored + 1), recordOf(*file, pack, stored + 1));
+            EXPECT_EQ(movesFor(stored + 2), recordOf(*file, pack, stored + 2));
+            EXPECT_FALSE(pathExists(version));
+            EXPECT_TRUE(log.contains("Last game data saved"));
+        } else {
+            ++failedSaves;
+            EXPECT_EQ(static_cast<int>(StorageResult::kFailure), result);
+            EXPECT_FALSE(log.contains("Last game data saved"));
+        }
+    }
+    EXPECT_GT(points, 2);
+    EXPECT_GT(failedSaves, 0);
+    RecordProperty("failure_points", points);
+    RecordProperty("failed_saves", failedSaves);
+}
+
+// A reset whose delete of the stored statistics fails (the synced folder has become read-only)
+// leaves records that a later load or save merges back: the player is told that the
+// statistics are not saved.
+TEST_F(Storage, AResetThatCannotDeleteTheStoredStatisticsIsTold)
+{
+    PARVOLUX_WITH_FULL_DISK(PARVOLUX_TEST_FULL_DISK_SHIM);
+    namespace fulldisk = testsupport::fulldisk;
+    storeInCloud(cloudFile(), kRelax, 2, 0, 30);
+    settle();
+    datafiles::resetWriteFailures();
+    fulldisk::makeReadOnly(cloudDocuments());
+    bool answered = false;
+    bool deleted = true;
+    StorageManager_ios::getInstance()->deleteStatisticsWithBlock([&](bool ended) {
+        answered = true;
+        deleted = ended;
+    });
+    ASSERT_TRUE(runUntil([&] { return answered; }));
+    fulldisk::makeRoom();
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(pathExists(cloudFile()));
+    const datafiles::Unsaved told = datafiles::takeUnsaved();
+    EXPECT_EQ(datafiles::Record::kStatistics, told.record);
+    EXPECT_EQ(cloudDocuments(), told.folder);
+}
+
 // Another device's version of the statistics that cannot be read holds records this run never
 // saw: it is neither counted as merged nor removed, and each later start tries it again, until
 // one reads it and merges it. The version is reached through a link, as on storage mounted
@@ -547,7 +696,7 @@ TEST_F(Storage, WhatTheMoveToTheCloudCannotTakeStaysWhereItIs)
         for (const std::string& line : log.lines()) {
             lines += line.find(path) != std::string::npos &&
                      line.find("Found local") == std::string::npos &&
-                     line.find("Progress cannot be saved") == std::string::npos;
+                     line.find(" cannot be saved: ") == std::string::npos;
         }
         return lines;
     };

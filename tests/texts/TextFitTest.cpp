@@ -133,7 +133,8 @@ std::vector<Box> boxes()
          {"dlg_update", "dlg_save_stats", "dlg_hint_confirm", "dlg_hint_progress", "reset",
           "menu_daily_reward", "dlg_notification", "game_well_done", "game_good",
           "game_puzzle_master", "game_puzzle_solved", "menu_help", "menu_tutorial",
-          "tutorial_completed", "game_menu", "dlg_save_failed_title"}) {
+          "tutorial_completed", "game_menu", "dlg_save_failed_title",
+          "dlg_stats_save_failed_title", "dlg_settings_save_failed_title"}) {
         list.push_back({"dialog title", {std::string("@") + key}, 18, kDialogW - 40, 0});
     }
     for (const char* key : {"instructions_goal", "instructions_horizontal", "instructions_vertical",
@@ -380,8 +381,9 @@ TEST_F(TextFit, ExitQuestionNamesTheGameOnceAndFits)
     }
 }
 
-// The notice that progress cannot be saved names the folder, which the game lets break after
-// each "/": with a long folder of a desktop's data, it fits the alert in every language.
+// The notices that progress, statistics or settings cannot be saved name the folder, which
+// the game lets break after each "/": with a long folder of a desktop's data, each fits the
+// alert in every language.
 TEST_F(TextFit, SaveNoticeWithItsFolderFitsTheAlert)
 {
     const std::string folder = "/home/a-player-with-a-long-name/.local/share/parvolux/Documents/";
@@ -393,13 +395,16 @@ TEST_F(TextFit, SaveNoticeWithItsFolderFitsTheAlert)
         }
     }
     for (const ShippedLanguage& language : shippedLanguages()) {
-        std::string text = language.texts.at("dlg_save_failed");
-        const std::size_t at = text.find("%s");
-        ASSERT_NE(at, std::string::npos) << language.fileName;
-        text.replace(at, 2, breakable);
-        const Box box{"save notice", {text}, 18, kAlertW, kAlertH};
-        EXPECT_EQ(checkFit(box, language), "") << language.fileName << ": " << text;
-        EXPECT_EQ(checkFit(box, language, true), "") << language.fileName << ": " << text;
+        for (const char* key :
+             {"dlg_save_failed", "dlg_stats_save_failed", "dlg_settings_save_failed"}) {
+            std::string text = language.texts.at(key);
+            const std::size_t at = text.find("%s");
+            ASSERT_NE(at, std::string::npos) << language.fileName << " " << key;
+            text.replace(at, 2, breakable);
+            const Box box{"save notice", {text}, 18, kAlertW, kAlertH};
+            EXPECT_EQ(checkFit(box, language), "") << language.fileName << ": " << text;
+            EXPECT_EQ(checkFit(box, language, true), "") << language.fileName << ": " << text;
+        }
     }
 }
 

@@ -164,7 +164,7 @@ TEST(TextTables, LanguageListNamesEachLanguageOnceWithEnglishAsLanguageZero)
 TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
 {
     const std::set<std::string> keys = gameKeys();
-    ASSERT_EQ(keys.size(), 277u);
+    ASSERT_EQ(keys.size(), 281u);
     for (const ShippedLanguage& language : shippedLanguages()) {
         SCOPED_TRACE(language.fileName);
         for (const std::string& key : keys) {
