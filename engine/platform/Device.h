@@ -3,6 +3,8 @@
 #include "engine/foundation/Data.h"
 #include "engine/platform/FontDefinition.h"
 
+#include <string>
+
 namespace engine {
 
 // Services of the device the game runs on: screen density, the accelerometer and the
@@ -24,6 +26,10 @@ public:
     static Data getTextureDataForText(const char* text, const FontDefinition& definition,
                                       unsigned alignment, int* width, int* height,
                                       bool* hasPremultipliedAlpha);
+
+    // The language the game's texts are written in (a code such as "ja" or "zh-Hant"): text in
+    // a script that several languages share (Han) is drawn with that language's glyph forms.
+    static void setTextLanguage(const std::string& code);
 
     Device() = delete;
 };

@@ -5,6 +5,7 @@
 #include "game/data/LocalizeManager.h"
 #include "game/data/PlayMode.h"
 #include "game/data/PlayerProfile.h"
+#include "game/data/PluralRules.h"
 #include "game/data/SecurePrefs.h"
 #include "game/data/SettingsText.h"
 #include "game/data/Statistics.h"
@@ -133,8 +134,13 @@ std::string AppGlobals::getTotalsSummaryText()
     const long long masters =
         static_cast<long long>(statistics->getValue(Statistics::kPuzzleMaster));
     const bool english = localize->getCurrentLanguageId() == 0;
-    // English counts take the plural for every number but one: "0 puzzles", "1 puzzle".
-    auto plural = [english](long long count) { return english && count != 1 ? "s" : ""; };
+    // English alone fills its nouns' endings: "s" where its plural rule gives the count the
+    // form "other" ("0 puzzles", "1 puzzle"); the other tables word each line as a caption.
+    auto plural = [english](long long count) {
+        return english && pluralrules::categoryOf("en", count) != pluralrules::Category::kOne
+                   ? "s"
+                   : "";
+    };
     const std::string result =
         summarytext::format(format, {number(solved), text(plural(solved)), number(moves),
                                text(plural(moves)), number(masters), text(plural(masters))});

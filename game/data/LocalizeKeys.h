@@ -47,4 +47,9 @@ constexpr const char* const kNamedKeys[] = {
     kStatisticsSaveFailedTitle, kStatisticsSaveFailed, kSettingsSaveFailedTitle,
     kSettingsSaveFailed};
 
+// Counted texts: each a family of keys "<base>_<form>", one per form of the language's plural
+// rule (LocalizeManager::getCountedString); the solved dialog's counts of moves.
+constexpr const char* kMovesCount = "game_moves_count";
+constexpr const char* const kCountedKeys[] = {kMovesCount};
+
 }  // namespace localizekeys

@@ -4,10 +4,13 @@
 #include "engine/foundation/Ref.h"
 #include "engine/foundation/Value.h"
 #include "engine/foundation/__String.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/platform/__Dictionary.h"
 #include "game/data/LocalizeKeys.h"
+#include "game/data/PluralRules.h"
+#include "game/data/SummaryText.h"
 
 #include <cctype>
 #include <cstring>
@@ -163,6 +166,8 @@ LanguageRecord LocalizeManager::setLanguage(int id)
         UserDefault::getInstance()->setIntegerForKey(kCurrentLanguageKey, id);
         currentLanguageId_ = id;
     }
+    // Han characters are drawn with the forms of the language they are read in.
+    Device::setTextLanguage(getLanguageById(currentLanguageId_).suffix);
     return record;
 }
 
@@ -221,6 +226,19 @@ LocalizeManager_impl::~LocalizeManager_impl()
     setPlatformTable(nullptr);
     setFallbackGenericTable(nullptr);
     setFallbackPlatformTable(nullptr);
+}
+
+std::string LocalizeManager::getCountedString(const std::string& base, long long count,
+                                              const char* fallback)
+{
+    const std::string code = getLanguageById(getCurrentLanguageId()).suffix;
+    const pluralrules::Category form = pluralrules::categoryOf(code, count);
+    std::string format = getString(pluralrules::countedKey(base, form).c_str(), nullptr);
+    if (format.empty()) {
+        format = getString(pluralrules::countedKey(base, pluralrules::Category::kOther).c_str(),
+                           fallback);
+    }
+    return summarytext::format(format, {summarytext::number(count)});
 }
 
 std::string LocalizeManager_impl::getString(const char* key, const char* fallback)

@@ -43,6 +43,10 @@ public:
     virtual std::vector<LanguageRecord> getLanguages() const { return languages_; }
     // The text of the key, or the fallback (null counts as "") when no table has one.
     virtual std::string getString(const char* key, const char* fallback);
+    // A counted phrase ("12 moves", "12 ходов", "12手") of the current language: the text of
+    // "<base>_<form>" for the form its plural rule gives the count, else of "<base>_other", with
+    // the count in the place of its "%d"; the fallback ("%d moves") when no table has either.
+    std::string getCountedString(const std::string& base, long long count, const char* fallback);
     // The text of a string id; the fallback for reserved and out-of-range ids.
     std::string getString(int id, const char* fallback) { return getString(getKey(id), fallback); }
     // Makes a known language current and remembers it; an unknown id changes nothing. Returns the

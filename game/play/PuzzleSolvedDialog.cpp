@@ -5,6 +5,8 @@
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
 #include "game/data/AppGlobals.h"
+#include "game/data/LocalizeKeys.h"
+#include "game/data/LocalizeManager.h"
 #include "game/play/GameBase.h"
 #include "game/play/LeavePlay.h"
 #include "game/services/AnalyticsManager.h"
@@ -98,13 +100,18 @@ bool PuzzleSolvedDialog::layout(int moves, int minimum, int record, int stars, b
     content_->addChild(starImage);
 
     y = y + (tablet ? kTabletLift : 0.0f) - kResultBelowStars;
-    const std::string movesWord = dialogtext::text("game_moves", "moves");
+    // A count of moves reads as its language counts them: the number with the form of the
+    // word (or the counter) its plural rule gives, in the language's own order.
+    LocalizeManager* texts = LocalizeManager::getInstance();
+    auto countedMoves = [texts](int count) {
+        return texts->getCountedString(localizekeys::kMovesCount, count, "%d moves");
+    };
     std::string result;
     if (stars >= 3) {
         result = dialogtext::text("game_best_solution", "You found the best solution!");
     } else {
         result = dialogtext::text("game_solved_puzzle_in", "You solved this puzzle in") + " " +
-                 std::to_string(moves) + " " + movesWord;
+                 countedMoves(moves);
     }
     LocalizeLabel* resultLabel =
         dialogtext::label(result, 0, 0, static_cast<int>(TextHAlignment::LEFT),
@@ -131,10 +138,10 @@ bool PuzzleSolvedDialog::layout(int moves, int minimum, int record, int stars, b
     };
     y -= kFirstRowGap;
     row(dialogtext::text("game_perfect", "Perfect move:"),
-        " " + std::to_string(minimum) + " " + movesWord);
+        " " + countedMoves(minimum));
     y -= kRowGap;
     row(dialogtext::text("game_previous_record", "Previous record:"),
-        record != 0 ? " " + std::to_string(record) + " " + movesWord : std::string(" --"));
+        record != 0 ? " " + countedMoves(record) : std::string(" --"));
     // The hint award's row is the lowest; every solved dialog keeps its buttons under it, so
     // they look the same with or without the award.
     lowestTextBottom_ = y - kRowGap + kRowHeight - kLineHeight * font;

@@ -42,7 +42,7 @@ constexpr float kListPanelGap = 8;    // between the bar and the panel, and unde
 constexpr float kListTableInset = 6;  // the rows stay this far inside the panel's ends
 constexpr float kRowTextX = 60;       // titles and descriptions start here in a row
 constexpr float kRowTextRight = 10;   // and end this far from its right edge
-constexpr float kRowCheckRoom = 30;   // a title leaves this much room for the check mark
+constexpr float kRowCheckRoom = 30;   // an earned row's texts leave this much room for its mark
 constexpr float kRowTitleSize = 16;
 constexpr float kRowDescriptionSize = 13;
 constexpr float kRowTop = 5;  // the title's top below the row's
@@ -280,16 +280,18 @@ void AchievementsMenu::fillCell(TableViewCell* cell, const Row& row, bool last) 
     }
 
     // The title hangs from the row's top; the description fills what is left down to the bar
-    // (or the row's foot), shrinking where a script's taller lines would not fit there.
+    // (or the row's foot), shrinking where a script's taller lines would not fit there. An
+    // earned row's check mark reaches down beside the description's first line: both texts
+    // keep clear of its column.
     const bool counted = !row.earned && row.progress.goal > 0;
-    const float textWidth = cw - kRowTextX - kRowTextRight;
+    const float textWidth = cw - kRowTextX - kRowTextRight - (row.earned ? kRowCheckRoom : 0);
     float titleFoot = ch - kRowTop;
     if (LocalizeLabel* title =
             rowLabel(achievements::title(row.achievement), true, Size(), kRowTitleSize)) {
         title->setAnchorPoint(Vec2(0, 1));
         title->setColor(row.earned ? kEarnedTitleColour : kLockedTitleColour);
         title->enableShadow(kRowShadow, Size(1, -1), 0);
-        title->setFitWidth(textWidth - (row.earned ? kRowCheckRoom : 0));
+        title->setFitWidth(textWidth);
         title->setPosition(Vec2(kRowTextX, ch - kRowTop));
         cell->addChild(title, 1, kTitleTag);
         titleFoot -= title->getContentSize().height;

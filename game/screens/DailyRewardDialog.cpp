@@ -8,6 +8,7 @@
 #include "game/data/LocalizeKeys.h"
 #include "game/data/LocalizeManager.h"
 #include "game/data/LocalizeStringId.h"
+#include "game/data/PluralRules.h"
 #include "game/data/RetentionManager.h"
 #include "game/data/RewardManager.h"
 #include "game/data/SummaryText.h"
@@ -109,7 +110,10 @@ std::string DailyRewardDialog::messageFor(int rewardIndex, const std::string& fo
         return cutAtCodePoint(completeText, kMessageLimit);
     }
     const int daysLeft = kLastDay - rewardIndex;
-    const char* suffix = daysLeft > 1 && pluralLanguage ? "s" : "";
+    const char* suffix = pluralLanguage && pluralrules::categoryOf("en", daysLeft) !=
+                                               pluralrules::Category::kOne
+                             ? "s"
+                             : "";
     // A translated format that does not take exactly the days and the suffix is not used.
     const std::string& used = isDayFormat(format) ? format : std::string(kMessageFormat);
     const int needed = std::snprintf(nullptr, 0, used.c_str(), daysLeft, suffix);

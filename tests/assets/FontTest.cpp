@@ -53,8 +53,11 @@ TEST(Font, BundleFontsSitBesideTheirLicences)
 {
     const char* const files[] = {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
                                  "LiberationSans-LICENSE.txt", "ThaiBold.ttf",
-                                 "ThaiBold-LICENSE.txt", "NotoSansCJK-Subset.otf",
-                                 "NotoSansCJK-LICENSE.txt"};
+                                 "ThaiBold-LICENSE.txt", "NotoSansCJK-JP-Subset.otf",
+                                 "NotoSansCJK-KR-Subset.otf", "NotoSansCJK-SC-Subset.otf",
+                                 "NotoSansCJK-TC-Subset.otf", "NotoSansCJK-JP-Bold-Subset.otf",
+                                 "NotoSansCJK-KR-Bold-Subset.otf", "NotoSansCJK-SC-Bold-Subset.otf",
+                                 "NotoSansCJK-TC-Bold-Subset.otf", "NotoSansCJK-LICENSE.txt"};
     for (const char* file : files) {
         EXPECT_GT(std::filesystem::file_size(kFonts + file), 1000u) << file;
     }
@@ -87,8 +90,16 @@ TEST(Font, CjkSubsetHoldsEveryCharacterOfTheTablesAndLittleElse)
         }
     }
     ASSERT_FALSE(cjk.empty());
-    EXPECT_TRUE(missingGlyphs(kFonts + "NotoSansCJK-Subset.otf", cjk).empty());
-    // A character no table uses was cut away.
-    EXPECT_EQ(missingGlyphs(kFonts + "NotoSansCJK-Subset.otf", {U'鬱'}).size(), 1u);
-    EXPECT_LT(std::filesystem::file_size(kFonts + "NotoSansCJK-Subset.otf"), 1000000u);
+    // One subset of each regional face, regular and bold.
+    for (const char* region : {"JP", "KR", "SC", "TC"}) {
+        for (const char* weight : {"", "-Bold"}) {
+            const std::string file =
+                kFonts + "NotoSansCJK-" + region + weight + "-Subset.otf";
+            SCOPED_TRACE(file);
+            EXPECT_TRUE(missingGlyphs(file, cjk).empty());
+            // A character no table uses was cut away.
+            EXPECT_EQ(missingGlyphs(file, {U'鬱'}).size(), 1u);
+            EXPECT_LT(std::filesystem::file_size(file), 1000000u);
+        }
+    }
 }

@@ -149,3 +149,57 @@ TEST(StringTable, ShippedTablesPassTheCheck)
                                 {"check", std::string(PARVOLUX_TEST_ASSET_SOURCE_DIR) + "/strings/languages.txt"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
+
+// A counted text is a family of keys, one per form the language's plural rule gives whole
+// numbers: the tool wants exactly those forms in each table (English's own included), each
+// with the reference's specifiers.
+TEST(StringTable, CountedTextsHoldTheFormsOfEachLanguagesRule)
+{
+    const std::string english =
+        "title = Moves\nmoves_one = %d move\nmoves_other = %d moves\n";
+    const std::string russianForms =
+        "moves_one = %d ход\nmoves_few = %d хода\nmoves_many = %d ходов\nmoves_other = %d хода\n";
+    struct Case {
+        const char* name;
+        std::string english;
+        std::string russian;
+        std::string japanese;
+        const char* file;     // the table complained about, or "" when accepted
+        const char* message;  // part of the complaint
+    };
+    const Case cases[] = {
+        {"every form its rule needs", english, "title = Ходы\n" + russianForms,
+         "title = 手数\nmoves_other = %d手\n", "", ""},
+        {"a Russian form missing", english,
+         "title = Ходы\nmoves_one = %d ход\nmoves_many = %d ходов\nmoves_other = %d хода\n",
+         "title = 手数\nmoves_other = %d手\n", "russian.strings",
+         "missing key moves_few: the counted text moves needs the form \"few\" in ru"},
+        {"a form the rule never gives", english, "title = Ходы\n" + russianForms,
+         "title = 手数\nmoves_one = %d手\nmoves_other = %d手\n", "japanese.strings",
+         "key moves_one: the plural rule of ja gives no number this form of moves"},
+        {"a form with other specifiers", english,
+         "title = Ходы\nmoves_one = %d ход\nmoves_few = %s хода\nmoves_many = %d ходов\n"
+         "moves_other = %d хода\n",
+         "title = 手数\nmoves_other = %d手\n", "russian.strings",
+         "key moves_few has specifiers %s where the reference has %d"},
+        {"English without its singular", "title = Moves\nmoves_other = %d moves\n",
+         "title = Ходы\n" + russianForms, "title = 手数\nmoves_other = %d手\n", "english.strings",
+         "missing key moves_one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeText(dir.file("languages.txt"),
+                  "# list\n0 en english English\n9 ru russian Русский\n8 ja japanese 日本語\n");
+        writeText(dir.file("english.strings"), c.english);
+        writeText(dir.file("russian.strings"), c.russian);
+        writeText(dir.file("japanese.strings"), c.japanese);
+        const ToolRun run = runTool(PARVOLUX_STRINGTOOL, {"check", dir.file("languages.txt")});
+        const bool accepted = std::string(c.file).empty();
+        EXPECT_EQ(run.exitCode == 0, accepted) << run.errors;
+        if (!accepted) {
+            EXPECT_NE(run.errors.find(dir.file(c.file)), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // The lesson popups, the hint tips and the restart question laid out in every language the game
 // ships: no text runs into another or past its panel, whatever the script's line height.
+#include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Sprite.h"
@@ -7,6 +8,7 @@
 #include "game/data/PlayMode.h"
 #include "game/play/Game.h"
 #include "game/play/IntroduceDialog.h"
+#include "game/play/PuzzleSolvedDialog.h"
 #include "game/play/RestartDialog.h"
 #include "game/ui/LocalizeLabel.h"
 #include "game/ui/MenuButton.h"
@@ -200,4 +202,92 @@ TEST_F(DialogTextsTest, IntroductionsKeepTheirMessageAboveTheButtons)
 }
 
 }  // namespace
+namespace {
+
+void shownTexts(Node* node, std::vector<std::string>* texts)
+{
+    if (auto* label = dynamic_cast<Label*>(node)) {
+        texts->push_back(label->getString());
+    }
+    for (Node* child : node->getChildren()) {
+        shownTexts(child, texts);
+    }
+}
+
+}  // namespace
+
+// The solved dialog's counts read as each language counts them: the number with the form of
+// the word (or the counter) the language's plural rule gives it, in the language's own order,
+// never the play screen's caption after a number ("Итог: 9999 Ходы", "2 手数", "en 12 Coups").
+// One move, at least two, a record of eleven: English's one and other, Russian's one, few and
+// many.
+TEST_F(DialogTextsTest, SolvedDialogCountsMovesAsEachLanguageCountsThem)
+{
+    struct Expected {
+        const char* suffix;
+        const char* result;
+        const char* perfect;
+        const char* record;
+    };
+    const Expected kExpected[] = {
+        {"en", "You solved this puzzle in 1 move", "2 moves", "11 moves"},
+        {"es", "Has resuelto este puzle en 1 movimiento", "2 movimientos", "11 movimientos"},
+        {"fr", "Vous avez résolu ce puzzle en 1 coup", "2 coups", "11 coups"},
+        {"de", "Deine Lösung: 1 Zug", "2 Züge", "11 Züge"},
+        {"it", "Hai risolto questo puzzle in 1 mossa", "2 mosse", "11 mosse"},
+        {"nl", "Je hebt deze puzzel opgelost in 1 zet", "2 zetten", "11 zetten"},
+        {"tr", "Bulmacayı çözdün! Toplam: 1 hamle", "2 hamle", "11 hamle"},
+        {"id", "Selesai dalam 1 langkah", "2 langkah", "11 langkah"},
+        {"vi", "Bạn đã giải câu đố này với 1 nước đi", "2 nước đi", "11 nước đi"},
+        {"ru", "Головоломка решена! Итог: 1 ход", "2 хода", "11 ходов"},
+        {"pt", "Você resolveu esta fase com 1 movimento", "2 movimentos", "11 movimentos"},
+        {"th", "คุณไขปริศนานี้ได้ใน 1 ครั้ง", "2 ครั้ง", "11 ครั้ง"},
+        {"ja", "クリア： 1手", "2手", "11手"},
+        {"ko", "퍼즐 완료! 결과: 1회", "2회", "11회"},
+        {"zh-Hant", "過關！本次 1步", "2步", "11步"},
+        {"zh-Hans", "过关！本次 1步", "2步", "11步"},
+    };
+    std::vector<std::string> suffixes;
+    for (const Expected& e : kExpected) {
+        suffixes.push_back(e.suffix);
+    }
+    ASSERT_EQ(suffixes.size(), LocalizeManager::getInstance()->getLanguages().size())
+        << "a language the table here does not know";
+    size_t next = 0;
+    testsupport::inLanguagesWithSuffixes(suffixes, [&](const LanguageRecord&) {
+        const Expected& expected = kExpected[next++];
+        PuzzleSolvedDialog* dialog = PuzzleSolvedDialog::create(1, 2, 11, 1, false);
+        ASSERT_NE(dialog, nullptr);
+        std::vector<std::string> texts;
+        shownTexts(dialog, &texts);
+        for (const std::string& wanted :
+             {std::string(expected.result), std::string(" ") + expected.perfect,
+              std::string(" ") + expected.record}) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end())
+                << "no label shows \"" << wanted << "\"";
+        }
+    });
+}
+
+// The caption over the play screen's move counter names the count ("手数", "步数"); in the
+// languages that count with a counter word after the number, it is not that counter (Thai's
+// caption read "times").
+TEST_F(DialogTextsTest, MoveCounterCaptionIsNotTheCounterWord)
+{
+    testsupport::inLanguagesWithSuffixes({"th", "ja", "ko", "zh-Hans", "zh-Hant"},
+                                         [&](const LanguageRecord&) {
+        startGame(kPlayModeChallenge, 0, 0);
+        auto* caption = dynamic_cast<Label*>(game->getChildByTag(Game::kMovesCaptionTag));
+        ASSERT_NE(caption, nullptr);
+        std::string word = LocalizeManager::getInstance()->getString("game_moves_count_other", "");
+        ASSERT_NE(word.find("%d"), std::string::npos) << word;
+        word.erase(word.find("%d"), 2);
+        word.erase(0, word.find_first_not_of(' '));
+        word.erase(word.find_last_not_of(' ') + 1);
+        EXPECT_FALSE(word.empty());
+        EXPECT_EQ(caption->getString(), LocalizeManager::getInstance()->getString("game_moves", ""));
+        EXPECT_NE(caption->getString(), word) << "the caption is the counter word";
+    });
+}
+
 }  // namespace playtest

@@ -12,6 +12,9 @@
 #include "game/ui/ArrowTableView.h"
 #include "game/ui/NavigationBar.h"
 #include "tests/screens/MenuTestSupport.h"
+#include "tests/support/EveryDevice.h"
+#include "tests/support/EveryLanguage.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +166,51 @@ TEST_F(AchievementsScreen, RowsShowWhatIsEarnedAndHowFarTheCountsHaveCome)
     EXPECT_EQ(shownAchievements(), nullptr);
     EXPECT_TRUE(mainMenu()->isActive());
     EXPECT_FALSE(mainMenu()->isIgnoringNextBackKey());
+}
+
+// With every achievement earned, no row's check mark lies over any of the row's words: the
+// description under the title reached the mark's corner, and a Vietnamese line lost the
+// accents the mark covered. Every row, in every language, on a phone and a tablet.
+TEST_F(AchievementsScreen, CheckMarkCoversNoWordOfItsRow)
+{
+    settleInstalledGame();
+    AppGlobals* globals = AppGlobals::getInstance();
+    for (int achievement = 0; achievement < kCount; ++achievement) {
+        globals->config->achievements[achievement] = 1;
+    }
+    openMenus(kScreenMain);
+    testsupport::onEveryDevice([&](bool) {
+        testsupport::inEveryLanguage([&](const LanguageRecord&) {
+            mainMenu()->gameCenterButtonDidPress(nullptr);
+            advance(0.5f);
+            AchievementsMenu* screen = shownAchievements();
+            ASSERT_NE(screen, nullptr);
+            ArrowTableView* table = screen->getTableView();
+            ASSERT_NE(table, nullptr);
+            const long rows = screen->numberOfCellsInTableView(table);
+            ASSERT_EQ(rows, static_cast<long>(kCount));
+            for (long i = 0; i < rows; ++i) {
+                SCOPED_TRACE(identifier(screen->getRows()[static_cast<size_t>(i)].achievement));
+                Node* cell = screen->tableCellAtIndex(table, i);
+                ASSERT_NE(cell, nullptr);
+                Node* check = cell->getChildByTag(AchievementsMenu::kCheckTag);
+                ASSERT_NE(check, nullptr);
+                const Rect mark = testsupport::worldBox(check);
+                for (int tag : {AchievementsMenu::kTitleTag, AchievementsMenu::kDescriptionTag}) {
+                    auto* words = dynamic_cast<Label*>(cell->getChildByTag(tag));
+                    ASSERT_NE(words, nullptr);
+                    const Rect ink = testsupport::inkBox(words);
+                    EXPECT_GT(ink.size.width, 0.0f) << words->getString();
+                    EXPECT_FALSE(testsupport::overlaps(ink, mark))
+                        << "\"" << words->getString() << "\" (" << ink.getMinX() << ", "
+                        << ink.getMinY() << ") - (" << ink.getMaxX() << ", " << ink.getMaxY()
+                        << ") under the check mark (" << mark.getMinX() << ", " << mark.getMinY()
+                        << ") - (" << mark.getMaxX() << ", " << mark.getMaxY() << ")";
+                }
+            }
+            pressEscape();
+            advance(0.5f);
+            ASSERT_EQ(shownAchievements(), nullptr);
+        });
+    });
 }

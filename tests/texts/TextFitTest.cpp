@@ -1,5 +1,6 @@
 // Each text fits the box the game draws it in, at the size it draws it, in every language.
 #include "engine/platform/linux/TextRenderer.h"
+#include "game/data/PluralRules.h"
 #include "game/play/Achievements.h"
 #include "game/screens/MainMenu.h"
 #include "tests/texts/ShippedTexts.h"
@@ -108,11 +109,16 @@ std::vector<Box> boxes()
         {"policy title", {"@policy_title"}, 18, kLargePanelW - 20, 0, true, 19},
         {"policy button", {"@policy_accept"}, 18, kAcceptButtonW - 16, 0, true, 19},
         {"result line", {"@game_best_solution"}, 14, kDialogW - 10, 0},
-        {"result line", {"@game_solved_puzzle_in", " 12 ", "@game_moves"}, 14, kDialogW - 10, 0},
+        // The longest counts of moves, in each form a language gives them.
+        {"result line", {"@game_solved_puzzle_in", " ", "#game_moves_count:9999"}, 14, kDialogW - 10, 0},
+        {"result line", {"@game_solved_puzzle_in", " ", "#game_moves_count:9991"}, 14, kDialogW - 10, 0},
+        {"result line", {"@game_solved_puzzle_in", " ", "#game_moves_count:9992"}, 14, kDialogW - 10, 0},
         {"result caption", {"@game_perfect"}, 14, kDialogW / 2, 0},
         {"result caption", {"@game_previous_record"}, 14, kDialogW / 2, 0},
         {"result caption", {"@game_hint_awarded"}, 14, kDialogW / 2, 0},
-        {"result value", {" 12 ", "@game_moves"}, 14, kDialogW / 2, 0},
+        {"result value", {" ", "#game_moves_count:9999"}, 14, kDialogW / 2, 0},
+        {"result value", {" ", "#game_moves_count:9991"}, 14, kDialogW / 2, 0},
+        {"result value", {" ", "#game_moves_count:9992"}, 14, kDialogW / 2, 0},
         {"puzzle row", {"@game_your_record", " 12 / ", "@game_perfect", " 10"}, 14, 240, 0},
         {"play caption", {"@game_moves"}, 18, 120, 0},
         {"play caption", {"@game_puzzle", " 100"}, 18, 120, 0},
@@ -169,9 +175,9 @@ std::vector<Box> boxes()
                             "subpack_name_expansion_15"}) {
         list.push_back({"pack row", {std::string("@") + key}, 18, 240, 0});
     }
-    // The achievements screen's rows (the title leaves room for the earned check mark; the
-    // description has what the title and the bar leave of an 80-point row) and the banner that
-    // drops in when one is earned.
+    // The achievements screen's rows (the title and the description leave room for the earned
+    // check mark; the description has what the title and the bar leave of an 80-point row) and
+    // the banner that drops in when one is earned.
     list.push_back({"banner caption", {"@achievement_unlocked"}, 12, 230, 0});
     for (int a = 0; a < achievements::kCount; ++a) {
         const auto achievement = static_cast<achievements::Achievement>(a);
@@ -179,7 +185,7 @@ std::vector<Box> boxes()
         list.push_back({"achievement title", {title}, 16, 200, 0});
         list.push_back({"banner title", {title}, 17, 230, 0});
         const std::string description = "@" + achievements::descriptionKey(achievement);
-        list.push_back({"achievement description", {description}, 13, 230, 39});
+        list.push_back({"achievement description", {description}, 13, 200, 39});
     }
     char key[32];
     for (int theme = 1; theme <= 20; ++theme) {
@@ -240,6 +246,17 @@ std::string compose(const Box& box, const ShippedLanguage& language)
 {
     std::string text;
     for (const std::string& part : box.parts) {
+        if (part[0] == '#') {
+            // "#base:N": the counted text of N, in the form the language's rule gives it.
+            const size_t colon = part.find(':');
+            const std::string number = part.substr(colon + 1);
+            std::string counted = language.texts.at(pluralrules::countedKey(
+                part.substr(1, colon - 1),
+                pluralrules::categoryOf(language.suffix, std::stoll(number))));
+            counted.replace(counted.find("%d"), 2, number);
+            text += counted;
+            continue;
+        }
         text += part[0] == '@' ? language.texts.at(part.substr(1)) : part;
     }
     if (text.find('%') != std::string::npos) {

@@ -5,9 +5,11 @@
 #include "engine/platform/linux/SimulatedDevice.h"
 #include "game/data/LocalizeKeys.h"
 #include "game/data/LocalizeManager.h"
+#include "game/data/PluralRules.h"
 #include "game/play/Achievements.h"
 #include "tests/assets/AssetTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/texts/GameLocalisation.h"
 #include "tests/texts/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -103,34 +105,6 @@ std::set<std::string> keysLookedUpInTheSources()
     return keys;
 }
 
-// The game's localisation manager over the built bundle, with a writable folder of its own.
-class GameLocalisation : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        engine::LaunchOptions options;
-        options.bundle = bundleDir();
-        options.dataDir = data_.path();
-        engine::SimulatedDevice::setOptions(options);
-        resetSingletons();
-    }
-
-    void TearDown() override
-    {
-        resetSingletons();
-        engine::SimulatedDevice::setOptions(engine::LaunchOptions());
-    }
-
-private:
-    static void resetSingletons()
-    {
-        LocalizeManager::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::destroyInstance();
-    }
-
-    testsupport::TempDir data_;
-};
 
 }  // namespace
 
@@ -173,8 +147,19 @@ TEST(TextTables, EveryLanguageHoldsEveryGameKeyWithText)
             EXPECT_FALSE(found->second.empty()) << key << " is empty";
             EXPECT_EQ(found->second.find("STR_"), std::string::npos) << key << " is a placeholder";
         }
+        // A counted text holds the forms of its language's plural rule.
+        std::set<std::string> counted;
+        for (const char* base : localizekeys::kCountedKeys) {
+            for (pluralrules::Category form : pluralrules::categoriesUsed(language.suffix)) {
+                const std::string key = pluralrules::countedKey(base, form);
+                counted.insert(key);
+                const auto found = language.texts.find(key);
+                ASSERT_NE(found, language.texts.end()) << "missing " << key;
+                EXPECT_FALSE(found->second.empty()) << key << " is empty";
+            }
+        }
         for (const auto& [key, text] : language.texts) {
-            EXPECT_EQ(keys.count(key), 1u) << key << " is not a key of the game";
+            EXPECT_EQ(keys.count(key) + counted.count(key), 1u) << key << " is not a key of the game";
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "tools/stringtool/StringTable.h"
 
+#include "game/data/PluralRules.h"
+
 #include "tools/assetcommon/AssetFiles.h"
 #include "tools/assetcommon/Utf8.h"
 
@@ -262,16 +264,74 @@ bool printfSpecifiers(const std::string& text, std::vector<std::string>* specifi
     return true;
 }
 
-bool checkAgainstReference(const StringTable& reference, const StringTable& table)
+namespace {
+
+constexpr const char* kCountedSuffix = "_other";
+
+// The counted bases of the reference: each key ending "_other" names one.
+std::set<std::string> countedBases(const StringTable& reference)
+{
+    std::set<std::string> bases;
+    const std::string suffix = kCountedSuffix;
+    for (const StringEntry& entry : reference.entries) {
+        if (entry.key.size() > suffix.size() &&
+            entry.key.compare(entry.key.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            bases.insert(entry.key.substr(0, entry.key.size() - suffix.size()));
+        }
+    }
+    return bases;
+}
+
+// The counted base a key belongs to ("<base>_<form>" for any form name), or empty.
+std::string countedBaseOf(const std::string& key, const std::set<std::string>& bases)
+{
+    const size_t end = key.find_last_of('_');
+    if (end == std::string::npos || bases.count(key.substr(0, end)) == 0) {
+        return std::string();
+    }
+    const std::string form = key.substr(end + 1);
+    for (int c = 0; c <= static_cast<int>(pluralrules::Category::kOther); ++c) {
+        if (form == pluralrules::name(static_cast<pluralrules::Category>(c))) {
+            return key.substr(0, end);
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool checkAgainstReference(const StringTable& reference, const StringTable& table,
+                           const std::string& languageCode)
 {
     std::map<std::string, const StringEntry*> own;
     for (const StringEntry& entry : table.entries) {
         own.emplace(entry.key, &entry);
     }
-    std::set<std::string> referenceKeys;
-    bool ok = true;
+    const std::set<std::string> counted = countedBases(reference);
+    std::map<std::string, const StringEntry*> referenceEntries;
     for (const StringEntry& ref : reference.entries) {
-        referenceKeys.insert(ref.key);
+        referenceEntries.emplace(ref.key, &ref);
+    }
+    std::set<std::string> expectedKeys;
+    bool ok = true;
+    auto compareSpecifiers = [&](const StringEntry& ref, const StringEntry& entry) {
+        std::vector<std::string> expected;
+        std::vector<std::string> actual;
+        std::string error;
+        printfSpecifiers(ref.text, &expected, &error);
+        printfSpecifiers(entry.text, &actual, &error);
+        if (expected != actual) {
+            reportLine(table.path, entry.line,
+                       "key " + entry.key + " has specifiers " + joinSpecifiers(actual) +
+                           " where the reference has " + joinSpecifiers(expected));
+            ok = false;
+        }
+    };
+    for (const StringEntry& ref : reference.entries) {
+        if (!countedBaseOf(ref.key, counted).empty()) {
+            continue;
+        }
+        expectedKeys.insert(ref.key);
         const auto found = own.find(ref.key);
         if (found == own.end()) {
             reportError(table.path, "missing key " + ref.key + " (" + reference.path + ":" +
@@ -279,24 +339,35 @@ bool checkAgainstReference(const StringTable& reference, const StringTable& tabl
             ok = false;
             continue;
         }
-        std::vector<std::string> expected;
-        std::vector<std::string> actual;
-        std::string error;
-        printfSpecifiers(ref.text, &expected, &error);
-        printfSpecifiers(found->second->text, &actual, &error);
-        if (expected != actual) {
-            reportLine(table.path, found->second->line,
-                       "key " + ref.key + " has specifiers " + joinSpecifiers(actual) +
-                           " where the reference has " + joinSpecifiers(expected));
-            ok = false;
+        compareSpecifiers(ref, *found->second);
+    }
+    const std::vector<pluralrules::Category> forms = pluralrules::categoriesUsed(languageCode);
+    for (const std::string& base : counted) {
+        const StringEntry& other = *referenceEntries.at(base + kCountedSuffix);
+        for (pluralrules::Category form : forms) {
+            const std::string key = pluralrules::countedKey(base, form);
+            expectedKeys.insert(key);
+            const auto found = own.find(key);
+            if (found == own.end()) {
+                reportError(table.path, "missing key " + key + ": the counted text " + base +
+                                            " needs the form \"" + pluralrules::name(form) +
+                                            "\" in " + languageCode);
+                ok = false;
+                continue;
+            }
+            compareSpecifiers(other, *found->second);
         }
     }
     for (const StringEntry& entry : table.entries) {
-        if (referenceKeys.count(entry.key) == 0) {
-            reportLine(table.path, entry.line,
-                       "key " + entry.key + " is not in the reference " + reference.path);
-            ok = false;
+        if (expectedKeys.count(entry.key) != 0) {
+            continue;
         }
+        const std::string base = countedBaseOf(entry.key, counted);
+        reportLine(table.path, entry.line,
+                   base.empty() ? "key " + entry.key + " is not in the reference " + reference.path
+                                : "key " + entry.key + ": the plural rule of " + languageCode +
+                                      " gives no number this form of " + base);
+        ok = false;
     }
     return ok;
 }

@@ -37,7 +37,11 @@ bool printfSpecifiers(const std::string& text, std::vector<std::string>* specifi
                       std::string* error);
 
 // Same keys and, per key, the same specifiers in the same order as the reference; reports
-// every difference against the table's file.
-bool checkAgainstReference(const StringTable& reference, const StringTable& table);
+// every difference against the table's file. A counted text is the exception: a reference key
+// "<base>_other" makes <base> counted, and each table (the reference too) holds "<base>_<form>"
+// for exactly the forms the plural rule of its language (languageCode) gives whole numbers,
+// each with the specifiers of the reference's "<base>_other".
+bool checkAgainstReference(const StringTable& reference, const StringTable& table,
+                           const std::string& languageCode);
 
 }  // namespace tools

@@ -4,7 +4,8 @@
 //
 // LANGUAGES.txt lists the languages ("ID SUFFIX FILE NAME"); each language's table is
 // FILE.strings beside it. Every command first checks every table against the English one
-// ("en"): same keys, same printf specifiers in the same order. compile then writes
+// ("en"): same keys, same printf specifiers in the same order; a counted text (a family of
+// keys "<base>_<form>") has the forms its language's plural rule needs. compile then writes
 // OUT_DIR/localizes.plist (the language list, "Path" = FOLDER) and OUT_DIR/FOLDER/FILE.plist
 // per language; chars writes every character the tables use, for subsetting fonts.
 #include "tools/assetcommon/AssetFiles.h"
@@ -55,10 +56,11 @@ bool loadAndCheck(const std::string& listPath, Catalogue* catalogue)
                                   " to check the others against");
         return false;
     }
-    for (const StringTable& table : catalogue->tables) {
-        if (&table != reference) {
-            ok = checkAgainstReference(*reference, table) && ok;
-        }
+    // The reference is checked too: its own counted texts need the forms of its own rule.
+    for (std::size_t i = 0; i < catalogue->tables.size(); ++i) {
+        ok = checkAgainstReference(*reference, catalogue->tables[i],
+                                   catalogue->languages[i].suffix) &&
+             ok;
     }
     return ok;
 }

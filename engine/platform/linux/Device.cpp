@@ -62,6 +62,11 @@ void Device::setAccelerometerInterval(float seconds)
     AccelerometerDispatcher::sharedAccelerometerDispatcher()->setAccelerometerInterval(seconds);
 }
 
+void Device::setTextLanguage(const std::string& code)
+{
+    TextRenderer::setTextLanguage(code);
+}
+
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition,
                                    unsigned alignment, int* width, int* height,
                                    bool* hasPremultipliedAlpha)

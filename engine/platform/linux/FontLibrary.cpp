@@ -35,19 +35,47 @@ const char* const kSystemFontDirectories[] = {
 };
 
 // Stand-ins for scripts the named face lacks, tried in order. Each lists candidate files: the
-// bundle's own (a Thai bold face, a CJK subset) and the system's fuller ones.
+// bundle's own (a Thai bold face, the CJK subsets) and the system's fuller ones. A "@" in a
+// name stands for the region whose glyph forms the text takes (JP, KR, SC, TC): the bundle
+// holds one subset of each regional face.
 struct FallbackEntry {
     std::vector<const char*> regular;
     std::vector<const char*> bold;
 };
 const FallbackEntry kFallbacks[] = {
     {{"ThaiBold.ttf", "Loma.ttf"}, {"ThaiBold.ttf", "Loma-Bold.ttf"}},
-    {{"NotoSansCJK-Subset.otf", "NotoSansCJK-Regular.ttc"},
-     {"NotoSansCJK-Bold-Subset.otf", "NotoSansCJK-Subset.otf", "NotoSansCJK-Bold.ttc"}},
+    {{"NotoSansCJK-@-Subset.otf", "NotoSansCJK-Regular.ttc"},
+     {"NotoSansCJK-@-Bold-Subset.otf", "NotoSansCJK-@-Subset.otf", "NotoSansCJK-Bold.ttc"}},
     {{"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
 };
 
-// Face indices inside the Noto CJK collections; other files hold one face.
+const char* regionOf(FontLibrary::CjkVariant variant)
+{
+    switch (variant) {
+        case FontLibrary::CjkVariant::kJapanese:
+            return "JP";
+        case FontLibrary::CjkVariant::kKorean:
+            return "KR";
+        case FontLibrary::CjkVariant::kTraditionalChinese:
+            return "TC";
+        case FontLibrary::CjkVariant::kChinese:
+            break;
+    }
+    return "SC";
+}
+
+std::string regionalName(const char* name, FontLibrary::CjkVariant variant)
+{
+    std::string file = name;
+    const size_t at = file.find('@');
+    if (at != std::string::npos) {
+        file.replace(at, 1, regionOf(variant));
+    }
+    return file;
+}
+
+// Face indices inside the Noto CJK collections (Debian's fonts-noto-cjk: JP, KR, SC, TC, HK);
+// other files hold one face.
 int faceIndex(const std::string& path, FontLibrary::CjkVariant variant)
 {
     const bool collection = path.size() > 4 && path.compare(path.size() - 4, 4, ".ttc") == 0;
@@ -59,6 +87,8 @@ int faceIndex(const std::string& path, FontLibrary::CjkVariant variant)
             return 0;
         case FontLibrary::CjkVariant::kKorean:
             return 1;
+        case FontLibrary::CjkVariant::kTraditionalChinese:
+            return 3;
         case FontLibrary::CjkVariant::kChinese:
             break;
     }
@@ -307,13 +337,42 @@ FontFace* FontLibrary::faceForName(const std::string& fontName)
     return face;
 }
 
+void FontLibrary::setTextLanguage(const std::string& code)
+{
+    textLanguage_ = code;
+}
+
+FontLibrary::CjkVariant FontLibrary::variantForLanguage(const std::string& code,
+                                                       CjkVariant byText)
+{
+    const std::string language = code.substr(0, code.find_first_of("-_"));
+    if (language == "ja") {
+        return CjkVariant::kJapanese;
+    }
+    if (language == "ko") {
+        return CjkVariant::kKorean;
+    }
+    if (language == "zh") {
+        // Traditional Chinese by its script, or by the regions that write it.
+        const std::string rest = code.size() > 3 ? code.substr(3) : std::string();
+        for (const char* traditional : {"Hant", "TW", "HK", "MO"}) {
+            if (rest.find(traditional) != std::string::npos) {
+                return CjkVariant::kTraditionalChinese;
+            }
+        }
+        return CjkVariant::kChinese;
+    }
+    return byText;
+}
+
 FontFace* FontLibrary::fallbackFor(char32_t codepoint, bool bold, CjkVariant variant)
 {
     for (const FallbackEntry& entry : kFallbacks) {
         const std::vector<const char*>& names = bold ? entry.bold : entry.regular;
         // The bundle's files first, then the system's: a subset may lack what a full face has.
         for (int pass = 0; pass < 2; ++pass) {
-            for (const char* name : names) {
+            for (const char* pattern : names) {
+                const std::string name = regionalName(pattern, variant);
                 const std::string path = pass == 0 ? findInFontDirectory(name) : findInSystem(name);
                 if (path.empty()) {
                     continue;

@@ -49,8 +49,10 @@ private:
 // in the system's font folders. Not thread-safe: callers hold mutex().
 class FontLibrary {
 public:
-    // CJK faces differ per language in glyph forms; the text decides which one is used.
-    enum class CjkVariant { kChinese, kJapanese, kKorean };
+    // CJK faces differ per language in glyph forms (kChinese: Simplified Chinese). The
+    // language of the text decides which one is used, as fontconfig picks by language; without
+    // a CJK language the text itself does (kana Japanese, hangul Korean, else kChinese).
+    enum class CjkVariant { kChinese, kTraditionalChinese, kJapanese, kKorean };
 
     static FontLibrary& getInstance();
     // Releases every loaded face (the font folder setting is kept).
@@ -66,6 +68,12 @@ public:
     FontFace* fallbackFor(char32_t codepoint, bool bold, CjkVariant variant);
 
     std::mutex& mutex() { return mutex_; }
+
+    // The language the game's texts are written in ("ja", "zh-Hant"; empty: not known).
+    void setTextLanguage(const std::string& code);
+    const std::string& textLanguage() const { return textLanguage_; }
+    // The glyph forms a CJK language's texts take; byText for any other language.
+    static CjkVariant variantForLanguage(const std::string& code, CjkVariant byText);
 
     // The file a font name maps to ("Helvetica" -> the Liberation Sans file); empty when the
     // name has no entry in the map.
@@ -88,6 +96,7 @@ private:
     std::map<std::string, std::unique_ptr<FontFace>> faces_;  // by path and face index
     std::map<std::string, FontFace*> byName_;                 // weak: owned by faces_
     mutable std::map<std::string, std::string> paths_;        // where a file was found, or ""
+    std::string textLanguage_;
 };
 
 }  // namespace engine

@@ -119,7 +119,9 @@ bool isMark(char32_t c)
     }
 }
 
-FontLibrary::CjkVariant cjkVariantOf(const std::vector<char32_t>& text)
+// Kana and hangul say which language a text is in whatever the game's language (a language's
+// own name in the language menu); Han characters alone take the forms of the game's language.
+FontLibrary::CjkVariant cjkVariantOf(const std::vector<char32_t>& text, const std::string& language)
 {
     for (char32_t c : text) {
         if (isKana(c)) {
@@ -129,7 +131,7 @@ FontLibrary::CjkVariant cjkVariantOf(const std::vector<char32_t>& text)
             return FontLibrary::CjkVariant::kKorean;
         }
     }
-    return FontLibrary::CjkVariant::kChinese;
+    return FontLibrary::variantForLanguage(language, FontLibrary::CjkVariant::kChinese);
 }
 
 struct Glyph {
@@ -201,7 +203,7 @@ private:
 Layout::Layout(FontFace* primary, const std::vector<char32_t>& text)
     : primary_(primary),
       bold_((primary->ftFace()->style_flags & FT_STYLE_FLAG_BOLD) != 0),
-      variant_(cjkVariantOf(text)),
+      variant_(cjkVariantOf(text, FontLibrary::getInstance().textLanguage())),
       buffer_(hb_buffer_create())
 {
     paragraphs_.emplace_back();
@@ -574,6 +576,13 @@ uint8_t premultiply(uint8_t channel, unsigned alpha)
 void TextRenderer::setFontDirectory(const std::string& dir)
 {
     FontLibrary::getInstance().setFontDirectory(dir);
+}
+
+void TextRenderer::setTextLanguage(const std::string& code)
+{
+    FontLibrary& library = FontLibrary::getInstance();
+    std::lock_guard<std::mutex> lock(library.mutex());
+    library.setTextLanguage(code);
 }
 
 bool TextRenderer::render(const char* text, const TextStyle& style, TextBitmap* out)

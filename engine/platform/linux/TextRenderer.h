@@ -43,6 +43,10 @@ public:
     // Folder searched first for font files (the bundle's "font/"); the system's font folders
     // follow it.
     static void setFontDirectory(const std::string& dir);
+
+    // The language the texts are written in ("ja", "ko", "zh-Hans", "zh-Hant"): Han characters
+    // take its glyph forms, as the system's font matching does by language.
+    static void setTextLanguage(const std::string& code);
 };
 
 }  // namespace engine
