@@ -1,4 +1,5 @@
 #include "game/data/DataFiles.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Log.h"
@@ -31,8 +32,8 @@ struct WriteFailures {
 
 WriteFailures& writeFailures()
 {
-    static WriteFailures failures;
-    return failures;
+    static engine::Lasting<WriteFailures> failures;
+    return *failures;
 }
 
 // Remembers the file's folder as the first one progress cannot be saved in; what failed on
