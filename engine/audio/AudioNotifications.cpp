@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/MainThreadQueue.h"
 
 namespace engine {
@@ -26,14 +27,14 @@ struct Registration {
 
 std::mutex& registryMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static Lasting<std::mutex> mutex;
+    return *mutex;
 }
 
 std::vector<Registration>& registry()
 {
-    static std::vector<Registration> entries;
-    return entries;
+    static Lasting<std::vector<Registration>> entries;
+    return *entries;
 }
 
 uint64_t gNextSerial = 1;  // guarded by registryMutex()

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSession.h"
 
+#include "engine/foundation/Lasting.h"
+
 #include <mutex>
 
 namespace engine {
@@ -16,8 +18,8 @@ struct SharedSession {
 
 SharedSession& sharedSession()
 {
-    static SharedSession shared;
-    return shared;
+    static Lasting<SharedSession> shared;
+    return *shared;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSingleton.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 
 namespace engine {
@@ -30,8 +31,8 @@ struct ClassState {
 
 ClassState& classState()
 {
-    static ClassState state;
-    return state;
+    static Lasting<ClassState> state;
+    return *state;
 }
 
 void joinInitialiser(ClassState& state)

@@ -16,6 +16,7 @@
 #include "engine/audio/AudioNotifications.h"
 #include "engine/audio/LongAudioPlayer.h"
 #include "engine/foundation/Director.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/Scheduler.h"
 
@@ -33,8 +34,8 @@ thread_local bool tOnEngineThread = false;
 
 std::mutex& mixerRateMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static Lasting<std::mutex> mutex;
+    return *mutex;
 }
 
 float gMixerRate = SDSoundEngine::kDefaultMixerRate;  // guarded by mixerRateMutex()
@@ -84,8 +85,8 @@ struct DeviceAhead {
 
 DeviceAhead& deviceAhead()
 {
-    static DeviceAhead ahead;
-    return ahead;
+    static Lasting<DeviceAhead> ahead;
+    return *ahead;
 }
 
 // True when the device was opened ahead at rate: its device and context (either null where

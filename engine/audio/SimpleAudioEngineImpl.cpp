@@ -7,6 +7,7 @@
 #include "engine/audio/SDAudioManager.h"
 #include "engine/audio/SDBufferManager.h"
 #include "engine/audio/SDSoundEngine.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 
 namespace engine {
@@ -18,8 +19,8 @@ constexpr int kEffectsSourceGroup = 0;
 
 std::mutex& instanceMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static Lasting<std::mutex> mutex;
+    return *mutex;
 }
 
 SimpleAudioEngineImpl* gInstance = nullptr;  // owned; guarded by instanceMutex()

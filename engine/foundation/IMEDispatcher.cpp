@@ -1,13 +1,15 @@
 #include "engine/foundation/IMEDispatcher.h"
 
+#include "engine/foundation/Lasting.h"
+
 #include <algorithm>
 
 namespace engine {
 
 IMEDispatcher* IMEDispatcher::sharedDispatcher()
 {
-    static IMEDispatcher instance;
-    return &instance;
+    static Lasting<IMEDispatcher> instance;
+    return instance.get();
 }
 
 void IMEDispatcher::addDelegate(IMEDelegate* delegate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Rect.h"
 
 #include <cstddef>
@@ -51,6 +52,7 @@ public:
 private:
     using KeyboardHook = void (IMEDelegate::*)(IMEKeyboardNotificationInfo&);
 
+    friend class Lasting<IMEDispatcher>;
     IMEDispatcher() = default;
     void tellDelegates(KeyboardHook hook, IMEKeyboardNotificationInfo& info);
 

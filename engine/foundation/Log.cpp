@@ -1,5 +1,6 @@
 #include "engine/foundation/Log.h"
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/LogFile.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ constexpr int kMaxEncodingRetries = 4;
 
 std::mutex& sinkMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static Lasting<std::mutex> mutex;
+    return *mutex;
 }
 
 struct AddedSink {
@@ -54,8 +55,8 @@ thread_local int tSinkCalls = 0;
 
 std::condition_variable& sinkIdle()
 {
-    static std::condition_variable idle;
-    return idle;
+    static Lasting<std::condition_variable> idle;
+    return *idle;
 }
 
 // The file and the echo choice; the mutex also keeps one line's writes together.

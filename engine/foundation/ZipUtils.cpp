@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 
 namespace engine {
@@ -37,8 +38,8 @@ struct ZPKKey {
 
 ZPKKey& zpkKey()
 {
-    static ZPKKey state;
-    return state;
+    static Lasting<ZPKKey> state;
+    return *state;
 }
 
 uint16_t readBigEndian16(const unsigned char* p)

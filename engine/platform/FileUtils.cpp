@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/linux/FileUtilsApple.h"
 
@@ -19,8 +20,8 @@ std::atomic<bool> popupNotify{true};
 
 std::mutex& creationMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static Lasting<std::mutex> mutex;
+    return *mutex;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "engine/platform/GLExtensions.h"
 
+#include "engine/foundation/Lasting.h"
+
 namespace engine {
 
 GLExtensions& glExtensions()
 {
-    static GLExtensions table;
-    return table;
+    static Lasting<GLExtensions> table;
+    return *table;
 }
 
 bool loadGLExtensions(GLProcLookup lookup)

@@ -3,6 +3,7 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventTouch.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Mat4.h"
 #include "engine/foundation/Touch.h"
 
@@ -26,8 +27,8 @@ Touch* s_touches[kTouchSlots] = {};
 uint32_t s_usedSlots = 0;
 std::map<intptr_t, int>& touchSlots()
 {
-    static std::map<intptr_t, int> slots;
-    return slots;
+    static Lasting<std::map<intptr_t, int>> slots;
+    return *slots;
 }
 
 int takeFreeSlot()

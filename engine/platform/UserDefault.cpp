@@ -1,6 +1,7 @@
 #include "engine/platform/UserDefault.h"
 
 #include "engine/foundation/Base64.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/PlatformFolders.h"
@@ -82,8 +83,8 @@ std::string keepAside(const std::string& path)
 
 std::string& legacyPath()
 {
-    static std::string path;
-    return path;
+    static Lasting<std::string> path;
+    return *path;
 }
 
 // One key of the older XML store: the parsed document (kept so the entry can be removed) and

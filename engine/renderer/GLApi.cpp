@@ -1,5 +1,6 @@
 #include "engine/renderer/GLApi.h"
 
+#include "engine/foundation/Lasting.h"
 #include "engine/platform/GLExtensions.h"
 
 namespace engine {
@@ -257,8 +258,8 @@ GLApi* currentApi = nullptr;  // weak: installed by a test or benchmark, which o
 
 GLApi& realGLApi()
 {
-    static RealGLApi api;
-    return api;
+    static Lasting<RealGLApi> api;
+    return *api;
 }
 
 GLApi& gl()

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/ProgramEnd.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/RenderHost.h"
 #include "engine/renderer/Shaders.h"
@@ -160,6 +161,11 @@ GLProgram* GLProgramCache::builtinProgram(int type) const
     if (program == nullptr || !loadDefaultGLProgram(program, type)) {
         // Whatever draws with it draws nothing; asking again would only fail again.
         log("GLProgramCache: built-in program %s failed", kBuiltins[type].key);
+        // Every screen is drawn with the built-in programs: without one it would be blank or
+        // half drawn and still take input.
+        ProgramEnd::request(EndCause::kCannotDraw,
+                            std::string("the built-in program ") + kBuiltins[type].key +
+                                " could not be built");
         if (program != nullptr) {
             program->release();
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/foundation/Lasting.h"
 #include "engine/platform/GLExtensions.h"
 #include "engine/renderer/GLApi.h"
 
@@ -79,11 +80,11 @@ void RenderHost::gatherCapabilities()
 
 RenderHost& renderHost()
 {
-    static RenderHost standaloneHost;
+    static Lasting<RenderHost> standaloneHost;
     if (currentHost != nullptr) {
         return *currentHost;
     }
-    return defaultHost != nullptr ? *defaultHost : standaloneHost;
+    return defaultHost != nullptr ? *defaultHost : *standaloneHost;
 }
 
 void setDefaultRenderHost(RenderHost* host)

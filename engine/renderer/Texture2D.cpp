@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/foundation/Log.h"
+#include "engine/platform/ProgramEnd.h"
 #include "engine/renderer/GLApi.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -189,6 +190,12 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int count, PixelForma
         error = gl().getError();
         if (error != GL_NO_ERROR) {
             log("Texture2D::initWithMipmaps: GL error 0x%04X uploading level %d", error, i);
+            // The driver refused what the screens are drawn with: a screen missing a sheet
+            // shows buttons nobody can see and still takes their taps, so the program ends.
+            char detail[96];
+            std::snprintf(detail, sizeof detail, "a %d x %d texture refused with GL error 0x%04X",
+                          pixelsWide, pixelsHigh, error);
+            ProgramEnd::request(EndCause::kCannotDraw, detail);
             return false;
         }
         width = std::max(width >> 1, 1);

@@ -9,6 +9,7 @@
 #include "engine/foundation/Configuration.h"
 #include "engine/foundation/EventCustom.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/MainThreadQueue.h"
 #include "engine/foundation/ObjectFactory.h"
@@ -109,8 +110,8 @@ Director* Director::getInstance()
         }
         // The drawing code asks the director through this host; it answers standalone again
         // once the director is gone.
-        static DirectorRenderHost directorHost;
-        setDefaultRenderHost(&directorHost);
+        static Lasting<DirectorRenderHost> directorHost;
+        setDefaultRenderHost(directorHost.get());
         director = new (std::nothrow) Director();
         gDirector = director;
         if (director != nullptr) {

@@ -1,5 +1,6 @@
 #include "engine/scene/FontAtlasCache.h"
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/FontAtlas.h"
@@ -18,8 +19,8 @@ namespace {
 
 std::map<std::string, FontAtlas*>& atlasMap()
 {
-    static std::map<std::string, FontAtlas*> atlases;
-    return atlases;
+    static Lasting<std::map<std::string, FontAtlas*>> atlases;
+    return *atlases;
 }
 
 // Atlases a purge took out of the cache while labels still held them. No request finds them
@@ -29,8 +30,8 @@ std::map<std::string, FontAtlas*>& atlasMap()
 // director's end removes every listener before it purges).
 std::set<FontAtlas*>& retiredAtlases()
 {
-    static std::set<FontAtlas*> retired;
-    return retired;
+    static Lasting<std::set<FontAtlas*>> retired;
+    return *retired;
 }
 
 // Gives back one reference to a retired atlas; the last one forgets it before freeing it.

@@ -1,6 +1,7 @@
 #include "engine/scene/FontFreeType.h"
 
 #include "engine/foundation/Data.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/scene/DistanceMap.h"
@@ -53,8 +54,8 @@ struct Library {
 
 Library& library()
 {
-    static Library instance;
-    return instance;
+    static Lasting<Library> instance;
+    return *instance;
 }
 
 void endLibrary(Library& lib)

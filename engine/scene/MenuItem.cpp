@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/foundation/CallbackGuards.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/foundation/StringUtils.h"
 #include "engine/scene/Label.h"
@@ -24,8 +25,8 @@ int gFontSize = MenuItemFont::kDefaultFontSize;
 
 std::string& fontNameDefault()
 {
-    static std::string name = MenuItemFont::kDefaultFontName;
-    return name;
+    static Lasting<std::string> name(MenuItemFont::kDefaultFontName);
+    return *name;
 }
 
 template <class Item>

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 FileReader& reader()
 {
-    static FileReader current;
-    return current;
+    static Lasting<FileReader> current;
+    return *current;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/foundation/EventDispatcher.h"
 #include "engine/foundation/EventFocus.h"
 #include "engine/foundation/EventListenerTouch.h"
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Touch.h"
 #include "engine/scene/Camera.h"
 #include "engine/widgets/Layout.h"
@@ -53,8 +54,8 @@ struct FocusQuestion {
 // The questions of the focus searches running on the main thread, outermost first.
 std::vector<FocusQuestion>& waitingFocusQuestions()
 {
-    static std::vector<FocusQuestion> waiting;
-    return waiting;
+    static Lasting<std::vector<FocusQuestion>> waiting;
+    return *waiting;
 }
 
 // The focus search under way on the main thread, if any.
@@ -65,8 +66,8 @@ struct FocusSearch {
 
 FocusSearch& focusSearch()
 {
-    static FocusSearch search;
-    return search;
+    static Lasting<FocusSearch> search;
+    return *search;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "game/app/AppController.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Log.h"
@@ -18,8 +19,8 @@ constexpr int kStartRefusedStatus = 1;
 
 AppController* AppController::getInstance()
 {
-    static std::unique_ptr<AppController> instance(new AppController());
-    return instance.get();
+    static engine::Lasting<std::unique_ptr<AppController>> instance(new AppController());
+    return instance->get();
 }
 
 AppController::AppController() : viewController_(std::make_unique<RootViewController>()) {}

@@ -1,12 +1,16 @@
 #include "game/app/AppController.h"
 #include "game/app/AppDelegate.h"
 
+#include "engine/foundation/Lasting.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-// The one application object, made before main as the engine expects.
-static AppDelegate sharedApplication;
+// The one application object, made before main as the engine expects. It is never destroyed:
+// the program's end is over when main returns (AppController::run), and a destructor run by
+// exit would reach services exit may already have destroyed.
+static engine::Lasting<AppDelegate> sharedApplication;
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,5 @@
 #include "game/data/AppGlobals.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/foundation/Director.h"
@@ -45,12 +46,12 @@ std::string recordFileName(int mode, unsigned pack)
 
 AppGlobals* AppGlobals::getInstance()
 {
-    static AppGlobals instance;
-    if (!instance.initialised_) {
-        instance.initialised_ = true;
-        instance.init();
+    static engine::Lasting<AppGlobals> instance;
+    if (!instance->initialised_) {
+        instance->initialised_ = true;
+        instance->init();
     }
-    return &instance;
+    return instance.get();
 }
 
 AppGlobals::~AppGlobals()

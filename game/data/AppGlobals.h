@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Vector.h"
 #include "game/data/Pack.h"
 
@@ -146,6 +147,7 @@ public:
     bool settingsTooltipDismissed = false;
 
 protected:
+    friend class engine::Lasting<AppGlobals>;
     AppGlobals() = default;
 
 private:

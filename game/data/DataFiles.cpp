@@ -1,4 +1,5 @@
 #include "game/data/DataFiles.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Log.h"
@@ -47,8 +48,8 @@ struct WriteFailures {
 
 WriteFailures& writeFailures()
 {
-    static WriteFailures failures;
-    return failures;
+    static engine::Lasting<WriteFailures> failures;
+    return *failures;
 }
 
 std::string folderOf(const std::string& path)

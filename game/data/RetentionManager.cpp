@@ -1,4 +1,5 @@
 #include "game/data/RetentionManager.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Log.h"
 #include "game/data/AppGlobals.h"
@@ -30,8 +31,8 @@ constexpr int kLongestLadderReward = 2;
 
 RetentionManager::Clock& testClock()
 {
-    static RetentionManager::Clock function;
-    return function;
+    static engine::Lasting<RetentionManager::Clock> function;
+    return *function;
 }
 
 SecureConfig* userDefaults()

@@ -1,4 +1,5 @@
 #include "game/data/SecurePrefs.h"
+#include "engine/foundation/Lasting.h"
 
 #include "game/data/SecureConfig.h"
 #include "game/data/SettingsText.h"
@@ -7,8 +8,8 @@
 
 SecurePrefs& SecurePrefs::getInstance()
 {
-    static SecurePrefs instance;
-    return instance;
+    static engine::Lasting<SecurePrefs> instance;
+    return *instance;
 }
 
 SecurePrefs::SecurePrefs()

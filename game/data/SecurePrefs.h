@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 #include <string>
 
 class SecureConfig;
@@ -22,6 +24,7 @@ public:
     static constexpr const char* kHintBalanceKey = "hints";
 
 private:
+    friend class engine::Lasting<SecurePrefs>;
     SecurePrefs();
     SecurePrefs(const SecurePrefs&) = delete;
     SecurePrefs& operator=(const SecurePrefs&) = delete;

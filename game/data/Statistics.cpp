@@ -1,4 +1,5 @@
 #include "game/data/Statistics.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Log.h"
 #include "game/data/AppGlobals.h"
@@ -49,8 +50,8 @@ const Slot kSlots[] = {
 
 Statistics::Clock& stampClock()
 {
-    static Statistics::Clock function;
-    return function;
+    static engine::Lasting<Statistics::Clock> function;
+    return *function;
 }
 
 }  // namespace

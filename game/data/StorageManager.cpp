@@ -1,4 +1,5 @@
 #include "game/data/StorageManager.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Log.h"
 #include "game/data/AppGlobals.h"
@@ -40,15 +41,15 @@ void replace(StorageManager::Callback* slot, StorageManager::Callback callback)
 
 StorageManager* StorageManager::getInstance()
 {
-    static StorageManager instance;
-    if (!instance.initialised_) {
-        instance.initialised_ = true;
-        instance.statisticsLoaded_ = false;
+    static engine::Lasting<StorageManager> instance;
+    if (!instance->initialised_) {
+        instance->initialised_ = true;
+        instance->statisticsLoaded_ = false;
         StorageManager_ios* bridge = StorageManager_ios::getInstance();
         bridge->setNumberOfPacks(6);
         bridge->setNumberOfDailyPacks(1);
     }
-    return &instance;
+    return instance.get();
 }
 
 void StorageManager::reset()

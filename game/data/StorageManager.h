@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 #include <functional>
 
 // The game's face of the statistics storage: load, save, delete and the cloud check. Every
@@ -29,6 +31,7 @@ public:
     void callbackSaveStatistics(int result);
 
 private:
+    friend class engine::Lasting<StorageManager>;
     StorageManager() = default;
     void requestLoad();
     void requestSave();

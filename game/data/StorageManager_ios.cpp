@@ -1,4 +1,5 @@
 #include "game/data/StorageManager_ios.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Log.h"
 #include "engine/platform/PlatformFolders.h"
@@ -11,8 +12,8 @@ namespace {
 
 std::unique_ptr<StorageManager_ios>& holder()
 {
-    static std::unique_ptr<StorageManager_ios> instance;
-    return instance;
+    static engine::Lasting<std::unique_ptr<StorageManager_ios>> instance;
+    return *instance;
 }
 
 std::unique_ptr<StatisticsSnapshot> parseData(const engine::Data& data)

@@ -1,4 +1,5 @@
 #include "game/services/AnalyticsManager.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Log.h"
 
@@ -114,8 +115,8 @@ std::string makeEventParameterHour(const char* key)
 
 AnalyticsManager* AnalyticsManager::getInstance()
 {
-    static AnalyticsManager instance;
-    return &instance;
+    static engine::Lasting<AnalyticsManager> instance;
+    return instance.get();
 }
 
 std::string AnalyticsManager::withoutSpaces(const std::string& text)

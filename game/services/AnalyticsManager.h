@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 #include <map>
 #include <string>
 
@@ -33,6 +35,7 @@ public:
     static bool parseParameters(const char* text, std::map<std::string, std::string>* out);
 
 private:
+    friend class engine::Lasting<AnalyticsManager>;
     AnalyticsManager() = default;
     void send(const std::string& line);
 };

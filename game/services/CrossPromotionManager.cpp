@@ -1,4 +1,5 @@
 #include "game/services/CrossPromotionManager.h"
+#include "engine/foundation/Lasting.h"
 
 #include <rapidjson/document.h>
 
@@ -14,8 +15,8 @@ const char* const kProductCodes[] = {"PB", "SBK", "TW", "NP", "MZ"};
 
 CrossPromotionManager* CrossPromotionManager::getInstance()
 {
-    static CrossPromotionManager instance;
-    return &instance;
+    static engine::Lasting<CrossPromotionManager> instance;
+    return instance.get();
 }
 
 void CrossPromotionManager::callbackGetDataForKey(const std::string& key, const std::string& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
 #include "game/services/RemoteConfigManager.h"
 
 #include <map>
@@ -27,6 +28,7 @@ public:
     float getTotalWeight() const { return totalWeight_; }
 
 private:
+    friend class engine::Lasting<CrossPromotionManager>;
     CrossPromotionManager() = default;
 
     bool show_ = false;

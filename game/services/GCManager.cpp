@@ -1,4 +1,5 @@
 #include "game/services/GCManager.h"
+#include "engine/foundation/Lasting.h"
 
 #include "game/services/GCManager_ios.h"
 
@@ -12,8 +13,8 @@ constexpr double kComplete = 100.0;  // percent
 
 GCManager* GCManager::getInstance()
 {
-    static GCManager instance;
-    return &instance;
+    static engine::Lasting<GCManager> instance;
+    return instance.get();
 }
 
 void GCManager::reportAchievement(const std::string& identifier)

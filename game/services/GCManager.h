@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 
 #include <functional>
 #include <string>
@@ -22,5 +24,6 @@ public:
     bool showAchievements(std::function<void()> onClosed = nullptr);
 
 private:
+    friend class engine::Lasting<GCManager>;
     GCManager() = default;
 };

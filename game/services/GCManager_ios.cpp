@@ -1,4 +1,5 @@
 #include "game/services/GCManager_ios.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Data.h"
 #include "engine/foundation/Director.h"
@@ -16,8 +17,8 @@ namespace {
 
 std::unique_ptr<GCManager_ios>& holder()
 {
-    static std::unique_ptr<GCManager_ios> instance;
-    return instance;
+    static engine::Lasting<std::unique_ptr<GCManager_ios>> instance;
+    return *instance;
 }
 
 // Below this an achievement is only in progress, which the local store does not keep.

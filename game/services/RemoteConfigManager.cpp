@@ -1,4 +1,5 @@
 #include "game/services/RemoteConfigManager.h"
+#include "engine/foundation/Lasting.h"
 
 #include "game/services/RemoteConfigManager_ios.h"
 
@@ -6,8 +7,8 @@
 
 RemoteConfigManager* RemoteConfigManager::getInstance()
 {
-    static RemoteConfigManager instance;
-    return &instance;
+    static engine::Lasting<RemoteConfigManager> instance;
+    return instance.get();
 }
 
 void RemoteConfigManager::addDelegate(RemoteConfigManagerDelegate* delegate)

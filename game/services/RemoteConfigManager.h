@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ public:
     void dispatchValue(const std::string& key, const std::string& value);
 
 private:
+    friend class engine::Lasting<RemoteConfigManager>;
     RemoteConfigManager() = default;
 
     std::vector<RemoteConfigManagerDelegate*> delegates_;  // weak: each outlives its entry

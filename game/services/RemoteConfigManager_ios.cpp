@@ -1,4 +1,5 @@
 #include "game/services/RemoteConfigManager_ios.h"
+#include "engine/foundation/Lasting.h"
 
 #include <sys/stat.h>
 
@@ -14,8 +15,8 @@ namespace {
 
 std::unique_ptr<RemoteConfigManager_ios>& holder()
 {
-    static std::unique_ptr<RemoteConfigManager_ios> instance;
-    return instance;
+    static engine::Lasting<std::unique_ptr<RemoteConfigManager_ios>> instance;
+    return *instance;
 }
 
 std::string textOf(const engine::ValueMap& map, const std::string& key)

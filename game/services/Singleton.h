@@ -2,8 +2,9 @@
 
 #include "engine/foundation/Ref.h"
 
-// A process-wide game service: one instance, made and initialised on first use and released
-// at process exit. T derives from Singleton<T>, has a bool init() and declares
+// A process-wide game service: one instance, made and initialised on first use and kept until
+// the process is gone: exit releases nothing, so no destructor of one service runs at exit
+// over another that exit may already have destroyed. T derives from Singleton<T>, has a bool init() and declares
 // `friend class Singleton<T>;` when its constructor or destructor is not public.
 template <class T>
 class Singleton : public engine::Ref {
@@ -17,7 +18,6 @@ public:
             T* made = new T();
             if (made->init()) {
                 state.instance = made;
-                armExitRelease();
             } else {
                 state.failed = true;
                 made->release();
@@ -52,17 +52,9 @@ private:
         bool failed;
     };
 
-    // Releases the instance at process exit. It is made after the first successful init, so
-    // it runs before the exit handlers of the services that init used.
-    struct Auto {
-        ~Auto() { Singleton<T>::destroyInstance(); }
-    };
-
     static State& getState()
     {
         static State state{nullptr, false};
         return state;
     }
-
-    static void armExitRelease() { static Auto releaseAtExit; }
 };

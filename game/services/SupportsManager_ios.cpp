@@ -1,4 +1,5 @@
 #include "game/services/SupportsManager_ios.h"
+#include "engine/foundation/Lasting.h"
 
 #include "engine/foundation/Log.h"
 #include "engine/platform/Application.h"
@@ -15,8 +16,8 @@ constexpr const char* kFaqPath = "/faq?fullPrivacy=1&userType=vip";
 
 SupportsManager_ios* SupportsManager_ios::getInstance()
 {
-    static SupportsManager_ios instance;
-    return &instance;
+    static engine::Lasting<SupportsManager_ios> instance;
+    return instance.get();
 }
 
 bool SupportsManager_ios::isHostName(const std::string& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 #include <string>
 
 // The customer-support service on this platform: its FAQ page, opened with the desktop's URL
@@ -21,6 +23,7 @@ public:
     static bool isHostName(const std::string& text);
 
 private:
+    friend class engine::Lasting<SupportsManager_ios>;
     SupportsManager_ios() = default;
 
     std::string platformId_;

@@ -67,7 +67,7 @@ TEST(EAGLView, ClearReadsBackTopRowFirst)
     EXPECT_EQ(0, bottom[0]);
     EXPECT_EQ(255, bottom[2]);
     EXPECT_EQ(255, bottom[3]);
-    view->swapBuffers();
+    EXPECT_TRUE(view->swapBuffers(nullptr));
 }
 
 TEST(EAGLView, HeadlessTimeIsVirtual)

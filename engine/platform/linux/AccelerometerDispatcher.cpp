@@ -3,13 +3,14 @@
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventAcceleration.h"
 #include "engine/foundation/EventDispatcher.h"
+#include "engine/foundation/Lasting.h"
 
 namespace engine {
 
 AccelerometerDispatcher* AccelerometerDispatcher::sharedAccelerometerDispatcher()
 {
-    static AccelerometerDispatcher dispatcher;
-    return &dispatcher;
+    static Lasting<AccelerometerDispatcher> dispatcher;
+    return dispatcher.get();
 }
 
 void AccelerometerDispatcher::accelerometer(double x, double y, double z, double timestamp,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 namespace engine {
 
 // The accelerometer of the device. A desktop has none, so switching it on delivers no samples;
@@ -31,6 +33,7 @@ public:
                        Orientation orientation = Orientation::PORTRAIT);
 
 private:
+    friend class Lasting<AccelerometerDispatcher>;
     AccelerometerDispatcher() = default;
 
     bool enabled_ = false;

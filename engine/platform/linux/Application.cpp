@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/PlatformFolders.h"
+#include "engine/platform/ProgramEnd.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/FileUtilsApple.h"
@@ -178,7 +179,8 @@ int Application::run()
         remaining->setFrameFunction(nullptr);
         remaining->setWorkFunctions(nullptr, nullptr);
     }
-    return automation.exitStatus();
+    // The end's own cause decides the status when it is a failure; else automation's.
+    return ProgramEnd::exitStatus() != 0 ? ProgramEnd::exitStatus() : automation.exitStatus();
 }
 
 void Application::setAnimationInterval(float interval)

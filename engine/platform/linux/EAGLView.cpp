@@ -3,6 +3,7 @@
 #include "engine/foundation/DeferredRelease.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/linux/DisplayWatch.h"
 #include "engine/platform/linux/SimulatedDevice.h"
 
 #include <GLES2/gl2.h>
@@ -140,6 +141,61 @@ void setWindowIcon(SDL_Window* window)
 
 }  // namespace
 
+bool EAGLView::makeWindow(const Options& options, int width, int height)
+{
+    // What the game asks for first; then what a 16-bit screen offers (SDL takes each size as
+    // a least), then any colour at all, keeping the depth and stencil the drawing needs.
+    GLContextAttrs sixteen = options.format;
+    sixteen.redBits = 5;
+    sixteen.greenBits = 6;
+    sixteen.blueBits = 5;
+    sixteen.alphaBits = 0;
+    GLContextAttrs any = sixteen;
+    any.redBits = 1;
+    any.greenBits = 1;
+    any.blueBits = 1;
+    const GLContextAttrs formats[] = {options.format, sixteen, any};
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    std::string refusal;
+    const GLContextAttrs* taken = nullptr;
+    for (const GLContextAttrs& format : formats) {
+        ES2Renderer::requestFormat(format);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (window_ != nullptr) {
+            renderer_ = ES2Renderer::create(window_);
+            if (renderer_ != nullptr) {
+                taken = &format;
+                break;
+            }
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        if (refusal.empty()) {
+            refusal = SDL_GetError();
+        }
+    }
+    SDL_DisplayMode mode{};
+    const int depth = SDL_GetDesktopDisplayMode(0, &mode) == 0
+                          ? static_cast<int>(SDL_BITSPERPIXEL(mode.format))
+                          : 0;
+    if (taken == nullptr) {
+        log("EAGLView::init: cannot create a %dx%d window with an OpenGL ES 2 context on this "
+            "%d-bit screen (%s)",
+            width, height, depth, refusal.c_str());
+        return false;
+    }
+    if (taken != &formats[0]) {
+        log("EAGLView::init: the %d-bit screen cannot show the %d/%d/%d/%d colour asked for; "
+            "drawing with at least %d/%d/%d/%d",
+            depth, options.format.redBits, options.format.greenBits, options.format.blueBits,
+            options.format.alphaBits, taken->redBits, taken->greenBits, taken->blueBits,
+            taken->alphaBits);
+    }
+    return true;
+}
+
 bool EAGLView::init(const Options& options)
 {
     headless_ = options.headless;
@@ -155,34 +211,38 @@ bool EAGLView::init(const Options& options)
         return false;
     }
     videoStarted_ = true;
+    // A display that cannot be reached makes SDL fall back to a driver without a window; the
+    // game would then run unseen until killed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!headless_ && (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                       std::strcmp(driver, "dummy") == 0)) {
+        const char* display = std::getenv("DISPLAY");
+        log("EAGLView::init: cannot open the display %s; run with --headless to play without a "
+            "window",
+            display != nullptr && *display != '\0' ? display : "named by WAYLAND_DISPLAY");
+        return false;
+    }
     wakeEventType_ = SDL_RegisterEvents(1);
     if (wakeEventType_ == static_cast<uint32_t>(-1)) {
         wakeEventType_ = SDL_USEREVENT;
     }
-    ES2Renderer::requestFormat(options.format);
     int width = options.width;
     int height = options.height;
     fitToScreen(&width, &height);
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (headless_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window_ == nullptr) {
-        log("EAGLView::init: cannot create a %dx%d window (%s)", width, height, SDL_GetError());
+    if (!makeWindow(options, width, height)) {
         return false;
     }
     if (!headless_) {
         setWindowIcon(window_);
-    }
-    renderer_ = ES2Renderer::create(window_);
-    if (renderer_ == nullptr) {
-        return false;
     }
     // On a high-density screen the window is made smaller so the drawable has the frame's pixels.
     int drawableWidth = renderer_->backingWidth();
     int drawableHeight = renderer_->backingHeight();
     if (drawableWidth > width && drawableHeight > height) {
         SDL_SetWindowSize(window_, width * width / drawableWidth, height * height / drawableHeight);
+    }
+    if (!headless_) {
+        DisplayWatch::watch(window_);
     }
     forwarder_ = std::make_unique<ForwardingSink>();
     forwarder_->window = this;
@@ -205,6 +265,15 @@ void EAGLView::matchInputToWindow()
 
 EAGLView::~EAGLView()
 {
+    // On a display that is gone, SDL's teardown of the window, the context and the video
+    // would speak to the connection Xlib gave up, and crashes doing so: all of it is left to
+    // the process's end, which follows at once.
+    if (!headless_ && DisplayWatch::lost()) {
+        if (renderer_ != nullptr) {
+            renderer_->abandon();
+        }
+        return;
+    }
     renderer_.reset();
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
@@ -229,15 +298,23 @@ bool EAGLView::makeCurrent()
     return renderer_->makeCurrent();
 }
 
-void EAGLView::swapBuffers()
+bool EAGLView::swapBuffers(std::string* why)
 {
-    renderer_->swapBuffers();
+    // Mesa's software renderer, showing a frame on a connection whose server is gone, goes on
+    // for most of a minute: the connection is looked at first.
+    if (!headless_) {
+        DisplayWatch::check();
+    }
+    if (!renderer_->swapBuffers(why)) {
+        return false;
+    }
     // Off screen the swap shows nothing and never makes the software renderer catch up: its
     // queue of frames would grow without bound (and with it the memory), and a frame would
     // cost only its commands, not its raster work. Each frame is finished here instead.
     if (headless_) {
         renderer_->finish();
     }
+    return true;
 }
 
 bool EAGLView::readPixels(std::vector<uint8_t>* rgba, int* width, int* height)
@@ -377,7 +454,11 @@ void EAGLView::wake()
         wakeSignal_.notify_one();
         return;
     }
-    // SDL wakes a thread waiting for events when one is pushed.
+    // SDL wakes a thread waiting for events when one is pushed, through a connection to the
+    // display of its own: one that is gone is left alone (the frames' thread is ending anyway).
+    if (DisplayWatch::lost()) {
+        return;
+    }
     SDL_Event event{};
     event.type = wakeEventType_;
     SDL_PushEvent(&event);

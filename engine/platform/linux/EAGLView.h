@@ -42,7 +42,9 @@ public:
     bool isHeadless() const { return headless_; }
 
     bool makeCurrent();
-    void swapBuffers();
+    // False, with what the library said, when the frame could not be shown (the context lost,
+    // the surface gone).
+    bool swapBuffers(std::string* why);
     // The colour buffer as RGBA rows top to bottom (what the next swap would show).
     bool readPixels(std::vector<uint8_t>* rgba, int* width, int* height);
     // Only the part of it at (left, bottom) of width x height pixels, GL's origin bottom left;
@@ -78,6 +80,8 @@ public:
 private:
     EAGLView() = default;
     bool init(const Options& options);
+    // The window with its context, in the first format the screen can give.
+    bool makeWindow(const Options& options, int width, int height);
     // A window larger than the screen is shown scaled down, keeping its shape; the art then
     // draws into the smaller frame at the same design size.
     void fitToScreen(int* width, int* height) const;

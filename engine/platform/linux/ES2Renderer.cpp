@@ -93,9 +93,19 @@ bool ES2Renderer::makeCurrent()
     return SDL_GL_MakeCurrent(window_, context_) == 0;
 }
 
-void ES2Renderer::swapBuffers()
+bool ES2Renderer::swapBuffers(std::string* why)
 {
+    // SDL's swap says nothing of its result but the error it sets.
+    SDL_ClearError();
     SDL_GL_SwapWindow(window_);
+    const char* error = SDL_GetError();
+    if (error == nullptr || *error == '\0') {
+        return true;
+    }
+    if (why != nullptr) {
+        *why = error;
+    }
+    return false;
 }
 
 void ES2Renderer::finish()

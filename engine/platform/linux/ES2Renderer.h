@@ -3,6 +3,7 @@
 #include "engine/platform/GLView.h"
 
 #include <memory>
+#include <string>
 
 struct SDL_Window;
 
@@ -20,8 +21,11 @@ public:
     ES2Renderer(const ES2Renderer&) = delete;
     ES2Renderer& operator=(const ES2Renderer&) = delete;
 
+    // Forgets the context without touching it: its display is gone.
+    void abandon() { context_ = nullptr; }
     bool makeCurrent();
-    void swapBuffers();
+    // False, with what the library said, when the frame could not be shown.
+    bool swapBuffers(std::string* why);
     // Waits until every command given so far has been carried out.
     void finish();
     // The drawable's size in pixels.

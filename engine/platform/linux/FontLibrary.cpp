@@ -1,5 +1,6 @@
 #include "engine/platform/linux/FontLibrary.h"
 
+#include "engine/foundation/Lasting.h"
 #include "engine/foundation/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -155,8 +156,8 @@ float FontFace::lineGap() const
 
 FontLibrary& FontLibrary::getInstance()
 {
-    static FontLibrary library;
-    return library;
+    static Lasting<FontLibrary> library;
+    return *library;
 }
 
 FontLibrary::FontLibrary()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/foundation/Lasting.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -82,6 +84,7 @@ public:
     static std::string baseName(const std::string& fontName);
 
 private:
+    friend class Lasting<FontLibrary>;
     FontLibrary();
     ~FontLibrary();
     // The font folder's file, else the system's; empty when neither has it.

@@ -8,6 +8,7 @@
 #include "engine/foundation/Log.h"
 #include "engine/foundation/SceneChanges.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/ProgramEnd.h"
 #include "engine/platform/linux/DirectorCaller.h"
 #include "engine/platform/linux/EAGLView.h"
 #include "engine/platform/linux/SimulatedDevice.h"
@@ -97,11 +98,23 @@ void GLViewImpl::swapBuffers()
         RefHold hold(this);
         callCopy(beforePresent_);
         if (eaglView_ != nullptr) {
-            eaglView_->swapBuffers();
+            present();
         }
         return;
     }
-    eaglView_->swapBuffers();
+    present();
+}
+
+void GLViewImpl::present()
+{
+    std::string why;
+    if (eaglView_->swapBuffers(&why) || closing_) {
+        return;
+    }
+    // The window would stay frozen on its last frame while the game ran on unseen. Making the
+    // context again would mean loading again everything GL held, sheets, fonts' pages and
+    // programs, in the middle of any screen; the records are saved and the program ends.
+    ProgramEnd::request(EndCause::kFramesLost, why, this);
 }
 
 void GLViewImpl::setIMEKeyboardState(bool open)
@@ -227,6 +240,11 @@ void GLViewImpl::enterForeground()
 }
 
 void GLViewImpl::closeRequested()
+{
+    ProgramEnd::request(EndCause::kWindowClosed, std::string(), this);
+}
+
+void GLViewImpl::saveAndEnd()
 {
     if (closing_) {
         return;

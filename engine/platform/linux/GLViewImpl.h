@@ -43,6 +43,10 @@ public:
     // Runs just before each frame is presented, while its pixels can still be read back.
     void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
 
+    // The end of the program's run (see ProgramEnd, the only caller): the records saved as
+    // when the player leaves, then the director's end in order.
+    void saveAndEnd();
+
     // Touches from automation, in design points with the origin top left.
     void scriptTouch(int phase, float x, float y);
     // The frame's picture as RGBA rows top to bottom, at the size the window shows it.
@@ -54,6 +58,8 @@ protected:
     bool initWithEAGLView(std::unique_ptr<EAGLView> view);
 
 private:
+    // Shows the frame; one that cannot be shown ends the program.
+    void present();
     // Takes the window off the frame driver and frees it.
     void releaseWindow();
     // Shows the frame in the window's drawable as it is now (the window manager may resize it).

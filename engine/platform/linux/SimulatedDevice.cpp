@@ -1,5 +1,7 @@
 #include "engine/platform/linux/SimulatedDevice.h"
 
+#include "engine/foundation/Lasting.h"
+
 #include <limits.h>
 #include <SDL.h>
 #include <unistd.h>
@@ -10,8 +12,8 @@ namespace {
 
 LaunchOptions& current()
 {
-    static LaunchOptions options;
-    return options;
+    static Lasting<LaunchOptions> options;
+    return *options;
 }
 
 }  // namespace
