@@ -320,9 +320,17 @@ void World::checkDrawn(const std::unordered_set<const Node*>& before)
     if (before.empty()) {
         return;
     }
+    // Whether the scene is drawn at all is the director's (paused, ended, no camera left to
+    // visit it): the walk is checked in a frame that visited the running scene.
+    Director* director = Director::getInstanceIfExists();
+    const Node* scene = director != nullptr ? director->getRunningScene() : nullptr;
+    const int sceneId = idOf(scene);
+    if (sceneId < 0 || entries_[static_cast<size_t>(sceneId)].visitFrame != frame_) {
+        return;
+    }
     const std::unordered_set<const Node*> after = nodesToDraw();
     for (const Node* node : before) {
-        if (after.count(node) == 0) {
+        if (node == scene || after.count(node) == 0) {
             continue;
         }
         bool touched = false;
