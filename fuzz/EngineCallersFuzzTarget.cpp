@@ -1,5 +1,6 @@
 // libFuzzer entry of the hostile engine caller: the input is a script (fuzz/callers/Script.h),
-// played in a fresh director each time.
+// played in a fresh director each time, once with each step inside an outermost engine call and
+// once calling the engine directly.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    callers::World::play(callers::decode(data, size));
+    callers::World::playBothWays(callers::decode(data, size));
     return 0;
 }

@@ -97,11 +97,10 @@ void CallFunc::execute()
     if (selector_ != nullptr) {
         if (selectorTarget_ != nullptr) {
             // The member may give the action another target, releasing itself.
-            RefHold target(selectorTarget_);
-            (selectorTarget_->*selector_)();
+            callSelector(selectorTarget_, selector_);
         }
     } else if (function_) {
-        function_();
+        callCopy(function_);
     }
 }
 
@@ -143,11 +142,10 @@ void CallFuncN::execute()
 {
     if (selectorN_ != nullptr) {
         if (selectorTarget_ != nullptr) {
-            RefHold target(selectorTarget_);
-            (selectorTarget_->*selectorN_)(target_);
+            callSelector(selectorTarget_, selectorN_, target_);
         }
     } else if (functionN_) {
-        functionN_(target_);
+        callCopy(functionN_, target_);
     }
 }
 

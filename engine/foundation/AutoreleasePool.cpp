@@ -18,7 +18,11 @@ AutoreleasePool::AutoreleasePool(const std::string& name) : name_(name)
 
 AutoreleasePool::~AutoreleasePool()
 {
-    clear();
+    // The last clear: what a destructor it runs autoreleases would otherwise go with the pool,
+    // never released, so the pool is cleared until it stays empty.
+    while (!managedObjects_.empty()) {
+        clear();
+    }
     PoolManager* manager = PoolManager::existingInstance();
     if (manager != nullptr) {
         manager->pop(this);

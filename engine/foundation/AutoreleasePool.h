@@ -14,7 +14,8 @@ class AutoreleasePool {
 public:
     // Pushes the new pool on the pool manager's stack, where it becomes the current pool.
     explicit AutoreleasePool(const std::string& name);
-    // Clears, then pops itself off the pool manager's stack.
+    // Clears until empty (what the clears' destructors autorelease included), then pops itself
+    // off the pool manager's stack.
     ~AutoreleasePool();
     AutoreleasePool(const AutoreleasePool&) = delete;
     AutoreleasePool& operator=(const AutoreleasePool&) = delete;

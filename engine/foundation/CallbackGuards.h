@@ -18,15 +18,24 @@ namespace engine {
 // Inside a frame, a window event or the launch (each an OutermostCall) that covers everything
 // the engine does, in base classes and overrides alike; a caller that calls the engine
 // directly, outside a frame, is covered by the entries that open an OutermostCall themselves
-// (a dispatch, a scheduler tick) and by the CallOutScope every call-out runs in. What is left
-// to each site is keeping its word about what it calls, and in what order:
+// (a dispatch, a scheduler tick), by the CallOutScope every call-out runs in, and by the holds
+// around call-outs (RefHold), which let go inside a scope of their own: an object that a
+// call-out dropped and that a hold kept to the hold's end waits, after a direct call, for the
+// next outermost call (the next frame) or releaseDeferredObjects, so that an override going on
+// after its base class's call (a layout's removeChild after Node's) never reads freed memory.
+// What is left to each site is keeping its word about what it calls, and in what order:
 //   - open an OutermostCall in a non-virtual public entry a caller may call directly and that
 //     calls out; open a CallOutScope around a call-out anywhere else (a virtual entry, whose
 //     override may go on after it, or engine code that runs within other engine code);
-//   - run a kept callback through callCopy (a copy, in a CallOutScope), never in place;
+//   - run a kept callback through callCopy (a copy, in a CallOutScope), and a kept target and
+//     selector through callSelector, never in place (ctest -L layout checks every call);
+//   - hold what a call-out may drop with a RefHold (or a retain and release inside a
+//     CallOutScope), so that its release waits like everything else the call-out let go of;
 //   - walk a snapshot of any list a call-out can change (Node::forEachListedChild), and ask
 //     each entry again whether it is still there before calling it: a node a hook removed is
-//     not told of what its old parent does after it left;
+//     not told of what its old parent does after it left; a walk by index that cannot take a
+//     snapshot every frame (the draw) finds its place again after each call
+//     (Node::visitChildAt), so no sibling is skipped or drawn twice;
 //   - after the call, read state again rather than trusting what was read before it, and
 //     leave when it says the work was taken away (a timer set up again, a listener removed,
 //     a reload that did the work already); what a nested call of the same API set meanwhile
@@ -62,8 +71,8 @@ namespace engine {
 //     acts on them only while it holds that role, decided as it takes it (entered as the
 //     director's running scene): entered any other way, as a caller's child, it tells, hides
 //     and draws none of them.
-// RefHold still holds an object for a call made where no scope is open. Each area's table of
-// hostile callers, and the engine callers fuzzer (fuzz/), try every kind of call-out.
+// Each area's table of hostile callers, and the engine callers fuzzer (fuzz/), try every kind of
+// call-out, the fuzzer both inside outermost calls and as a direct caller.
 
 // Two guards for code that calls out to callbacks kept by an object. A callback may replace or
 // clear the very member it was called from (a Start item that makes itself a Stop item), or
@@ -82,7 +91,11 @@ auto callCopy(const Function& callback, Args&&... args)
 }
 
 // Holds one reference to an object for as long as it lives, so an object a callback lets go of
-// is freed only once the function holding it is over.
+// is freed only once the function holding it is over. The hold lets go inside a call-out scope
+// of its own: when it is the last reference (a call-out dropped the object meanwhile), the
+// object waits for the outermost engine call like anything a call-out let go of, so that an
+// override going on after the base class's call that held it (a layout's removeChild after
+// Node's) reads memory that is still there, even for a caller outside any outermost call.
 class RefHold {
 public:
     explicit RefHold(Ref* object) : object_(object)
@@ -93,7 +106,13 @@ public:
     }
     ~RefHold()
     {
-        if (object_ != nullptr) {
+        if (object_ == nullptr) {
+            return;
+        }
+        if (object_->getReferenceCount() == 1) {
+            const CallOutScope lastReference;
+            object_->release();
+        } else {
             object_->release();
         }
     }
@@ -103,5 +122,16 @@ public:
 private:
     Ref* object_;
 };
+
+// Calls a kept member function on its kept target: both are copied first (they are this
+// function's arguments), so the call may set either member again, and the target is held until
+// the call returns. It is a call-out, like callCopy.
+template <class Target, class Selector, class... Args>
+auto callSelector(Target* target, Selector selector, Args&&... args)
+{
+    const CallOutScope callOut;
+    const RefHold hold(target);
+    return (target->*selector)(std::forward<Args>(args)...);
+}
 
 }  // namespace engine

@@ -6,9 +6,11 @@
 #include "engine/foundation/SceneChanges.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -369,11 +371,23 @@ double Scheduler::secondsUntilWork() const
     if (functionQueue_->hasPending()) {
         return 0.0;
     }
+    // The idle checks are asked after the walk, each from a copy: a check may replace itself or
+    // unschedule any entry, its own among them, which would free what the walk stands on.
+    std::vector<std::function<bool()>> checks;
     for (const UpdateList* list : {&negativeUpdates_, &zeroUpdates_, &positiveUpdates_}) {
         for (const ListEntry& entry : *list) {
-            if (!entry.paused && !entry.markedForDeletion && (!entry.isIdle || !entry.isIdle())) {
+            if (entry.paused || entry.markedForDeletion) {
+                continue;
+            }
+            if (!entry.isIdle) {
                 return 0.0;
             }
+            checks.push_back(entry.isIdle);
+        }
+    }
+    for (const std::function<bool()>& check : checks) {
+        if (!callCopy(check)) {
+            return 0.0;
         }
     }
     constexpr double kNever = std::numeric_limits<double>::infinity();
@@ -453,10 +467,14 @@ void Scheduler::runUpdates(UpdateList& list, float dt)
         if (!entry->paused && !entry->markedForDeletion) {
             // Asked before the call: an update that was busy may change the scene even when
             // this very call is what makes it idle.
-            if (!entry->isIdle || !entry->isIdle()) {
+            // Both kept callbacks run as copies: either may replace or clear itself. The check
+            // may also unschedule or pause its target: asked again before the update.
+            if (!entry->isIdle || !callCopy(entry->isIdle)) {
                 SceneChanges::note();
             }
-            entry->callback(dt);
+            if (!entry->paused && !entry->markedForDeletion) {
+                callCopy(entry->callback, dt);
+            }
         }
         entry = next;
     }

@@ -1,5 +1,6 @@
 #include "engine/foundation/Timer.h"
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/SceneChanges.h"
 #include "engine/foundation/Scheduler.h"
 
@@ -95,7 +96,7 @@ bool TimerTargetSelector::initWithSelector(Ref* target, SchedulerSelector select
 void TimerTargetSelector::trigger(float dt)
 {
     if (target_ != nullptr && selector_ != nullptr) {
-        (target_->*selector_)(dt);
+        callSelector(target_, selector_, dt);
     }
 }
 
@@ -118,7 +119,7 @@ bool TimerTargetCallback::initWithCallback(void* target, const SchedulerFunc& ca
 void TimerTargetCallback::trigger(float dt)
 {
     if (callback_) {
-        callback_(dt);
+        callCopy(callback_, dt);
     }
 }
 

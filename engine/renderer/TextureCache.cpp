@@ -355,7 +355,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
                                  ? it->second
                                  : cacheDecoded(request, request->pixelFormat, request->filename);
         if (request->callback) {
-            request->callback(texture);
+            callCopy(request->callback, texture);
         } else if (request->ahead && texture != nullptr && !cachedBefore) {
             untaken_.insert(request->filename);
         }

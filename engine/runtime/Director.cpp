@@ -789,13 +789,17 @@ void Director::reset(ResetFor why)
     scenesStack_.clear();
     // Leaving scenes may still make objects (an unfinished transition finishes its incoming
     // scene's entry); they go now, while the caches and the context their textures need exist.
-    PoolManager* pools = PoolManager::getInstance();
-    if (pools != nullptr && pools->getCurrentPool() != nullptr) {
-        pools->getCurrentPool()->clear();
-    }
     // What the scenes' hooks and the pool let go of goes now too, while the caches and the
-    // context its destructors reach are still there.
-    releaseDeferredObjects();
+    // context its destructors reach are still there; and what those destructors autorelease in
+    // turn, until the pool stays empty.
+    PoolManager* pools = PoolManager::getInstance();
+    AutoreleasePool* pool = pools != nullptr ? pools->getCurrentPool() : nullptr;
+    do {
+        if (pool != nullptr) {
+            pool->clear();
+        }
+        releaseDeferredObjects();
+    } while (pool != nullptr && pool->getObjectCount() > 0);
     // An action holds its node and every node holds the action manager, and nothing steps the
     // actions from here on (their update was unscheduled above): an action still running now
     // (one a hook ran as its scene was cleaned up, or one of a node taken out without cleanup

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/foundation/CallbackGuards.h"
 #include "engine/foundation/ScriptEngineManager.h"
 #include "engine/scene/Node.h"
 
@@ -118,6 +119,10 @@ bool ComponentContainer::add(Component* component)
     components_.emplace(component->getName(), component);
     component->retain();
     component->setOwner(owner_);
+    // The owner is held while the component hears of it: the hook may take the owner out of
+    // the tree, and its caller (Node::addComponent, an override) goes on after this.
+    const CallOutScope callOut;
+    const RefHold holdOwner(owner_);
     component->onAdd();
     return true;
 }
@@ -130,10 +135,21 @@ bool ComponentContainer::remove(const std::string& name)
     }
     Component* component = found->second;
     components_.erase(found);
+    const CallOutScope callOut;
+    const RefHold holdOwner(owner_);
     component->onRemove();
-    component->setOwner(nullptr);
-    component->release();
+    letGoOf(component);
     return true;
+}
+
+void ComponentContainer::letGoOf(Component* component)
+{
+    // The component's removal may have added it back, here or to another node: it keeps the
+    // owner it has now. Only one that stayed out loses this owner.
+    if (component->getOwner() == owner_ && get(component->getName()) != component) {
+        component->setOwner(nullptr);
+    }
+    component->release();
 }
 
 bool ComponentContainer::remove(Component* component)
@@ -152,10 +168,13 @@ bool ComponentContainer::removeAll()
     // Emptied first: a component's onRemove may look the others up.
     std::unordered_map<std::string, Component*> removed;
     removed.swap(components_);
+    // The owner is held while the components hear of it: a removal may take the owner out of
+    // the tree, and its caller (Node::removeAllComponents) reads this container after it.
+    const CallOutScope callOut;
+    const RefHold holdOwner(owner_);
     for (auto& entry : removed) {
         entry.second->onRemove();
-        entry.second->setOwner(nullptr);
-        entry.second->release();
+        letGoOf(entry.second);
     }
     return true;
 }
@@ -180,8 +199,10 @@ void ComponentContainer::forEachComponent(const std::function<void(Component*)>&
     if (components_.empty()) {
         return;
     }
-    // Held: a component may remove its owner from the tree from its callback.
-    owner_->retain();
+    // Held: a component may remove its owner from the tree from its callback, and what it lets
+    // go of waits for the outermost call, as the owner's own update goes on after this.
+    const CallOutScope callOut;
+    const RefHold holdOwner(owner_);
     // A snapshot, each component held while its callback runs: a component may add or remove
     // components, itself included. One added meanwhile waits for the next walk; one removed
     // before the walk reaches it is skipped.
@@ -197,7 +218,6 @@ void ComponentContainer::forEachComponent(const std::function<void(Component*)>&
         }
         component->release();
     }
-    owner_->release();
 }
 
 }  // namespace engine

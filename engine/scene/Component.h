@@ -76,6 +76,9 @@ public:
 private:
     // Calls each component held at the start that is still held when reached.
     void forEachComponent(const std::function<void(Component*)>& call);
+    // After a component's removal: the container's reference goes, and the owner too unless
+    // the removal added the component back.
+    void letGoOf(Component* component);
 
     std::unordered_map<std::string, Component*> components_;  // retained
     Node* owner_ = nullptr;                                   // weak: the owner owns this container

@@ -398,12 +398,21 @@ void MenuItemToggle::setSelectedIndex(unsigned int index)
             subItems_.size());
         return;
     }
+    // The leaving item's exit and the shown item's enter may switch the toggle again: a later
+    // switch showed its own item, and this one stops.
+    const unsigned switchNumber = ++switches_;
     selectedIndex_ = index;
     if (selectedItem_ != nullptr) {
         removeChild(selectedItem_, false);
+        if (switches_ != switchNumber) {
+            return;
+        }
     }
     selectedItem_ = subItems_.at(index);
     addChild(selectedItem_);
+    if (switches_ != switchNumber) {
+        return;
+    }
     const Size& size = selectedItem_->getContentSize();
     setContentSize(size);
     selectedItem_->setPosition(size.width / 2.0f, size.height / 2.0f);

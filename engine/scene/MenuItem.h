@@ -179,6 +179,7 @@ private:
     static constexpr unsigned int kNoIndex = 0xFFFFFFFFu;
 
     unsigned int selectedIndex_ = 0;
+    unsigned int switches_ = 0;  // switches begun, so that one a nested switch overtook stops
     MenuItem* selectedItem_ = nullptr;  // weak: held by subItems_
     Vector<MenuItem*> subItems_;
 };

@@ -984,11 +984,28 @@ Ref* Node::heldUnlessDestroyed()
     return getReferenceCount() > 0 ? this : nullptr;
 }
 
-void Node::visitChild(Node* child, Renderer* renderer, const Mat4& transform, uint32_t flags)
+std::ptrdiff_t Node::visitChildAt(const Vector<Node*>& list, std::ptrdiff_t index,
+                                  Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    // Its drawing may take it (or this node) out of the tree.
-    RefHold hold(child);
-    child->visit(renderer, transform, flags);
+    Node* child = list.at(index);
+    Node* next = index + 1 < list.size() ? list.at(index + 1) : nullptr;
+    {
+        // Its drawing may take it (or this node) out of the tree.
+        RefHold hold(child);
+        child->visit(renderer, transform, flags);
+    }
+    if (index < list.size() && list.at(index) == child) {
+        return index;  // the list as it was, or changed only after this child
+    }
+    // Where the child stands now; or, taken out, just before the sibling that followed it.
+    std::ptrdiff_t found = list.getIndex(child);
+    if (found == -1 && next != nullptr) {
+        found = list.getIndex(next);
+        if (found != -1) {
+            return found - 1;
+        }
+    }
+    return found != -1 ? found : std::min(index, list.size()) - 1;
 }
 
 void Node::pause()
@@ -1556,7 +1573,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             if (child == nullptr || child->getLocalZOrder() >= 0) {
                 break;
             }
-            visitChild(child, renderer, modelViewTransform_, flags);
+            i = visitChildAt(children_, i, renderer, modelViewTransform_, flags);
         }
         if (visibleByCamera) {
             draw(renderer, modelViewTransform_, flags);
@@ -1564,7 +1581,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         for (; i < children_.size(); ++i) {
             Node* child = children_.at(i);
             if (child != nullptr) {
-                visitChild(child, renderer, modelViewTransform_, flags);
+                i = visitChildAt(children_, i, renderer, modelViewTransform_, flags);
             }
         }
     } else if (visibleByCamera) {

@@ -412,9 +412,12 @@ protected:
     }
     // This node to hold through a call out, or null while its destructor runs.
     Ref* heldUnlessDestroyed();
-    // Visits a child, held while it is visited.
-    static void visitChild(Node* child, Renderer* renderer, const Mat4& transform,
-                           uint32_t flags);
+    // Visits the child at the index of a list of this node's (children or protected children),
+    // held while it is visited, and answers the index the walk goes on after: the drawing may
+    // take siblings out or put them in, and a walk by index that went on from the old place
+    // would skip the sibling after one taken out before it, or draw one again.
+    static std::ptrdiff_t visitChildAt(const Vector<Node*>& list, std::ptrdiff_t index,
+                                       Renderer* renderer, const Mat4& transform, uint32_t flags);
     // Ascending by ordering key: z-order, then arrival.
     static void sortByOrderingKey(Vector<Node*>& nodes);
     // Displayed value = real value x parent value / 255, then updateColor; children untouched.

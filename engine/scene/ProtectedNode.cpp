@@ -209,7 +209,7 @@ void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, uint32_t flags)
             if (negativeOnly && child->getLocalZOrder() >= 0) {
                 break;
             }
-            visitChild(child, renderer, modelViewTransform_, flags);
+            *i = visitChildAt(list, *i, renderer, modelViewTransform_, flags);
         }
     };
     std::ptrdiff_t i = 0;

@@ -674,7 +674,7 @@ void ListView::selectedItemEvent(TouchEventType event)
     const EventType type = event == TouchEventType::BEGAN ? EventType::ON_SELECTED_ITEM_START
                                                           : EventType::ON_SELECTED_ITEM_END;
     if (listViewEventTarget_ != nullptr && listViewEventSelector_ != nullptr) {
-        (listViewEventTarget_->*listViewEventSelector_)(this, type);
+        callSelector(listViewEventTarget_, listViewEventSelector_, this, type);
     }
     // The callbacks run as copies: each may set the list's listener again while it runs.
     if (listViewEventCallback_) {

@@ -270,12 +270,14 @@ void TableView::placeCell(long idx, TableViewCell* cell)
 
 void TableView::adoptCell(TableViewCell* cell)
 {
-    if (cell->getParent() != container_) {
-        container_->addChild(cell);
-    }
+    // The row's cell before it enters: its enter may reload the table, which then recycles it
+    // like any other cell in use instead of leaving it beside the reload's own for the row.
     cellsUsed_.pushBack(cell);
     indices_.insert(cell->getIdx());
     usedCellsDirty_ = true;
+    if (cell->getParent() != container_) {
+        container_->addChild(cell);
+    }
 }
 
 void TableView::recycleCell(TableViewCell* cell)
@@ -303,10 +305,12 @@ void TableView::recycleCell(TableViewCell* cell)
             return;
         }
     }
-    queueFreeCell(cell);
+    // Out of use before it leaves the container: its exit may reload the table, which must not
+    // recycle it a second time.
     cellsUsed_.eraseObject(cell);
     usedCellsDirty_ = true;
     indices_.erase(idx);
+    queueFreeCell(cell);
 }
 
 void TableView::queueFreeCell(TableViewCell* cell)

@@ -279,7 +279,9 @@ void UIEditBoxImplIOS_objc::openKeyboard()
     if (textInput_ == nullptr) {
         return;
     }
-    // The field's editing reaches the edit box's delegate, which may let go of this object.
+    // The field's editing reaches the edit box's delegate, which may let go of this object: a
+    // caller's direct call, it is deleted as the call returns.
+    const OutermostCall call;
     RefHold hold(this);
     attachFieldToScene();
     textInput_->setHidden(false);
@@ -291,7 +293,8 @@ void UIEditBoxImplIOS_objc::closeKeyboard()
     if (textInput_ == nullptr) {
         return;
     }
-    RefHold hold(this);  // as in openKeyboard
+    const OutermostCall call;  // as in openKeyboard
+    RefHold hold(this);
     textInput_->resignFirstResponder();
     detachFieldFromScene();
 }

@@ -572,7 +572,7 @@ void Widget::sendTouchEvent(TouchEventType event)
         callCopy(touchEventCallback_, this, event);
     }
     if (touchEventTarget_ != nullptr && touchEventSelector_ != nullptr) {
-        (touchEventTarget_->*touchEventSelector_)(this, event);
+        callSelector(touchEventTarget_, touchEventSelector_, this, event);
     }
     if (event == TouchEventType::ENDED && clickEventListener_) {
         callCopy(clickEventListener_, this);

@@ -719,7 +719,7 @@ void ScrollView::dispatchEvent(ScrollviewEventType oldType, EventType type)
     // The container's moves go only to the two callbacks.
     if (type != EventType::CONTAINER_MOVED && scrollEventTarget_ != nullptr &&
         scrollEventSelector_ != nullptr) {
-        (scrollEventTarget_->*scrollEventSelector_)(this, oldType);
+        callSelector(scrollEventTarget_, scrollEventSelector_, this, oldType);
     }
     // The callbacks run as copies: each may set the view's listener again while it runs.
     if (eventCallback_) {

@@ -96,6 +96,7 @@ public:
     void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                uint32_t parentFlags) override
     {
+        World::current().visited(id_);
         around(Hook::Visit, [&] { Base::visit(renderer, parentTransform, parentFlags); });
     }
     void updateDisplayedColor(const engine::Color3B& parentColor) override
@@ -372,7 +373,7 @@ protected:
     ActingComponentOf() = default;
 
 private:
-    void hook(bool after) { World::current().fire(this->getOwner(), Hook::Component, after); }
+    void hook(bool after) { World::current().componentHook(this, this->getOwner(), after); }
 };
 
 class ActingComponent : public ActingComponentOf<engine::Component> {
@@ -405,6 +406,13 @@ public:
 private:
     ActingTween() = default;
     std::string key_;
+};
+
+// A plain object a caller autoreleases, counted until it goes.
+class LooseObject : public engine::Ref {
+public:
+    LooseObject();
+    ~LooseObject() override;
 };
 
 // A plain node that is also a tween's delegate: each value a tween hands it is a hook.

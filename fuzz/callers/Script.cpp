@@ -264,7 +264,11 @@ const char* const kServiceNames[] = {
     "listen to acceleration at a fixed priority (ahead of the scene: %d)",
     "listen to focus changes, bound to it",
     "listen to focus changes at a fixed priority (ahead of the scene: %d)",
-    "dispatch an acceleration of %d g"};
+    "dispatch an acceleration of %d g",
+    "give its per-frame update an idle check answering %d",
+    "schedule its keyed timer k%d, which schedules itself again from its own call",
+    "add the component whose hook runs to it (%d)",
+    "autorelease a loose object (%d)"};
 static_assert(sizeof(kServiceNames) / sizeof(kServiceNames[0]) == kServices,
               "a name for every service");
 const char* const kKeys[] = {"back", "enter", "left arrow", "down arrow"};

@@ -66,7 +66,8 @@ enum class Hook : uint8_t {
     Leaving,        // onExitTransitionDidStart
     Exit,           // onExit
     Cleanup,        // cleanup
-    Update,         // update (per-frame) and a scheduled timer's selector
+    Update,         // update (per-frame), a scheduled timer's selector, and the idle check of a
+                    // per-frame update (asked by the tick and by the frame driver)
     Draw,           // draw
     Visit,          // visit
     Color,          // updateDisplayedColor, updateDisplayedOpacity, updateColor
@@ -197,6 +198,10 @@ enum class Service : uint8_t {
     FocusBound,
     FocusFixed,
     DispatchAcceleration,
+    IdleCheck,             // an idle check for its per-frame update, answering the argument
+    TimerSetUpFromItself,  // a keyed timer whose call schedules the same key again
+    AddComponentBack,      // inside a component's hook: that component added to the node
+    AutoreleaseLoose,      // a plain object autoreleased (from a destructor, say)
     Count
 };
 constexpr int kServices = static_cast<int>(Service::Count);

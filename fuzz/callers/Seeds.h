@@ -187,6 +187,68 @@ inline void widgetSeeds(std::vector<std::pair<std::string, Script>>& list)
 }
 
 // Name and script of each seed.
+// What the kept callbacks, the components, the pool and the draw walk do for a caller: an idle
+// check that replaces itself while it is asked, a timer set up again from its own call, a
+// component its removal adds back, an object a destructor autoreleases, a node whose drawing
+// takes out the sibling drawn before it.
+inline void reachSeeds(std::vector<std::pair<std::string, Script>>& list)
+{
+    const auto service = [](Ref target, Service asked, int argument = 0) {
+        return step(Op::Service, target, static_cast<int>(asked), argument);
+    };
+    list.emplace_back(
+        "idle-check-replaced-while-asked",
+        script({make(Kind::Layer, kScene), step(Op::Time, named(1), 0),
+                service(named(1), Service::IdleCheck, 0),
+                arm(named(1), Hook::Update, false, service(kSelf, Service::IdleCheck, 1), 3),
+                frames(3), arm(named(1), Hook::Update, true, removeSelf()), frames(2)}));
+    list.emplace_back(
+        "timer-set-up-from-its-own-call",
+        script({make(Kind::Layer, kScene), service(named(1), Service::TimerSetUpFromItself, 1),
+                arm(named(1), Hook::Update, false,
+                    service(kSelf, Service::TimerSetUpFromItself, 1), 2),
+                frames(4, true), arm(named(1), Hook::Update, true, removeSelf()),
+                frames(2, true)}));
+    list.emplace_back(
+        "component-added-back-by-its-removal",
+        script({make(Kind::Layer, kScene), service(named(1), Service::AddComponent, 0),
+                service(named(1), Service::AddComponent, 1),
+                arm(named(1), Hook::Component, false,
+                    service(kSelf, Service::AddComponentBack), 2),
+                service(named(1), Service::RemoveComponent, 0),
+                service(named(1), Service::RemoveAllComponents), frames(1),
+                arm(named(1), Hook::Component, false, removeSelf()),
+                service(named(1), Service::RemoveAllComponents), frames(1)}));
+    list.emplace_back(
+        "destructor-autoreleases-as-the-pool-clears",
+        script({make(Kind::Sprite, kScene), make(Kind::Node, named(1)),
+                arm(named(1), Hook::Destroy, false, service(kSelf, Service::AutoreleaseLoose)),
+                arm(named(2), Hook::Destroy, true, service(kSelf, Service::AutoreleaseLoose)),
+                frames(1), step(Op::Remove, named(1), 0), frames(1),
+                make(Kind::Node, kScene),
+                arm(named(3), Hook::Destroy, false, service(kSelf, Service::AutoreleaseLoose))}));
+    // A container whose override goes on after the base class's removal, and a child whose
+    // exit takes the container out: played directly too, outside any outermost call.
+    for (const auto& [container, name] : {std::pair<Kind, const char*>{Kind::Layout, "layout"},
+                                          {Kind::LabelSystemFont, "label"}}) {
+        for (int removal : {0, 2}) {
+            list.emplace_back(
+                std::string("child-exit-takes-out-its-") + name + "-" + std::to_string(removal),
+                script({make(container, kScene), make(Kind::Node, named(1)), frames(1),
+                        arm(named(2), Hook::Exit, true, step(Op::Remove, kParent, 0)),
+                        step(Op::Remove, removal == 0 ? named(2) : named(1), removal),
+                        frames(1)}));
+        }
+    }
+    list.emplace_back(
+        "drawn-node-takes-out-the-sibling-drawn-before-it",
+        script({make(Kind::Node, kScene), make(Kind::Sprite, named(1), -1),
+                make(Kind::Sprite, named(1), -1), make(Kind::Sprite, named(1), 1),
+                make(Kind::ProtectedNode, kScene), frames(1),
+                arm(named(3), Hook::Draw, false, step(Op::Remove, named(2), 0)),
+                arm(named(4), Hook::Draw, true, step(Op::Remove, kSibling, 0)), frames(2)}));
+}
+
 inline std::vector<std::pair<std::string, Script>> all()
 {
     std::vector<std::pair<std::string, Script>> list;
@@ -379,6 +441,7 @@ inline std::vector<std::pair<std::string, Script>> all()
                     step(Op::Service, layer, static_cast<int>(Service::DispatchCustom), 1),
                     frames(3, true), removeSelf(), frames(1)}));
     }
+    reachSeeds(list);
     return list;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/foundation/Director.h"
 #include "engine/foundation/EventAcceleration.h"
@@ -126,9 +127,47 @@ void addTouchListener(Node* node, int id, bool bound, bool claims, bool allAtOnc
 
 }  // namespace
 
+// A keyed timer whose call sets up the same key again, with another interval, from inside
+// its own call, as a caller that reschedules on the fly does.
+class SelfSchedulingTimer {
+public:
+    SelfSchedulingTimer(int id, std::string key, int round)
+        : id_(id), key_(std::move(key)), round_(round)
+    {
+    }
+    void operator()(float) const
+    {
+        World& world = World::current();
+        Node* target = world.node(id_);
+        if (target == nullptr) {
+            return;
+        }
+        world.timerCalled(id_, target, "a keyed timer that schedules itself");
+        world.fire(id_, target, Hook::Update, false);
+        target = world.node(id_);
+        if (target == nullptr) {
+            return;
+        }
+        const int next = (round_ + 1) % 3;
+        target->getScheduler()->schedule(SelfSchedulingTimer(id_, key_, next), target,
+                                         0.05f * static_cast<float>(next), 2, 0.0f,
+                                         !target->isRunning(), key_);
+    }
+
+private:
+    int id_;
+    std::string key_;
+    int round_;
+};
+
 void World::serve(const Step& step, Node* node)
 {
     Director* director = Director::getInstanceIfExists();
+    if (static_cast<Service>(step.x % kServices) == Service::AutoreleaseLoose) {
+        // Any time, the director's end and the destructors it runs included.
+        (new LooseObject())->autorelease();
+        return;
+    }
     if (node == nullptr || director == nullptr || endedDirector()) {
         return;
     }
@@ -287,6 +326,32 @@ void World::serve(const Step& step, Node* node)
             dispatcher->dispatchEvent(&event);
             return;
         }
+        case Service::IdleCheck: {
+            // What the check captured lives in the check, and its answer is read from there
+            // after the hook, as a caller's check reads its own state: a check the hook
+            // replaced or cleared would read freed memory.
+            const std::string answer = argument != 0 ? "idle, by the caller's own state" : "";
+            scheduler->setPerFrameIdleCheck(node, [id, answer] {
+                World& world = World::current();
+                if (Node* target = world.node(id)) {
+                    world.fire(id, target, Hook::Update, false);
+                }
+                return !answer.empty();
+            });
+            return;
+        }
+        case Service::TimerSetUpFromItself:
+            scheduler->schedule(SelfSchedulingTimer(id, keyName(argument), 0), node, 0.0f, 2,
+                                0.0f, !node->isRunning(), keyName(argument));
+            return;
+        case Service::AddComponentBack:
+            // Back to the node it is leaving or joining; one component has one owner.
+            if (componentInHook_ != nullptr && (componentInHook_->getOwner() == nullptr ||
+                                                componentInHook_->getOwner() == node)) {
+                node->addComponent(componentInHook_);
+            }
+            return;
+        case Service::AutoreleaseLoose:
         case Service::Count:
             return;
     }

@@ -16,6 +16,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/AnimationCache.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/FadeTo.h"
 #include "engine/scene/FontAtlasCache.h"
 #include "engine/scene/LayerMultiplex.h"
@@ -104,6 +105,27 @@ const engine::Vector<Node*>* protectedChildrenOf(const Node* node)
     return holder != nullptr ? &holder->getProtectedChildren() : nullptr;
 }
 
+// The kinds whose visit visits each of their children (and protected children) in turn; the
+// others draw some of their children otherwise (a label's letters, a batch node's sprites), or
+// some of them (a multiplex, a transition, the widgets' clipped and culled views).
+bool visitsEveryChild(Kind kind)
+{
+    switch (kind) {
+    case Kind::Node:
+    case Kind::Scene:
+    case Kind::Layer:
+    case Kind::LayerColor:
+    case Kind::LayerGradient:
+    case Kind::Menu:
+    case Kind::Sprite:
+    case Kind::DrawNode:
+    case Kind::ProtectedNode:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool lists(const Node* parent, const Node* child)
 {
     for (Node* each : childrenOf(parent)) {
@@ -146,12 +168,27 @@ World& World::current()
     return *gWorld;
 }
 
-void World::play(const Script& script)
+void World::play(const Script& script, Mode mode)
 {
     World world;
+    world.mode_ = mode;
     gWorld = &world;
     world.run(script);
     gWorld = &gIdle;
+}
+
+void World::playBothWays(const Script& script)
+{
+    play(script, Mode::InsideCalls);
+    play(script, Mode::Direct);
+}
+
+void World::componentHook(engine::Component* component, Node* owner, bool after)
+{
+    engine::Component* outer = componentInHook_;
+    componentInHook_ = component;
+    fire(owner, Hook::Component, after);
+    componentInHook_ = outer;
 }
 
 void World::fail(const std::string& what)
@@ -212,10 +249,98 @@ void World::fire(int id, Node* self, Hook hook, bool after)
                 std::fprintf(stderr, "%*s%s of %s, %s the base call, acts:\n", 4 * depth_, "",
                              hookName(hook), nodeText(self).c_str(), after ? "after" : "before");
             }
+            // Played directly, a hook that fires with no engine call under way is the caller's
+            // own override reached from its own call (a focus search, a size set): the caller
+            // holds the object its override goes on with, as a careful caller does. What the
+            // engine's own calls let go of is the engine's to keep.
+            const bool ownCall = mode_ == Mode::Direct && self != nullptr &&
+                                 hook != Hook::Destroy && !engine::releasesAreDeferred();
+            if (ownCall) {
+                self->retain();
+            }
             ++depth_;
             runStep(*act, self, depth_);
             --depth_;
+            if (ownCall) {
+                const engine::CallOutScope goesOn;
+                self->release();
+            }
             return;
+        }
+    }
+}
+
+void World::visited(int id)
+{
+    if (id >= 0 && id < static_cast<int>(entries_.size())) {
+        entries_[static_cast<size_t>(id)].visitFrame = frame_;
+    }
+}
+
+void World::touchedInFrame(const Node* node)
+{
+    if (node != nullptr) {
+        touched_.insert(node);
+    }
+}
+
+std::unordered_set<const Node*> World::nodesToDraw() const
+{
+    std::unordered_set<const Node*> nodes;
+    Director* director = Director::getInstanceIfExists();
+    const Node* scene = director != nullptr ? director->getRunningScene() : nullptr;
+    if (scene == nullptr || ended_) {
+        return nodes;
+    }
+    for (const Entry& entry : entries_) {
+        const Node* node = entry.node;
+        // Only the hostile subclasses count their visits; a node the engine made and the
+        // script holds does not.
+        if (node == nullptr || entry.tick == nullptr || node->getReferenceCount() == 0 ||
+            !node->isRunning()) {
+            continue;
+        }
+        bool drawn = true;
+        const Node* each = node;
+        for (; each->getParent() != nullptr && drawn; each = each->getParent()) {
+            const int parentId = idOf(each->getParent());
+            drawn = each->isVisible() && parentId >= 0 &&
+                    visitsEveryChild(entries_[static_cast<size_t>(parentId)].kind) &&
+                    lists(each->getParent(), each);
+        }
+        if (drawn && each == scene && scene->isVisible()) {
+            nodes.insert(node);
+        }
+    }
+    return nodes;
+}
+
+void World::checkDrawn(const std::unordered_set<const Node*>& before)
+{
+    if (before.empty()) {
+        return;
+    }
+    // Whether the scene is drawn at all is the director's (paused, ended, no camera left to
+    // visit it): the walk is checked in a frame that visited the running scene.
+    Director* director = Director::getInstanceIfExists();
+    const Node* scene = director != nullptr ? director->getRunningScene() : nullptr;
+    const int sceneId = idOf(scene);
+    if (sceneId < 0 || entries_[static_cast<size_t>(sceneId)].visitFrame != frame_) {
+        return;
+    }
+    const std::unordered_set<const Node*> after = nodesToDraw();
+    for (const Node* node : before) {
+        if (node == scene || after.count(node) == 0) {
+            continue;
+        }
+        bool touched = false;
+        for (const Node* each = node; each != nullptr && !touched; each = each->getParent()) {
+            touched = touched_.count(each) != 0;
+        }
+        const Entry& entry = entries_[static_cast<size_t>(idOf(node))];
+        if (!touched && entry.visitFrame != frame_) {
+            fail(nodeText(node) + " is visible in the running scene before and after a frame, "
+                 "and nothing moved it, but the frame did not draw it");
         }
     }
 }
@@ -294,12 +419,17 @@ void World::run(const Script& script)
     for (size_t i = 0; i < script.steps.size(); ++i) {
         const Step& step = script.steps[i];
         topStep_ = &step;
-        stepText_ = "step " + std::to_string(i + 1) + ": " + describe(step);
-        {
+        stepText_ = std::string(mode_ == Mode::Direct ? "called directly, " : "") + "step " +
+                    std::to_string(i + 1) + ": " + describe(step);
+        if (mode_ == Mode::InsideCalls) {
             // In the program a caller's code runs only inside an outermost engine call (the
             // launch, a frame, a window event), so what its own overrides let go of waits for
             // the call's end like everything else: a step is one such call.
             const engine::OutermostCall caller;
+            runStep(step, nullptr, 0);
+        } else {
+            // A test, a tool or a program's own code calls the engine with nothing of the
+            // engine below it: the engine's promise holds there too.
             runStep(step, nullptr, 0);
         }
         checkInvariants("after the step");
@@ -340,7 +470,13 @@ void World::finish()
     }
     // The end's own hooks may have taken and held more.
     letGoOfHeld();
-    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    // The world goes as the program's teardown does: the pool cleared until it stays empty
+    // (a clear leaves what its own destructors autorelease to the next one).
+    engine::AutoreleasePool* pool = engine::PoolManager::getInstance()->getCurrentPool();
+    for (int round = 0; round < 8 && pool->getObjectCount() > 0; ++round) {
+        pool->clear();
+    }
+    checkPoolCleared("the world's end");
     view_->release();
     view_ = nullptr;
     // Hooks that ran as the director ended may have made sprites with it.
@@ -373,8 +509,25 @@ void World::frame(float dt)
         notificationNodes_.insert(director->getNotificationNode());
     }
     waitForImages();
+    const bool draws = !purging_;
+    const std::unordered_set<const Node*> toDraw =
+        draws ? nodesToDraw() : std::unordered_set<const Node*>();
+    touched_.clear();
+    inFrame_ = true;
+    {
+        // The frame driver asks whether there is work before it draws, from a copy of its kept
+        // function, outside the frame: the per-frame updates' idle checks answer.
+        const engine::CallOutScope driver;
+        director->secondsUntilWork();
+    }
     director->mainLoop(dt);
+    inFrame_ = false;
+    if (draws && !endedDirector()) {
+        checkDrawn(toDraw);
+    }
     if (purging_) {
+        // The director's end lets go of everything, what its destructors autorelease too.
+        checkPoolCleared("the director's end");
         purging_ = false;
         ended_ = true;
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -557,6 +710,12 @@ void World::runStep(const Step& step, Node* self, int depth)
 {
     noteFocus();
     Node* a = resolve(step.a, self);
+    if (inFrame_) {
+        touchedInFrame(a);
+        if (step.op == Op::Add) {
+            touchedInFrame(resolve(step.b, self));
+        }
+    }
     Director* director = Director::getInstanceIfExists();
     if (tracing()) {
         std::fprintf(stderr, "%*s%s [%s]\n", 4 * depth, "", describe(step).c_str(),
@@ -568,6 +727,9 @@ void World::runStep(const Step& step, Node* self, int depth)
             return;  // a node made now would make a director of its own
         }
         Node* made = make(step.kind, a, step.x, step.y);
+        if (inFrame_) {
+            touchedInFrame(made);
+        }
         if (step.named >= 0) {
             named_[static_cast<size_t>(step.named)] = idOf(made);
             lastMade_ = idOf(made);
@@ -911,6 +1073,33 @@ void World::runStep(const Step& step, Node* self, int depth)
 
 // ---- the invariants, after every step and every frame
 
+namespace {
+int gLooseObjects = 0;  // loose objects the script autoreleased and that are not gone yet
+}  // namespace
+
+LooseObject::LooseObject()
+{
+    ++gLooseObjects;
+}
+
+LooseObject::~LooseObject()
+{
+    --gLooseObjects;
+}
+
+void World::checkPoolCleared(const char* when)
+{
+    engine::AutoreleasePool* pool = engine::PoolManager::getInstance()->getCurrentPool();
+    if (pool->getObjectCount() != 0) {
+        fail("the autorelease pool keeps " + std::to_string(pool->getObjectCount()) +
+             " objects after " + when);
+    }
+    if (gLooseObjects != 0) {
+        fail(std::to_string(gLooseObjects) +
+             " loose objects the script autoreleased outlive " + when);
+    }
+}
+
 void World::collectRunning(Node* node, std::unordered_set<Node*>& running, int depth)
 {
     if (node == nullptr || !running.insert(node).second || depth > 200) {
@@ -996,6 +1185,17 @@ void World::checkInvariants(const char* when)
             fail(nodeText(node) + (inScene ? " is in the running scene but not running"
                                            : " is running outside the running scene") +
                  " (" + when + ")");
+        }
+        // A component a node lists has that node for its owner.
+        for (const char* name : {"c0", "c1"}) {
+            engine::Component* component = node->getComponent(name);
+            if (component != nullptr && component->getOwner() != node) {
+                char owner[32];
+                std::snprintf(owner, sizeof(owner), "%p",
+                              static_cast<const void*>(component->getOwner()));
+                fail(nodeText(node) + " lists component " + name + ", whose owner is " + owner +
+                     " (" + when + ")");
+            }
         }
         // A toggle shows one of its items; a multiplex one of its layers.
         if (const auto* toggle = dynamic_cast<const engine::MenuItemToggle*>(node)) {

@@ -17,6 +17,7 @@
 #include "fuzz/callers/Script.h"
 
 namespace engine {
+class Component;
 class Node;
 class Texture2D;
 namespace ui {
@@ -34,10 +35,17 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // How the script's own steps reach the engine: each inside an outermost engine call, as
+    // the program runs a caller's code (in the launch, a frame or a window event); or directly,
+    // as a test, a tool or a program's own code outside any frame calls it.
+    enum class Mode { InsideCalls, Direct };
+
     // Plays a script from start to end: a fresh director, the starting scene n0 drawn once,
     // the steps with a check after each, two more frames, then the director ended and purged.
     // Aborts on a finding.
-    static void play(const Script& script);
+    static void play(const Script& script, Mode mode = Mode::InsideCalls);
+    // Plays it both ways, one after the other.
+    static void playBothWays(const Script& script);
     static World& current();
 
     // ---- for the hostile classes
@@ -49,6 +57,8 @@ public:
     // call: a hook that took the widget out of the scene asks the engine's search outside it,
     // where the focus may rest, as a focus step on a widget outside does.
     void enteringFocusSearch(const engine::ui::Widget* widget);
+    // A hook of a component of that node: its acts may add the component back.
+    void componentHook(engine::Component* component, engine::Node* owner, bool after);
     // Runs the act of the first armed hook of that node that matches, if any.
     void fire(int id, engine::Node* self, Hook hook, bool after);
     void fire(engine::Node* self, Hook hook, bool after) { fire(idOf(self), self, hook, after); }
@@ -58,6 +68,9 @@ public:
 
     // A hostile object by number, while the script may still hold it.
     engine::Node* node(int id) const;
+
+    // The node's visit began in the frame drawn now.
+    void visited(int id);
 
     // Enters and exits alternate: a node is told of its exit once for each enter.
     void entering(int id);
@@ -83,6 +96,7 @@ private:
         int enters = 0;
         uint64_t exitFrame = 0;  // the frame in which it last exited
         bool enteredOnce = false;
+        uint64_t visitFrame = 0;  // the frame in which it was last visited
     };
 
     void run(const Script& script);
@@ -119,6 +133,22 @@ private:
     // The node is a notification node of the purge or hangs under one (as a protected child too).
     bool hangsUnderNotificationNode(const engine::Node* node) const;
 
+    // Nothing is left in the pool, and every loose object the script autoreleased is gone: after
+    // the director's end, and after the world's.
+    void checkPoolCleared(const char* when);
+    // The nodes of the running scene that a frame must draw: visible, as is every node above
+    // them, under parents whose visit visits every child.
+    std::unordered_set<const engine::Node*> nodesToDraw() const;
+    // Every node to draw before the frame and after it was drawn in it, unless an act of the
+    // frame touched it or a node above it (it may have moved in the walk, legitimately).
+    void checkDrawn(const std::unordered_set<const engine::Node*>& before);
+    // An act inside the frame works on the node: its subtree may move within the walk.
+    void touchedInFrame(const engine::Node* node);
+
+    Mode mode_ = Mode::InsideCalls;
+    bool inFrame_ = false;
+    std::unordered_set<const engine::Node*> touched_;  // by acts of the frame drawn now
+    engine::Component* componentInHook_ = nullptr;  // the component whose hook acts
     std::vector<Entry> entries_;
     std::unordered_map<const engine::Node*, int> ids_;  // live hostile nodes
     std::vector<int> named_;                           // object number by named index

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +352,62 @@ const HostileRow kRows[] = {
          return heard;
      },
      {"1", "2"}},
+    {"the per-frame idle check replaces itself while it is asked",
+     [] {
+         Heard heard;
+         auto* scheduler = new Scheduler();
+         scheduler->schedulePerFrame([&](float) { heard.push_back("tick"); }, &gTargets[0], 0,
+                                     false);
+         // What the check captured lives with the check: replacing it frees the capture, which
+         // the running check reads afterwards.
+         auto words = std::make_shared<std::vector<std::string>>(1, "asked");
+         std::function<bool()> check;
+         check = [&heard, scheduler, words] {
+             scheduler->setPerFrameIdleCheck(&gTargets[0], [&heard] {
+                 heard.push_back("replaced");
+                 return true;
+             });
+             heard.push_back(words->front());
+             return false;
+         };
+         words.reset();
+         scheduler->setPerFrameIdleCheck(&gTargets[0], check);
+         check = nullptr;
+         scheduler->update(0.0f);
+         EXPECT_EQ(scheduler->secondsUntilWork(), std::numeric_limits<double>::infinity());
+         scheduler->setPerFrameIdleCheck(&gTargets[0], [&heard, scheduler, words] {
+             scheduler->setPerFrameIdleCheck(&gTargets[0], nullptr);
+             heard.push_back("cleared " + std::to_string(words.use_count()));
+             return true;
+         });
+         EXPECT_EQ(scheduler->secondsUntilWork(), std::numeric_limits<double>::infinity());
+         scheduler->release();
+         return heard;
+     },
+     {"asked", "tick", "replaced", "cleared 0"}},
+    // A clear leaves what its destructors autorelease to the next one; a pool that goes has no
+    // next one, and the director's end leaves none before the world goes.
+    {"a destructor run by a pool's last clear autoreleases another object",
+     [] {
+         Heard heard;
+         std::vector<int> destroyed;
+         auto* pool = new engine::AutoreleasePool("going");
+         auto* first = new testsupport::TrackedRef(&destroyed, 1);
+         first->onDestroy = [&destroyed] {
+             auto* second = new testsupport::TrackedRef(&destroyed, 2);
+             second->onDestroy = [&destroyed] {
+                 (new testsupport::TrackedRef(&destroyed, 3))->autorelease();
+             };
+             second->autorelease();
+         };
+         first->autorelease();
+         delete pool;
+         for (int tag : destroyed) {
+             heard.push_back(std::to_string(tag));
+         }
+         return heard;
+     },
+     {"1", "2", "3"}},
 };
 
 class FoundationHostileCallers : public ::testing::TestWithParam<HostileRow> {};

@@ -98,7 +98,7 @@ class CallersSeed : public ::testing::TestWithParam<std::pair<std::string, Scrip
 
 TEST_P(CallersSeed, PlaysWithoutAFinding)
 {
-    callers::World::play(callers::decode(callers::encode(GetParam().second)));
+    callers::World::playBothWays(callers::decode(callers::encode(GetParam().second)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CallersSeed, ::testing::ValuesIn(callers::seeds::all()),

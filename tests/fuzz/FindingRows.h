@@ -4,8 +4,9 @@
 // the fuzzer's encoder writes them (which the decoder reads the same way as new steps are
 // added) and the script they decode to, as its printer writes them, so that a reader sees what
 // the caller did. A row plays through the fuzzer's own world (a fresh director, the acting
-// subclasses, every invariant checked after each step); a broken invariant or a sanitizer
-// report ends the test program.
+// subclasses, every invariant checked after each step), both ways the fuzzer plays it: inside
+// outermost engine calls and directly. A broken invariant or a sanitizer report ends the test
+// program.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ inline void playFinding(const FindingRow& row)
 {
     const callers::Script script = callers::decode(row.bytes);
     ASSERT_EQ(callers::print(script), row.script);
-    callers::World::play(script);
+    callers::World::playBothWays(script);
 }
 
 inline std::string findingName(const ::testing::TestParamInfo<FindingRow>& info)

@@ -16,6 +16,8 @@
 #include "engine/foundation/Touch.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerMultiplex.h"
 #include "engine/scene/Menu.h"
@@ -78,7 +80,11 @@ public:
         Node::cleanup();
         run(Hook::Cleanup);
     }
-    void draw(Renderer*, const Mat4&, uint32_t) override { run(Hook::Draw); }
+    void draw(Renderer*, const Mat4&, uint32_t) override
+    {
+        ++draws;
+        run(Hook::Draw);
+    }
     void updateDisplayedOpacity(uint8_t parentOpacity) override
     {
         ++opacityUpdates;
@@ -96,6 +102,7 @@ public:
     int opacityUpdates = 0;
     int colourUpdates = 0;
     int exits = 0;
+    int draws = 0;
 
 private:
     void run(Hook hook)
@@ -344,6 +351,53 @@ protected:
 
 private:
     int* deletions_ = nullptr;
+};
+
+// A component whose removal, once armed, runs an act once, then reads its own state.
+class ActingComponent : public Component {
+public:
+    static ActingComponent* create(const std::string& name)
+    {
+        auto* component = new ActingComponent();
+        component->setName(name);
+        component->autorelease();
+        return component;
+    }
+    void onRemove() override
+    {
+        Component::onRemove();
+        if (onRemoveAct) {
+            const std::function<void(ActingComponent*)> act = std::move(onRemoveAct);
+            onRemoveAct = nullptr;
+            act(this);
+        }
+        ++removals;
+    }
+    std::function<void(ActingComponent*)> onRemoveAct;
+    int removals = 0;
+};
+
+// A menu item whose exit, once armed, runs an act once.
+class LeavingItem : public MenuItem {
+public:
+    static LeavingItem* create()
+    {
+        auto* item = new LeavingItem();
+        item->initWithCallback(nullptr);
+        item->setContentSize(Size(100, 40));
+        item->autorelease();
+        return item;
+    }
+    void onExit() override
+    {
+        MenuItem::onExit();
+        if (onLeave) {
+            const std::function<void()> act = std::move(onLeave);
+            onLeave = nullptr;
+            act();
+        }
+    }
+    std::function<void()> onLeave;
 };
 
 struct HostileRow {
@@ -1136,6 +1190,120 @@ const HostileRow kHostileRows[] = {
          EXPECT_EQ(scene->getNavMesh(), next);
          EXPECT_EQ(next->updates, 1);
          next->release();
+     }},
+    // A caller outside any frame removes children from a node whose override goes on after
+    // the base class's removal; a child's exit takes the node out meanwhile.
+    {"removeAllChildren: a label's child's exit takes the label out",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Label* label = Label::createWithSystemFont("label", "sans", 12.0f);
+         ActingNode* child = ActingNode::create();
+         label->addChild(child);
+         scene->addChild(label);
+         child->actAt(Hook::Exit, [label] { label->removeFromParent(); });
+         t.dropLooseReferences();
+         label->removeAllChildren();
+         EXPECT_EQ(t.added(scene), 0);
+         t.frame();
+     }},
+    {"removeAllComponents and removeComponent: a component's removal takes its owner out",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         for (int way = 0; way < 2; ++way) {
+             Node* owner = Node::create();
+             ActingComponent* component = ActingComponent::create("c");
+             owner->addComponent(component);
+             owner->addComponent(ActingComponent::create("d"));
+             scene->addChild(owner);
+             component->onRemoveAct = [owner](ActingComponent*) { owner->removeFromParent(); };
+             t.dropLooseReferences();
+             if (way == 0) {
+                 owner->removeAllComponents();
+             } else {
+                 EXPECT_TRUE(owner->removeComponent(component));
+             }
+             EXPECT_EQ(t.added(scene), 0) << way;
+             t.frame();
+         }
+     }},
+    // Removed, a component adds itself back to its owner: it is the owner's again.
+    {"removeComponent: the component's removal adds it back",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* owner = Node::create();
+         scene->addChild(owner);
+         for (int way = 0; way < 3; ++way) {
+             ActingComponent* component = ActingComponent::create("c" + std::to_string(way));
+             component->retain();
+             owner->addComponent(component);
+             t.dropLooseReferences();
+             component->onRemoveAct = [owner](ActingComponent* self) {
+                 owner->addComponent(self);
+             };
+             if (way == 0) {
+                 owner->removeComponent(component);
+             } else if (way == 1) {
+                 owner->removeComponent(component->getName());
+             } else {
+                 owner->removeAllComponents();
+             }
+             EXPECT_EQ(owner->getComponent(component->getName()), component) << way;
+             EXPECT_EQ(component->getOwner(), owner) << way;
+             EXPECT_EQ(component->getReferenceCount(), 2U) << way;
+             component->release();
+         }
+         t.frame();
+     }},
+    // A toggle's item leaving as the toggle switches switches it again: the later switch wins,
+    // and the toggle shows its item alone.
+    {"menu toggle switched: the leaving item switches it again",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         LeavingItem* items[3] = {LeavingItem::create(), LeavingItem::create(),
+                                  LeavingItem::create()};
+         MenuItemToggle* toggle =
+             MenuItemToggle::createWithCallback(nullptr, items[0], items[1], items[2], nullptr);
+         scene->addChild(Menu::create(toggle, nullptr));
+         t.frame();
+         items[0]->onLeave = [toggle] { toggle->setSelectedIndex(2); };
+         toggle->setSelectedIndex(1);
+         EXPECT_EQ(toggle->getSelectedIndex(), 2U);
+         EXPECT_EQ(toggle->getSelectedItem(), items[2]);
+         ASSERT_EQ(toggle->getChildrenCount(), 1);
+         EXPECT_EQ(toggle->getChildren().at(0), items[2]);
+         t.frame();
+     }},
+    // A node drawn takes out the sibling drawn before it: every sibling after it is drawn in
+    // the same frame, as children and as protected children.
+    {"draw: a node drawn removes the sibling drawn before it",
+     [](HostileCallerTest& t) {
+         Scene* scene = t.runningScene();
+         Node* parent = Node::create();
+         ProtectedNode* holder = ProtectedNode::create();
+         std::vector<ActingNode*> children;
+         std::vector<ActingNode*> parts;
+         for (int i = 0; i < 4; ++i) {
+             children.push_back(ActingNode::create());
+             parent->addChild(children.back(), i < 2 ? -1 : 1);
+             parts.push_back(ActingNode::create());
+             holder->addProtectedChild(parts.back(), i < 2 ? -1 : 1);
+         }
+         scene->addChild(parent);
+         scene->addChild(holder);
+         t.frame();
+         for (const std::vector<ActingNode*>* row : {&children, &parts}) {
+             ActingNode* first = (*row)[0];
+             (*row)[1]->actAt(Hook::Draw, [first] { first->removeFromParent(); });
+         }
+         const int before[4] = {children[2]->draws, children[3]->draws, parts[2]->draws,
+                                parts[3]->draws};
+         t.dropLooseReferences();
+         t.frame();
+         EXPECT_EQ(children[2]->draws, before[0] + 1);
+         EXPECT_EQ(children[3]->draws, before[1] + 1);
+         EXPECT_EQ(parts[2]->draws, before[2] + 1);
+         EXPECT_EQ(parts[3]->draws, before[3] + 1);
+         EXPECT_EQ(parent->getChildrenCount(), 3);
      }},
 };
 

@@ -1156,6 +1156,99 @@ void editorKeptPastItsBox(Stage& stage)
     editor->release();
 }
 
+
+// ---- a caller that removes children itself, outside any frame
+
+// A node whose enter or exit, once armed, runs an act once.
+class ActsOnEnterOrExit : public Node {
+public:
+    static ActsOnEnterOrExit* create()
+    {
+        auto* node = new ActsOnEnterOrExit();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    std::function<void()> onEnterAct;
+    std::function<void()> onExitAct;
+
+    void onEnter() override
+    {
+        Node::onEnter();
+        runOnce(onEnterAct);
+    }
+    void onExit() override
+    {
+        Node::onExit();
+        runOnce(onExitAct);
+    }
+
+private:
+    static void runOnce(std::function<void()>& act)
+    {
+        if (act) {
+            const std::function<void()> once = std::move(act);
+            act = nullptr;
+            once();
+        }
+    }
+};
+
+// A layout whose child's exit takes the layout out of the scene, while the caller, outside any
+// frame, removes children from it: the layout's own removal goes on after the base class's.
+template <int Removal>
+void childExitDropsItsLayout(Stage& stage)
+{
+    Layout* layout = Layout::create();
+    ActsOnEnterOrExit* child = ActsOnEnterOrExit::create();
+    layout->addChild(child);
+    layout->addChild(Widget::create());
+    stage.scene->addChild(layout);
+    stage.frames(1);
+    child->onExitAct = [layout] { layout->removeFromParent(); };
+    if (Removal == 0) {
+        layout->removeChild(child, true);
+    } else if (Removal == 1) {
+        layout->removeAllChildren();
+    } else {
+        layout->removeAllChildrenWithCleanup(false);
+    }
+    EXPECT_EQ(stage.added(), 0);
+}
+
+// Rows whose cell, on its first entry for one row, reloads the table as it is shown.
+class ReloadOnEnterSource : public widgettest::TestSource {
+public:
+    ReloadOnEnterSource() : TestSource(10, 50.0f) {}
+    TableViewCell* tableCellAtIndex(TableView* table, long idx) override
+    {
+        TableViewCell* cell = TestSource::tableCellAtIndex(table, idx);
+        if (armed && idx == 2) {
+            armed = false;
+            ActsOnEnterOrExit* part = ActsOnEnterOrExit::create();
+            part->onEnterAct = [table] { table->reloadData(); };
+            cell->addChild(part);
+        }
+        return cell;
+    }
+    bool armed = false;
+};
+
+void cellEnterReloadsTheTable(Stage& stage)
+{
+    ReloadOnEnterSource source;
+    TableView* table = TableView::create(&source, Size(100.0f, 200.0f));
+    table->setVerticalFillOrder(TableView::TOP_DOWN);
+    stage.scene->addChild(table);
+    stage.frames(1);
+    source.armed = true;
+    table->reloadData();
+    expectCellsMatchTheData(table, {0, 1, 2, 3, 4});
+    stage.frames(1);
+    expectCellsMatchTheData(table, {0, 1, 2, 3, 4});
+    table->removeFromParent();
+}
+
 const Row kRows[] = {
     {"RequestFocus_LosingCallbackDropsGainingWidget", focusLosingDropsGaining},
     {"RequestFocus_GainingCallbackDropsLosingWidget", focusGainingDropsLosing},
@@ -1256,6 +1349,10 @@ const Row kRows[] = {
     {"ScrollBar_MadeForAViewKeptPastIt", madeScrollBarKeptPastItsView},
     {"TextField_TextSpriteTakenOut_SetText", textFieldSpriteTakenOut},
     {"EditBox_EditorKeptPastTheBox", editorKeptPastItsBox},
+    {"RemoveChild_ChildExitDropsItsLayout", childExitDropsItsLayout<0>},
+    {"RemoveAllChildren_ChildExitDropsItsLayout", childExitDropsItsLayout<1>},
+    {"RemoveAllChildrenWithoutCleanup_ChildExitDropsItsLayout", childExitDropsItsLayout<2>},
+    {"ReloadData_CellEnterReloadsTheTable", cellEnterReloadsTheTable},
 };
 
 class WidgetsHostileCallers : public widgettest::WidgetFixture,
