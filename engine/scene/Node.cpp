@@ -987,15 +987,27 @@ Ref* Node::heldUnlessDestroyed()
 std::ptrdiff_t Node::visitChildAt(const Vector<Node*>& list, std::ptrdiff_t index,
                                   Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    Node* child = list.at(index);
-    Node* next = index + 1 < list.size() ? list.at(index + 1) : nullptr;
+    // The walk's callers hand an index inside the list; it is read without the checked
+    // accessor, since this runs for every node of every frame.
+    const std::ptrdiff_t size = list.size();
+    Node* const child = list.begin()[index];
+    Node* const next = index + 1 < size ? list.begin()[index + 1] : nullptr;
     {
         // Its drawing may take it (or this node) out of the tree.
         RefHold hold(child);
         child->visit(renderer, transform, flags);
     }
-    if (index < list.size() && list.at(index) == child) {
+    if (list.size() == size && list.begin()[index] == child) {
         return index;  // the list as it was, or changed only after this child
+    }
+    return placeAfterVisit(list, index, child, next);
+}
+
+std::ptrdiff_t Node::placeAfterVisit(const Vector<Node*>& list, std::ptrdiff_t index, Node* child,
+                                     Node* next)
+{
+    if (index < list.size() && list.at(index) == child) {
+        return index;  // changed only after this child
     }
     // Where the child stands now; or, taken out, just before the sibling that followed it.
     std::ptrdiff_t found = list.getIndex(child);

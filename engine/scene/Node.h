@@ -418,6 +418,10 @@ protected:
     // would skip the sibling after one taken out before it, or draw one again.
     static std::ptrdiff_t visitChildAt(const Vector<Node*>& list, std::ptrdiff_t index,
                                        Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Where the walk goes on after a child whose drawing changed the list (the slow path of
+    // visitChildAt, out of line).
+    static std::ptrdiff_t placeAfterVisit(const Vector<Node*>& list, std::ptrdiff_t index,
+                                          Node* child, Node* next);
     // Ascending by ordering key: z-order, then arrival.
     static void sortByOrderingKey(Vector<Node*>& nodes);
     // Displayed value = real value x parent value / 255, then updateColor; children untouched.
