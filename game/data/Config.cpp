@@ -7,6 +7,7 @@
 #include "game/data/LocalizeManager.h"
 #include "game/data/SecureConfig.h"
 #include "game/data/SecurePrefs.h"
+#include "game/data/DataFiles.h"
 #include "game/data/SqlStatement.h"
 #include "game/data/ThemesManager.h"
 
@@ -265,7 +266,7 @@ bool Config::save()
     if (!bindAll(update) || !update.run()) {
         engine::log("Config::save: cannot update the config row: %s",
                     SqlStatement::errorText(database_).c_str());
-        SqlStatement::noteUnsaved(database_, datafiles::Record::kSettings);
+        datafiles::noteUnsaved(datafiles::Record::kSettings, SqlStatement::fileOf(database_));
         return false;
     }
     if (sqlite3_changes(database_) > 0) {
@@ -275,7 +276,7 @@ bool Config::save()
     if (!bindAll(insert) || !insert.run()) {
         engine::log("Config::save: cannot add the config row: %s",
                     SqlStatement::errorText(database_).c_str());
-        SqlStatement::noteUnsaved(database_, datafiles::Record::kSettings);
+        datafiles::noteUnsaved(datafiles::Record::kSettings, SqlStatement::fileOf(database_));
         return false;
     }
     return true;

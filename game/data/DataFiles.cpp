@@ -232,6 +232,9 @@ Record recordOf(const std::string& path)
 
 void noteUnsaved(Record record, const std::string& path)
 {
+    if (path.empty()) {
+        return;
+    }
     noteUnsavable(record, path, "saving");
 }
 

@@ -57,7 +57,7 @@ enum class Record { kProgress, kStatistics, kSettings };
 // (progress files, profiles, the player database) progress.
 Record recordOf(const std::string& path);
 // Remembers that a save of the record into the file failed, so that the player is told (see
-// takeUnsaved); the first failure of each record gives its folder.
+// takeUnsaved); the first failure of each record gives its folder. Nothing without a file.
 void noteUnsaved(Record record, const std::string& path);
 
 // Temporary file beside path, flushed, renamed over it: the old file stays whole on failure.

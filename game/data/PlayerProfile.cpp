@@ -5,6 +5,7 @@
 #include "game/data/ProfileRow.h"
 #include "game/data/SecureConfig.h"
 #include "game/data/SettingsText.h"
+#include "game/data/DataFiles.h"
 #include "game/data/SqlStatement.h"
 
 #include <sqlite3.h>
@@ -151,7 +152,7 @@ bool PlayerProfile::save()
     if (result != SQLITE_DONE || sqlite3_changes(database_) == 0) {
         engine::log("PlayerProfile::save: profile %d not stored: %s", pk_,
                     SqlStatement::errorText(database_).c_str());
-        SqlStatement::noteUnsaved(database_, datafiles::Record::kProgress);
+        datafiles::noteUnsaved(datafiles::Record::kProgress, SqlStatement::fileOf(database_));
         return false;
     }
     return true;

@@ -62,12 +62,10 @@ std::string SqlStatement::errorText(sqlite3* database)
     return database != nullptr ? sqlite3_errmsg(database) : "no database";
 }
 
-void SqlStatement::noteUnsaved(sqlite3* database, datafiles::Record record)
+std::string SqlStatement::fileOf(sqlite3* database)
 {
     const char* file = database != nullptr ? sqlite3_db_filename(database, "main") : nullptr;
-    if (file != nullptr && file[0] != '\0') {
-        datafiles::noteUnsaved(record, file);
-    }
+    return file != nullptr ? file : "";
 }
 
 SqlTransaction::SqlTransaction(sqlite3* database) : database_(database)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/data/DataFiles.h"
 
 #include <string>
 
@@ -32,9 +31,9 @@ public:
     static bool execute(sqlite3* database, const char* sql);
     // The database's last error text ("no database" without one).
     static std::string errorText(sqlite3* database);
-    // A save of the record into the database failed: the player is told (see
-    // datafiles::noteUnsaved). Nothing without a database file.
-    static void noteUnsaved(sqlite3* database, datafiles::Record record);
+    // The database's main file, for telling which of the player's records a failed save was
+    // (datafiles::noteUnsaved); empty for a database in memory or none.
+    static std::string fileOf(sqlite3* database);
 
 private:
     sqlite3_stmt* statement_ = nullptr;  // owned

@@ -6,6 +6,7 @@
 #include "game/data/Config.h"
 #include "game/data/LittleEndian.h"
 #include "game/data/PlayMode.h"
+#include "game/data/DataFiles.h"
 #include "game/data/SqlStatement.h"
 
 #include <sqlite3.h>
@@ -210,7 +211,7 @@ bool Statistics::store(const std::string& name)
     }
     engine::log("Statistics::save: cannot store %s: %s", name.c_str(),
                 SqlStatement::errorText(database_).c_str());
-    SqlStatement::noteUnsaved(database_, datafiles::Record::kStatistics);
+    datafiles::noteUnsaved(datafiles::Record::kStatistics, SqlStatement::fileOf(database_));
     return false;
 }
 
