@@ -1,5 +1,6 @@
 #include "game/services/BuildSettings.h"
 #include "tests/support/PngFile.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -438,7 +439,7 @@ TEST(GameProgram, EndsCleanlyDuringTheFadeToTheMenus)
 // queue: a still menu kept on screen for many frames must not keep taking memory.
 TEST(GameProgram, HeadlessFramesDoNotPileUp)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if PARVOLUX_TEST_SANITIZED_HEAP
     // The program is built as this test is. A sanitizer's own heap and shadow make two runs'
     // peaks differ by tens of megabytes as its threads happen to be scheduled, which hides the
     // growth looked for; the plain build measures it.

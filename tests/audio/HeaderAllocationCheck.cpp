@@ -9,6 +9,11 @@
 #include "engine/audio/AudioData.h"
 #include "tests/audio/ToolMadeAudio.h"
 #include "tests/audio/WaveBuilder.h"
+#include "tests/support/Sanitizers.h"
+
+#if PARVOLUX_TEST_SANITIZER_THREAD
+#include <sanitizer/allocator_interface.h>
+#endif
 
 // What a sound file's header makes the readers allocate: this program counts every allocation
 // made through operator new, so it runs on its own. A header's stated length sizes at most what
@@ -27,6 +32,23 @@ void note(size_t size)
 
 }  // namespace
 
+#if PARVOLUX_TEST_SANITIZER_THREAD && defined(__clang__)
+// Clang links ThreadSanitizer's runtime into the program whole, with an operator new of its own
+// that cannot be replaced; its allocator tells of every allocation instead (malloc's too).
+namespace {
+
+void noteAllocation(const volatile void*, size_t size)
+{
+    note(size);
+}
+
+void noteFree(const volatile void*) {}
+
+[[maybe_unused]] const int gHooked =
+    __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
+
+}  // namespace
+#else
 void* operator new(size_t size)
 {
     note(size);
@@ -45,6 +67,7 @@ void operator delete(void* p, size_t) noexcept
 {
     std::free(p);
 }
+#endif
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/Memory.h"
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ long residentPages()
 // shrinking by itself) stay resident until their pages are given back.
 TEST(GiveBackFreeMemory, FreePagesInsideTheHeapLeaveTheProcess)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if PARVOLUX_TEST_SANITIZED_HEAP
     GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
 #else
     constexpr size_t kChunk = 64 * 1024;  // below the size the C library maps on its own
