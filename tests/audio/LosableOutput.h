@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/audio/WaveBuilder.h"
@@ -26,10 +27,15 @@ inline std::string outputPath(const char* name)
 
 // Where the wave output writes from now on: "first", "second" (FIFOs), or a path that leads
 // nowhere ("absent/output.wav"), where no device can be opened.
+// The new link is made beside the old one and renamed over it, in one step: between an unlink
+// and a symlink, an OpenAL thread opening the device (the engine tries again now and then)
+// would find the name free and make a plain file there.
 inline void pointOutputAt(const char* name)
 {
-    unlink(outputPath("output.wav").c_str());
-    ASSERT_EQ(symlink(outputPath(name).c_str(), outputPath("output.wav").c_str()), 0);
+    const std::string next = outputPath("output.wav.next");
+    unlink(next.c_str());
+    ASSERT_EQ(symlink(outputPath(name).c_str(), next.c_str()), 0);
+    ASSERT_EQ(std::rename(next.c_str(), outputPath("output.wav").c_str()), 0);
 }
 
 // Runs before main and so before OpenAL reads its configuration. OpenAL writes from a thread of
