@@ -1,4 +1,5 @@
 #include "game/services/BuildSettings.h"
+#include "tests/support/ChildEnvironment.h"
 #include "tests/support/PngFile.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
@@ -21,8 +22,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,13 +52,6 @@ std::string contentOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Whether the environment entry sets the variable named by `name` ("NAME" or "NAME=...").
-bool setsVariable(const std::string& entry, const std::string& name)
-{
-    const std::string variable = name.substr(0, name.find('='));
-    return entry.compare(0, variable.size() + 1, variable + "=") == 0;
-}
-
 // Runs the game program, no shell involved; its exit status, or -1. The peak of its resident
 // memory goes to peakKb when asked for. `environment` changes the inherited variables: "NAME=
 // value" sets one, a bare "NAME" removes it.
@@ -69,32 +61,10 @@ int runGame(const std::vector<std::string>& arguments, const std::string& analyt
 {
     std::vector<std::string> all = {PARVOLUX_TEST_GAME_PROGRAM};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = testsupport::spawnList(all);
     environment.push_back("PARVOLUX_ANALYTICS=" + analytics);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        bool changed = false;
-        for (const std::string& change : environment) {
-            changed = changed || setsVariable(*e, change);
-        }
-        if (!changed) {
-            env.push_back(*e);
-        }
-    }
-    for (const std::string& change : environment) {
-        if (change.find('=') != std::string::npos) {
-            env.push_back(change);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> env = testsupport::environmentWith(environment);
+    std::vector<char*> envp = testsupport::spawnList(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

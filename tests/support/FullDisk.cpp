@@ -1,5 +1,7 @@
 #include "tests/support/FullDisk.h"
 
+#include "tests/support/ChildEnvironment.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -63,16 +65,8 @@ int rerunPreloaded(const std::string& shimPath)
     }
     environment.push_back(preload);
     environment.push_back(asan);
-    std::vector<char*> argv;
-    for (std::string& a : arguments) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = spawnList(arguments);
+    std::vector<char*> envp = spawnList(environment);
     pid_t pid = 0;
     if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), envp.data()) != 0) {
         return -1;

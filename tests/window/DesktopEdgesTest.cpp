@@ -3,6 +3,7 @@
 // a context lost at a swap, a shader or a texture refused). Each condition is made here, on an
 // X server of the test's own (Xvfb), with no window manager. Every way the program ends goes
 // one way: one line naming the cause, the player's records saved, the cause's exit status.
+#include "tests/support/ChildEnvironment.h"
 #include "tests/support/PngFile.h"
 #include "tests/support/TempDir.h"
 
@@ -31,8 +32,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 // How long anything may take before the run is taken for hung: a bound against waiting for
@@ -59,33 +58,9 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::st
             int outputFd, int passFd = -1)
 {
     std::vector<std::string> all = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& change : environment) {
-            const std::string name = change.substr(0, change.find('='));
-            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
-        }
-        if (!replaced) {
-            env.push_back(entry);
-        }
-    }
-    for (const std::string& change : environment) {
-        if (change.find('=') != std::string::npos) {
-            env.push_back(change);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> argv = testsupport::spawnList(all);
+    std::vector<std::string> env = testsupport::environmentWith(environment);
+    std::vector<char*> envp = testsupport::spawnList(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (outputFd >= 0) {
